@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package Tobrisa needs to build, run and test.
+# Safe to run again: only missing packages are installed.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libmd-dev libssl-dev nlohmann-json3-dev libuchardet-dev libutf8proc-dev
+  fluidsynth ffmpeg curl xdg-utils
+  fluid-soundfont-gm timgm6mb-soundfont
+  python3 python3-mido abcmidi freedink-data
+  nodejs npm
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdint>
+
+// Cooperative yield to the user interface. Long loops and process waits call CedeUI so the
+// windows stay responsive while jobs run on the GUI thread. The window that owns the event
+// loop installs HookCedeUI; worker threads set CedeUIDisabilitata so they never pump the UI.
+
+using THookCedeUI = void (*)();
+
+extern THookCedeUI HookCedeUI;
+extern thread_local bool CedeUIDisabilitata;
+
+// Calls HookCedeUI at most once every 100 ms, never re-entrantly, and not at all on a thread
+// that has set CedeUIDisabilitata. An exception of the hook goes on to the caller.
+void CedeUI();
+
+// Forgets the time of the last hook call, so the next CedeUI may call the hook at once.
+void AzzeraStatoCedeUI();
