@@ -133,13 +133,12 @@ void ScriviTraccia(std::vector<uint8_t>& uscita, TArrayEventi& lista) {
         std::rotate(it, it + 1, lista.end());
     }
     int64_t precedente = 0;
-    bool primo = true;
     for (const TEventoMidi& e : lista) {
-        const int64_t delta = primo ? 0 : std::max<int64_t>(0, e.Tick - precedente);
-        ScriviVLQ(uscita, static_cast<uint32_t>(std::min<int64_t>(delta, kMassimoVLQ)));
+        // The moved end of track may lie before the events it now follows: delta 0.
+        const int64_t delta = std::clamp<int64_t>(e.Tick - precedente, 0, kMassimoVLQ);
+        ScriviVLQ(uscita, static_cast<uint32_t>(delta));
         ScriviEvento(uscita, e);
         precedente = e.Tick;
-        primo = false;
     }
 }
 
