@@ -1,0 +1,51 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Every message box, question, file or folder dialog and input box of the suite goes through
+// this interface, so the same job code runs with real windows or with scripted answers.
+
+enum class TipoMessaggio { tmInformazione, tmAvviso, tmErrore, tmConferma };
+enum class PulsantiMessaggio { pmOk, pmOkAnnulla, pmSiNo, pmSiNoAnnulla };
+enum class RispostaMessaggio { rmOk, rmSi, rmNo, rmAnnulla };
+
+struct FiltroFile {
+    std::string Descrizione;               // "File MIDI"
+    std::vector<std::string> Estensioni;   // {"mid", "midi", "kar"}
+};
+
+class Dialoghi {
+public:
+    virtual ~Dialoghi() = default;
+    virtual RispostaMessaggio Messaggio(const std::string& titolo, const std::string& testo, TipoMessaggio tipo,
+                                        PulsantiMessaggio pulsanti) = 0;
+    virtual std::optional<std::string> ApriFile(const std::string& titolo, const std::string& cartellaIniziale,
+                                                const std::vector<FiltroFile>& filtri) = 0;
+    virtual std::optional<std::string> SalvaFile(const std::string& titolo, const std::string& cartellaIniziale,
+                                                 const std::string& nomeProposto,
+                                                 const std::vector<FiltroFile>& filtri) = 0;
+    virtual std::optional<std::string> ScegliCartella(const std::string& titolo,
+                                                      const std::string& cartellaIniziale) = 0;
+    virtual std::optional<std::string> ChiediTesto(const std::string& titolo, const std::string& domanda,
+                                                   const std::string& valoreIniziale) = 0;
+};
+
+// The dialogs in use. Until a window layer installs its own, every question is answered
+// as if the user closed it: OK for messages, No or Cancel for questions, nothing chosen.
+Dialoghi& DialoghiAttivi();
+
+// Installs the dialogs to use (nullptr goes back to the unattended answers). The caller
+// keeps ownership.
+void ImpostaDialoghi(Dialoghi* dialoghi);
+
+// A plain message with the single button OK.
+void MostraMessaggio(const std::string& testo, TipoMessaggio tipo = TipoMessaggio::tmInformazione,
+                     const std::string& titolo = "Tobrisa");
+
+// A Yes/No question; true on Yes.
+bool ChiediConferma(const std::string& testo, const std::string& titolo = "Tobrisa");
+
+}  // namespace platform
