@@ -1,0 +1,8 @@
+#include "analysis/stato_proteggi_canto.h"
+
+TStatoProteggiCanto& StatoProteggiCanto() {
+    static TStatoProteggiCanto stato;
+    return stato;
+}
+
+void AzzeraStatoProteggiCanto() { StatoProteggiCanto() = TStatoProteggiCanto{}; }
