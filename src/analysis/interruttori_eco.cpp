@@ -1,0 +1,6 @@
+#include "analysis/interruttori_eco.h"
+
+TInterruttoriEco& InterruttoriEco() {
+    static TInterruttoriEco interruttori;
+    return interruttori;
+}
