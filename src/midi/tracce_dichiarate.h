@@ -1,0 +1,22 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "midi/passo_midi.h"
+
+// Reading and writing for the correction passes that take a file track by track and must
+// find every track the header counts.
+
+// Reads the header and exactly as many chunks as it declares, whatever their type, each
+// parsed into its own list. False for a missing file, a header other than "MThd", a short
+// chunk header, or (with cfErrore) a chunk running past the end of the file.
+bool LeggiTracceDichiarate(const std::string& nomeFile, TFileMidiTracce& file, TChunkOltreFine oltreFine);
+
+// The header followed by every track in its own chunk, yielding to the UI between tracks.
+std::vector<uint8_t> ScriviTracceConCede(TFileMidiTracce& file);
+
+// The common body of a track-by-track pass: read, let modifica change the lists, and when
+// it reports a change give back the bytes to write. False (nothing to write) otherwise.
+bool ModificaTracce(const std::string& nomeIngresso, TChunkOltreFine oltreFine,
+                    const std::function<bool(TFileMidiTracce&)>& modifica, std::vector<uint8_t>& uscita);
