@@ -1,0 +1,172 @@
+#include "platform/sostituzione_sicura.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/tempo.h"
+
+namespace platform {
+namespace {
+
+// Call right after the failing system call, before errno changes.
+std::string Errore(const std::string& cosa, const std::string& percorso) {
+    return cosa + " " + percorso + ": " + std::strerror(errno);
+}
+
+bool ScriviTutto(int fd, std::string_view dati) {
+    while (!dati.empty()) {
+        const ssize_t scritti = ::write(fd, dati.data(), dati.size());
+        if (scritti < 0 && errno == EINTR) continue;
+        if (scritti <= 0) return false;
+        dati.remove_prefix(static_cast<size_t>(scritti));
+    }
+    return true;
+}
+
+bool ChiudiDopoFsync(int fd, bool ok) {
+    ok = ok && ::fsync(fd) == 0;
+    return (::close(fd) == 0) && ok;
+}
+
+bool ScriviParte(const std::string& parte, std::string_view contenuto, std::string& messaggio) {
+    const int fd = ::open(parte.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        messaggio = Errore("Impossibile creare", parte);
+        return false;
+    }
+    if (!ChiudiDopoFsync(fd, ScriviTutto(fd, contenuto))) {
+        messaggio = Errore("Impossibile scrivere", parte);
+        ::unlink(parte.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CopiaInParte(const std::string& origine, const std::string& parte, std::string& messaggio) {
+    const int in = ::open(origine.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        messaggio = Errore("Impossibile leggere", origine);
+        return false;
+    }
+    const int out = ::open(parte.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0) {
+        messaggio = Errore("Impossibile creare", parte);
+        ::close(in);
+        return false;
+    }
+    char blocco[65536];
+    ssize_t letti = 0;
+    bool ok = true;
+    while (ok && (letti = ::read(in, blocco, sizeof blocco)) != 0) {
+        if (letti < 0 && errno == EINTR) continue;
+        ok = letti > 0 && ScriviTutto(out, std::string_view(blocco, static_cast<size_t>(letti)));
+    }
+    if (!ok) messaggio = Errore("Impossibile copiare", origine + " in " + parte);
+    ::close(in);
+    if (!ChiudiDopoFsync(out, ok)) {
+        if (ok) messaggio = Errore("Impossibile scrivere", parte);
+        ::unlink(parte.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool SincronizzaFile(const std::string& percorso, std::string& messaggio) {
+    const int fd = ::open(percorso.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !ChiudiDopoFsync(fd, true)) {
+        messaggio = Errore("Impossibile scrivere su disco", percorso);
+        return false;
+    }
+    return true;
+}
+
+bool Esiste(const std::string& percorso) {
+    struct stat info {};
+    return ::lstat(percorso.c_str(), &info) == 0;
+}
+
+bool ECartella(const std::string& percorso) {
+    struct stat info {};
+    return ::lstat(percorso.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A backup left by an interrupted earlier run under the same tick is never overwritten.
+std::string NomeBackupLibero(const std::string& destinazione) {
+    for (uint64_t tick = TickCountMs();; ++tick) {
+        std::string nome = destinazione + ".zor-backup-" + std::to_string(tick);
+        if (!Esiste(nome)) return nome;
+    }
+}
+
+// The part file is complete and on disk; swaps it with the destination.
+bool MettiAlPosto(const std::string& destinazione, const std::string& parte, std::string& messaggio) {
+    const bool vecchioPresente = Esiste(destinazione);
+    std::string backup;
+    if (vecchioPresente) {
+        backup = NomeBackupLibero(destinazione);
+        if (std::rename(destinazione.c_str(), backup.c_str()) != 0) {
+            messaggio = Errore("Impossibile spostare", destinazione + " in " + backup);
+            return false;
+        }
+    }
+    if (std::rename(parte.c_str(), destinazione.c_str()) != 0) {
+        messaggio = Errore("Impossibile spostare", parte + " in " + destinazione);
+        if (vecchioPresente && std::rename(backup.c_str(), destinazione.c_str()) != 0) {
+            messaggio += "; il file precedente resta in " + backup;
+        }
+        return false;
+    }
+    if (vecchioPresente) ::unlink(backup.c_str());  // the new file is in place; a leftover backup is only scrap
+    return true;
+}
+
+bool RifiutaCartella(const std::string& destinazione, std::string& messaggio) {
+    if (!ECartella(destinazione)) return false;
+    messaggio = "Impossibile sostituire " + destinazione + ": e' una cartella";
+    return true;
+}
+
+}  // namespace
+
+bool SostituisciFileConTesto(const std::string& destinazione, std::string_view contenuto, std::string& messaggio) {
+    messaggio.clear();
+    if (RifiutaCartella(destinazione, messaggio)) return false;
+    const std::string parte = destinazione + ".zor-part";
+    if (!ScriviParte(parte, contenuto, messaggio)) return false;
+    if (MettiAlPosto(destinazione, parte, messaggio)) return true;
+    ::unlink(parte.c_str());
+    return false;
+}
+
+bool SostituisciFileConFile(const std::string& destinazione, const std::string& fileNuovo, std::string& messaggio) {
+    messaggio.clear();
+    if (RifiutaCartella(destinazione, messaggio)) return false;
+    struct stat info {};
+    if (::stat(fileNuovo.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        messaggio = "Impossibile sostituire " + destinazione + ": " + fileNuovo + " non e' un file";
+        return false;
+    }
+    const std::string parte = destinazione + ".zor-part";
+    const bool spostato = std::rename(fileNuovo.c_str(), parte.c_str()) == 0;
+    if (!spostato) {
+        if (errno != EXDEV) {
+            messaggio = Errore("Impossibile spostare", fileNuovo + " in " + parte);
+            return false;
+        }
+        if (!CopiaInParte(fileNuovo, parte, messaggio)) return false;
+    }
+    if ((!spostato || SincronizzaFile(parte, messaggio)) && MettiAlPosto(destinazione, parte, messaggio)) {
+        if (!spostato) ::unlink(fileNuovo.c_str());
+        return true;
+    }
+    // Give the caller its file back.
+    if (!spostato || std::rename(parte.c_str(), fileNuovo.c_str()) != 0) ::unlink(parte.c_str());
+    return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Replaces a file so that a failure at any step never leaves the destination lost or half
+// written: the new contents go to destination + ".zor-part" (flushed to disk with fsync),
+// the old file, if any, is moved to destination + ".zor-backup-" + tick count, the new file
+// is moved into place and the backup deleted. On failure the backup is moved back, the part
+// file deleted and the message says what went wrong (including where the backup was kept,
+// should even the move back fail). A destination that is a folder is refused untouched.
+
+// Writes the given bytes as the new file.
+bool SostituisciFileConTesto(const std::string& destinazione, std::string_view contenuto, std::string& messaggio);
+
+// Moves a file already written elsewhere (for example in the temporary folder) into place;
+// it is copied when it lies on another file system. On success the ready file is gone; on
+// failure it is left where it was.
+bool SostituisciFileConFile(const std::string& destinazione, const std::string& fileNuovo, std::string& messaggio);
+
+}  // namespace platform
