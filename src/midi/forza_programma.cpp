@@ -1,0 +1,78 @@
+#include <limits>
+
+#include "midi/guadagni_griglia.h"
+#include "midi/passo_midi.h"
+#include "midi/tracce_dichiarate.h"
+#include "platform/cede_ui.h"
+
+namespace {
+
+constexpr int64_t kNessunTick = std::numeric_limits<int64_t>::max();
+
+struct TProgrammaForzato {
+    uint8_t Canale;
+    uint8_t Banco;
+    uint8_t Programma;
+};
+
+TEventoMidi Messaggio(int64_t tick, uint8_t tipo, uint8_t canale, uint8_t dato1, uint8_t dato2, int32_t ordine) {
+    TEventoMidi e;
+    e.Tick = tick;
+    e.Tipo = tipo;
+    e.Canale = canale;
+    e.Dato1 = dato1;
+    e.Dato2 = dato2;
+    e.Ordine = ordine;
+    return e;
+}
+
+// Replaces a value that differs from the wanted one; true when it did.
+bool Imposta(uint8_t& valore, uint8_t voluto) {
+    if (valore == voluto) return false;
+    valore = voluto;
+    return true;
+}
+
+bool Forza(TFileMidiTracce& file, const TProgrammaForzato& p) {
+    bool cambiato = false;
+    int64_t primoProgramma = kNessunTick;
+    int64_t primaNota = kNessunTick;
+    size_t tracciaPrimaNota = 0;
+    for (size_t t = 0; t < file.Tracce.size(); ++t) {
+        for (TEventoMidi& e : file.Tracce[t]) {
+            CedeUI();
+            if (e.Tipo >= 0xF0 || e.Canale != p.Canale) continue;
+            if (e.Tipo == 0xC0) {
+                primoProgramma = std::min(primoProgramma, e.Tick);
+                cambiato = Imposta(e.Dato1, p.Programma) || cambiato;
+            } else if (e.Tipo == 0xB0 && e.Dato1 == 0) {
+                cambiato = Imposta(e.Dato2, p.Banco) || cambiato;
+            } else if (e.Tipo == 0xB0 && e.Dato1 == 32) {
+                cambiato = Imposta(e.Dato2, 0) || cambiato;
+            } else if (e.Tipo == 0x90 && e.Dato2 > 0 && e.Tick < primaNota) {
+                primaNota = e.Tick;
+                tracciaPrimaNota = t;
+            }
+        }
+    }
+    if (primaNota != kNessunTick && (primoProgramma == kNessunTick || primaNota < primoProgramma)) {
+        TArrayEventi& traccia = file.Tracce[tracciaPrimaNota];
+        traccia.push_back(Messaggio(primaNota, 0xB0, p.Canale, 0, p.Banco, -2));
+        traccia.push_back(Messaggio(primaNota, 0xC0, p.Canale, p.Programma, 0, -1));
+        cambiato = true;
+    }
+    return cambiato;
+}
+
+}  // namespace
+
+bool ForzaProgrammaCanale(const std::string& nomeIngresso, int32_t canale, int32_t banco, int32_t programma,
+                          std::string& nomeUscita) {
+    if (canale < 0 || canale > 15 || programma < 0 || programma > 127) return false;
+    const TProgrammaForzato voluto{static_cast<uint8_t>(canale), static_cast<uint8_t>(banco < 0 || banco > 127 ? 0 : banco),
+                                   static_cast<uint8_t>(programma)};
+    return EseguiPassoMidi("preset_", nomeUscita, [&](std::vector<uint8_t>& uscita) {
+        return ModificaTracce(nomeIngresso, TChunkOltreFine::cfTaglia,
+                              [&](TFileMidiTracce& file) { return Forza(file, voluto); }, uscita);
+    });
+}
