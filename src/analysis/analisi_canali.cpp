@@ -8,7 +8,7 @@ namespace {
 
 constexpr int32_t kCanaleBatteria = 9;
 
-TScansioneMidi SoloEventi(std::function<void(const TEventoGrezzo&)> suEvento) {
+TScansioneMidi SoloEventi(std::function<void(const TEventoScansione&)> suEvento) {
     TScansioneMidi s;
     s.SuEvento = std::move(suEvento);
     return s;
@@ -19,7 +19,7 @@ TScansioneMidi SoloEventi(std::function<void(const TEventoGrezzo&)> suEvento) {
 bool AnalizzaMidiCanali(const std::string& nomeFile, TCanaliInfoArray& info) {
     info = {};
     TCanaliInfoArray trovati{};
-    const bool ok = ScansionaMidi(nomeFile, SoloEventi([&](const TEventoGrezzo& e) {
+    const bool ok = ScansionaMidi(nomeFile, SoloEventi([&](const TEventoScansione& e) {
         TCanaleInfo& canale = trovati[static_cast<size_t>(e.Canale())];
         if (e.Tipo() == 0xC0 && canale.Programma == -1) canale.Programma = e.Dato1;
         if (e.ENotaOn()) canale.Usato = true;
@@ -33,7 +33,7 @@ bool CalcolaPolifoniaMediaCanali(const std::string& nomeFile, TPolifoniaCanaliAr
     std::array<int32_t, 16> suonanti{};
     std::array<int64_t, 16> somma{};
     std::array<int64_t, 16> conteggio{};
-    const bool ok = ScansionaMidi(nomeFile, SoloEventi([&](const TEventoGrezzo& e) {
+    const bool ok = ScansionaMidi(nomeFile, SoloEventi([&](const TEventoScansione& e) {
         const auto c = static_cast<size_t>(e.Canale());
         if (e.ENotaOn()) {
             ++suonanti[c];
@@ -54,7 +54,7 @@ TGainCanaliArray CalcolaGainNormalizzazioneCanali(const std::string& nomeFile, c
     gain.fill(1.0);
     std::array<int64_t, 16> conteggio{};
     std::array<int64_t, 16> somma{};
-    const bool ok = ScansionaMidi(nomeFile, SoloEventi([&](const TEventoGrezzo& e) {
+    const bool ok = ScansionaMidi(nomeFile, SoloEventi([&](const TEventoScansione& e) {
         if (!e.ENotaOn()) return;
         ++conteggio[static_cast<size_t>(e.Canale())];
         somma[static_cast<size_t>(e.Canale())] += e.Dato2;

@@ -30,11 +30,11 @@ bool CaricaNoteMidiInt(const std::string& nomeFile, TNoteMidiIntArray& note, uin
         TNoteAperte aperte{};
         uint16_t letta = 0;
         TScansioneMidi s;
-        s.SuIntestazione = [&](const TIntestazioneGrezza& h) { letta = h.Divisione; };
+        s.SuIntestazione = [&](const TIntestazioneScansione& h) { letta = h.Divisione; };
         s.SuTraccia = [&](int32_t) {
             for (auto& canale : aperte) canale.fill(kNessuna);
         };
-        s.SuEvento = [&](const TEventoGrezzo& e) {
+        s.SuEvento = [&](const TEventoScansione& e) {
             if (!e.ENotaOn() && !e.ENotaOff()) return;
             const auto canale = static_cast<uint8_t>(e.Canale());
             const auto altezza = static_cast<uint8_t>(e.Dato1 & 0x7F);

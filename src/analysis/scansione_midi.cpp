@@ -92,7 +92,7 @@ private:
     const TScansioneMidi& s_;
     size_t pos_ = 0;
     uint8_t stato_ = 0;
-    TEventoGrezzo e_;
+    TEventoScansione e_;
 };
 
 bool Leggi(std::ifstream& f, uint8_t* dove, size_t quanti) {
@@ -130,7 +130,7 @@ bool ScansionaMidi(const std::string& nomeFile, const TScansioneMidi& scansione)
         const auto dimensione = static_cast<uint64_t>(fine);
         std::array<uint8_t, 14> testa{};
         if (!f.seekg(0) || !Leggi(f, testa.data(), testa.size()) || !HaIntestazioneMidi(testa)) return false;
-        const TIntestazioneGrezza intestazione{LeggiBE16(testa, 8), NumeroTracceIntestazione(testa),
+        const TIntestazioneScansione intestazione{LeggiBE16(testa, 8), NumeroTracceIntestazione(testa),
                                                LeggiBE16(testa, 12)};
         if (scansione.SuIntestazione) scansione.SuIntestazione(intestazione);
         // A header chunk longer than the usual six bytes is skipped as a whole.

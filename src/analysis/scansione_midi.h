@@ -9,14 +9,14 @@
 // so that each of them reads the file once.
 
 // The raw header fields, before any substitution of the division.
-struct TIntestazioneGrezza {
+struct TIntestazioneScansione {
     uint16_t Formato = 0;
     uint16_t Tracce = 0;
     uint16_t Divisione = 0;  // bytes 12-13 as they are (0 or time code included)
 };
 
 // One event as met in the file. Data bytes are passed as read, even if corrupt.
-struct TEventoGrezzo {
+struct TEventoScansione {
     int32_t Traccia = 0;  // index of the track chunk in file order
     int64_t Tick = 0;     // sum of the deltas since the start of its track
     uint8_t Stato = 0;    // status byte with its channel; 0xFF meta; 0xF0-0xFE system
@@ -40,9 +40,9 @@ enum class TDatoSenzaStato {
 };
 
 struct TScansioneMidi {
-    std::function<void(const TIntestazioneGrezza&)> SuIntestazione;
+    std::function<void(const TIntestazioneScansione&)> SuIntestazione;
     std::function<void(int32_t traccia)> SuTraccia;  // before the events of each track chunk
-    std::function<void(const TEventoGrezzo&)> SuEvento;
+    std::function<void(const TEventoScansione&)> SuEvento;
     TDatoSenzaStato DatoSenzaStato = TDatoSenzaStato::dsIgnora;
 };
 

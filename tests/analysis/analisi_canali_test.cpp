@@ -19,8 +19,8 @@ TEST(AnalisiCanali, PrimoProgrammaInOrdineDiFileNonDiTempo) {
     CartellaTest cartella;
     const std::string brano = cartella.file("brano.mid");
     TArrayEventi direttore = {Meta(0, 0x51, {0x07, 0xA1, 0x20})};
-    TArrayEventi seconda = {Programma(960, 2, 40), Nota(960, 2, 60, 90), Programma(1000, 2, 41)};
-    TArrayEventi terza = {Programma(0, 2, 10), Nota(0, 4, 60, 0), Programma(0, 4, 33), Nota(10, 9, 36, 100)};
+    TArrayEventi seconda = {EventoProgramma(960, 2, 40), Nota(960, 2, 60, 90), EventoProgramma(1000, 2, 41)};
+    TArrayEventi terza = {EventoProgramma(0, 2, 10), Nota(0, 4, 60, 0), EventoProgramma(0, 4, 33), Nota(10, 9, 36, 100)};
     ScriviBrano(brano, {direttore, seconda, terza});
 
     TCanaliInfoArray info = InfoSporche();
@@ -39,7 +39,7 @@ TEST(AnalisiCanali, IntestazioneLungaVieneSaltata) {
     CartellaTest cartella;
     const std::string brano = cartella.file("lunga.mid");
     Bytes file{'M', 'T', 'h', 'd', 0, 0, 0, 10, 0, 1, 0, 1, 0x01, 0xE0, 0xAA, 0xBB, 0xCC, 0xDD};
-    const Bytes traccia = ChunkEventi({Programma(0, 3, 73), Nota(0, 3, 72, 80)});
+    const Bytes traccia = ChunkEventi({EventoProgramma(0, 3, 73), Nota(0, 3, 72, 80)});
     file.insert(file.end(), traccia.begin(), traccia.end());
     ScriviFile(brano, file);
 

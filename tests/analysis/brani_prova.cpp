@@ -18,24 +18,24 @@ TEventoMidi Canale(int64_t tick, uint8_t tipo, uint8_t canale, uint8_t dato1, ui
 
 }  // namespace
 
-TEventoMidi NotaOff(int64_t tick, uint8_t canale, uint8_t nota) { return Canale(tick, 0x80, canale, nota, 0); }
+TEventoMidi EventoNotaOff(int64_t tick, uint8_t canale, uint8_t nota) { return Canale(tick, 0x80, canale, nota, 0); }
 
-TEventoMidi Programma(int64_t tick, uint8_t canale, uint8_t programma) {
+TEventoMidi EventoProgramma(int64_t tick, uint8_t canale, uint8_t programma) {
     return Canale(tick, 0xC0, canale, programma, 0);
 }
 
-TEventoMidi Controllo(int64_t tick, uint8_t canale, uint8_t numero, uint8_t valore) {
+TEventoMidi EventoControllo(int64_t tick, uint8_t canale, uint8_t numero, uint8_t valore) {
     return Canale(tick, 0xB0, canale, numero, valore);
 }
 
-TEventoMidi FirmaTempo(int64_t tick, uint8_t numeratore, uint8_t potenza) {
+TEventoMidi EventoFirmaTempo(int64_t tick, uint8_t numeratore, uint8_t potenza) {
     return Meta(tick, 0x58, {numeratore, potenza, 24, 8});
 }
 
 void AggiungiNota(TArrayEventi& lista, int64_t inizio, int64_t durata, uint8_t canale, uint8_t nota,
                   uint8_t velocita) {
     lista.push_back(Nota(inizio, canale, nota, velocita));
-    lista.push_back(NotaOff(inizio + durata, canale, nota));
+    lista.push_back(EventoNotaOff(inizio + durata, canale, nota));
 }
 
 Bytes ChunkEventi(TArrayEventi eventi) {

@@ -8,10 +8,10 @@
 
 // Events and whole songs for the analysis tests, built in code.
 
-TEventoMidi NotaOff(int64_t tick, uint8_t canale, uint8_t nota);
-TEventoMidi Programma(int64_t tick, uint8_t canale, uint8_t programma);
-TEventoMidi Controllo(int64_t tick, uint8_t canale, uint8_t numero, uint8_t valore);
-TEventoMidi FirmaTempo(int64_t tick, uint8_t numeratore, uint8_t potenza);
+TEventoMidi EventoNotaOff(int64_t tick, uint8_t canale, uint8_t nota);
+TEventoMidi EventoProgramma(int64_t tick, uint8_t canale, uint8_t programma);
+TEventoMidi EventoControllo(int64_t tick, uint8_t canale, uint8_t numero, uint8_t valore);
+TEventoMidi EventoFirmaTempo(int64_t tick, uint8_t numeratore, uint8_t potenza);
 
 // A note-on at inizio and its note-off after durata ticks.
 void AggiungiNota(TArrayEventi& lista, int64_t inizio, int64_t durata, uint8_t canale, uint8_t nota,

@@ -35,7 +35,7 @@ TArrayEventi FlautoConAccordi(uint8_t canale) {
 }
 
 TArrayEventi ConProgramma(uint8_t canale, uint8_t programma, TArrayEventi t) {
-    t.insert(t.begin(), Programma(0, canale, programma));
+    t.insert(t.begin(), EventoProgramma(0, canale, programma));
     return t;
 }
 
@@ -95,8 +95,8 @@ TEST(CanaleGuida, NoteLetteDalFile) {
     const std::string brano = cartella.file("n.mid");
     // A repeated note-on ends the open note; a note still open at the end of its track stays
     // open and is not ended by the next track.
-    const TArrayEventi prima = {Nota(0, 1, 60, 90), Nota(100, 1, 60, 80), NotaOff(150, 1, 60), Nota(200, 2, 40, 70)};
-    const TArrayEventi seconda = {NotaOff(10, 2, 40), Nota(20, 2, 40, 0), Nota(30, 3, 50, 60), Nota(50, 3, 50, 0)};
+    const TArrayEventi prima = {Nota(0, 1, 60, 90), Nota(100, 1, 60, 80), EventoNotaOff(150, 1, 60), Nota(200, 2, 40, 70)};
+    const TArrayEventi seconda = {EventoNotaOff(10, 2, 40), Nota(20, 2, 40, 0), Nota(30, 3, 50, 60), Nota(50, 3, 50, 0)};
     ScriviBrano(brano, {prima, seconda}, 0x8000 | 0x6428);
 
     TNoteMidiIntArray note;

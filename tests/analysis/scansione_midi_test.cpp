@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string Testo(const TEventoGrezzo& e) {
+std::string Testo(const TEventoScansione& e) {
     std::string t = std::to_string(e.Traccia) + "@" + std::to_string(e.Tick) + ":" + std::to_string(e.Stato);
     if (e.Stato == 0xFF) t += "/" + std::to_string(e.TipoMeta);
     if (e.ECanale()) t += "." + std::to_string(e.Dato1) + "." + std::to_string(e.Dato2);
@@ -22,12 +22,12 @@ std::vector<std::string> Scansiona(const std::string& nome, TDatoSenzaStato dato
     std::vector<std::string> righe;
     TScansioneMidi s;
     s.DatoSenzaStato = dato;
-    s.SuIntestazione = [&](const TIntestazioneGrezza& h) {
+    s.SuIntestazione = [&](const TIntestazioneScansione& h) {
         righe.push_back("H" + std::to_string(h.Formato) + "/" + std::to_string(h.Tracce) + "/" +
                         std::to_string(h.Divisione));
     };
     s.SuTraccia = [&](int32_t t) { righe.push_back("T" + std::to_string(t)); };
-    s.SuEvento = [&](const TEventoGrezzo& e) { righe.push_back(Testo(e)); };
+    s.SuEvento = [&](const TEventoScansione& e) { righe.push_back(Testo(e)); };
     const bool riuscita = ScansionaMidi(nome, s);
     if (ok != nullptr) *ok = riuscita;
     return righe;
@@ -86,6 +86,6 @@ TEST(ScansioneMidi, UnaEccezioneDelChiamanteDaFalso) {
     const std::string nome = cartella.file("e.mid");
     ScriviFile(nome, FileMidi(0, 1, 96, {ChunkTraccia({0x00, 0x90, 0x3C, 0x40})}));
     TScansioneMidi s;
-    s.SuEvento = [](const TEventoGrezzo&) { throw std::runtime_error("no"); };
+    s.SuEvento = [](const TEventoScansione&) { throw std::runtime_error("no"); };
     EXPECT_FALSE(ScansionaMidi(nome, s));
 }

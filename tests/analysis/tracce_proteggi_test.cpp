@@ -13,7 +13,7 @@
 TEST(TracceProteggi, LeggeOgniTracciaConChiaviPerTraccia) {
     CartellaTest cartella;
     const std::string brano = cartella.file("b.mid");
-    ScriviBrano(brano, {{Meta(0, 0x51, {7, 0xA1, 0x20})}, {Programma(0, 1, 5), Nota(10, 1, 60, 90)}}, 96);
+    ScriviBrano(brano, {{Meta(0, 0x51, {7, 0xA1, 0x20})}, {EventoProgramma(0, 1, 5), Nota(10, 1, 60, 90)}}, 96);
     TTracceMidi tracce;
     int32_t divisione = 0;
     ASSERT_TRUE(LeggiTracceProteggi(brano, tracce, divisione));
@@ -60,7 +60,7 @@ TEST(TracceProteggi, TracceTroncateVuoteERifiuti) {
 TEST(TracceProteggi, UscitaConIntestazioneOriginaleETracceRiscritte) {
     CartellaTest cartella;
     const std::string brano = cartella.file("b.mid");
-    ScriviBrano(brano, {{Nota(0, 0, 60, 90), NotaOff(100, 0, 60)}}, 120);
+    ScriviBrano(brano, {{Nota(0, 0, 60, 90), EventoNotaOff(100, 0, 60)}}, 120);
     std::vector<uint8_t> originale;
     ASSERT_TRUE(platform::LeggiFileBinario(brano, originale));
     originale[8] = 0;  // format 0 although written as 1: the header is copied, not rebuilt
@@ -70,7 +70,7 @@ TEST(TracceProteggi, UscitaConIntestazioneOriginaleETracceRiscritte) {
     TTracceMidi tracce;
     int32_t divisione = 0;
     ASSERT_TRUE(LeggiTracceProteggi(brano, tracce, divisione));
-    TEventoMidi aggiunto = Programma(0, 0, 48);
+    TEventoMidi aggiunto = EventoProgramma(0, 0, 48);
     aggiunto.Ordine = -1;
     tracce[0].push_back(aggiunto);
     std::string uscita;
