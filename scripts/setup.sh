@@ -11,8 +11,11 @@ PACKAGES=(
   fluidsynth ffmpeg curl xdg-utils
   fluid-soundfont-gm timgm6mb-soundfont
   python3 python3-mido abcmidi freedink-data
-  nodejs npm
 )
+# npm fetches test songs; a Node.js that brings its own npm needs no Debian package.
+if ! command -v npm >/dev/null 2>&1; then
+  PACKAGES+=(nodejs npm)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
