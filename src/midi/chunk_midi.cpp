@@ -45,3 +45,18 @@ std::vector<TChunkTraccia> ElencaChunkTracce(std::span<const uint8_t> file) {
     }
     return chunk;
 }
+
+bool ElencaChunkDichiarati(std::span<const uint8_t> file, std::vector<TChunkTraccia>& chunk) {
+    chunk.clear();
+    const uint16_t tracce = NumeroTracceIntestazione(file);
+    size_t pos = 14;
+    for (uint16_t i = 0; i < tracce; ++i) {
+        if (file.size() - pos < 8) return false;
+        const size_t dichiarata = LeggiBE32(file, pos + 4);
+        const size_t resto = file.size() - pos - 8;
+        const size_t lunghezza = std::min(dichiarata, resto);
+        chunk.push_back({file.subspan(pos + 8, lunghezza), dichiarata > resto});
+        pos += 8 + lunghezza;
+    }
+    return true;
+}

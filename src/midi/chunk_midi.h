@@ -28,3 +28,8 @@ uint16_t DivisioneIntestazione(std::span<const uint8_t> file);
 // The track chunks after the header, at most the number the header declares. A short chunk
 // header or a chunk of another type ends the list. Calls CedeUI before each chunk.
 std::vector<TChunkTraccia> ElencaChunkTracce(std::span<const uint8_t> file);
+
+// Every chunk the header declares, whatever its type, each cut to what is left of the file;
+// for passes that take any chunk in a track's place. False when the file ends inside a chunk
+// header before the declared count is reached. Does not call CedeUI.
+bool ElencaChunkDichiarati(std::span<const uint8_t> file, std::vector<TChunkTraccia>& chunk);
