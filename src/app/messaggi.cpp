@@ -1,0 +1,12 @@
+#include "app/messaggi.h"
+
+#include "app/lingua.h"
+
+std::string GetLocString(std::string_view chiave) {
+    for (const TMessaggio& messaggio : TabellaMessaggi()) {
+        if (messaggio.Chiave == chiave) {
+            return std::string(GetLanguage() == langEN ? messaggio.Inglese : messaggio.Italiano);
+        }
+    }
+    return std::string(chiave);
+}
