@@ -1,0 +1,118 @@
+#include "audio/wav.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "audio/byte_le.h"
+
+namespace {
+
+constexpr uint16_t kFormatoPcm = 1;
+constexpr uint16_t kFormatoFloat = 3;
+constexpr uint16_t kFormatoEsteso = 0xFFFE;
+
+// Bytes 2..15 of the standard sub-format GUID; bytes 0..1 carry the format code.
+constexpr uint8_t kCodaSottoformato[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                           0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+[[noreturn]] void Rifiuta(const char* messaggio) { throw std::runtime_error(messaggio); }
+
+}  // namespace
+
+TWav::TWav(const std::string& NomeFile) : Flusso_(NomeFile) {
+    uint8_t riff[12];
+    if (Flusso_.Leggi(riff, sizeof riff) != sizeof riff || !IdChunk(riff, "RIFF") ||
+        !IdChunk(riff + 8, "WAVE")) {
+        Rifiuta("WAV RIFF richiesto");
+    }
+    bool trovatoFmt = false;
+    bool trovatoData = false;
+    int64_t posizione = 12;
+    const int64_t fine = Flusso_.Dimensione();
+    while (fine - posizione >= 8) {
+        uint8_t testa[8];
+        Flusso_.Vai(posizione);
+        Flusso_.LeggiEsatti(testa, sizeof testa, "WAV troncato");
+        const int64_t dimensione = LeU32(testa + 4);
+        const int64_t inizio = posizione + 8;
+        if (inizio + dimensione > fine) Rifiuta("WAV troncato");
+        if (IdChunk(testa, "fmt ")) {
+            LeggiFmt(dimensione);
+            trovatoFmt = true;
+        } else if (IdChunk(testa, "data") && !trovatoData) {
+            InizioDati_ = inizio;
+            ByteDati_ = dimensione;
+            trovatoData = true;
+        }
+        posizione = inizio + dimensione + (dimensione & 1);
+    }
+    Convalida(trovatoFmt, trovatoData);
+    NumFrame_ = ByteDati_ / BloccoByte_;
+    Flusso_.Vai(InizioDati_);
+}
+
+void TWav::LeggiFmt(int64_t dimensione) {
+    if (dimensione < 16) Rifiuta("fmt WAV incompleto");
+    uint8_t fmt[40];
+    const size_t daLeggere = dimensione >= 40 ? 40 : 16;
+    Flusso_.LeggiEsatti(fmt, daLeggere, "WAV troncato");
+    Formato_ = LeU16(fmt);
+    Canali_ = LeU16(fmt + 2);
+    Frequenza_ = LeU32(fmt + 4);
+    BloccoByte_ = LeU16(fmt + 12);
+    BitCampione_ = LeU16(fmt + 14);
+    if (Formato_ != kFormatoEsteso) return;
+    if (dimensione < 40) Rifiuta("fmt esteso incompleto");
+    const uint16_t estensione = LeU16(fmt + 16);
+    const uint16_t bitValidi = LeU16(fmt + 18);
+    if (estensione < 22 || bitValidi != BitCampione_ ||
+        !std::equal(std::begin(kCodaSottoformato), std::end(kCodaSottoformato), fmt + 26)) {
+        Rifiuta("WAV esteso non supportato");
+    }
+    Formato_ = LeU16(fmt + 24);
+}
+
+void TWav::Convalida(bool trovatoFmt, bool trovatoData) const {
+    const bool campioneNoto =
+        (Formato_ == kFormatoPcm && (BitCampione_ == 16 || BitCampione_ == 24 || BitCampione_ == 32)) ||
+        (Formato_ == kFormatoFloat && BitCampione_ == 32);
+    const bool accettato = trovatoFmt && trovatoData && Frequenza_ >= 8000 && Frequenza_ <= 192000 &&
+                           Canali_ >= 1 && Canali_ <= 8 && (BitCampione_ / 8) * Canali_ == BloccoByte_ &&
+                           campioneNoto && BloccoByte_ != 0 && ByteDati_ % BloccoByte_ == 0;
+    if (!accettato) Rifiuta("Formato WAV non supportato");
+}
+
+int32_t TWav::Leggi(int32_t MaxFrame, TPunteSerie& Campioni) {
+    const int64_t quanti = std::clamp<int64_t>(NumFrame_ - FrameLetti_, 0, std::max(MaxFrame, 0));
+    const size_t valori = static_cast<size_t>(quanti) * Canali_;
+    Campioni.resize(valori);
+    if (quanti == 0) return 0;
+    Grezzi_.resize(static_cast<size_t>(quanti) * BloccoByte_);
+    Flusso_.Vai(InizioDati_ + FrameLetti_ * BloccoByte_);
+    // The header was checked against the file's size; a shorter read means it shrank since.
+    Flusso_.LeggiEsatti(Grezzi_.data(), Grezzi_.size(), "WAV troncato");
+    const uint8_t* p = Grezzi_.data();
+    const size_t passo = BitCampione_ / 8;
+    for (size_t i = 0; i < valori; ++i, p += passo) {
+        double v;
+        if (Formato_ == kFormatoFloat) {
+            v = LeF32(p);
+        } else if (BitCampione_ == 16) {
+            v = static_cast<float>(LeI16(p)) * 0x1p-15f;
+        } else if (BitCampione_ == 24) {
+            v = static_cast<float>(LeI24(p)) * 0x1p-23f;
+        } else {
+            v = static_cast<float>(LeI32(p)) * 0x1p-31f;
+        }
+        if (!std::isfinite(v)) Rifiuta("Campione WAV non finito");
+        Campioni[i] = v;
+    }
+    FrameLetti_ += quanti;
+    return static_cast<int32_t>(quanti);
+}
+
+void TWav::Riavvolgi() {
+    FrameLetti_ = 0;
+    Flusso_.Vai(InizioDati_);
+}
