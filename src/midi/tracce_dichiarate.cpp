@@ -13,20 +13,14 @@ bool LeggiTracceDichiarate(const std::string& nomeFile, TFileMidiTracce& file, T
     std::vector<uint8_t> contenuto;
     if (nomeFile.empty() || !platform::LeggiFileBinario(nomeFile, contenuto)) return false;
     const std::span<const uint8_t> dati(contenuto);
-    if (!HaIntestazioneMidi(dati)) return false;
+    std::vector<TChunkTraccia> chunk;
+    if (!HaIntestazioneMidi(dati) || !ElencaChunkDichiarati(dati, chunk)) return false;
     std::copy_n(contenuto.begin(), 14, file.Intestazione.begin());
-    const uint16_t tracce = NumeroTracceIntestazione(dati);
-    file.Tracce.resize(tracce);
-    size_t pos = 14;
-    for (uint16_t i = 0; i < tracce; ++i) {
+    file.Tracce.resize(chunk.size());
+    for (size_t i = 0; i < chunk.size(); ++i) {
         CedeUI();
-        if (dati.size() - pos < 8) return false;
-        const size_t dichiarata = LeggiBE32(dati, pos + 4);
-        const size_t resto = dati.size() - pos - 8;
-        if (dichiarata > resto && oltreFine == TChunkOltreFine::cfErrore) return false;
-        const size_t lunghezza = std::min(dichiarata, resto);
-        LeggiTraccia(dati.subspan(pos + 8, lunghezza), file.Tracce[i]);
-        pos += 8 + lunghezza;
+        if (chunk[i].Tagliato && oltreFine == TChunkOltreFine::cfErrore) return false;
+        LeggiTraccia(chunk[i].Corpo, file.Tracce[i]);
     }
     return true;
 }
