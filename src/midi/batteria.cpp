@@ -6,8 +6,8 @@
 
 #include "midi/nome_temp_casuale.h"
 #include "midi/passo_midi.h"
+#include "midi/scala_velocita.h"
 #include "midi/tracce_dichiarate.h"
-#include "platform/arrotonda.h"
 #include "platform/cede_ui.h"
 
 namespace {
@@ -68,8 +68,8 @@ bool CorreggiStereoTraccia(TArrayEventi& traccia) {
     return true;
 }
 
-// Scales the velocity of the given drum notes; a velocity never drops below 1, so a small
-// factor cannot turn a hit into a note-off.
+// Scales the velocity of the given drum notes (never below 1, so a small factor cannot turn a
+// hit into a note-off).
 bool ScalaVelocitaNote(TFileMidiTracce& file, std::initializer_list<uint8_t> note, double fattore) {
     bool cambiato = false;
     for (TArrayEventi& traccia : file.Tracce) {
@@ -77,7 +77,7 @@ bool ScalaVelocitaNote(TFileMidiTracce& file, std::initializer_list<uint8_t> not
         for (TEventoMidi& e : traccia) {
             if (!EventoBatteria(e) || !NotaAccesa(e) || std::find(note.begin(), note.end(), e.Dato1) == note.end())
                 continue;
-            const auto nuova = static_cast<uint8_t>(std::clamp<int64_t>(platform::Arrotonda(e.Dato2 * fattore), 1, 127));
+            const uint8_t nuova = ScalaVelocita(e.Dato2, fattore);
             cambiato = cambiato || nuova != e.Dato2;
             e.Dato2 = nuova;
         }
