@@ -1,0 +1,141 @@
+#include "audio/finale_morbido.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "audio/byte_le.h"
+#include "audio/file_lettura.h"
+
+namespace {
+
+struct TCoda {
+    uint16_t tag = 0;
+    uint16_t canali = 0;
+    uint32_t frequenza = 0;
+    uint16_t blocco = 0;
+    uint16_t bit = 0;
+    bool trovatoData = false;
+    int64_t inizioDati = 0;
+    int64_t byteDati = 0;
+};
+
+bool LeggiIntestazione(FileLettura& f, TCoda& w) {
+    uint8_t riff[12];
+    if (f.Leggi(riff, sizeof riff) != sizeof riff || !IdChunk(riff, "RIFF") || !IdChunk(riff + 8, "WAVE")) {
+        return false;
+    }
+    const int64_t fine = f.Dimensione();
+    int64_t posizione = 12;
+    while (posizione + 8 <= fine) {
+        uint8_t testa[8];
+        f.Vai(posizione);
+        f.LeggiEsatti(testa, sizeof testa, "WAV troncato");
+        const int64_t dimensione = LeU32(testa + 4);
+        posizione += 8;
+        if (dimensione > fine - posizione) return false;
+        if (IdChunk(testa, "fmt ")) {
+            uint8_t fmt[40] = {};
+            const size_t letti = f.Leggi(fmt, static_cast<size_t>(std::min<int64_t>(dimensione, 40)));
+            if (letti < 16) return false;
+            w.tag = LeU16(fmt);
+            w.canali = LeU16(fmt + 2);
+            w.frequenza = LeU32(fmt + 4);
+            w.blocco = LeU16(fmt + 12);
+            w.bit = LeU16(fmt + 14);
+            if (w.tag == 0xFFFE && letti == 40) w.tag = LeU16(fmt + 24);
+        } else if (IdChunk(testa, "data")) {
+            w.trovatoData = true;
+            w.inizioDati = posizione;
+            w.byteDati = dimensione;
+            break;
+        }
+        posizione += dimensione + (dimensione & 1);
+    }
+    return true;
+}
+
+bool FormatoAccettato(const TCoda& w) {
+    return (w.canali == 1 || w.canali == 2) && w.frequenza >= 8000 && w.frequenza <= 192000 &&
+           ((w.tag == 1 && w.bit == 16) || (w.tag == 3 && w.bit == 32)) && w.blocco == w.bit / 8 * w.canali &&
+           w.trovatoData;
+}
+
+// Mean-square levels in dB of the 100 ms blocks of the tail; false on a non-finite sample.
+bool LivelliBlocchi(const std::vector<uint8_t>& dati, const TCoda& w, int64_t frameBlocco,
+                    std::vector<double>& livelli) {
+    const int64_t frame = static_cast<int64_t>(dati.size()) / w.blocco;
+    const size_t byteCampione = w.bit / 8;
+    for (int64_t inizio = 0; inizio < frame; inizio += frameBlocco) {
+        const int64_t quanti = std::min(frameBlocco, frame - inizio);
+        const size_t valori = static_cast<size_t>(quanti) * w.canali;
+        const uint8_t* p = dati.data() + inizio * w.blocco;
+        double somma = 0.0;
+        for (size_t i = 0; i < valori; ++i, p += byteCampione) {
+            const double v = w.tag == 3 ? static_cast<double>(LeF32(p)) : LeI16(p) / 32768.0;
+            if (!std::isfinite(v)) return false;
+            somma += v * v;
+        }
+        livelli.push_back(10.0 * std::log10(std::max(somma / static_cast<double>(valori), 1e-24)));
+    }
+    return true;
+}
+
+bool Pianifica(const std::string& file, double& inizio, double& durata) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return false;
+    FileLettura f(file);
+    TCoda w;
+    if (!LeggiIntestazione(f, w) || !FormatoAccettato(w)) return false;
+    const int64_t rate = w.frequenza;
+    const int64_t frame = w.byteDati / w.blocco;
+    if (frame < 4 * rate) return false;
+
+    const int64_t t0 = std::max<int64_t>(frame - 12 * rate, 0);
+    std::vector<uint8_t> dati(static_cast<size_t>((frame - t0) * w.blocco));
+    f.Vai(w.inizioDati + t0 * w.blocco);
+    f.LeggiEsatti(dati.data(), dati.size(), "WAV troncato");
+    const int64_t b = rate / 10;
+    std::vector<double> livelli;
+    if (!LivelliBlocchi(dati, w, b, livelli)) return false;
+
+    const int64_t nb = static_cast<int64_t>(livelli.size());
+    const double lmax = std::max(-120.0, *std::max_element(livelli.begin(), livelli.end()));
+    if (lmax < -55.0) return false;
+    const double soglia = std::max(lmax - 40.0, -65.0);
+    int64_t j = nb - 1;
+    while (j >= 0 && livelli[static_cast<size_t>(j)] <= soglia) --j;
+    if (j < 0) return false;
+    auto massimo = [&](int64_t da, int64_t a) {
+        double m = -120.0;
+        for (int64_t k = da; k <= a; ++k) m = std::max(m, livelli[static_cast<size_t>(k)]);
+        return m;
+    };
+    const double prima = massimo(std::max<int64_t>(j - 3, 0), j);
+    const double dopo = massimo(j + 1, std::min(j + 3, nb - 1));
+    if (prima < -50.0) return false;
+    if (j != nb - 1 && prima - dopo < 18.0) return false;
+
+    const double fineSuono = std::min(static_cast<double>((j + 1) * b + t0) / static_cast<double>(rate),
+                                      static_cast<double>(frame) / static_cast<double>(rate));
+    durata = std::min(0.25 * fineSuono, 2.0);
+    inizio = std::max(fineSuono - durata, 0.0);
+    return true;
+}
+
+}  // namespace
+
+bool PianificaFinaleMorbido(const std::string& FileWav, double& InizioSfumatura, double& DurataSfumatura) {
+    InizioSfumatura = 0.0;
+    DurataSfumatura = 0.0;
+    try {
+        if (Pianifica(FileWav, InizioSfumatura, DurataSfumatura)) return true;
+    } catch (const std::exception&) {
+        // An unreadable file simply gets no soft ending.
+    }
+    InizioSfumatura = 0.0;
+    DurataSfumatura = 0.0;
+    return false;
+}
