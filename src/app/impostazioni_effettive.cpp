@@ -1,0 +1,35 @@
+#include "app/impostazioni_effettive.h"
+
+#include "analysis/bilancia_livelli.h"
+#include "app/chiavi_impostazioni.h"
+#include "app/sidecar.h"
+#include "midi/stato_midi.h"
+#include "platform/file_ini.h"
+
+namespace {
+
+// The guide channels of the song, muted in the mix and leading the balance.
+void PubblicaGuide(const std::string& percorsoIni, const std::string& midi, const TImpostazioniGlobali& s) {
+    StatoMidiCorrector.GuidaMutata = s.ChMute - 1;
+    StatoMidiCorrector.GuidaMutata2 = s.ChMute2 - 1;
+    ImpostaBilanciaGuida(CanaleGuidaBrano(percorsoIni, midi, s.ChMute));
+}
+
+void PubblicaBilanciamento(const std::string& midi, const TImpostazioniGlobali& s) {
+    ImpostaBilanciaAttiva(s.BilanciaVolumi);
+    if (BilanciaAttiva()) BilanciaPreparaBrano(midi);
+}
+
+}  // namespace
+
+TImpostazioniGlobali CaricaImpostazioniEffettive(const std::string& percorsoIni, const std::string& midi,
+                                                 bool applica) {
+    TImpostazioniGlobali impostazioni = CaricaImpostazioniGlobali(percorsoIni, applica);
+    if (applica) PubblicaGuide(percorsoIni, midi, impostazioni);
+    if (!midi.empty() && SidecarHaOverrideOpzioni(midi)) {
+        LeggiChiaviOpzioni(platform::FileIni(PercorsoSidecar(midi)), "OpzioniBrano", impostazioni);
+        if (applica) DiffondiImpostazioni(impostazioni);
+    }
+    if (applica) PubblicaBilanciamento(midi, impostazioni);
+    return impostazioni;
+}

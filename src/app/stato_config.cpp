@@ -1,0 +1,3 @@
+#include "app/stato_config.h"
+
+TStatoConfigManager StatoConfigManager;
