@@ -1,0 +1,31 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Timing questions about a Standard MIDI File and shortened copies of it, read and written
+// with the module's own raw reader so that a copy reproduces every kept event byte for byte.
+// None of these routines changes the source; the destination belongs to the caller.
+
+// One median note number per channel, -1 for a channel without notes.
+using TMedianeNote = std::array<int32_t, 16>;
+
+// Seconds from the start to the last tick; -1 when the file cannot be read.
+double DurataMidiSecondi(const std::string& nomeFile);
+
+// A copy that ends at the given second, with the notes still sounding closed there. False,
+// writing nothing, when the cut would not shorten the song.
+bool TroncaMidiAtSecondi(const std::string& origine, const std::string& destinazione, double secondi);
+
+// A copy of the window [inizio, inizio + durata] seconds that starts with the controller,
+// program, tempo and signature state in force at the window's start; notes that began
+// before the window are left out.
+bool TagliaMidiFinestra(const std::string& origine, const std::string& destinazione, double inizioSecondi,
+                        double durataSecondi);
+
+// Start, in whole seconds, of the busiest window of the song (drums left out); with a step
+// above 1 only multiples of the step are tried. 0 when there is no choice or on failure.
+double InizioAutoFinestraMidi(const std::string& nomeFile, double durataFinestra, int32_t passo);
+
+// The median note of every channel, drums included (the lower middle note for an even count).
+bool MedianeNoteCanaliMidi(const std::string& nomeFile, TMedianeNote& mediane);
