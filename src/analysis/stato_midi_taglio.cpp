@@ -1,0 +1,5 @@
+#include "analysis/stato_midi_taglio.h"
+
+TStatoMidiTaglio StatoMidiTaglio;
+
+void ReimpostaStatoMidiTaglio() { StatoMidiTaglio.UltimoBendNeutralizzato.Prendi(); }
