@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 
 #include "platform/cartella_temp.h"
 #include "platform/file_binario.h"
+#include "support/canzone_densa.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
 #include "support/midi_eventi.h"
@@ -152,6 +155,44 @@ TEST(CorreggiMidi, FailuresLeaveNoFileButTheNameIsSet) {
     EXPECT_FALSE(CorreggiMidi(cartella.file("missing.mid"), uscita));
     EXPECT_FALSE(uscita.empty());
     EXPECT_FALSE(fs::exists(uscita));
+}
+
+}  // namespace
+
+namespace {
+
+// On a whole song (with double drum hits to drop) every note pairs up and nothing is left
+// sounding; the same input gives the same bytes.
+TEST(CorreggiMidi, EveryNotePairsUpOnADenseSong) {
+    CartellaTest cartella;
+    const std::string ingresso = cartella.file("densa.mid");
+    ScriviFile(ingresso, canzone_densa::CanzoneDensaBytes());
+    std::string uscita, ancora;
+    ASSERT_TRUE(CorreggiMidi(ingresso, uscita));
+    ASSERT_TRUE(CorreggiMidi(ingresso, ancora));
+    Bytes a, b;
+    ASSERT_TRUE(platform::LeggiFileBinario(uscita, a));
+    ASSERT_TRUE(platform::LeggiFileBinario(ancora, b));
+    EXPECT_EQ(a, b);
+
+    TFileMidiTracce file;
+    ASSERT_TRUE(LeggiFileMidiTracce(uscita, file));
+    ASSERT_EQ(file.Tracce.size(), 17u);
+    size_t note = 0;
+    for (const TArrayEventi& t : file.Tracce) {
+        std::array<std::array<bool, 128>, 16> suona{};
+        for (const TEventoMidi& e : t) {
+            if (e.Tipo != 0x80 && e.Tipo != 0x90) continue;
+            ASSERT_FALSE(e.Tipo == 0x90 && e.Dato2 == 0) << Descrivi(e);
+            ASSERT_NE(suona[e.Canale][e.Dato1], e.Tipo == 0x90) << Descrivi(e);
+            suona[e.Canale][e.Dato1] = e.Tipo == 0x90;
+            note += e.Tipo == 0x90;
+        }
+        for (const auto& canale : suona) EXPECT_EQ(std::count(canale.begin(), canale.end(), true), 0);
+    }
+    EXPECT_GT(note, 50'000u);
+    fs::remove(uscita);
+    fs::remove(ancora);
 }
 
 }  // namespace

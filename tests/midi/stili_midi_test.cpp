@@ -6,6 +6,8 @@
 
 #include "midi/analisi_ruoli.h"
 #include "platform/cartella_temp.h"
+#include "platform/file_binario.h"
+#include "support/canzone_densa.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
 #include "support/midi_eventi.h"
@@ -236,6 +238,38 @@ TEST(AnalisiLegato, FirstProgramsAndLongNoteShares) {
     // With division 1 the threshold is still one tick.
     AnalisiLegato(Unisci({Accordo(0, 2, {60}, 1, 90), Accordo(5, 2, {62}, 0, 90)}), 1, primi, quote);
     EXPECT_DOUBLE_EQ(quote[2], 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ApplicaStileMidi, QuantisesADenseSongTheSameWayEachTime) {
+    CartellaTest cartella;
+    const std::string ingresso = cartella.file("densa.mid");
+    ScriviFile(ingresso, canzone_densa::CanzoneDensaBytes());
+    std::string uscita, ancora;
+    ASSERT_TRUE(ApplicaStileMidi(ingresso, stFunk, uscita));
+    ASSERT_TRUE(ApplicaStileMidi(ingresso, stFunk, ancora));
+    Bytes a, b;
+    ASSERT_TRUE(platform::LeggiFileBinario(uscita, a));
+    ASSERT_TRUE(platform::LeggiFileBinario(ancora, b));
+    EXPECT_EQ(a, b);
+
+    TFileMidiTracce prima, dopo;
+    ASSERT_TRUE(LeggiFileMidiTracce(ingresso, prima));
+    ASSERT_TRUE(LeggiFileMidiTracce(uscita, dopo));
+    ASSERT_EQ(dopo.Tracce.size(), prima.Tracce.size());
+    for (size_t t = 0; t < dopo.Tracce.size(); ++t) {
+        EXPECT_EQ(dopo.Tracce[t].size(), prima.Tracce[t].size());
+        for (const TEventoMidi& e : dopo.Tracce[t]) {
+            if (e.Tipo == 0x90 && e.Dato2 > 0) {
+                ASSERT_EQ(e.Tick % 120, 0) << Descrivi(e);
+            }
+        }
+    }
+    fs::remove(uscita);
+    fs::remove(ancora);
 }
 
 }  // namespace
