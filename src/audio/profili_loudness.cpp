@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "audio/inviluppo_wav.h"
+#include "audio/stesso_file.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ double LivelloMedioDb(const TPunteSerie& blocco) {
     for (double v : blocco) somma += v * v;
     const double media = somma / static_cast<double>(blocco.size());
     return media > 1e-12 ? 10.0 * std::log10(media) : -120.0;
-}
-
-bool StessoFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return a == b || std::filesystem::equivalent(a, b, ec);
 }
 
 }  // namespace

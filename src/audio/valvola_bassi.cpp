@@ -1,0 +1,207 @@
+#include "audio/valvola_bassi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include "audio/biquad.h"
+#include "audio/byte_le.h"
+#include "audio/file_lettura.h"
+#include "audio/saturazione.h"
+#include "audio/stesso_file.h"
+#include "audio/wav_scrittura.h"
+
+namespace {
+
+constexpr int64_t kFrameBlocco = 16384;
+
+struct TMixFloat {
+    uint16_t tag = 0;
+    uint16_t canali = 0;
+    uint32_t frequenza = 0;
+    uint16_t bit = 0;
+    int64_t inizioDati = 0;
+    int64_t byteUtili = 0;
+};
+
+// The failures this pass reports in its own words.
+struct ErroreValvola : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+TMixFloat LeggiIntestazione(FileLettura& f) {
+    const int64_t fine = f.Dimensione();
+    if (fine < 44) throw ErroreValvola("WAV troppo corto");
+    uint8_t riff[12];
+    f.LeggiEsatti(riff, sizeof riff, "WAV troppo corto");
+    if (!IdChunk(riff, "RIFF") || !IdChunk(riff + 8, "WAVE")) throw ErroreValvola("non e' un WAV");
+    TMixFloat w;
+    bool trovatoFmt = false;
+    bool trovatoData = false;
+    int64_t byteDati = 0;
+    int64_t posizione = 12;
+    while (posizione + 8 <= fine && !(trovatoFmt && trovatoData)) {
+        uint8_t testa[8];
+        f.Vai(posizione);
+        f.LeggiEsatti(testa, sizeof testa, "WAV troppo corto");
+        int64_t dimensione = LeU32(testa + 4);
+        posizione += 8;
+        if (IdChunk(testa, "fmt ")) {
+            uint8_t fmt[26] = {};
+            f.Leggi(fmt, static_cast<size_t>(std::min<int64_t>(dimensione, sizeof fmt)));
+            w.tag = LeU16(fmt);
+            w.canali = LeU16(fmt + 2);
+            w.frequenza = LeU32(fmt + 4);
+            w.bit = LeU16(fmt + 14);
+            if (w.tag == 0xFFFE && dimensione >= 26) w.tag = LeU16(fmt + 24);
+            trovatoFmt = true;
+        } else if (IdChunk(testa, "data")) {
+            // A size of 0 or one past the end (a stream that was never finalised) means
+            // everything up to the end of the file.
+            if (dimensione == 0 || dimensione > fine - posizione) dimensione = fine - posizione;
+            w.inizioDati = posizione;
+            byteDati = dimensione;
+            trovatoData = true;
+        }
+        posizione += dimensione + (dimensione & 1);
+    }
+    if (!trovatoFmt || !trovatoData) throw ErroreValvola("WAV senza dati");
+    if (w.tag != 3 || w.bit != 32 || (w.canali != 1 && w.canali != 2) || w.frequenza < 8000) {
+        throw ErroreValvola("formato WAV non supportato (serve float 32 bit)");
+    }
+    w.byteUtili = byteDati - byteDati % (w.canali * 4);
+    return w;
+}
+
+// Reads the usable data in blocks of whole frames and hands each block to `uso`. The file's
+// little-endian floats are the machine's own.
+template <typename Uso>
+void PerBlocchi(FileLettura& f, const TMixFloat& w, std::vector<float>& campioni, Uso uso) {
+    const int64_t byteBlocco = kFrameBlocco * w.canali * 4;
+    f.Vai(w.inizioDati);
+    for (int64_t fatto = 0; fatto < w.byteUtili; fatto += byteBlocco) {
+        const int64_t quanti = std::min(byteBlocco, w.byteUtili - fatto);
+        campioni.resize(static_cast<size_t>(quanti / 4));
+        f.LeggiEsatti(campioni.data(), static_cast<size_t>(quanti), "WAV troncato");
+        uso();
+    }
+}
+
+// The filters and recursive states of the second pass.
+struct TColore {
+    TBiquad f1, f2, f3, f4, f5;
+    double ka, kr;
+    double inviluppoDb = -120.0;
+    double dPrec[2] = {0.0, 0.0};
+    double yPrec[2] = {0.0, 0.0};
+
+    explicit TColore(double frequenza) {
+        constexpr double q = 0.7071;
+        ProgettaPassaBasso(f1, frequenza, 120.0, q);
+        ProgettaPassaBasso(f2, frequenza, 120.0, q);
+        ProgettaPassaAlto(f3, frequenza, 150.0, q);
+        ProgettaPassaAlto(f4, frequenza, 150.0, q);
+        ProgettaPassaBasso(f5, frequenza, 5000.0, q);
+        ka = std::exp(-1.0 / (0.02 * frequenza));
+        kr = std::exp(-1.0 / (0.15 * frequenza));
+    }
+
+    // Tube harmonics of one channel, DC-blocked, added in parallel.
+    double Valvola(double x, bool destro) {
+        const int c = destro ? 1 : 0;
+        const double p = ElaboraBiquad(f5, destro, x);
+        const double d = SaturazioneValvola(p) - p;
+        const double y = 0.995 * yPrec[c] + d - dPrec[c];
+        dPrec[c] = d;
+        yPrec[c] = y;
+        return x + 0.85 * y;
+    }
+
+    // What the bass stage adds to both channels.
+    double Bassi(double m) {
+        const double basso = ElaboraBiquad(f2, false, ElaboraBiquad(f1, false, m));
+        const double livello = 20.0 * std::log10(std::max(std::fabs(basso), 0.000001));
+        const double k = livello > inviluppoDb ? ka : kr;
+        inviluppoDb = (inviluppoDb - livello) * k + livello;
+        const double oltre = inviluppoDb + 24.0;
+        constexpr double kPendenza = static_cast<double>(2.0f / 3.0f);
+        const double guadagno = oltre > 0.0 ? std::pow(10.0, -kPendenza * oltre / 20.0) : 1.0;
+        const double c = basso * guadagno;
+        const double s = SaturazioneMorbida(10.0 * c) / 10.0;
+        const double h = ElaboraBiquad(f4, false, ElaboraBiquad(f3, false, c - s));
+        return 0.45 * c + 0.6 * h;
+    }
+
+    void AzzeraStati() {
+        for (TBiquad* f : {&f1, &f2, &f3, &f4, &f5}) AzzeraDenormali(*f);
+        for (int c = 0; c < 2; ++c) {
+            AzzeraDenormale(dPrec[c]);
+            AzzeraDenormale(yPrec[c]);
+        }
+    }
+};
+
+void Elabora(const std::string& ingresso, const std::string& uscita, bool valvola, bool bassi) {
+    FileLettura f(ingresso);
+    const TMixFloat w = LeggiIntestazione(f);
+    std::vector<float> campioni;
+    double picco = 0.0;
+    PerBlocchi(f, w, campioni, [&] {
+        for (float v : campioni) picco = std::max(picco, static_cast<double>(std::fabs(v)));
+    });
+    if (picco < 0.0001) throw ErroreValvola("mix silenzioso");
+    const double gIn = 0.8 / picco;
+    const double gOut = 1.0 / gIn;
+
+    TColore colore(w.frequenza);
+    const bool stereo = w.canali == 2;
+    TScrittoreWavFloat scrittore(uscita, w.canali, w.frequenza, w.byteUtili / (w.canali * 4));
+    PerBlocchi(f, w, campioni, [&] {
+        for (size_t i = 0; i < campioni.size(); i += w.canali) {
+            double l = campioni[i] * gIn;
+            double r = stereo ? campioni[i + 1] * gIn : l;
+            if (valvola) {
+                l = colore.Valvola(l, false);
+                r = stereo ? colore.Valvola(r, true) : l;
+            }
+            if (bassi) {
+                const double aggiunta = colore.Bassi((l + r) / 2.0);
+                l += aggiunta;
+                r += aggiunta;
+            }
+            campioni[i] = static_cast<float>(l * gOut);
+            if (stereo) campioni[i + 1] = static_cast<float>(r * gOut);
+        }
+        colore.AzzeraStati();
+        scrittore.Scrivi(campioni);
+    });
+    scrittore.Chiudi();
+}
+
+}  // namespace
+
+bool ApplicaValvolaBassiWav(const std::string& FileIngresso, const std::string& FileUscita, bool Valvola,
+                            bool BassiMulti, std::string& Messaggio) {
+    Messaggio.clear();
+    // Creating the output would empty the mix being read, and deleting it would lose the mix.
+    if (StessoFile(FileIngresso, FileUscita)) {
+        Messaggio = "file di uscita uguale al file di ingresso";
+        return false;
+    }
+    if (!Valvola && !BassiMulti) {
+        Messaggio = "nessun effetto richiesto";
+    } else {
+        try {
+            Elabora(FileIngresso, FileUscita, Valvola, BassiMulti);
+            return true;
+        } catch (const std::exception& e) {
+            Messaggio = e.what();
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove(FileUscita, ec);
+    return false;
+}
