@@ -196,6 +196,34 @@ TEST_F(Groove, DrumFillsIsolatedHitsAndHatsMechanicalByTiming) {
     EXPECT_EQ(StatoMidiCorrector.ChiusureFiatiRapporto.Prendi(), RigaRapporto(10, atteso));
 }
 
+TEST_F(Groove, EachDrumSoundHasItsWeightAndDelay) {
+    // Even bars only, where the swell is 1. Kicks and snares off the beat keep 0.94 and 0.9;
+    // snares come 7 ms late; open hats on the eighth take 1.0 and come 3 ms late; crashes
+    // are weighted 1.3.
+    struct TSuono {
+        uint8_t Nota;
+        int64_t Scarto;  // from the beat
+        uint8_t Velocita;
+        int Base, Ritardo, Spostamento, Variazione;
+    };
+    const TSuono suoni[] = {{36, 60, 100, 94, 0, 5, 9}, {38, 60, 100, 90, 7, 7, 15}, {36, 300, 100, 94, 0, 5, 9},
+                            {38, 300, 100, 90, 7, 7, 15}, {46, 180, 100, 100, 3, 9, 15}, {49, -60, 80, 104, 0, 9, 15}};
+    std::vector<TColpo> colpi;
+    for (int n = 2; n <= 8; n += 2) {
+        for (int j = 0; j < 4; ++j) {
+            for (const TSuono& s : suoni) {
+                colpi.push_back({1920 * n + 480 * j + s.Scarto, 9, s.Nota, s.Velocita, 20, true, s.Base, s.Ritardo,
+                                 s.Spostamento, s.Variazione});
+            }
+        }
+    }
+    std::erase_if(colpi, [](const TColpo& c) { return (c.Nota == 36 || c.Nota == 38) && c.Tick >= 1920 * 6; });
+    ScriviCanzone(ingresso, {Traccia(colpi)});
+
+    const TAtteso atteso = Atteso(colpi, 77, 0.96);
+    EXPECT_EQ(Ordinate(Esegui(77).at(0)), atteso.Eventi);
+}
+
 TEST_F(Groove, ShiftsThatWouldCrowdTheSamePitchAreDropped) {
     // Sixteen legato notes of one pitch, 5 ticks (about 5 ms) apart: no note may move
     // earlier (it would start within 10 ms of the previous end) or later (its end would come
