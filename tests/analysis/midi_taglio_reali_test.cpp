@@ -118,63 +118,46 @@ TCorpusDurate CostruisciCorpus() {
     return corpus;
 }
 
-const TCorpusDurate& Corpus() {
-    static const TCorpusDurate corpus = CostruisciCorpus();
-    return corpus;
+const double* LunghezzaMido(const TCorpusDurate& corpus, const std::string& percorso) {
+    const auto it = corpus.Mido.find(percorso);
+    return it == corpus.Mido.end() ? nullptr : &it->second;
 }
 
-class MidiTaglioReali : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!Corpus().Assente.empty()) GTEST_SKIP() << Corpus().Assente;
-    }
-    static const double* Mido(const std::string& percorso) {
-        const auto it = Corpus().Mido.find(percorso);
-        return it == Corpus().Mido.end() ? nullptr : &it->second;
-    }
-};
-
-TEST_F(MidiTaglioReali, LengthAgreesWithMido) {
-    size_t confrontati = 0, conTempiMultipli = 0, daDink = 0;
-    for (const TBranoReale& b : Corpus().Brani) {
-        const double* mido = Mido(b.Percorso);
+// One test, so that the reference runs once whichever way the tests are started.
+TEST(MidiTaglioReali, LengthsCutsAndWindowsAgreeWithMido) {
+    const TCorpusDurate corpus = CostruisciCorpus();
+    if (!corpus.Assente.empty()) GTEST_SKIP() << corpus.Assente;
+    size_t confrontati = 0, copie = 0, conTempiMultipli = 0, daDink = 0;
+    for (const TBranoReale& b : corpus.Brani) {
+        const double* mido = LunghezzaMido(corpus, b.Percorso);
         if (mido == nullptr || b.Durata < 0) continue;  // damaged files either reader refuses
         EXPECT_NEAR(b.Durata, *mido, 1e-6) << b.Percorso;
         ++confrontati;
         conTempiMultipli += b.CambiTempo >= 21;
         daDink += b.Percorso.rfind(kCartellaDink, 0) == 0;
+        if (b.Durata <= 1) continue;
+
+        // The cut copy lasts until the cut, to the nearest tick.
+        ASSERT_FALSE(b.Tagliato.empty()) << b.Percorso;
+        const double* tagliato = LunghezzaMido(corpus, b.Tagliato);
+        ASSERT_NE(tagliato, nullptr) << b.Percorso;
+        EXPECT_NEAR(*tagliato, b.SecondoTaglio, b.Tolleranza) << b.Percorso;
+        EXPECT_NEAR(DurataMidiSecondi(b.Tagliato), *tagliato, 1e-6) << b.Percorso;
+
+        // The window copy lasts from the window's start tick to its end tick.
+        ASSERT_FALSE(b.Finestra.empty()) << b.Percorso;
+        const double* finestra = LunghezzaMido(corpus, b.Finestra);
+        ASSERT_NE(finestra, nullptr) << b.Percorso;
+        EXPECT_NEAR(*finestra, b.DurataFinestra, 1e-6) << b.Percorso;
+        EXPECT_NEAR(*finestra, b.Durata / 3, 2 * b.Tolleranza) << b.Percorso;
+        ++copie;
+        fs::remove(b.Tagliato);
+        fs::remove(b.Finestra);
     }
     EXPECT_GE(confrontati, 100u);
+    EXPECT_GE(copie, 100u);
     EXPECT_GE(daDink, 12u);
     EXPECT_GE(conTempiMultipli, 1u);  // the freedink song with 21 tempo changes
-}
-
-TEST_F(MidiTaglioReali, CutCopiesLastUntilTheCut) {
-    size_t confrontati = 0;
-    for (const TBranoReale& b : Corpus().Brani) {
-        if (b.Durata <= 1 || Mido(b.Percorso) == nullptr) continue;
-        ASSERT_FALSE(b.Tagliato.empty()) << b.Percorso;
-        const double* mido = Mido(b.Tagliato);
-        ASSERT_NE(mido, nullptr) << b.Percorso;
-        EXPECT_NEAR(*mido, b.SecondoTaglio, b.Tolleranza) << b.Percorso;
-        EXPECT_NEAR(DurataMidiSecondi(b.Tagliato), *mido, 1e-6) << b.Percorso;
-        ++confrontati;
-    }
-    EXPECT_GE(confrontati, 100u);
-}
-
-TEST_F(MidiTaglioReali, WindowCopiesLastTheWindow) {
-    size_t confrontati = 0;
-    for (const TBranoReale& b : Corpus().Brani) {
-        if (b.Durata <= 1 || Mido(b.Percorso) == nullptr) continue;
-        ASSERT_FALSE(b.Finestra.empty()) << b.Percorso;
-        const double* mido = Mido(b.Finestra);
-        ASSERT_NE(mido, nullptr) << b.Percorso;
-        EXPECT_NEAR(*mido, b.DurataFinestra, 1e-6) << b.Percorso;
-        EXPECT_NEAR(*mido, b.Durata / 3, 2 * b.Tolleranza) << b.Percorso;
-        ++confrontati;
-    }
-    EXPECT_GE(confrontati, 100u);
 }
 
 }  // namespace
