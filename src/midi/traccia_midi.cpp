@@ -11,6 +11,8 @@ namespace {
 
 constexpr int32_t kPassoOrdineTraccia = 1'000'000;
 constexpr uint32_t kMassimoVLQ = 0x0FFFFFFF;
+// Above this many runs merging them costs more than sorting.
+constexpr size_t kMassimoRunDaFondere = 1024;
 
 bool EStatoCanaleConUnSoloDato(uint8_t stato) {
     const uint8_t alto = stato & 0xF0;
@@ -58,6 +60,59 @@ bool LeggiCorpoEvento(std::span<const uint8_t> dati, size_t& pos, uint8_t primo,
     return true;
 }
 
+// Walks a track body event by event.
+struct TLettoreTraccia {
+    std::span<const uint8_t> corpo;
+    size_t pos = 0;
+    int64_t tick = 0;
+    uint8_t stato = 0;
+
+    // Fills e, an all-zero event, with the next event (all but Ordine). False at the end of
+    // the body and at a cut or malformed event, which ends the track.
+    bool Leggi(TEventoMidi& e) {
+        for (;;) {
+            uint32_t delta = 0;
+            uint8_t primo = 0;
+            if (pos >= corpo.size() || !LeggiVLQ(corpo, pos, delta) || !LeggiByte(corpo, pos, primo)) return false;
+            tick += delta;
+            if (primo < 0x80 && stato == 0) {
+                // A data byte before any status byte has no meaning: it is dropped together
+                // with the data byte a two-byte message would have after it.
+                uint8_t scarto = 0;
+                if (!LeggiByte(corpo, pos, scarto)) return false;
+                continue;
+            }
+            e.Tick = tick;
+            return LeggiCorpoEvento(corpo, pos, primo, stato, e);
+        }
+    }
+};
+
+constexpr int32_t kMassimoIndiceTraccia = std::numeric_limits<int32_t>::max();
+
+size_t ContaEventiTraccia(std::span<const uint8_t> corpo) {
+    TLettoreTraccia lettore{corpo};
+    TEventoMidi scarto;  // overwritten by every event, never looked at
+    size_t n = 0;
+    while (n < kMassimoIndiceTraccia && lettore.Leggi(scarto)) ++n;
+    return n;
+}
+
+// Appends the first n events of a track body (n from ContaEventiTraccia) with Ordine =
+// base + their index in the track. Each event is filled where it lies in the list: building
+// it elsewhere and moving it in costs more than reading it.
+void AggiungiEventiTraccia(std::span<const uint8_t> corpo, size_t n, int32_t base, TArrayEventi& lista) {
+    TLettoreTraccia lettore{corpo};
+    for (size_t indice = 0; indice < n; ++indice) {
+        TEventoMidi& e = lista.emplace_back();
+        if (!lettore.Leggi(e)) {
+            lista.pop_back();
+            return;
+        }
+        e.Ordine = base + static_cast<int32_t>(indice);
+    }
+}
+
 void ScriviEvento(std::vector<uint8_t>& uscita, const TEventoMidi& e) {
     if (e.Tipo == 0xFF) {
         uscita.push_back(0xFF);
@@ -78,6 +133,66 @@ void ScriviEvento(std::vector<uint8_t>& uscita, const TEventoMidi& e) {
 
 bool PrimaDi(const TEventoMidi& a, const TEventoMidi& b) {
     return a.Tick != b.Tick ? a.Tick < b.Tick : a.Ordine < b.Ordine;
+}
+
+// Where each stretch of the list that is already in order begins; the count stops one past
+// kMassimoRunDaFondere.
+std::vector<size_t> InizioRun(const TArrayEventi& lista) {
+    std::vector<size_t> inizi;
+    for (size_t i = 0; i < lista.size() && inizi.size() <= kMassimoRunDaFondere; ++i)
+        if (i == 0 || PrimaDi(lista[i], lista[i - 1])) inizi.push_back(i);
+    return inizi;
+}
+
+// The key of a run's first event not yet merged; on equal keys the earlier run goes first.
+struct TTestaRun {
+    int64_t Tick;
+    int32_t Ordine;
+    uint32_t Run;
+};
+
+bool TestaPrima(const TTestaRun& a, const TTestaRun& b) {
+    if (a.Tick != b.Tick) return a.Tick < b.Tick;
+    if (a.Ordine != b.Ordine) return a.Ordine < b.Ordine;
+    return a.Run < b.Run;
+}
+
+// Replaces the root of a min-heap of run heads and moves the new one down to its place.
+void SostituisciRadice(std::vector<TTestaRun>& heap, const TTestaRun radice) {
+    const size_t n = heap.size();
+    size_t i = 0;
+    for (size_t figlio = 1; figlio < n; figlio = 2 * i + 1) {
+        if (figlio + 1 < n && TestaPrima(heap[figlio + 1], heap[figlio])) ++figlio;
+        if (!TestaPrima(heap[figlio], radice)) break;
+        heap[i] = heap[figlio];
+        i = figlio;
+    }
+    heap[i] = radice;
+}
+
+// Merges the runs through a min-heap of their first events; every event moves once.
+void FondiRun(TArrayEventi& lista, const std::vector<size_t>& inizi) {
+    std::vector<size_t> testa = inizi;
+    std::vector<size_t> fine(inizi.begin() + 1, inizi.end());
+    fine.push_back(lista.size());
+    const auto chiave = [&](uint32_t run) { return TTestaRun{lista[testa[run]].Tick, lista[testa[run]].Ordine, run}; };
+    std::vector<TTestaRun> heap;
+    for (uint32_t r = 0; r < inizi.size(); ++r) heap.push_back(chiave(r));
+    std::make_heap(heap.begin(), heap.end(), [](const TTestaRun& a, const TTestaRun& b) { return TestaPrima(b, a); });
+    TArrayEventi fusa;
+    fusa.reserve(lista.size());
+    while (!heap.empty()) {
+        const uint32_t r = heap[0].Run;
+        fusa.push_back(std::move(lista[testa[r]++]));
+        if (testa[r] < fine[r]) {
+            SostituisciRadice(heap, chiave(r));
+        } else {
+            const TTestaRun ultima = heap.back();
+            heap.pop_back();
+            if (!heap.empty()) SostituisciRadice(heap, ultima);
+        }
+    }
+    lista.swap(fusa);
 }
 
 }  // namespace
@@ -106,22 +221,9 @@ void ScriviVLQ(std::vector<uint8_t>& uscita, uint32_t valore) {
 
 bool LeggiTraccia(std::span<const uint8_t> corpo, TArrayEventi& lista) {
     lista.clear();
-    size_t pos = 0;
-    int64_t tick = 0;
-    uint8_t stato = 0;
-    while (pos < corpo.size() && lista.size() < static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-        uint32_t delta = 0;
-        uint8_t primo = 0;
-        if (!LeggiVLQ(corpo, pos, delta) || !LeggiByte(corpo, pos, primo)) break;
-        tick += delta;
-        TEventoMidi e;
-        e.Tick = tick;
-        e.Ordine = static_cast<int32_t>(lista.size());
-        if (!LeggiCorpoEvento(corpo, pos, primo, stato, e)) break;
-        // A data byte before any status byte has no meaning: the event is dropped.
-        if (stato == 0 && primo < 0x80) continue;
-        lista.push_back(std::move(e));
-    }
+    const size_t n = ContaEventiTraccia(corpo);
+    lista.reserve(n);
+    AggiungiEventiTraccia(corpo, n, 0, lista);
     return true;
 }
 
@@ -160,19 +262,23 @@ bool LeggiTutteTracceMidi(const std::string& nomeFile, uint16_t& divisione, TArr
         const std::span<const uint8_t> dati(contenuto);
         if (!HaIntestazioneMidi(dati)) return false;
         divisione = DivisioneIntestazione(dati);
-        TArrayEventi traccia;
-        int32_t i = 0;
-        for (const TChunkTraccia& chunk : ElencaChunkTracce(dati)) {
-            LeggiTraccia(chunk.Corpo, traccia);
+        const std::vector<TChunkTraccia> chunk = ElencaChunkTracce(dati);
+        // Counting first sizes the list once: a song's list is large, and growing it step by
+        // step would move and touch every event several times.
+        std::vector<size_t> eventi;
+        size_t totale = 0;
+        for (const TChunkTraccia& c : chunk) {
+            const size_t n = ContaEventiTraccia(c.Corpo);
             // Order keys are 32-bit: a track whose keys would not fit ends the reading.
-            const int64_t ultimaChiave = int64_t{i} * kPassoOrdineTraccia + static_cast<int64_t>(traccia.size()) - 1;
+            const int64_t ultimaChiave =
+                static_cast<int64_t>(eventi.size()) * kPassoOrdineTraccia + static_cast<int64_t>(n) - 1;
             if (ultimaChiave > std::numeric_limits<int32_t>::max()) break;
-            for (TEventoMidi& e : traccia) {
-                e.Ordine += i * kPassoOrdineTraccia;
-                lista.push_back(std::move(e));
-            }
-            ++i;
+            eventi.push_back(n);
+            totale += n;
         }
+        lista.reserve(totale);
+        for (size_t i = 0; i < eventi.size(); ++i)
+            AggiungiEventiTraccia(chunk[i].Corpo, eventi[i], static_cast<int32_t>(i) * kPassoOrdineTraccia, lista);
         return true;
     } catch (...) {
         return false;
@@ -180,10 +286,16 @@ bool LeggiTutteTracceMidi(const std::string& nomeFile, uint16_t& divisione, TArr
 }
 
 void OrdinaEventi(TArrayEventi& lista) {
-    // Lists read from a file are mostly sorted already; stable sorting keeps equal keys in
-    // list order and never recurses deeply, whatever the input.
-    if (std::is_sorted(lista.begin(), lista.end(), PrimaDi)) return;
-    std::stable_sort(lista.begin(), lista.end(), PrimaDi);
+    // Lists are mostly runs already in order (one per track in a merged file, a few inserted
+    // events in a pass), so the runs are merged: every event moves once. Equal keys keep
+    // their list order, as in a stable sort. Many short runs go to a plain stable sort.
+    const std::vector<size_t> inizi = InizioRun(lista);
+    if (inizi.size() <= 1) return;
+    if (inizi.size() > kMassimoRunDaFondere) {
+        std::stable_sort(lista.begin(), lista.end(), PrimaDi);
+        return;
+    }
+    FondiRun(lista, inizi);
 }
 
 void RiscalaTickEventi(TArrayEventi& lista, uint16_t divisioneOrigine, uint16_t divisioneDestinazione) {

@@ -100,7 +100,8 @@ std::map<std::string, TLetturaMido> AnalizzaUscitaMido(const std::string& uscita
             int canale = 0, nota = 0, velocita = 0;
             int64_t tick = 0;
             campi >> canale >> tick >> nota >> velocita;
-            if (canale >= 0 && canale < 16) corrente->Note[static_cast<size_t>(canale)].emplace_back(tick, nota, velocita);
+            if (canale >= 0 && canale < 16)
+                corrente->Note[static_cast<size_t>(canale)].emplace_back(tick, nota, velocita);
         }
     }
     for (auto& [percorso, lettura] : letture)
@@ -276,6 +277,6 @@ TEST_P(FileRealiTest, MidoReadsTheWriteBackAsTheOriginal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cartelle, FileRealiTest, ::testing::ValuesIn(CartelleReali()),
-                         [](const ::testing::TestParamInfo<TCartellaReale>& parametro) { return parametro.param.Nome; });
+                         [](const ::testing::TestParamInfo<TCartellaReale>& p) { return p.param.Nome; });
 
 }  // namespace
