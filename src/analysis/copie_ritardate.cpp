@@ -33,19 +33,40 @@ TNote::const_iterator PrimaDa(const TNote& note, int64_t tick) {
                             [](const TNotaEco& n, int64_t t) { return n.Inizio < t; });
 }
 
-// A note of that pitch with its onset within tol of the tick.
-bool NotaVicina(const TNote& note, uint8_t altezza, int64_t tick, int64_t tol) {
-    for (auto it = PrimaDa(note, tick - tol); it != note.end() && it->Inizio <= tick + tol; ++it) {
-        if (it->Altezza == altezza) return true;
+// Walks a note list forward to the first onset at or after each tick asked, for ticks asked
+// in ascending order: the same answer as a binary search, without one per note.
+class TCursore {
+public:
+    explicit TCursore(const TNote& note) : note_(note), it_(note.begin()) {}
+    TNote::const_iterator PrimaDa(int64_t tick) {
+        // A few steps cover the usual move from one note to the next; a jump searches.
+        for (int passi = 0; passi < 8 && it_ != note_.end() && it_->Inizio < tick; ++passi) ++it_;
+        if (it_ != note_.end() && it_->Inizio < tick) {
+            it_ = std::lower_bound(it_, note_.end(), tick, [](const TNotaEco& n, int64_t t) { return n.Inizio < t; });
+        }
+        return it_;
     }
-    return false;
-}
+    TNote::const_iterator Fine() const { return note_.end(); }
 
+private:
+    const TNote& note_;
+    TNote::const_iterator it_;
+};
+
+// The notes [da, a) that have a note of their pitch in `altre` within tol of their onset
+// moved by `spostamento`.
 size_t ContaVicine(TNote::const_iterator da, TNote::const_iterator a, const TNote& altre, int64_t spostamento,
                    int64_t tol) {
+    TCursore cursore(altre);
     size_t conto = 0;
-    for (auto it = da; it != a; ++it) {
-        if (NotaVicina(altre, it->Altezza, it->Inizio + spostamento, tol)) ++conto;
+    for (auto x = da; x != a; ++x) {
+        const int64_t tick = x->Inizio + spostamento;
+        for (auto it = cursore.PrimaDa(tick - tol); it != cursore.Fine() && it->Inizio <= tick + tol; ++it) {
+            if (it->Altezza == x->Altezza) {
+                ++conto;
+                break;
+            }
+        }
     }
     return conto;
 }
@@ -56,8 +77,9 @@ void RiempiIstogramma(std::vector<int32_t>& h, TNote::const_iterator da, TNote::
                       const TTolleranzeEco& t, int64_t R) {
     const int64_t portata = std::min(t.D, R + t.Tol);
     std::fill(h.begin() + (t.D - portata), h.begin() + (t.D + portata) + 1, 0);
+    TCursore cursore(y);
     for (auto x = da; x != a; ++x) {
-        for (auto it = PrimaDa(y, x->Inizio - portata); it != y.end() && it->Inizio <= x->Inizio + portata; ++it) {
+        for (auto it = cursore.PrimaDa(x->Inizio - portata); it != cursore.Fine() && it->Inizio <= x->Inizio + portata; ++it) {
             if (it->Altezza == x->Altezza) ++h[static_cast<size_t>(it->Inizio - x->Inizio + t.D)];
         }
     }

@@ -93,10 +93,10 @@ int64_t Mediana(const std::vector<TNotaEco>& note) {
 // Share of i's notes that j doubles at the same moment in unison or at one or two octaves.
 double Copertura(const std::vector<TNotaEco>& i, const std::vector<TNotaEco>& j, int64_t tol) {
     size_t coperte = 0;
+    auto primo = j.begin();  // i's notes come in onset order, so the search only moves forward
     for (const TNotaEco& n : i) {
-        auto it = std::lower_bound(j.begin(), j.end(), n.Inizio - tol,
-                                   [](const TNotaEco& x, int64_t t) { return x.Inizio < t; });
-        for (; it != j.end() && it->Inizio <= n.Inizio + tol; ++it) {
+        while (primo != j.end() && primo->Inizio < n.Inizio - tol) ++primo;
+        for (auto it = primo; it != j.end() && it->Inizio <= n.Inizio + tol; ++it) {
             const int salto = std::abs(int{it->Altezza} - int{n.Altezza});
             if (salto == 0 || salto == 12 || salto == 24) {
                 ++coperte;
