@@ -14,10 +14,16 @@ struct TUsciteEco {
     std::span<double> Gain;
     std::span<int32_t> Programma;
 
-    void ImpostaPan(int canale, int32_t v) const { if (static_cast<size_t>(canale) < Pan.size()) Pan[static_cast<size_t>(canale)] = v; }
-    void ImpostaGain(int canale, double v) const { if (static_cast<size_t>(canale) < Gain.size()) Gain[static_cast<size_t>(canale)] = v; }
+    void ImpostaPan(int canale, int32_t v) const {
+        if (static_cast<size_t>(canale) < Pan.size()) Pan[static_cast<size_t>(canale)] = v;
+    }
+    void ImpostaGain(int canale, double v) const {
+        if (static_cast<size_t>(canale) < Gain.size()) Gain[static_cast<size_t>(canale)] = v;
+    }
     // The current gain (1.0 beyond the array).
-    double LeggiGain(int canale) const { return static_cast<size_t>(canale) < Gain.size() ? Gain[static_cast<size_t>(canale)] : 1.0; }
+    double LeggiGain(int canale) const {
+        return static_cast<size_t>(canale) < Gain.size() ? Gain[static_cast<size_t>(canale)] : 1.0;
+    }
     void ImpostaProgramma(int canale, int32_t v) const {
         if (static_cast<size_t>(canale) < Programma.size()) Programma[static_cast<size_t>(canale)] = v;
     }

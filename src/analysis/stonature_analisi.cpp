@@ -59,8 +59,8 @@ public:
         }
     }
 
-    // Calls f for every entry starting before `fine` that may end after `inizio` (and for no
-    // entry that ends before the last entry's running maximum could reach `inizio`).
+    // Calls f for every entry that starts before `fine` and ends after `inizio`, and for some
+    // entries near them that do not overlap; the caller tests the overlap itself.
     template <class F>
     void Visita(double inizio, double fine, F&& f) const {
         const auto primo = std::upper_bound(fineMassima_.begin(), fineMassima_.end(), inizio);
