@@ -32,7 +32,7 @@ bool ScriviFileBinario(const std::string& percorso, const std::vector<uint8_t>& 
     {
         FileAperto f(std::fopen(percorso.c_str(), "wb"));
         if (!f) return false;
-        ok = std::fwrite(contenuto.data(), 1, contenuto.size(), f.get()) == contenuto.size();
+        ok = contenuto.empty() || std::fwrite(contenuto.data(), 1, contenuto.size(), f.get()) == contenuto.size();
         ok = (std::fflush(f.get()) == 0) && ok;
         std::FILE* grezzo = f.release();
         ok = (std::fclose(grezzo) == 0) && ok;

@@ -82,3 +82,13 @@ TEST(FileMidiTracce, ChunkPastTheEndIsCutOrAFailureAsAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriviUscitaPasso, EmptyContentMakesAnEmptyFile) {
+    CartellaTest cartella;
+    ASSERT_TRUE(ScriviUscitaPasso(cartella.file("vuoto.mid"), {}));
+    EXPECT_EQ(std::filesystem::file_size(cartella.file("vuoto.mid")), 0u);
+}
+
+}  // namespace
