@@ -40,6 +40,15 @@ protected:
     }
 };
 
+TEST_F(Griglia, APeakJustAbove127ScalesEveryChannel) {
+    // Gain 1.6384 raises channel 0's 100 to 128: every channel takes 127/128, so channel 1's
+    // 100 becomes 99.2.
+    ScriviCanzone(ingresso, {{Controllo(0, 0, 7, 100), Nota(10, 0, 60, 90), Controllo(0, 1, 7, 100), Nota(10, 1, 60, 90)}});
+    int32_t scartate = 0;
+    EXPECT_EQ(Adatta({1.6384}, {}, scartate),
+              (Righe{{"0:B0.0.07.7F", "0:B0.1.07.63", "10:90.0.3C.5A", "10:90.1.3C.5A"}}));
+}
+
 TEST_F(Griglia, GainsAreNormalisedSoTheLoudestChannelLandsAt127) {
     // Gain 4 doubles channel 0's 100: the peak 200 scales every channel by 127/200, so the
     // unchanged channel 1 drops from 100 to 63.5, rounded to even.

@@ -37,7 +37,8 @@ TEST_F(Riverbero, SetsEveryReverbAndAddsOneWhereNotesHaveNone) {
     // track 0; channel 5 has no notes.
     ScriviCanzone(ingresso, {{Controllo(0, 0, 91, 30), Nota(10, 0, 60, 90), Nota(500, 2, 64, 90),
                               Controllo(20, 5, 7, 100)},
-                             {Controllo(5, 9, 91, 100), Nota(100, 2, 62, 80), Nota(100, 9, 36, 80)}});
+                             {Controllo(0, 9, 10, 64), Controllo(5, 9, 91, 100), Nota(100, 2, 62, 80),
+                              Nota(100, 9, 36, 80)}});
     struct TCaso {
         int32_t livello;
         const char* atteso;
@@ -49,7 +50,7 @@ TEST_F(Riverbero, SetsEveryReverbAndAddsOneWhereNotesHaveNone) {
         const std::string v = caso.atteso;
         EXPECT_EQ(DescriviTracce(uscita),
                   (Righe{{"0:B0.0.5B." + v, "10:90.0.3C.5A", "20:B0.5.07.64", "500:90.2.40.5A"},
-                         {"0:B0.2.5B." + v, "5:B0.9.5B." + v, "100:90.2.3E.50", "100:90.9.24.50"}}));
+                         {"0:B0.2.5B." + v, "0:B0.9.0A.40", "5:B0.9.5B." + v, "100:90.2.3E.50", "100:90.9.24.50"}}));
         EXPECT_TRUE(uscita.rfind(platform::CartellaTemporanea() + "reverb_", 0) == 0);
         fs::remove(uscita);
     }
@@ -87,6 +88,7 @@ TEST_F(Smussa, FillsJumpsWithValuesAtLeastOneStepApart) {
           "336:B0.0.07.6B", "384:B0.0.07.6C", "432:B0.0.07.6D"}},
         {"only two fit in 60 ticks", {Controllo(0, 0, 7, 100), Controllo(60, 0, 7, 110)},
          {"20:B0.0.07.67", "40:B0.0.07.6B"}},
+        {"only one fits in 57 ticks", {Controllo(0, 0, 7, 100), Controllo(57, 0, 7, 110)}, {"28:B0.0.07.69"}},
         {"expression down, rounded to even",
          {Controllo(0, 3, 11, 80), Controllo(96, 3, 11, 76), Controllo(136, 3, 11, 71)},
          {"24:B0.3.0B.4F", "48:B0.3.0B.4E", "72:B0.3.0B.4D", "116:B0.3.0B.4A"}},  // -2.5 -> -2
