@@ -1,0 +1,103 @@
+#include "midi/tempo_bend.h"
+
+#include <gtest/gtest.h>
+
+#include "support/midi_builder.h"
+#include "support/midi_eventi.h"
+
+namespace {
+
+using midi_eventi::Bend;
+using midi_eventi::Controllo;
+
+TEST(TempoBend, TempoAlTickTakesTheLastEntryAtOrBeforeTheTick) {
+    // Two entries at tick 960: the later one in track order wins; a zero tempo falls back.
+    const TMappaTempo mappa{{480, 960, 960, 2000}, {400000, 300000, 250000, 0}};
+    struct Caso { int64_t tick; int32_t atteso; };
+    for (const Caso c : {Caso{0, 500000}, Caso{479, 500000}, Caso{480, 400000}, Caso{959, 400000},
+                         Caso{960, 250000}, Caso{1999, 250000}, Caso{2000, 500000}, Caso{-5, 500000}})
+        EXPECT_EQ(TempoAlTick(mappa, c.tick), c.atteso) << c.tick;
+    EXPECT_EQ(TempoAlTick(TMappaTempo{}, 100), 500000);
+}
+
+TEST(TempoBend, MsTraTickUsesTheTempoAtTheFirstTick) {
+    const TMappaTempo mappa{{480}, {250000}};
+    EXPECT_DOUBLE_EQ(MsTraTick(mappa, 480, 0, 480), 500.0);
+    EXPECT_DOUBLE_EQ(MsTraTick(mappa, 480, 0, 960), 1000.0);  // the later tempo is not used
+    EXPECT_DOUBLE_EQ(MsTraTick(mappa, 480, 480, 960), 250.0);
+    EXPECT_DOUBLE_EQ(MsTraTick(mappa, 480, 960, 480), -250.0);
+    EXPECT_DOUBLE_EQ(MsTraTick(mappa, 96, 0, 1), 500000.0 / 96 / 1000);
+}
+
+TEST(TempoBend, TickDaMsRoundsTiesToEven) {
+    const TMappaTempo mappa;  // 500000: one tick of division 480 lasts 1.0416 ms
+    EXPECT_EQ(TickDaMs(mappa, 480, 300.0, 0), 288);
+    EXPECT_EQ(TickDaMs(mappa, 480, 30.0, 0), 29);     // 28.8
+    EXPECT_EQ(TickDaMs(mappa, 1000, 2.5, 0), 5);      // exactly 5
+    EXPECT_EQ(TickDaMs(mappa, 100, 12.5, 0), 2);      // 2.5 -> 2
+    EXPECT_EQ(TickDaMs(mappa, 100, 17.5, 0), 4);      // 3.5 -> 4
+    EXPECT_EQ(TickDaMs(TMappaTempo{{0}, {1000000}}, 480, 1000.0, 10), 480);
+}
+
+TEST(TempoBend, BendValueWritingAndCentre) {
+    TEventoMidi e = Bend(0, 3, 0, 0);
+    EXPECT_EQ(ValoreBend(e), -8192);
+    ScriviValoreBend(e, 16383);
+    EXPECT_EQ(e.Dato1, 127);
+    EXPECT_EQ(e.Dato2, 127);
+    EXPECT_EQ(ValoreBend(e), 8191);
+    ScriviValoreBend(e, 8192 + 7000);
+    EXPECT_EQ(ValoreBend(e), 7000);
+    CentraBend(e);
+    EXPECT_EQ(e.Dato1, 0);
+    EXPECT_EQ(e.Dato2, 64);
+    EXPECT_EQ(ValoreBend(e), 0);
+}
+
+TEST(TempoBend, RangeFollowsTheRegisteredParameterZero) {
+    struct Caso {
+        const char* nome;
+        std::vector<TEventoMidi> eventi;
+        bool nrpn;
+        int32_t atteso;
+    };
+    const std::vector<Caso> casi = {
+        {"nothing", {}, false, 2},
+        {"rpn 0 data 12", {Controllo(0, 0, 101, 0), Controllo(0, 0, 100, 0), Controllo(0, 0, 6, 12)}, false, 12},
+        {"data 0 ignored",
+         {Controllo(0, 0, 101, 0), Controllo(0, 0, 100, 0), Controllo(0, 0, 6, 7), Controllo(1, 0, 6, 0)}, false, 7},
+        {"data without selection", {Controllo(0, 0, 6, 12)}, false, 2},
+        {"other parameter", {Controllo(0, 0, 101, 0), Controllo(0, 0, 100, 1), Controllo(0, 0, 6, 12)}, false, 2},
+        {"selection kept after data",
+         {Controllo(0, 0, 101, 0), Controllo(0, 0, 100, 0), Controllo(0, 0, 6, 5), Controllo(1, 0, 6, 9)}, false, 9},
+        {"nrpn kept by default",
+         {Controllo(0, 0, 101, 0), Controllo(0, 0, 100, 0), Controllo(0, 0, 99, 1), Controllo(0, 0, 6, 12)}, false, 12},
+        {"nrpn drops the selection",
+         {Controllo(0, 0, 101, 0), Controllo(0, 0, 100, 0), Controllo(0, 0, 98, 1), Controllo(0, 0, 6, 12)}, true, 2},
+        {"nrpn then rpn again",
+         {Controllo(0, 0, 99, 1), Controllo(0, 0, 101, 0), Controllo(0, 0, 100, 0), Controllo(0, 0, 6, 12)}, true, 12},
+        {"not a controller", {midi_eventi::MessaggioCanale(0, 0x90, 0, 101, 0),
+                              midi_eventi::MessaggioCanale(0, 0x90, 0, 100, 0), Controllo(0, 0, 6, 12)}, false, 2},
+    };
+    for (const Caso& c : casi) {
+        TRangeBend range;
+        range.AzzeraConNrpn = c.nrpn;
+        for (const TEventoMidi& e : c.eventi) AggiornaRangeBend(range, e);
+        EXPECT_EQ(range.Semitoni, c.atteso) << c.nome;
+    }
+}
+
+TEST(TempoBend, RenumberingAndRebuildPlaceAddedEventsBeforeTheirNeighbour) {
+    TArrayEventi traccia = {Nota(10, 0, 60, 100, 7), Bend(0, 0, 0, 64), Nota(10, 0, 62, 100, 3)};
+    RinumeraOrdine(traccia);
+    EXPECT_EQ(Descrivi(traccia), (std::vector<std::string>{Descrivi(Bend(0, 0, 0, 64)), Descrivi(Nota(10, 0, 62, 100)),
+                                                            Descrivi(Nota(10, 0, 60, 100))}));
+    EXPECT_EQ(traccia[2].Ordine, 8);
+    TEventoMidi aggiunto = Bend(10, 0, 0, 70);
+    aggiunto.Ordine = traccia[2].Ordine - 1;
+    RicostruisciTraccia(traccia, {true, false, false}, {aggiunto});
+    EXPECT_EQ(Descrivi(traccia), (std::vector<std::string>{Descrivi(Nota(10, 0, 62, 100)), Descrivi(Bend(10, 0, 0, 70)),
+                                                            Descrivi(Nota(10, 0, 60, 100))}));
+}
+
+}  // namespace
