@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "midi/evento_midi.h"
+#include "midi/tempo_bend.h"
 
 // Data of one run of the expression corrector (CorreggiEspressioneFiati) and the passes it
 // calls. Every pass works in memory on the tracks the driver read; the driver alone reads
@@ -17,16 +18,9 @@ using TCanaliPasso = std::array<bool, 16>;
 // One value per channel 0-15.
 using TValoriCanale = std::array<int32_t, 16>;
 
-// Deletion marks of a track, one per event (non-zero: remove the event when the track is
+// Deletion marks of a track, one per event (true: remove the event when the track is
 // rebuilt).
-using TMarcheEventi = std::vector<uint8_t>;
-
-// Every tempo event of every track, sorted by tick (equal ticks in track order): the tick and
-// the microseconds per quarter note.
-struct TMappaTempo {
-    std::vector<int64_t> Tick;
-    std::vector<int32_t> Valore;
-};
+using TMarcheEventi = std::vector<bool>;
 
 // How the corrector treats a channel, from its first program. Lengths in 1/480 of a quarter
 // note (TickDaUnita turns them into ticks).
