@@ -113,21 +113,39 @@ void AggiungiEventiTraccia(std::span<const uint8_t> corpo, size_t n, int32_t bas
     }
 }
 
-void ScriviEvento(std::vector<uint8_t>& uscita, const TEventoMidi& e) {
-    if (e.Tipo == 0xFF) {
-        uscita.push_back(0xFF);
-        uscita.push_back(e.TipoMeta);
-    } else if (e.Tipo >= 0xF0) {
-        // Every system event is read with a length and a payload, so it is written back so.
-        uscita.push_back(e.Tipo);
-    } else {
-        uscita.push_back(static_cast<uint8_t>(e.Tipo | (e.Canale & 0x0F)));
-        uscita.push_back(e.Dato1);
-        if (e.Tipo != 0xC0 && e.Tipo != 0xD0) uscita.push_back(e.Dato2);
+// Puts the quantity (at most 0x0FFFFFFF) in 1 to 4 bytes at uscita; returns how many.
+size_t CodificaVLQ(uint8_t* uscita, uint32_t valore) {
+    valore = std::min(valore, kMassimoVLQ);
+    size_t n = 1;
+    while (n < 4 && (valore >> (7 * n)) != 0) ++n;
+    for (size_t i = 0; i < n; ++i) {
+        const auto gruppo = static_cast<uint8_t>((valore >> (7 * (n - 1 - i))) & 0x7F);
+        uscita[i] = i + 1 < n ? static_cast<uint8_t>(gruppo | 0x80) : gruppo;
+    }
+    return n;
+}
+
+// The bytes before the payload are written straight into the output: appending them one
+// by one makes the vector check its room and reload its end for every byte.
+void ScriviEvento(std::vector<uint8_t>& uscita, uint32_t delta, const TEventoMidi& e) {
+    constexpr size_t kMassimoTesta = 4 + 2 + 4;  // delta, status and meta type, length
+    const size_t inizio = uscita.size();
+    uscita.resize(inizio + kMassimoTesta);
+    uint8_t* testa = uscita.data() + inizio;
+    size_t n = CodificaVLQ(testa, delta);
+    if (e.Tipo < 0xF0) {
+        testa[n++] = static_cast<uint8_t>(e.Tipo | (e.Canale & 0x0F));
+        testa[n++] = e.Dato1;
+        if (e.Tipo != 0xC0 && e.Tipo != 0xD0) testa[n++] = e.Dato2;
+        uscita.resize(inizio + n);
         return;
     }
+    testa[n++] = e.Tipo;
+    if (e.Tipo == 0xFF) testa[n++] = e.TipoMeta;
+    // Every system event is read with a length and a payload, so it is written back so.
     const size_t lunghezza = std::min<size_t>(e.Dati.size(), kMassimoVLQ);
-    ScriviVLQ(uscita, static_cast<uint32_t>(lunghezza));
+    n += CodificaVLQ(testa + n, static_cast<uint32_t>(lunghezza));
+    uscita.resize(inizio + n);
     uscita.insert(uscita.end(), e.Dati.begin(), e.Dati.begin() + static_cast<std::ptrdiff_t>(lunghezza));
 }
 
@@ -208,15 +226,8 @@ bool LeggiVLQ(std::span<const uint8_t> dati, size_t& pos, uint32_t& valore) {
 }
 
 void ScriviVLQ(std::vector<uint8_t>& uscita, uint32_t valore) {
-    valore = std::min(valore, kMassimoVLQ);
-    uint8_t gruppi[4];
-    int n = 0;
-    do {
-        gruppi[n++] = static_cast<uint8_t>(valore & 0x7F);
-        valore >>= 7;
-    } while (valore != 0);
-    while (n > 1) uscita.push_back(static_cast<uint8_t>(gruppi[--n] | 0x80));
-    uscita.push_back(gruppi[0]);
+    uint8_t byte[4];
+    uscita.insert(uscita.end(), byte, byte + CodificaVLQ(byte, valore));
 }
 
 bool LeggiTraccia(std::span<const uint8_t> corpo, TArrayEventi& lista) {
@@ -236,10 +247,12 @@ void ScriviTraccia(std::vector<uint8_t>& uscita, TArrayEventi& lista) {
     }
     int64_t precedente = 0;
     for (const TEventoMidi& e : lista) {
-        // The moved end of track may lie before the events it now follows: delta 0.
-        const int64_t delta = std::clamp<int64_t>(e.Tick - precedente, 0, kMassimoVLQ);
-        ScriviVLQ(uscita, static_cast<uint32_t>(delta));
-        ScriviEvento(uscita, e);
+        // The moved end of track may lie before the events it now follows: delta 0. Ticks of
+        // corrupt input can lie so far apart that their signed difference would overflow.
+        const uint64_t distanza = static_cast<uint64_t>(e.Tick) - static_cast<uint64_t>(precedente);
+        const uint32_t delta =
+            e.Tick <= precedente ? 0 : static_cast<uint32_t>(std::min<uint64_t>(distanza, kMassimoVLQ));
+        ScriviEvento(uscita, delta, e);
         precedente = e.Tick;
     }
 }
