@@ -172,7 +172,7 @@ TEST_P(NonGlissati, NoteRestanoNote) {
 INSTANTIATE_TEST_SUITE_P(
     Corse, NonGlissati,
     testing::Values(TCasoNonGlissato{"BendDentro", {BendDi(20, 0, 300)}, {{0, 40, 60}, {40, 1000, 61}}},
-                    TCasoNonGlissato{"UltimaCorta", {}, {{0, 40, 60}, {40, 100, 61}}},
+                    TCasoNonGlissato{"UltimaCorta", {}, {{0, 40, 60}, {40, 90, 61}, {100, 1000, 61}}},
                     TCasoNonGlissato{"TrePassi", {}, {{0, 40, 60}, {40, 80, 61}, {80, 120, 62}, {120, 1000, 63}}},
                     TCasoNonGlissato{"TroppoDistanti", {}, {{0, 40, 60}, {61, 1000, 61}}},
                     TCasoNonGlissato{"Tono", {}, {{0, 40, 60}, {40, 1000, 62}}}),
