@@ -20,8 +20,8 @@ int64_t TickDaMs(const TMappaTempo& mappa, int32_t divisione, double ms, int64_t
     return platform::Arrotonda(static_cast<double>(divisione) * ms * 1000.0 / TempoAlTick(mappa, tick));
 }
 
-void AggiornaRangeBend(TRangeBend& range, const TEventoMidi& e) {
-    if (e.Tipo != 0xB0) return;
+bool AggiornaRangeBend(TRangeBend& range, const TEventoMidi& e) {
+    if (e.Tipo != 0xB0) return false;
     switch (e.Dato1) {
         case 101: range.Registro101 = e.Dato2; break;
         case 100: range.Registro100 = e.Dato2; break;
@@ -30,10 +30,12 @@ void AggiornaRangeBend(TRangeBend& range, const TEventoMidi& e) {
             if (range.AzzeraConNrpn) range.Registro101 = range.Registro100 = 127;
             break;
         case 6:
-            if (e.Dato2 > 0 && range.Registro101 == 0 && range.Registro100 == 0) range.Semitoni = e.Dato2;
-            break;
+            if (e.Dato2 == 0 || range.Registro101 != 0 || range.Registro100 != 0) return false;
+            range.Semitoni = e.Dato2;
+            return true;
         default: break;
     }
+    return false;
 }
 
 void RinumeraOrdine(TArrayEventi& traccia) {

@@ -53,8 +53,9 @@ struct TRangeBend {
     bool AzzeraConNrpn = false;
 };
 
-// Takes one event of the channel into account (events of other kinds change nothing).
-void AggiornaRangeBend(TRangeBend& range, const TEventoMidi& e);
+// Takes one event of the channel into account (events of other kinds change nothing). True
+// when the event set the range (data entry on the selected range parameter).
+bool AggiornaRangeBend(TRangeBend& range, const TEventoMidi& e);
 
 // Sorts the track and sets each key to index x 4, so that an added event with a key one or
 // two below an existing one sorts just before it at the same tick.
