@@ -1,0 +1,43 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "midi/evento_midi.h"
+#include "midi/tempo_bend.h"
+
+// Notes of one channel as the guitar figure, chord and slide passes (and the bass and wind
+// passes) look at them.
+
+inline bool ENotaAccesa(const TEventoMidi& e) { return e.Tipo == 0x90 && e.Dato2 > 0; }
+inline bool ENotaSpenta(const TEventoMidi& e) { return e.Tipo == 0x80 || (e.Tipo == 0x90 && e.Dato2 == 0); }
+inline bool DelCanale(const TEventoMidi& e, uint8_t canale) { return e.Tipo >= 0x80 && e.Tipo < 0xF0 && e.Canale == canale; }
+
+inline constexpr size_t kNessunEvento = static_cast<size_t>(-1);
+
+struct TNotaCanale {
+    size_t IndiceOn = 0;
+    size_t IndiceOff = kNessunEvento;  // none while the note is open
+    int64_t Inizio = 0;
+    int64_t Fine = 0;  // the onset while the note is open
+    uint8_t Numero = 0;
+    bool Chiusa() const { return IndiceOff != kNessunEvento; }
+};
+
+using TNoteCanale = std::vector<TNotaCanale>;
+
+// The channel's notes in note-on order, open ones included. A note-off closes the most recent
+// open note of its number; an earlier open note of that number stays open.
+TNoteCanale NoteCanale(const TArrayEventi& traccia, uint8_t canale);
+
+// The closed notes alone, in the same order.
+TNoteCanale NoteChiuse(const TNoteCanale& note);
+
+// How far apart in ticks two events can lie and still be at most ms apart at the fastest
+// tempo of the song: searches for neighbours within a time scan only this far.
+int64_t TickEntroMs(const TMappaTempo& mappa, int32_t divisione, double ms);
+
+// Milliseconds between two ticks taken from the earlier to the later (never negative).
+inline double MsDistanza(const TMappaTempo& mappa, int32_t divisione, int64_t a, int64_t b) {
+    return a <= b ? MsTraTick(mappa, divisione, a, b) : MsTraTick(mappa, divisione, b, a);
+}
