@@ -18,6 +18,7 @@
 #include "midi/passo_midi.h"
 #include "midi/traccia_midi.h"
 #include "platform/file_binario.h"
+#include "platform/memoria.h"
 #include "platform/processo.h"
 
 namespace {
@@ -226,6 +227,7 @@ TCaso Caso(const std::string& percorso, int ripetizioniMido) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    platform::ConfiguraMemoriaProcesso();  // as the program does at start
     const std::string grande = FileRealePiuGrande();
     if (grande.empty()) {
         std::fprintf(stderr, "no real MIDI file found (run scripts/fetch-testdata.sh)\n");
