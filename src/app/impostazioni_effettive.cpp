@@ -1,8 +1,10 @@
 #include "app/impostazioni_effettive.h"
 
 #include "analysis/bilancia_livelli.h"
+#include "analysis/intro_archi.h"
 #include "app/chiavi_impostazioni.h"
 #include "app/sidecar.h"
+#include "midi/contesto_bend.h"
 #include "midi/stato_midi.h"
 #include "platform/file_ini.h"
 
@@ -18,6 +20,7 @@ void PubblicaGuide(const std::string& percorsoIni, const std::string& midi, cons
 void PubblicaBilanciamento(const std::string& midi, const TImpostazioniGlobali& s) {
     ImpostaBilanciaAttiva(s.BilanciaVolumi);
     if (BilanciaAttiva()) BilanciaPreparaBrano(midi);
+    ImpostaIntroArchi(midi, BilanciaGuida() + 1);
 }
 
 }  // namespace
@@ -25,7 +28,10 @@ void PubblicaBilanciamento(const std::string& midi, const TImpostazioniGlobali& 
 TImpostazioniGlobali CaricaImpostazioniEffettive(const std::string& percorsoIni, const std::string& midi,
                                                  bool applica) {
     TImpostazioniGlobali impostazioni = CaricaImpostazioniGlobali(percorsoIni, applica);
-    if (applica) PubblicaGuide(percorsoIni, midi, impostazioni);
+    if (applica) {
+        PubblicaGuide(percorsoIni, midi, impostazioni);
+        ImpostaContestoBend(midi);
+    }
     if (!midi.empty() && SidecarHaOverrideOpzioni(midi)) {
         LeggiChiaviOpzioni(platform::FileIni(PercorsoSidecar(midi)), "OpzioniBrano", impostazioni);
         if (applica) DiffondiImpostazioni(impostazioni);
