@@ -27,32 +27,86 @@ void Pad(TCorsaCorrettore& corsa, size_t i) {
 
 void Chiusure(TCorsaCorrettore& corsa, size_t) { ChiusureFrasiFiati(corsa); }
 
+// Guitar wheel passes and the optional X and Z passes.
+
+void TremoloCC11(TCorsaCorrettore& corsa, size_t i) {
+    if (LetteraAttiva(corsa, 'X'))
+        AppiattisciTremoloCC11(Traccia(corsa, i), corsa.NonBatteria, corsa.MappaTempo, corsa.Divisione);
+}
+
+void CrescendoNoteLunghe(TCorsaCorrettore& corsa, size_t i) {
+    if (LetteraAttiva(corsa, 'Z'))
+        AggiungiCrescendoNoteLunghe(Traccia(corsa, i), corsa.NonBatteria, corsa.PrimoProgramma, corsa.MappaTempo,
+                                    corsa.Divisione);
+}
+
+void BendEccessivi(TCorsaCorrettore& corsa, size_t i) {
+    if (!corsa.WheelSfz) RimuoviBendEccessiviChitarra(Traccia(corsa, i), CanaliChitarra(corsa));
+}
+
+void MicroBend(TCorsaCorrettore& corsa, size_t i) {
+    if (!corsa.WheelSfz) RimuoviMicroBendChitarra(Traccia(corsa, i), CanaliChitarra(corsa));
+}
+
+void BendSemitono(TCorsaCorrettore& corsa, size_t i) {
+    if (!corsa.WheelSfz)
+        AllineaBendSemitonoChitarra(Traccia(corsa, i), CanaliChitarra(corsa), TickDaUnita(40, corsa.Divisione));
+}
+
+void WheelChitarra(TCorsaCorrettore& corsa, size_t i) {
+    int32_t contatore = 0;
+    CorreggiWheelChitarra(Traccia(corsa, i), CanaliWheelChitarra(corsa), corsa.MappaTempo, corsa.Divisione,
+                          contatore, corsa.WheelSfz, corsa.Tracce, corsa.Rapporto);
+}
+
+void WheelChitarraSfz(TCorsaCorrettore& corsa, size_t i) {
+    if (corsa.WheelSfz) WheelChitarra(corsa, i);
+}
+
+void WheelChitarraSenzaSfz(TCorsaCorrettore& corsa, size_t i) {
+    if (!corsa.WheelSfz) WheelChitarra(corsa, i);
+}
+
+void RiordinaBend(TCorsaCorrettore& corsa, size_t i) {
+    if (!corsa.WheelSfz)
+        RiordinaBendChitarra(Traccia(corsa, i), CanaliChitarra(corsa), corsa.MappaTempo, corsa.Divisione);
+}
+
+void BendResidui(TCorsaCorrettore& corsa, size_t i) {
+    if (!corsa.WheelSfz)
+        RilasciaBendResiduiChitarra(Traccia(corsa, i), CanaliChitarra(corsa), corsa.MappaTempo, corsa.Divisione);
+}
+
+void RapportoWheel(TCorsaCorrettore& corsa, size_t) {
+    RapportoWheelChitarra(corsa.Tracce, CanaliWheelChitarra(corsa), corsa.MappaTempo, corsa.Divisione, corsa.Rapporto);
+}
+
 // ---- The order ------------------------------------------------------------------------
 
 using enum TFasePasso;
 
 constexpr std::array kOrdine{
     // With WheelSfz the guitar wheel correction comes first of all.
-    TPassoCorrettore{"CorreggiWheelChitarra (wheelSfz)", fpPrimaDelleTracce, nullptr},
+    TPassoCorrettore{"CorreggiWheelChitarra (wheelSfz)", fpPrimaDelleTracce, WheelChitarraSfz},
 
     // Per track, after the track is sorted.
-    TPassoCorrettore{"AppiattisciTremoloCC11 (X)", fpNellaTraccia, nullptr},
-    TPassoCorrettore{"AggiungiCrescendoNoteLunghe (Z)", fpNellaTraccia, nullptr},
+    TPassoCorrettore{"AppiattisciTremoloCC11 (X)", fpNellaTraccia, TremoloCC11},
+    TPassoCorrettore{"AggiungiCrescendoNoteLunghe (Z)", fpNellaTraccia, CrescendoNoteLunghe},
     TPassoCorrettore{"RiparaNoteRipetute (R)", fpNellaTraccia, Ripetute},
     TPassoCorrettore{"CorreggiLunghezzeNote", fpNellaTraccia, LunghezzeNote},
     TPassoCorrettore{"RegolaVibratoBend", fpNellaTraccia, VibratoBend},
     TPassoCorrettore{"LimitaCaduteCC11", fpNellaTraccia, CaduteCC11},
-    TPassoCorrettore{"RimuoviBendEccessiviChitarra", fpNellaTraccia, nullptr},
-    TPassoCorrettore{"RimuoviMicroBendChitarra", fpNellaTraccia, nullptr},
-    TPassoCorrettore{"AllineaBendSemitonoChitarra", fpNellaTraccia, nullptr},
+    TPassoCorrettore{"RimuoviBendEccessiviChitarra", fpNellaTraccia, BendEccessivi},
+    TPassoCorrettore{"RimuoviMicroBendChitarra", fpNellaTraccia, MicroBend},
+    TPassoCorrettore{"AllineaBendSemitonoChitarra", fpNellaTraccia, BendSemitono},
     TPassoCorrettore{"UnisciRibattutiChitarraDistorta", fpNellaTraccia, nullptr},
     TPassoCorrettore{"CorreggiTerzeAccordiChitarra", fpNellaTraccia, nullptr},
 
     // After the per-track loop, each over every track in turn.
     TPassoCorrettore{"RiarticolaBendPad (P)", fpSuOgniTraccia, Pad},
-    TPassoCorrettore{"CorreggiWheelChitarra", fpSuOgniTraccia, nullptr},
-    TPassoCorrettore{"RiordinaBendChitarra", fpSuOgniTraccia, nullptr},
-    TPassoCorrettore{"RilasciaBendResiduiChitarra", fpSuOgniTraccia, nullptr},
+    TPassoCorrettore{"CorreggiWheelChitarra", fpSuOgniTraccia, WheelChitarraSenzaSfz},
+    TPassoCorrettore{"RiordinaBendChitarra", fpSuOgniTraccia, RiordinaBend},
+    TPassoCorrettore{"RilasciaBendResiduiChitarra", fpSuOgniTraccia, BendResidui},
     TPassoCorrettore{"DiradaFigureVelociChitarre", fpSuOgniTraccia, nullptr},
     TPassoCorrettore{"ConvertiScivolate", fpSuOgniTraccia, nullptr},
     TPassoCorrettore{"AssorbiAbbellimentiAccordo", fpSuOgniTraccia, nullptr},
@@ -64,7 +118,7 @@ constexpr std::array kOrdine{
     TPassoCorrettore{"ChiusureFrasiFiati", fpSullaCanzone, Chiusure},
 
     // After the statistics lines of the report.
-    TPassoCorrettore{"RapportoWheelChitarra", fpDopoIlRapporto, nullptr},
+    TPassoCorrettore{"RapportoWheelChitarra", fpDopoIlRapporto, RapportoWheel},
 };
 
 }  // namespace
