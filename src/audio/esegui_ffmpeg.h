@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Runs ffmpeg for the mixer on the GUI thread: the output is drained while it runs, the UI
+// is pumped (CedeUI) and the mixer's cancel flag is looked at on every turn of the wait.
+
+// Runs the program with the arguments to its end and returns its exit status, with
+// everything it printed (standard error merged) in TestoUscita. A cancel stops the program,
+// waits (bounded) until it has gone, so that the caller may delete its files, and gives -2
+// with "Interrotto dall'utente."; a program that cannot be started, or any other failure,
+// gives -1 with "Eccezione: " and the reason. Never throws.
+int32_t EseguiFFmpeg(const std::string& Eseguibile, const std::vector<std::string>& Parametri,
+                     std::string& TestoUscita);
+
+// A file path as ffmpeg must get it: absolute and behind the "file:" protocol, so that no
+// name is ever read as another protocol or as an option.
+std::string FileFFmpeg(const std::string& Percorso);
+
+// The ffmpeg program the mixer runs; "" when none is installed.
+std::string TrovaFFmpeg();
+
+// The full path of an impulse response: the file of that name in the resources' "ir"
+// folder, else the name itself when it names an existing file, else "".
+std::string TrovaIR(const std::string& NomeIR);

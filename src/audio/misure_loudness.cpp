@@ -1,0 +1,128 @@
+#include "audio/misure_loudness.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "audio/esegui_ffmpeg.h"
+#include "platform/formato_numeri.h"
+
+namespace {
+
+std::string Rifilato(const std::string& testo) {
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    const auto inizio = std::find_if_not(testo.begin(), testo.end(), blank);
+    const auto fine = std::find_if_not(testo.rbegin(), testo.rend(), blank).base();
+    return inizio < fine ? std::string(inizio, fine) : std::string();
+}
+
+std::string Minuscolo(std::string testo) {
+    for (char& c : testo) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return testo;
+}
+
+// The number text after the key: blanks skipped, then the longest run of "+-.0-9", "inf"
+// and "nan" letters, so that infinities and NaN come back whole as text.
+std::string ValoreDopo(const std::string& testo, const std::string& chiave, size_t da) {
+    size_t p = testo.find(chiave, da);
+    if (p == std::string::npos) return {};
+    p += chiave.size();
+    while (p < testo.size() && testo[p] == ' ') ++p;
+    const size_t inizio = p;
+    while (p < testo.size() && std::string_view("+-.0123456789fina").find(testo[p]) != std::string_view::npos) ++p;
+    return testo.substr(inizio, p - inizio);
+}
+
+std::vector<std::string> Righe(const std::string& testo) {
+    std::vector<std::string> righe;
+    size_t inizio = 0;
+    while (inizio <= testo.size()) {
+        const size_t fine = testo.find('\n', inizio);
+        righe.push_back(testo.substr(inizio, fine == std::string::npos ? std::string::npos : fine - inizio));
+        if (fine == std::string::npos) break;
+        inizio = fine + 1;
+    }
+    return righe;
+}
+
+}  // namespace
+
+double NumeroOppure(const std::string& Testo, double Altrimenti) {
+    double valore = 0.0;
+    return platform::LeggiReale(Rifilato(Testo), valore) ? valore : Altrimenti;
+}
+
+bool LeggiRiepilogoEbur128(const std::string& TestoUscita, std::string& ValoreI, std::string& ValorePicco) {
+    ValoreI.clear();
+    ValorePicco.clear();
+    const size_t inizio = TestoUscita.rfind("Summary:");
+    if (inizio == std::string::npos) return false;
+    const std::string riepilogo = TestoUscita.substr(inizio);
+    ValoreI = ValoreDopo(riepilogo, "I:", 0);
+    const size_t picco = riepilogo.find("True peak:");
+    if (picco != std::string::npos) ValorePicco = ValoreDopo(riepilogo, "Peak:", picco + 10);
+    return !ValoreI.empty() && !ValorePicco.empty();
+}
+
+bool MisuraLoudnessSegmento(const std::string& PercorsoFFmpeg, const std::string& FileAudio, int32_t InizioSec,
+                            int32_t DurataSec, double& Loudness) {
+    Loudness = 0.0;
+    std::vector<std::string> parametri = {"-nostats", "-loglevel", "info"};
+    if (DurataSec > 0) {
+        parametri.insert(parametri.end(), {"-ss", std::to_string(InizioSec), "-t", std::to_string(DurataSec)});
+    }
+    parametri.insert(parametri.end(), {"-i", FileFFmpeg(FileAudio), "-af", "ebur128=peak=true", "-f", "null", "-"});
+    std::string uscita;
+    if (EseguiFFmpeg(PercorsoFFmpeg, parametri, uscita) != 0) return false;
+    std::string valoreI;
+    std::string picco;
+    if (!LeggiRiepilogoEbur128(uscita, valoreI, picco) || valoreI.find("inf") != std::string::npos) return false;
+    const double valore = NumeroOppure(valoreI, 0.0);
+    if (!(valore < 0.0)) return false;
+    Loudness = valore;
+    return true;
+}
+
+bool LeggiAstats(const std::vector<std::string>& Righe, const std::string& NomeMisura, double& LivelloDb) {
+    LivelloDb = -120.0;
+    const std::string istanza = "[astats@" + NomeMisura + " @";
+    const std::string chiave = "RMS level dB:";
+    for (auto riga = Righe.rbegin(); riga != Righe.rend(); ++riga) {
+        const size_t p = riga->find(chiave);
+        if (p == std::string::npos || riga->find(istanza) == std::string::npos) continue;
+        const std::string valore = Rifilato(riga->substr(p + chiave.size()));
+        if (Minuscolo(valore).find("inf") == std::string::npos) LivelloDb = NumeroOppure(valore, -120.0);
+        return true;
+    }
+    return false;
+}
+
+bool MisuraProfiloStile(const std::string& TestoUscita, std::array<double, 7>& ScartiBande, double& ScartoLati) {
+    ScartiBande.fill(0.0);
+    ScartoLati = 0.0;
+    const std::vector<std::string> righe = Righe(TestoUscita);
+    double totale = 0.0;
+    if (!LeggiAstats(righe, "tot", totale) || totale <= -119.0) return false;
+    std::array<double, 7> bande{};
+    for (size_t i = 0; i < bande.size(); ++i) {
+        if (!LeggiAstats(righe, "b" + std::to_string(i), bande[i])) return false;
+    }
+    double medio = 0.0;
+    double lati = 0.0;
+    if (!LeggiAstats(righe, "mid", medio) || !LeggiAstats(righe, "side", lati)) return false;
+    for (size_t i = 0; i < bande.size(); ++i) ScartiBande[i] = bande[i] - totale;
+    ScartoLati = lati - medio;
+    return true;
+}
+
+bool LeggiLRA(const std::string& TestoUscita, double& ValoreLRA) {
+    ValoreLRA = 0.0;
+    const size_t p = TestoUscita.rfind("LRA:");
+    if (p == std::string::npos) return false;
+    std::string valore = TestoUscita.substr(p + 4, 24);
+    const size_t lu = valore.find("LU");
+    if (lu != std::string::npos) valore.resize(lu);
+    const double letto = NumeroOppure(valore, -1.0);
+    if (!(letto >= 0.0)) return false;
+    ValoreLRA = letto;
+    return true;
+}
