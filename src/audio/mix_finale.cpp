@@ -1,0 +1,382 @@
+#include "audio/mix_finale.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "analysis/stato_proteggi_canto.h"
+#include "audio/catena_loudness.h"
+#include "audio/esegui_ffmpeg.h"
+#include "audio/filtri_mix.h"
+#include "audio/finale_morbido.h"
+#include "audio/misure_loudness.h"
+#include "audio/riferimento_mix.h"
+#include "audio/stato_mixer.h"
+#include "audio/stereo_compensato.h"
+#include "platform/formato_numeri.h"
+#include "platform/sostituzione_sicura.h"
+#include "platform/tempo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kInterrotto = kInterrottoUtente;
+constexpr int32_t kAnnullato = -2;
+
+std::string NomeFileMinuscolo(const std::string& percorso) {
+    std::string nome = fs::path(percorso).filename().string();
+    for (char& c : nome) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return nome;
+}
+
+bool UscitaWav(const std::string& fileUscita) { return NomeFileMinuscolo(fileUscita).ends_with(".wav"); }
+
+bool Esiste(const std::string& percorso) {
+    std::error_code errore;
+    return fs::exists(percorso, errore);
+}
+
+void Cancella(const std::string& percorso) {
+    std::error_code errore;
+    fs::remove(percorso, errore);
+}
+
+std::string Ultimi500(const std::string& testo) { return testo.size() > 500 ? testo.substr(testo.size() - 500) : testo; }
+
+bool Vuoto(const std::string& testo) {
+    return std::all_of(testo.begin(), testo.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+// The failure text of a run, with the tail of what ffmpeg printed when it printed anything.
+std::string ErroreCritico(const std::string& apertura, int32_t codice, const std::string& uscita) {
+    std::string messaggio = apertura + "(Exit Code: " + std::to_string(codice) + ")";
+    if (!Vuoto(uscita)) messaggio += "\n" + Ultimi500(uscita);
+    return messaggio;
+}
+
+std::string Secondi(uint64_t da, uint64_t a) { return platform::FormatFloat("0.0", static_cast<double>(a - da) / 1000.0); }
+
+// Deletes the run's temporaries and drops the progress hook, whichever way the run ends.
+struct TPuliziaCorsa {
+    std::vector<std::string> file;
+    ~TPuliziaCorsa() {
+        for (const std::string& f : file) Cancella(f);
+        StatoAudioMixer.MixerAvanzamento = nullptr;
+    }
+};
+
+// The working data of one CostruisciEseguiMix.
+struct TCorsaMix {
+    TCorsaMix(const TParametriMix& parametri, std::string& messaggio) : P(parametri), Messaggio(messaggio) {}
+
+    const TParametriMix& P;
+    std::string& Messaggio;
+    std::string ffmpeg;
+    std::string M;         // the float intermediate
+    std::string Mstereo;   // the widened intermediate
+    std::vector<std::string> ingressi;
+    TSchemaMix schema;
+    bool profiloStile = false;
+    double W = 1.0;
+    float volume = 1.0f;
+    std::string uscita;    // what the last measuring run printed
+    std::string nota;      // the profile note of the timing summary
+    uint64_t t0 = 0;
+    uint64_t t1 = 0;
+};
+
+void Avanzamento(int32_t percento) {
+    if (StatoAudioMixer.MixerAvanzamento) StatoAudioMixer.MixerAvanzamento(percento);
+}
+
+bool Fallisci(TCorsaMix& c, const std::string& messaggio) {
+    c.Messaggio = messaggio;
+    return false;
+}
+
+// A stereo filter that stopped because of a cancel says so, not why it could not finish.
+bool FallisciStereo(TCorsaMix& c, const std::string& apertura, const std::string& errore) {
+    return Fallisci(c, MixerAnnullato() ? kInterrotto : apertura + errore);
+}
+
+void PreparaIngressi(TCorsaMix& c, const std::string& mandata) {
+    const TStatoAudioMixer& s = StatoAudioMixer;
+    c.ingressi = {"-nostats", "-nostdin"};
+    for (const std::string& stem : c.P.ElencoStem) c.ingressi.insert(c.ingressi.end(), {"-i", FileFFmpeg(stem)});
+    TSchemaMix& m = c.schema;
+    m.N = static_cast<int32_t>(c.P.ElencoStem.size());
+    m.K = IndiceStemBatteria(c.P.ElencoStem);
+    int32_t prossimo = m.N;
+    if (!mandata.empty()) {
+        c.ingressi.insert(c.ingressi.end(), {"-i", FileFFmpeg(mandata)});
+        m.D = prossimo++;
+    }
+    const std::string ir = c.P.UsaIR && !c.P.NomeIR.empty() ? TrovaIR(c.P.NomeIR) : std::string();
+    if (!ir.empty()) {
+        c.ingressi.insert(c.ingressi.end(), {"-i", FileFFmpeg(ir)});
+        m.R = prossimo;
+    }
+    m.Eco = c.P.EcoAlgoritmico;
+    m.BatteriaSenzaRiverbero = StatoProteggiCanto().BatteriaSenzaRiverbero;
+    m.Bassi = c.P.Bassi;
+    m.GuadagnoBassi = c.P.GuadagnoBassi;
+    m.Alti = c.P.Alti;
+    m.GuadagnoAlti = c.P.GuadagnoAlti;
+    if (!s.MixStileProfilo) m.StileEq = s.MixStileEq;
+    m.Presenza = s.MixUsaPresenza;
+    m.Mastering = c.P.Mastering;
+    m.Larghezza = c.W;
+    m.StileRiverbero = s.MixStileRiverbero;
+}
+
+void AggiungiUsciteMisura(std::vector<std::string>& argomenti, const std::string& wav, bool profilo) {
+    argomenti.insert(argomenti.end(),
+                     {"-map", "[wav]", "-c:a", "pcm_f32le", "-y", FileFFmpeg(wav), "-map", "[misout]", "-f", "null", "-"});
+    if (profilo) AggiungiMappeProfilo(argomenti);
+}
+
+bool CorsaMixMisura(TCorsaMix& c) {
+    const bool conIR = UsaRispostaImpulso(c.schema);
+    std::vector<std::string> argomenti = {"-nostats", "-loglevel", "info"};
+    argomenti.insert(argomenti.end(), c.ingressi.begin(), c.ingressi.end());
+    argomenti.insert(argomenti.end(),
+                     {"-filter_complex", GrafoMixMisura(CatenaMix(c.schema), conIR, c.profiloStile)});
+    AggiungiUsciteMisura(argomenti, c.M, c.profiloStile);
+    const int32_t codice = EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
+    c.t1 = platform::TickCountMs();
+    Avanzamento(55);
+    if (codice == 0 && Esiste(c.M)) return true;
+    if (codice == kAnnullato) return Fallisci(c, kInterrotto);
+    return Fallisci(c, ErroreCritico("FFmpeg Errore critico nel mixaggio ", codice, c.uscita));
+}
+
+bool CorsaStereo(TCorsaMix& c) {
+    std::string filtro;
+    std::string errore;
+    if (!FiltroStereoCompensato(c.M, filtro, errore, ContinuaMixer, RiferimentoMixInCorso().Stereo, c.W)) {
+        return FallisciStereo(c, "Compensazione stereo: ", errore);
+    }
+    StatoAudioMixer.MixerUltimoStereo = filtro;
+    std::vector<std::string> argomenti = {"-nostdin", "-nostats", "-loglevel", "info", "-i", FileFFmpeg(c.M),
+                                          "-filter_complex", GrafoStereoMisura(filtro, c.profiloStile)};
+    AggiungiUsciteMisura(argomenti, c.Mstereo, c.profiloStile);
+    const int32_t codice = EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
+    if (codice == kAnnullato) return Fallisci(c, kInterrotto);
+    if (codice != 0 || !Esiste(c.Mstereo)) return Fallisci(c, "Compensazione stereo: " + Ultimi500(c.uscita));
+    std::error_code copia;
+    fs::copy_file(c.Mstereo, c.M, fs::copy_options::overwrite_existing, copia);
+    if (copia) return Fallisci(c, "Copia mix stereo compensato fallita");
+    Cancella(c.Mstereo);
+    c.t1 = platform::TickCountMs();
+    return true;
+}
+
+// The EQ part of a profile pass: the corrective EQ, the profile's width when it differs
+// from 1, and the comma that joins the rest.
+bool ParteEqProfilo(TCorsaMix& c, const TProfiloMix& profilo, std::string& parte) {
+    parte = CatenaEqCorrettiva(profilo.G);
+    if (std::abs(profilo.Wp - 1.0) > 0.02) {
+        std::string filtro;
+        std::string errore;
+        if (!FiltroStereoCompensato(c.M, filtro, errore, ContinuaMixer, "", profilo.Wp)) {
+            return FallisciStereo(c, "Stereo del profilo: ", errore);
+        }
+        parte += "," + filtro;
+    }
+    parte += ",";
+    return true;
+}
+
+// Runs the intermediate through C2 and measures it; -2 on a cancel.
+int32_t MisuraAttraverso(TCorsaMix& c, const std::string& c2, bool profilo, std::string& uscita) {
+    std::vector<std::string> argomenti = {"-nostats", "-nostdin", "-loglevel", "info", "-i", FileFFmpeg(c.M)};
+    if (profilo) {
+        argomenti.insert(argomenti.end(), {"-filter_complex",
+                                           "[0:a]" + c2 + ",asplit=2[cx][cp];[cx]ebur128=peak=true[cxo];" +
+                                               FiltroProfiloStile("[cp]"),
+                                           "-map", "[cxo]", "-f", "null", "-"});
+        AggiungiMappeProfilo(argomenti);
+    } else {
+        argomenti.insert(argomenti.end(), {"-af", c2 + ",ebur128=peak=true", "-f", "null", "-"});
+    }
+    return EseguiFFmpeg(c.ffmpeg, argomenti, uscita);
+}
+
+// The glue, style compressor and profile passes (at most two); K keeps the last chain that
+// measured well.
+bool PassiCompressore(TCorsaMix& c, const TMisuraMix& misura, bool profilo, TProfiloMix& p, std::string& K) {
+    const double g1 = std::clamp(-16.0 - NumeroOppure(misura.TestoI, -16.0), -20.0, 20.0);
+    for (int passo = 0; passo < 2; ++passo) {
+        std::string parte;
+        if (profilo && !ParteEqProfilo(c, p, parte)) return false;
+        const std::string c2 = CatenaCompressore(parte, g1, p, profilo, StatoAudioMixer);
+        std::string uscita;
+        const int32_t codice = MisuraAttraverso(c, c2, profilo, uscita);
+        if (codice == kAnnullato) return Fallisci(c, kInterrotto);
+        const TMisuraMix seconda = LeggiMisuraMix(uscita);
+        if (codice != 0 || !seconda.Ok || (seconda.TestoI + seconda.TestoP).find("inf") != std::string::npos) {
+            return true;
+        }
+        K = CatenaDopoMisura(c2, seconda.TestoI, seconda.TestoP);
+        std::array<double, 7> b2{};
+        double s2 = 0.0;
+        double l2 = 0.0;
+        if (!profilo || passo > 0 || StatoAudioMixer.MixerUnSoloGiro || !MisuraProfiloStile(uscita, b2, s2) ||
+            !LeggiLRA(uscita, l2)) {
+            return true;
+        }
+        if (!CorreggiProfilo(p, b2, s2, l2, c.nota)) return true;
+    }
+    return true;
+}
+
+bool CatenaLoudness(TCorsaMix& c, std::string& K) {
+    const TStatoAudioMixer& s = StatoAudioMixer;
+    const TMisuraMix misura = LeggiMisuraMix(c.uscita);
+    std::array<double, 7> bande{};
+    double lati = 0.0;
+    double range = 0.0;
+    const bool profilo = s.MixStileProfilo && misura.Ok && !misura.Silenzio &&
+                         MisuraProfiloStile(c.uscita, bande, lati) && LeggiLRA(c.uscita, range);
+    TProfiloMix p;
+    if (profilo) p = ObiettiviProfilo(bande, lati, range, s);
+
+    const std::string& riferimento = RiferimentoMixInCorso().Catena;
+    if (!riferimento.empty()) {
+        K = riferimento;
+        if (K.find(",atrim=") == std::string::npos) return true;
+        std::string filtro;
+        std::string errore;
+        if (!FiltroStereoCompensato(c.M, filtro, errore, ContinuaMixer, K, 1.0)) {
+            return FallisciStereo(c, "Durata stereo della guida: ", errore);
+        }
+        K = filtro;
+        return true;
+    }
+    if (misura.Silenzio) {
+        K = "anull";
+        return true;
+    }
+    if (!misura.Ok) {
+        K = "loudnorm=I=-16:TP=-1:LRA=11:linear=true";
+        return true;
+    }
+    K = CatenaGuadagno(misura.TestoI, misura.TestoP);
+    if (!s.MixUsaColla && s.MixStileCompressore.empty() && !profilo) return true;
+    return PassiCompressore(c, misura, profilo, p, K);
+}
+
+// The preview's kept chain, the fade and the output stage.
+std::string CatenaFinale(TCorsaMix& c, std::string K) {
+    TStatoAudioMixer& s = StatoAudioMixer;
+    if (s.PreFaseCompletamento && !s.PreCatenaFissa.empty()) {
+        K = s.PreCatenaFissa;
+    } else if (s.PreFinestraSec > 0) {
+        s.PreCatenaFissa = K;
+    }
+    s.MixerUltimaCatena = K;
+    if (s.PreFinestraSec == 0) {
+        if (s.MixStileSfumata > 0.0) {
+            std::error_code errore;
+            const uintmax_t byte = fs::file_size(c.M, errore);
+            if (!errore) K += SfumaturaFissa(static_cast<int64_t>(byte), s.MixStileSfumata);
+        } else {
+            double inizio = 0.0;
+            double durata = 0.0;
+            if (PianificaFinaleMorbido(c.M, inizio, durata)) K += SfumaturaMorbida(inizio, durata);
+        }
+    }
+    return K + CodaUscita(c.volume);
+}
+
+void RiepilogoTempi(const TCorsaMix& c, uint64_t t2) {
+    const TStatoAudioMixer& s = StatoAudioMixer;
+    const uint64_t adesso = platform::TickCountMs();
+    std::string tempi = "mix+effetti+misura " + Secondi(c.t0, c.t1) + " s";
+    if (s.MixUsaColla || !s.MixStileCompressore.empty() || s.MixStileProfilo) {
+        tempi += ", misura colla/stile " + Secondi(c.t1, t2) + " s";
+    }
+    if (!s.MixerUltimoStereo.empty()) tempi += ", stereo compensato";
+    if (!c.nota.empty()) tempi += ", " + c.nota;
+    tempi += ", MP3 " + Secondi(t2, adesso) + " s (totale " + Secondi(c.t0, adesso) + " s)";
+    StatoAudioMixer.MixerUltimiTempi = tempi;
+}
+
+// Encodes into a part file beside the output and moves it into place only when the encode
+// succeeded, so a failed or cancelled encode leaves the earlier output as it was.
+bool Codifica(TCorsaMix& c, const std::string& K) {
+    const uint64_t t2 = platform::TickCountMs();
+    Avanzamento(70);
+    const std::string parte = c.P.FileUscita + ".zor-part";
+    std::vector<std::string> argomenti = {"-nostats", "-nostdin", "-loglevel", "error", "-i", FileFFmpeg(c.M), "-af", K};
+    if (UscitaWav(c.P.FileUscita)) {
+        argomenti.insert(argomenti.end(), {"-codec:a", "pcm_s16le", "-f", "wav"});
+    } else {
+        argomenti.insert(argomenti.end(), {"-codec:a", "libmp3lame", "-b:a", "320k", "-f", "mp3"});
+    }
+    argomenti.insert(argomenti.end(), {"-y", FileFFmpeg(parte)});
+    std::string uscita;
+    const int32_t codice = EseguiFFmpeg(c.ffmpeg, argomenti, uscita);
+    RiepilogoTempi(c, t2);
+    if (codice != 0) {
+        Cancella(parte);
+        if (codice == kAnnullato) return Fallisci(c, kInterrotto);
+        return Fallisci(c, ErroreCritico("FFmpeg Errore critico ", codice, uscita));
+    }
+    std::string errore;
+    if (!platform::SostituisciFileConFile(c.P.FileUscita, parte, errore)) {
+        Cancella(parte);
+        return Fallisci(c, errore);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string BaseUscitaMix(const std::string& FileUscita) {
+    const size_t barra = FileUscita.rfind('/');
+    const size_t punto = FileUscita.rfind('.');
+    if (punto == std::string::npos || (barra != std::string::npos && punto < barra)) return FileUscita;
+    return FileUscita.substr(0, punto);
+}
+
+int32_t IndiceStemBatteria(const std::vector<std::string>& ElencoStem) {
+    int32_t indice = -1;
+    for (size_t i = 0; i < ElencoStem.size(); ++i) {
+        if (NomeFileMinuscolo(ElencoStem[i]).find("_ch10.wav") != std::string::npos) indice = static_cast<int32_t>(i);
+    }
+    return indice;
+}
+
+bool CostruisciEseguiMix(const TParametriMix& Parametri, std::string& Messaggio,
+                         const std::string& MandataSenzaBatteria) {
+    TStatoAudioMixer& s = StatoAudioMixer;
+    Messaggio.clear();
+    s.MixerUltimoStereo.clear();
+    TCorsaMix c(Parametri, Messaggio);
+    c.W = Parametri.Allarga ? Parametri.Larghezza : 1.0;
+    if (!s.MixStileProfilo) c.W *= s.MixStileStereoWiden;
+    if (Parametri.ElencoStem.empty()) return Fallisci(c, "Nessun file WAV da mixare.");
+    c.ffmpeg = TrovaFFmpeg();
+    if (c.ffmpeg.empty()) return Fallisci(c, "FFmpeg non trovato nel sistema.");
+
+    const std::string base = BaseUscitaMix(Parametri.FileUscita);
+    c.M = base + "_mixtmp.wav";
+    c.Mstereo = c.M + "_stereo.wav";
+    TPuliziaCorsa pulizia{{c.M, c.Mstereo}};
+    s.MixerUltimiTempi.clear();
+    c.t0 = platform::TickCountMs();
+    PreparaIngressi(c, MandataSenzaBatteria);
+    c.volume = VolumeUscita(Parametri.VolumePercento);
+    c.profiloStile = s.MixStileProfilo;
+    Cancella(c.M);
+
+    if (!CorsaMixMisura(c)) return false;
+    if (std::abs(c.W - 1.0) > 0.00001 && !CorsaStereo(c)) return false;
+    std::string K;
+    if (!CatenaLoudness(c, K)) return false;
+    return Codifica(c, CatenaFinale(c, K));
+}

@@ -1,0 +1,109 @@
+#include "audio/prepasso_dsp.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "analysis/stato_proteggi_canto.h"
+#include "audio/esegui_ffmpeg.h"
+#include "audio/stato_mixer.h"
+#include "audio/valvola_bassi.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Esiste(const std::string& percorso) {
+    std::error_code errore;
+    return fs::exists(percorso, errore);
+}
+
+void Cancella(const std::string& percorso) {
+    std::error_code errore;
+    fs::remove(percorso, errore);
+}
+
+struct TPuliziaPrepasso {
+    std::vector<std::string> file;
+    ~TPuliziaPrepasso() {
+        for (const std::string& f : file) Cancella(f);
+    }
+};
+
+std::vector<std::string> ArgomentiBase(const std::vector<std::string>& stem) {
+    std::vector<std::string> argomenti = {"-nostats", "-nostdin", "-loglevel", "error"};
+    for (const std::string& s : stem) argomenti.insert(argomenti.end(), {"-i", FileFFmpeg(s)});
+    return argomenti;
+}
+
+int32_t CorsaFloatStereo(const std::string& ffmpeg, const std::vector<std::string>& stem, const std::string& filtro,
+                         const std::string& uscita) {
+    std::vector<std::string> argomenti = ArgomentiBase(stem);
+    argomenti.insert(argomenti.end(),
+                     {"-filter_complex", filtro, "-ac", "2", "-c:a", "pcm_f32le", "-y", FileFFmpeg(uscita)});
+    std::string testo;
+    return EseguiFFmpeg(ffmpeg, argomenti, testo);
+}
+
+}  // namespace
+
+std::string FiltroMandataSenzaBatteria(size_t NumeroStem, size_t Batteria) {
+    std::string filtro;
+    size_t n = 0;
+    for (size_t i = 0; i < NumeroStem; ++i) {
+        if (i == Batteria) continue;
+        filtro += "[" + std::to_string(i) + ":a]";
+        ++n;
+    }
+    if (n == 0) return "[0:a]volume=0,aresample=48000";
+    return filtro + "amix=inputs=" + std::to_string(n) + ":normalize=0:duration=longest:dropout_transition=0,aresample=48000";
+}
+
+bool MixConPreDsp(const TParametriMix& Parametri, std::string& Messaggio) {
+    const TStatoAudioMixer& s = StatoAudioMixer;
+    if ((!s.MixUsaValvola && !s.MixUsaBassiMulti) || Parametri.ElencoStem.empty()) {
+        return CostruisciEseguiMix(Parametri, Messaggio, "");
+    }
+    const std::string ffmpeg = TrovaFFmpeg();
+    const std::string base = BaseUscitaMix(Parametri.FileUscita);
+    const std::string premix = base + "_dsppre.wav";
+    const std::string elaborato = base + "_dspout.wav";
+    const std::string mandata = base + "_drysend.wav";
+    Cancella(premix);
+    Cancella(elaborato);
+    TPuliziaPrepasso pulizia{{premix, elaborato, mandata}};
+
+    const std::vector<std::string>& stem = Parametri.ElencoStem;
+    const int32_t batteria = StatoProteggiCanto().BatteriaSenzaRiverbero && (Parametri.EcoAlgoritmico || Parametri.UsaIR)
+                                 ? IndiceStemBatteria(stem)
+                                 : -1;
+    bool conElaborato = false;
+    if (!ffmpeg.empty()) {
+        if (batteria >= 0) {
+            const std::string filtro = FiltroMandataSenzaBatteria(stem.size(), static_cast<size_t>(batteria));
+            const int32_t codice = CorsaFloatStereo(ffmpeg, stem, filtro, mandata);
+            if (codice == -2) {
+                Messaggio = kInterrottoUtente;
+                return false;
+            }
+            if (codice != 0 || !Esiste(mandata)) {
+                Messaggio = "Impossibile preparare il riverbero senza batteria.";
+                return false;
+            }
+        }
+        const std::string somma = "amix=inputs=" + std::to_string(stem.size()) +
+                                  ":duration=longest:dropout_transition=0:normalize=0,aresample=48000";
+        const int32_t codice = CorsaFloatStereo(ffmpeg, stem, somma, premix);
+        if (codice == -2) {
+            Messaggio = kInterrottoUtente;
+            return false;
+        }
+        std::string messaggioDsp;
+        conElaborato = codice == 0 && Esiste(premix) &&
+                       ApplicaValvolaBassiWav(premix, elaborato, s.MixUsaValvola, s.MixUsaBassiMulti, messaggioDsp) &&
+                       Esiste(elaborato);
+    }
+    if (!conElaborato) return CostruisciEseguiMix(Parametri, Messaggio, "");
+    TParametriMix elaborati = Parametri;
+    elaborati.ElencoStem = {elaborato};
+    return CostruisciEseguiMix(elaborati, Messaggio, batteria >= 0 ? mandata : std::string());
+}

@@ -1,0 +1,389 @@
+#include "audio/mix_finale.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "analysis/stato_proteggi_canto.h"
+#include "app/ambiente_prova.h"
+#include "audio/esegui_ffmpeg.h"
+#include "audio/misure_loudness.h"
+#include "audio/prepasso_dsp.h"
+#include "audio/stato_mixer.h"
+#include "audio/wav.h"
+#include "audio/wav_scrittura.h"
+#include "support/file_temp.h"
+#include "support/wav_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every master must land within this many LU (and dB of true peak) of where the chain
+// puts it, as ffmpeg's own ebur128 meter reads the finished file.
+constexpr double kTolleranza = 0.5;
+constexpr int kFrequenza = 48000;
+
+std::string Leggi(const std::string& percorso) {
+    std::ifstream file(percorso, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// A stereo float stem: for each channel a sample function of the time in seconds.
+void ScriviStem(const std::string& percorso, double secondi, const std::function<double(double)>& sinistro,
+                const std::function<double(double)>& destro) {
+    const int64_t frame = static_cast<int64_t>(secondi * kFrequenza);
+    TScrittoreWavFloat w(percorso, 2, kFrequenza, frame);
+    std::vector<float> campioni(static_cast<size_t>(frame) * 2);
+    for (int64_t j = 0; j < frame; ++j) {
+        const double t = static_cast<double>(j) / kFrequenza;
+        campioni[static_cast<size_t>(2 * j)] = static_cast<float>(sinistro(t));
+        campioni[static_cast<size_t>(2 * j + 1)] = static_cast<float>(destro(t));
+    }
+    w.Scrivi(campioni);
+    w.Chiudi();
+}
+
+std::function<double(double)> Seno(double hz, double ampiezza) {
+    return [=](double t) { return ampiezza * std::sin(2 * M_PI * hz * t); };
+}
+
+// Bursts of a fixed pseudo-random noise, four a second, like a dry drum part.
+std::function<double(double)> Colpi(double ampiezza, uint32_t seme) {
+    return [=](double t) {
+        const double fase = std::fmod(t, 0.25);
+        uint32_t x = seme ^ static_cast<uint32_t>(t * kFrequenza) * 2654435761u;
+        x ^= x >> 13;
+        x *= 0x5bd1e995u;
+        x ^= x >> 15;
+        const double rumore = static_cast<double>(x % 20001) / 10000.0 - 1.0;
+        return fase < 0.08 ? ampiezza * rumore * (1.0 - fase / 0.08) : 0.0;
+    };
+}
+
+struct TMisura {
+    double I = 0;
+    double Picco = 0;
+};
+
+TMisura Misura(const std::vector<std::string>& ingressi, const std::string& filtro) {
+    std::vector<std::string> argomenti = {"-nostdin", "-nostats"};
+    for (const std::string& i : ingressi) argomenti.insert(argomenti.end(), {"-i", FileFFmpeg(i)});
+    argomenti.insert(argomenti.end(), {"-filter_complex", filtro, "-f", "null", "-"});
+    std::string uscita;
+    EXPECT_EQ(EseguiFFmpeg("/usr/bin/ffmpeg", argomenti, uscita), 0) << uscita;
+    std::string i;
+    std::string picco;
+    EXPECT_TRUE(LeggiRiepilogoEbur128(uscita, i, picco)) << uscita;
+    return {NumeroOppure(i, 0), NumeroOppure(picco, 0)};
+}
+
+TMisura MisuraFile(const std::string& file) { return Misura({file}, "[0:a]ebur128=peak=true"); }
+
+// The plain sum of the stems, as the mix makes it before its gain.
+TMisura MisuraSomma(const std::vector<std::string>& stem) {
+    return Misura(stem, "amix=inputs=" + std::to_string(stem.size()) +
+                            ":duration=longest:dropout_transition=0:normalize=0,aresample=48000,ebur128=peak=true");
+}
+
+std::vector<double> Campioni(const std::string& file) { return LeggiTuttiCampioni(file); }
+
+double Rms(const std::vector<double>& a) {
+    double somma = 0;
+    for (double v : a) somma += v * v;
+    return std::sqrt(somma / static_cast<double>(std::max<size_t>(a.size(), 1)));
+}
+
+// The RMS of the difference over the common length, relative to the RMS of the first.
+double Scarto(const std::vector<double>& a, const std::vector<double>& b) {
+    const size_t n = std::min(a.size(), b.size());
+    std::vector<double> d(n);
+    for (size_t i = 0; i < n; ++i) d[i] = a[i] - b[i];
+    return Rms(d) / Rms(a);
+}
+
+// Side over mid RMS of an interleaved stereo signal.
+double LatiSuCentro(const std::vector<double>& c) {
+    double m = 0;
+    double s = 0;
+    for (size_t i = 0; i + 1 < c.size(); i += 2) {
+        m += std::pow(c[i] + c[i + 1], 2);
+        s += std::pow(c[i] - c[i + 1], 2);
+    }
+    return std::sqrt(s / m);
+}
+
+class MixFinaleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ReimpostaStatoAudioMixer();
+        AzzeraStatoProteggiCanto();
+        ch1_ = dir_.file("Brano_ch1.wav");
+        ch2_ = dir_.file("Brano_ch2.wav");
+        ch10_ = dir_.file("Brano_ch10.wav");
+        ScriviStem(ch1_, 2.5, Seno(220, 0.08), Seno(330, 0.05));
+        ScriviStem(ch2_, 2.5, Seno(550, 0.03), Seno(550, 0.03));
+        ScriviStem(ch10_, 2.5, Colpi(0.3, 1), Colpi(0.3, 2));
+    }
+    void TearDown() override {
+        ReimpostaStatoAudioMixer();
+        AzzeraStatoProteggiCanto();
+    }
+
+    TParametriMix Parametri(const std::vector<std::string>& stem, const std::string& uscita) const {
+        TParametriMix p;
+        p.ElencoStem = stem;
+        p.FileUscita = dir_.file(uscita);
+        p.VolumePercento = 100;
+        return p;
+    }
+
+    // Mixes and expects success and a folder left with only the stems and the outputs.
+    void Mixa(const TParametriMix& p) {
+        std::string messaggio = "vecchio";
+        ASSERT_TRUE(EseguiMixingFFmpeg(p, messaggio)) << messaggio;
+        EXPECT_EQ(messaggio, "");
+        for (const auto& voce : fs::directory_iterator(dir_.percorso())) {
+            const std::string nome = voce.path().filename().string();
+            EXPECT_TRUE(nome.starts_with("Brano_ch") || nome.starts_with("out") || nome == "sala.wav") << nome;
+        }
+    }
+
+    CartellaTest dir_;
+    std::string ch1_;
+    std::string ch2_;
+    std::string ch10_;
+};
+
+TEST_F(MixFinaleTest, PlainMixLandsAtMinusSixteenWithTheSumsCrest) {
+    const std::vector<std::string> stem = {ch1_, ch2_};
+    const TMisura somma = MisuraSomma(stem);
+    for (const char* nome : {"out.WAV", "out.mp3"}) {
+        Mixa(Parametri(stem, nome));
+        const TMisura m = MisuraFile(dir_.file(nome));
+        EXPECT_NEAR(m.I, -16.0, kTolleranza) << nome;
+        EXPECT_NEAR(m.Picco, -16.0 + (somma.Picco - somma.I), kTolleranza) << nome;
+    }
+    EXPECT_EQ(StatoAudioMixer.MixerUltimaCatena.rfind("volume=", 0), 0u) << StatoAudioMixer.MixerUltimaCatena;
+    EXPECT_EQ(StatoAudioMixer.MixerUltimiTempi.rfind("mix+effetti+misura ", 0), 0u);
+    EXPECT_NE(StatoAudioMixer.MixerUltimiTempi.find(" s, MP3 "), std::string::npos) << StatoAudioMixer.MixerUltimiTempi;
+
+    TWav wav(dir_.file("out.WAV"));  // capitals still mean a 16-bit PCM WAV
+    EXPECT_EQ(wav.Formato(), 1);
+    EXPECT_EQ(wav.BitCampione(), 16);
+    EXPECT_EQ(wav.Frequenza(), 48000u);
+    EXPECT_EQ(Leggi(dir_.file("out.mp3")).substr(0, 3), "ID3");
+}
+
+TEST_F(MixFinaleTest, OutputVolumeScalesTheMaster) {
+    TParametriMix p = Parametri({ch1_, ch2_}, "out.wav");
+    p.VolumePercento = 50;
+    p.Bassi = true;
+    p.GuadagnoBassi = 6.0;
+    p.Alti = true;
+    p.GuadagnoAlti = -3.0;
+    Mixa(p);
+    EXPECT_NEAR(MisuraFile(p.FileUscita).I, -16.0 + 20 * std::log10(0.5), kTolleranza);
+}
+
+TEST_F(MixFinaleTest, EchoAndImpulseResponseAreMasteredAfterTheEffect) {
+    const std::string ir = dir_.file("sala.wav");
+    ScriviStem(ir, 0.6, [r = Colpi(1.0, 7)](double t) { return r(t) * std::exp(-t * 8); },
+               [r = Colpi(1.0, 8)](double t) { return r(t) * std::exp(-t * 8); });
+    TParametriMix secco = Parametri({ch1_, ch10_}, "out_secco.wav");
+    secco.Mastering = true;
+    Mixa(secco);
+
+    TParametriMix eco = secco;
+    eco.FileUscita = dir_.file("out_eco.wav");
+    eco.EcoAlgoritmico = true;
+    Mixa(eco);
+    TParametriMix riverbero = secco;
+    riverbero.FileUscita = dir_.file("out_ir.mp3");
+    riverbero.UsaIR = true;
+    riverbero.NomeIR = ir;
+    Mixa(riverbero);
+    for (const std::string& f : {eco.FileUscita, riverbero.FileUscita}) {
+        const TMisura m = MisuraFile(f);
+        EXPECT_NEAR(m.I, -16.0, kTolleranza) << f;
+        EXPECT_LT(m.Picco, -1.0 + kTolleranza) << f;  // the 0.891 limiters hold the peaks
+    }
+    // Each effect really changed the sound.
+    EXPECT_GT(Scarto(Campioni(secco.FileUscita), Campioni(eco.FileUscita)), 0.2);
+}
+
+TEST_F(MixFinaleTest, DryDrumsStayOutOfTheEchoAndTheReverb) {
+    // With a silent melodic stem only the drums sound: kept dry, the master is the plain
+    // master of the drums.
+    const std::string muto = dir_.file("Brano_ch1.wav");
+    ScriviStem(muto, 2.5, [](double) { return 0.0; }, [](double) { return 0.0; });
+    const std::string ir = dir_.file("sala.wav");
+    ScriviStem(ir, 0.5, Colpi(1.0, 3), Colpi(1.0, 4));
+    TParametriMix secco = Parametri({muto, ch10_}, "out_secco.wav");
+    Mixa(secco);
+    const std::vector<double> riferimento = Campioni(secco.FileUscita);
+
+    StatoProteggiCanto().BatteriaSenzaRiverbero = true;
+    TParametriMix eco = secco;
+    eco.FileUscita = dir_.file("out_eco.wav");
+    eco.EcoAlgoritmico = true;
+    Mixa(eco);
+    TParametriMix riverbero = secco;
+    riverbero.FileUscita = dir_.file("out_ir.wav");
+    riverbero.UsaIR = true;
+    riverbero.NomeIR = ir;
+    Mixa(riverbero);
+    EXPECT_LT(Scarto(riferimento, Campioni(eco.FileUscita)), 0.01);
+    EXPECT_LT(Scarto(riferimento, Campioni(riverbero.FileUscita)), 0.01);
+
+    StatoProteggiCanto().BatteriaSenzaRiverbero = false;  // now the drums are echoed
+    Mixa(eco);
+    EXPECT_GT(Scarto(riferimento, Campioni(eco.FileUscita)), 0.1);
+}
+
+TEST_F(MixFinaleTest, CompensatedWidthWidensAndKeepsTheLoudness) {
+    const std::vector<std::string> stem = {ch1_, ch2_};
+    Mixa(Parametri(stem, "out_stretto.wav"));
+    TParametriMix largo = Parametri(stem, "out_largo.wav");
+    largo.Allarga = true;
+    largo.Larghezza = 1.8;
+    Mixa(largo);
+    EXPECT_EQ(StatoAudioMixer.MixerUltimoStereo.rfind("extrastereo=m=1.8000:c=disabled,firequalizer=", 0), 0u);
+    EXPECT_NE(StatoAudioMixer.MixerUltimiTempi.find(", stereo compensato"), std::string::npos);
+    EXPECT_NEAR(MisuraFile(largo.FileUscita).I, -16.0, kTolleranza);
+    EXPECT_GT(LatiSuCentro(Campioni(largo.FileUscita)), 1.3 * LatiSuCentro(Campioni(dir_.file("out_stretto.wav"))));
+
+    largo.Larghezza = 1.000001;  // within the threshold: no stereo step
+    Mixa(largo);
+    EXPECT_EQ(StatoAudioMixer.MixerUltimoStereo, "");
+}
+
+TEST_F(MixFinaleTest, GuideSongIsMasteredWithTheAccompanimentsGain) {
+    const std::string guida = dir_.file("Brano_ch1.wav");
+    ScriviStem(guida, 2.5, Seno(300, 0.04), Seno(300, 0.04));
+    const std::string accompagnamento = dir_.file("Brano_ch2.wav");
+    ScriviStem(accompagnamento, 2.5, Seno(440, 0.02), Seno(440, 0.02));
+    const TMisura tutto = MisuraSomma({guida, accompagnamento});
+    const TMisura solo = MisuraSomma({accompagnamento});
+    StatoAudioMixer.MixerGuidaRiferimento = 0;
+    int chiamate = 0;
+    StatoAudioMixer.MixerAvanzamento = [&](int32_t) { ++chiamate; };
+    TParametriMix p = Parametri({guida, accompagnamento}, "out.wav");
+    Mixa(p);
+    EXPECT_NEAR(MisuraFile(p.FileUscita).I, tutto.I + (-16.0 - solo.I), kTolleranza);
+    EXPECT_EQ(chiamate, 2);  // 55 and 70 of the reference run; the main run has no hook left
+    const std::string& tempi = StatoAudioMixer.MixerUltimiTempi;
+    EXPECT_TRUE(tempi.ends_with(", riferimento accompagnamento (guida ch1)")) << tempi;
+    EXPECT_FALSE(fs::exists(dir_.file("out_riferimento_mix.wav")));
+}
+
+TEST_F(MixFinaleTest, AccompanimentListLeavesOutOnlyTheGuideStem) {
+    StatoAudioMixer.MixerGuidaRiferimento = 3;
+    EXPECT_EQ(StemAccompagnamento({"/a/x_ch4.wav", "/a/x_ch14.wav", "/a/X_CH4.WAV"}),
+              std::vector<std::string>{"/a/x_ch14.wav"});
+    EXPECT_EQ(StemAccompagnamento({"/a/x_ch5.wav"}), std::vector<std::string>{});
+    StatoAudioMixer.MixerGuidaRiferimento = -1;
+    StatoAudioMixer.MixerWavPrincipale = "/a/tutto.wav";
+    StatoAudioMixer.MixerWavRiferimento = "/tmp/senza_guida.wav";
+    EXPECT_EQ(StemAccompagnamento({"/a/tutto.wav", "/a/corde.wav"}),
+              (std::vector<std::string>{"/tmp/senza_guida.wav", "/a/corde.wav"}));
+}
+
+TEST_F(MixFinaleTest, ACancelledEncodeLeavesTheEarlierOutputAlone) {
+    const std::string uscita = dir_.file("out.mp3");
+    std::ofstream(uscita, std::ios::binary) << "il master di ieri";
+    std::atomic<bool> annulla{false};
+    StatoAudioMixer.MixerAnnullaFlag = &annulla;
+    StatoAudioMixer.MixerAvanzamento = [&](int32_t percento) {
+        if (percento == 70) annulla = true;  // Stop pressed as the encode starts
+    };
+    std::string messaggio;
+    EXPECT_FALSE(EseguiMixingFFmpeg(Parametri({ch1_, ch2_}, "out.mp3"), messaggio));
+    EXPECT_EQ(messaggio, "Interrotto dall'utente.");
+    EXPECT_EQ(Leggi(uscita), "il master di ieri");
+    EXPECT_FALSE(fs::exists(uscita + ".zor-part"));
+    EXPECT_FALSE(fs::exists(dir_.file("out_mixtmp.wav")));
+    EXPECT_FALSE(StatoAudioMixer.MixerAvanzamento);
+
+    // A cancel during the glue compressor's measure is reported as the user's too.
+    annulla = false;
+    StatoAudioMixer.MixUsaColla = true;
+    StatoAudioMixer.MixerAvanzamento = [&](int32_t percento) {
+        if (percento == 55) annulla = true;
+    };
+    EXPECT_FALSE(EseguiMixingFFmpeg(Parametri({ch1_, ch2_}, "out.mp3"), messaggio));
+    EXPECT_EQ(messaggio, "Interrotto dall'utente.");
+    EXPECT_EQ(Leggi(uscita), "il master di ieri");
+}
+
+TEST_F(MixFinaleTest, GlueCompressorPassMeasuresAgain) {
+    StatoAudioMixer.MixUsaColla = true;
+    TParametriMix p = Parametri({ch1_, ch10_}, "out.wav");
+    p.Mastering = true;
+    Mixa(p);
+    const std::string& catena = StatoAudioMixer.MixerUltimaCatena;
+    EXPECT_NE(catena.find(",acompressor=threshold=0.063:ratio=3:attack=20:release=200:knee=4:makeup=1,volume="),
+              std::string::npos)
+        << catena;
+    EXPECT_NE(StatoAudioMixer.MixerUltimiTempi.find(", misura colla/stile "), std::string::npos);
+    const TMisura m = MisuraFile(p.FileUscita);
+    EXPECT_NEAR(m.I, -16.0, kTolleranza);
+    EXPECT_LT(m.Picco, -1.0 + kTolleranza);
+}
+
+TEST_F(MixFinaleTest, StyleProfileIsMeasuredCorrectedAndMastered) {
+    TStatoAudioMixer& s = StatoAudioMixer;
+    s.MixStileProfilo = true;
+    s.MixStileForza = 1.0;
+    s.MixStileBandeMin.fill(-12.0);  // every band pulled toward -12 dB under the whole mix
+    s.MixStileBandeMax.fill(-12.0);
+    s.MixStileLatiMin = 0.0;  // and the sides up to the level of the middle
+    s.MixStileLatiMax = 0.0;
+    s.MixStileEq = "volume=0.1";  // a style EQ is not used while the profile corrects
+    TParametriMix p = Parametri({ch1_, ch2_, ch10_}, "out.wav");
+    Mixa(p);
+    const std::string& catena = s.MixerUltimaCatena;
+    EXPECT_EQ(catena.rfind("bass=g=", 0), 0u) << catena;
+    EXPECT_NE(catena.find(",extrastereo=m="), std::string::npos) << catena;
+    EXPECT_TRUE(catena.ends_with(",alimiter=limit=0.891:level=disabled:attack=1:release=60:asc=0")) << catena;
+    EXPECT_NE(s.MixerUltimiTempi.find(", misura colla/stile "), std::string::npos);
+    EXPECT_NE(s.MixerUltimiTempi.find(", profilo stile: scarto max "), std::string::npos) << s.MixerUltimiTempi;
+    EXPECT_NEAR(MisuraFile(p.FileUscita).I, -16.0, kTolleranza);
+}
+
+TEST_F(MixFinaleTest, TubePrePassMixesTheColouredFileWithADrumFreeSend) {
+    StatoProteggiCanto().BatteriaSenzaRiverbero = true;
+    TParametriMix piano = Parametri({ch1_, ch2_, ch10_}, "out_piano.wav");
+    piano.EcoAlgoritmico = true;
+    Mixa(piano);
+    StatoAudioMixer.MixUsaValvola = true;
+    TParametriMix p = piano;
+    p.FileUscita = dir_.file("out.wav");
+    Mixa(p);  // the pre-mix, the coloured copy and the send are gone again
+    EXPECT_NEAR(MisuraFile(p.FileUscita).I, -16.0, kTolleranza);
+    const double scarto = Scarto(Campioni(piano.FileUscita), Campioni(p.FileUscita));
+    EXPECT_GT(scarto, 0.01);
+}
+
+TEST_F(MixFinaleTest, FailuresAndTheirTexts) {
+    std::string messaggio;
+    EXPECT_FALSE(EseguiMixingFFmpeg(Parametri({}, "out.mp3"), messaggio));
+    EXPECT_EQ(messaggio, "Nessun file WAV da mixare.");
+
+    EXPECT_FALSE(EseguiMixingFFmpeg(Parametri({dir_.file("manca_ch1.wav")}, "out.mp3"), messaggio));
+    EXPECT_EQ(messaggio.rfind("FFmpeg Errore critico nel mixaggio (Exit Code: 1)\n", 0), 0u) << messaggio;
+
+    {
+        AmbienteProva ambiente;
+        ambiente.Imposta("PATH", dir_.percorso().string());
+        EXPECT_FALSE(EseguiMixingFFmpeg(Parametri({ch1_}, "out.mp3"), messaggio));
+        EXPECT_EQ(messaggio, "FFmpeg non trovato nel sistema.");
+    }
+    EXPECT_FALSE(fs::exists(dir_.file("out.mp3")));
+}
+
+}  // namespace
