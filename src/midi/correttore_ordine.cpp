@@ -81,6 +81,51 @@ void RapportoWheel(TCorsaCorrettore& corsa, size_t) {
     RapportoWheelChitarra(corsa.Tracce, CanaliWheelChitarra(corsa), corsa.MappaTempo, corsa.Divisione, corsa.Rapporto);
 }
 
+// Guitar figure, chord and slide passes, the bass pass and the wind passes.
+
+void RibattutiDistorta(TCorsaCorrettore& corsa, size_t i) {
+    TCanaliPasso canali = CanaliChitarra(corsa);
+    const TCanaliPasso distorte = CanaliProgramma(corsa, 29, 30, 'C');
+    for (size_t c = 0; c < canali.size(); ++c) canali[c] = canali[c] && distorte[c];
+    TArrayEventi& traccia = Traccia(corsa, i);
+    // The marks are the driver's for the whole track, whether or not an earlier pass set any.
+    corsa.Marche.resize(traccia.size(), false);
+    UnisciRibattutiChitarraDistorta(traccia, canali, corsa.Marche, TickDaUnita(40, corsa.Divisione),
+                                    TickDaUnita(3, corsa.Divisione), TickDaUnita(60, corsa.Divisione));
+}
+
+void TerzeAccordi(TCorsaCorrettore& corsa, size_t i) {
+    CorreggiTerzeAccordiChitarra(Traccia(corsa, i), CanaliChitarra(corsa), TickDaUnita(30, corsa.Divisione),
+                                 corsa.Divisione, corsa.Tracce);
+}
+
+void FigureVeloci(TCorsaCorrettore& corsa, size_t i) {
+    DiradaFigureVelociChitarre(Traccia(corsa, i), CanaliChitarra(corsa), corsa.MappaTempo, corsa.Divisione);
+}
+
+void Scivolate(TCorsaCorrettore& corsa, size_t i) {
+    ConvertiScivolate(Traccia(corsa, i), CanaliChitarraBasso(corsa), CanaliChitarra(corsa), corsa.MappaTempo,
+                      corsa.Divisione);
+}
+
+void Abbellimenti(TCorsaCorrettore& corsa, size_t i) {
+    AssorbiAbbellimentiAccordo(Traccia(corsa, i), CanaliChitarraBasso(corsa), corsa.MappaTempo, corsa.Divisione);
+}
+
+void Basso(TCorsaCorrettore& corsa, size_t i) {
+    BendInNoteBasso(Traccia(corsa, i), CanaliProgramma(corsa, 32, 39, 'B'), corsa.MappaTempo, corsa.Divisione);
+}
+
+void BendAccordiFiati(TCorsaCorrettore& corsa, size_t i) {
+    NeutralizzaBendAccordiFiati(Traccia(corsa, i), CanaliProgramma(corsa, 56, 87, 'F'),
+                                CanaliProgramma(corsa, 61, 63, 'F'), corsa.MappaTempo, corsa.Divisione);
+}
+
+void VelocityFiati(TCorsaCorrettore& corsa, size_t) {
+    BilanciaVelocityFiati(corsa.Tracce, CanaliProgramma(corsa, 56, 71, 'F'), CanaliProgramma(corsa, 8, 15, 'F'),
+                          corsa.Divisione);
+}
+
 // ---- The order ------------------------------------------------------------------------
 
 using enum TFasePasso;
@@ -99,22 +144,22 @@ constexpr std::array kOrdine{
     TPassoCorrettore{"RimuoviBendEccessiviChitarra", fpNellaTraccia, BendEccessivi},
     TPassoCorrettore{"RimuoviMicroBendChitarra", fpNellaTraccia, MicroBend},
     TPassoCorrettore{"AllineaBendSemitonoChitarra", fpNellaTraccia, BendSemitono},
-    TPassoCorrettore{"UnisciRibattutiChitarraDistorta", fpNellaTraccia, nullptr},
-    TPassoCorrettore{"CorreggiTerzeAccordiChitarra", fpNellaTraccia, nullptr},
+    TPassoCorrettore{"UnisciRibattutiChitarraDistorta", fpNellaTraccia, RibattutiDistorta},
+    TPassoCorrettore{"CorreggiTerzeAccordiChitarra", fpNellaTraccia, TerzeAccordi},
 
     // After the per-track loop, each over every track in turn.
     TPassoCorrettore{"RiarticolaBendPad (P)", fpSuOgniTraccia, Pad},
     TPassoCorrettore{"CorreggiWheelChitarra", fpSuOgniTraccia, WheelChitarraSenzaSfz},
     TPassoCorrettore{"RiordinaBendChitarra", fpSuOgniTraccia, RiordinaBend},
     TPassoCorrettore{"RilasciaBendResiduiChitarra", fpSuOgniTraccia, BendResidui},
-    TPassoCorrettore{"DiradaFigureVelociChitarre", fpSuOgniTraccia, nullptr},
-    TPassoCorrettore{"ConvertiScivolate", fpSuOgniTraccia, nullptr},
-    TPassoCorrettore{"AssorbiAbbellimentiAccordo", fpSuOgniTraccia, nullptr},
-    TPassoCorrettore{"BendInNoteBasso (B)", fpSuOgniTraccia, nullptr},
-    TPassoCorrettore{"NeutralizzaBendAccordiFiati (F)", fpSuOgniTraccia, nullptr},
+    TPassoCorrettore{"DiradaFigureVelociChitarre", fpSuOgniTraccia, FigureVeloci},
+    TPassoCorrettore{"ConvertiScivolate", fpSuOgniTraccia, Scivolate},
+    TPassoCorrettore{"AssorbiAbbellimentiAccordo", fpSuOgniTraccia, Abbellimenti},
+    TPassoCorrettore{"BendInNoteBasso (B)", fpSuOgniTraccia, Basso},
+    TPassoCorrettore{"NeutralizzaBendAccordiFiati (F)", fpSuOgniTraccia, BendAccordiFiati},
 
     // Once over the whole song.
-    TPassoCorrettore{"BilanciaVelocityFiati (F)", fpSullaCanzone, nullptr},
+    TPassoCorrettore{"BilanciaVelocityFiati (F)", fpSullaCanzone, VelocityFiati},
     TPassoCorrettore{"ChiusureFrasiFiati", fpSullaCanzone, Chiusure},
 
     // After the statistics lines of the report.
