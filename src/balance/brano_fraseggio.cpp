@@ -1,22 +1,15 @@
 #include "balance/brano_fraseggio.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
-#include "midi/passo_midi.h"
 #include "midi/traccia_midi.h"
 #include "platform/arrotonda.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
+// Division 0 gives no time at all.
 bool IntestazioneAccettata(const std::array<uint8_t, 14>& h) {
-    const bool lunghezzaSei = h[4] == 0 && h[5] == 0 && h[6] == 0 && h[7] == 6;
-    const bool formato = h[8] == 0 && h[9] <= 1;
-    const bool metrica = (h[12] & 0x80) == 0 && (h[12] != 0 || h[13] != 0);
-    return lunghezzaSei && formato && metrica;
+    return IntestazioneFormatoSemplice(h) && (h[12] != 0 || h[13] != 0);
 }
 
 void RaccogliTempi(TBranoFraseggio& brano) {
@@ -29,18 +22,6 @@ void RaccogliTempi(TBranoFraseggio& brano) {
 }
 
 }  // namespace
-
-bool LeggiIntestazioneMidi(const std::string& nomeFile, std::array<uint8_t, 14>& intestazione) {
-    std::ifstream file(nomeFile, std::ios::binary);
-    file.read(reinterpret_cast<char*>(intestazione.data()), intestazione.size());
-    return file.gcount() == static_cast<std::streamsize>(intestazione.size());
-}
-
-bool PercorsiPassoUsabili(const std::string& origine, const std::string& destinazione) {
-    std::error_code errore;
-    if (destinazione.empty() || fs::exists(destinazione, errore) || errore) return false;
-    return fs::exists(origine, errore);
-}
 
 bool LeggiBranoFraseggio(const std::string& nomeFile, TBranoFraseggio& brano) {
     brano = TBranoFraseggio{};
@@ -61,21 +42,8 @@ int64_t SecondiInTick(const TBranoFraseggio& brano, int64_t tick, double secondi
 
 bool ScriviBranoFraseggio(const std::string& destinazione, const TBranoFraseggio& brano, TArrayEventi eventi,
                           int64_t fine) {
-    std::erase_if(eventi, EFineTraccia);
     std::stable_sort(eventi.begin(), eventi.end(), [](const TEventoMidi& a, const TEventoMidi& b) { return a.Tick < b.Tick; });
-    TEventoMidi fineTraccia;
-    fineTraccia.Tick = fine;
-    fineTraccia.Tipo = 0xFF;
-    fineTraccia.TipoMeta = kMetaFineTraccia;
-    fineTraccia.Ordine = 0x7FFFFFFF;
-    eventi.push_back(fineTraccia);
-    std::vector<uint8_t> file(brano.Intestazione.begin(), brano.Intestazione.end());
-    file[8] = 0;
-    file[9] = 0;
-    file[10] = 0;
-    file[11] = 1;
-    ScriviChunkTraccia(file, eventi);
-    return ScriviUscitaPasso(destinazione, file);
+    return ScriviFormatoZero(destinazione, brano.Intestazione, std::move(eventi), fine);
 }
 
 std::vector<int32_t> AccoppiaNote(const TArrayEventi& eventi, int32_t canale) {

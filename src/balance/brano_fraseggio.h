@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/passo_formato_zero.h"
 #include "midi/evento_midi.h"
 
 // What the echo and phrasing passes of one channel share: the song read as one list in time
@@ -25,12 +26,6 @@ struct TBranoFraseggio {
     int64_t UltimoTick = 0;              // largest tick of any event
 };
 
-// The first 14 bytes of the file; false when it is shorter or cannot be read.
-bool LeggiIntestazioneMidi(const std::string& nomeFile, std::array<uint8_t, 14>& intestazione);
-
-// The source exists, and the destination is named and not taken by a file.
-bool PercorsiPassoUsabili(const std::string& origine, const std::string& destinazione);
-
 // False for an unreadable file, a division of 0, and a header whose length field is not 6,
 // whose format is not 0 or 1 or whose division is a time code.
 bool LeggiBranoFraseggio(const std::string& nomeFile, TBranoFraseggio& brano);
@@ -38,9 +33,8 @@ bool LeggiBranoFraseggio(const std::string& nomeFile, TBranoFraseggio& brano);
 // s seconds as ticks at the tempo in force at the tick, rounded (ties to even).
 int64_t SecondiInTick(const TBranoFraseggio& brano, int64_t tick, double secondi);
 
-// Writes the events (end-of-track events left out) and one end of track at fine as a
-// format-0 file of one track with the source's header otherwise unchanged. True when the
-// whole file stands under the destination name.
+// Writes the events in time order (equal ticks keep the list's order) and one end of track
+// at fine as a format-0 file of one track (ScriviFormatoZero) with the source's header.
 bool ScriviBranoFraseggio(const std::string& destinazione, const TBranoFraseggio& brano, TArrayEventi eventi,
                           int64_t fine);
 
@@ -67,8 +61,3 @@ TCanaleFrase EsaminaCanaleFrase(const TArrayEventi& eventi, int32_t canale);
 // A controller event of the channel for the phrasing passes (order key 0), value clamped to
 // 0..127.
 TEventoMidi NuovoControllo(int64_t tick, int32_t canale, uint8_t numero, int64_t valore);
-
-// Events of the list as the passes classify them.
-inline bool ENotaAccesa(const TEventoMidi& e) { return e.Tipo == 0x90 && e.Dato2 > 0; }
-inline bool ENotaSpenta(const TEventoMidi& e) { return e.Tipo == 0x80 || (e.Tipo == 0x90 && e.Dato2 == 0); }
-inline bool EControllo(const TEventoMidi& e, uint8_t numero) { return e.Tipo == 0xB0 && e.Dato1 == numero; }
