@@ -7,11 +7,22 @@ bool Tra(int32_t valore, int32_t da, int32_t a) { return valore >= da && valore 
 TProfiloCorrezione ProfiloDelGruppo(char lettera) {
     TProfiloCorrezione p;
     switch (lettera) {
-        case 'M': p.VibratoBend = true; break;
-        case 'C': p.DurataMinima = 30; p.Chitarra = true; break;
-        case 'B': p.DurataMinima = 40; break;
+        case 'M':
+            p.VibratoBend = true;
+            break;
+        case 'C':
+            p.DurataMinima = 30;
+            p.Chitarra = true;
+            break;
+        case 'B':
+            p.DurataMinima = 40;
+            break;
         case 'A':
-        case 'V': p.Legato = true; p.SogliaLegato = 60; p.VibratoBend = true; break;
+        case 'V':
+            p.Legato = true;
+            p.SogliaLegato = 60;
+            p.VibratoBend = true;
+            break;
         case 'F':
             p.Legato = true;
             p.SogliaLegato = 90;
@@ -19,13 +30,14 @@ TProfiloCorrezione ProfiloDelGruppo(char lettera) {
             p.VibratoBend = true;
             p.LimitaCaduteCC11 = true;
             break;
-        case 'P': p.CodaRilascio = 40; break;
-        default: break;
+        case 'P':
+            p.CodaRilascio = 40;
+            break;
+        default:
+            break;
     }
     return p;
 }
-
-}  // namespace
 
 char LetteraGruppoProgramma(int32_t programma) {
     if (Tra(programma, 21, 23)) return 'M';
@@ -37,6 +49,8 @@ char LetteraGruppoProgramma(int32_t programma) {
     if (Tra(programma, 88, 95)) return 'P';
     return 0;
 }
+
+}  // namespace
 
 void ProfiloCorrezioneGM(TProfiloCorrezione& profilo, int32_t programma, const std::string& gruppi) {
     const char lettera = LetteraGruppoProgramma(programma);
