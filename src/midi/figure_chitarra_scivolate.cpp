@@ -104,7 +104,9 @@ bool CollassaPennata(const TCanaleScivolate& c, TContesto& x, size_t k, size_t e
     }
     compagne.push_back(e);
     for (const size_t j : compagne) {
-        x.Traccia[c.Note[j].IndiceOn].Tick = t0;
+        // A partner struck before the chain may already have ended by t0: it is not moved
+        // past its own note-off, which would leave it sounding.
+        x.Traccia[c.Note[j].IndiceOn].Tick = std::min(t0, c.Note[j].Fine);
         Velocita(x, c.Note[j]) = std::max(Velocita(x, c.Note[j]), v);
     }
     x.Cambiata = true;

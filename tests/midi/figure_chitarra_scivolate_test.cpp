@@ -113,6 +113,10 @@ TEST(ConvertiScivolate, AChainEndingInAStruckChordCollapsesOntoItsFirstAttack) {
         EXPECT_EQ(NoteSuonate(t, canale), (Note{{1000, 1280, 64, 110}, {1000, 1510, 67, 110}})) << int{canale};
         EXPECT_TRUE(BendCanale(t, canale).empty());
     }
+    // A partner struck just before the chain and already over at its first onset keeps its
+    // note-on before its note-off.
+    const TArrayEventi breve = Scivolate(Suonate(kChitarra, {{998, 1, 70}, {1000, 10, 60}, {1010, 10, 61}, {1020, 100, 62}}));
+    EXPECT_EQ(NoteSuonate(breve, kChitarra), (Note{{999, 999, 70, 100}, {1000, 1120, 62, 100}}));
     // The partner 31 ms after the chain's last note: a bass slide instead.
     const TArrayEventi t = Scivolate(Suonate(kBasso, {{1000, 80, 60}, {1100, 80, 61}, {1200, 80, 62}, {1231, 300, 67}}));
     EXPECT_EQ(NoteSuonate(t, kBasso), (Note{{1000, 1280, 62, 100}, {1231, 1531, 67, 100}}));
