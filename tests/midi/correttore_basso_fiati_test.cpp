@@ -10,6 +10,8 @@
 #include "midi/correttore.h"
 #include "midi/passo_midi.h"
 #include "midi/stato_midi.h"
+#include "platform/file_binario.h"
+#include "support/canzone_densa.h"
 #include "support/canzone_prova.h"
 #include "support/file_temp.h"
 #include "support/note_traccia.h"
@@ -112,6 +114,34 @@ TEST_F(CorrettoreBassoFiati, LetterFBringsLoudReedsToTheSongsLevel) {
     EXPECT_EQ(velocita(con, 4), std::vector<int>(8, 80));
     EXPECT_EQ(velocita(con, 6), std::vector<int>(8, 120));
     EXPECT_EQ(velocita(Corretta("BC", t), 4), std::vector<int>(8, 110));
+}
+
+// The passes see real songs and the dense one with every group letter on: the run succeeds,
+// every note-on still meets a note-off, and two runs give the same bytes.
+TEST_F(CorrettoreBassoFiati, RealAndDenseSongsComeOutWhole) {
+    std::vector<std::string> brani;
+    for (const auto& f : std::filesystem::directory_iterator("/usr/share/games/dink/dink/Sound"))
+        if (f.path().extension() == ".mid") brani.push_back(f.path().string());
+    const std::string densa = cartella_.file("densa.mid");
+    platform::ScriviFileBinario(densa, canzone_densa::CanzoneDensaBytes());
+    brani.push_back(densa);
+    for (const std::string& brano : brani) {
+        std::vector<uint8_t> corsa[2];
+        for (auto& bytes : corsa) {
+            StatoMidiCorrector.GruppiCorrezione = "FAVMBCPRG";
+            std::string uscita;
+            ASSERT_TRUE(CorreggiEspressioneFiati(brano, uscita, false)) << brano;
+            ASSERT_TRUE(platform::LeggiFileBinario(uscita, bytes));
+            TFileMidiTracce file;
+            ASSERT_TRUE(LeggiFileMidiTracce(uscita, file));
+            std::filesystem::remove(uscita);
+            for (const TArrayEventi& t : file.Tracce)
+                for (uint8_t c = 0; c < 16; ++c)
+                    for (const auto& n : NoteSuonate(t, c)) EXPECT_GE(n.Fine, n.Inizio) << brano << " ch" << int{c};
+        }
+        StatoMidiCorrector.ChiusureFiatiRapporto.Prendi();
+        EXPECT_EQ(corsa[0], corsa[1]) << brano;
+    }
 }
 
 }  // namespace
