@@ -1,7 +1,9 @@
 #include "app/impostazioni_effettive.h"
 
 #include "analysis/bilancia_livelli.h"
+#include "analysis/cori_minimi.h"
 #include "analysis/intro_archi.h"
+#include "analysis/stato_midi_processor.h"
 #include "app/chiavi_impostazioni.h"
 #include "app/sidecar.h"
 #include "midi/contesto_bend.h"
@@ -18,6 +20,7 @@ void PubblicaGuide(const std::string& percorsoIni, const std::string& midi, cons
 }
 
 void PubblicaBilanciamento(const std::string& midi, const TImpostazioniGlobali& s) {
+    StatoMidiProcessor.CoriInArchi = s.TrasformaCoriInArchi;
     ImpostaBilanciaAttiva(s.BilanciaVolumi);
     if (BilanciaAttiva()) BilanciaPreparaBrano(midi);
     ImpostaIntroArchi(midi, BilanciaGuida() + 1);
@@ -30,6 +33,7 @@ TImpostazioniGlobali CaricaImpostazioniEffettive(const std::string& percorsoIni,
     TImpostazioniGlobali impostazioni = CaricaImpostazioniGlobali(percorsoIni, applica);
     if (applica) {
         PubblicaGuide(percorsoIni, midi, impostazioni);
+        ImpostaSorgenteCoriMinimi(midi);
         ImpostaContestoBend(midi);
     }
     if (!midi.empty() && SidecarHaOverrideOpzioni(midi)) {
