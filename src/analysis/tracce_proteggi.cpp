@@ -56,6 +56,24 @@ bool LeggiTracceProteggi(const std::string& nomeFile, TTracceMidi& tracce, int32
     }
 }
 
+bool LeggiFileTracceProteggi(const std::string& nomeFile, TFileMidiTracce& file) {
+    file = TFileMidiTracce{};
+    try {
+        std::vector<uint8_t> contenuto;
+        if (nomeFile.empty() || !platform::LeggiFileBinario(nomeFile, contenuto)) return false;
+        const std::span<const uint8_t> dati(contenuto);
+        if (!HaIntestazioneMidi(dati)) return false;
+        TTracceMidi lette(NumeroTracceIntestazione(dati));
+        if (!LeggiTracce(dati, NumeroTracceIntestazione(dati), lette)) return false;
+        std::copy_n(contenuto.begin(), kLunghezzaIntestazione, file.Intestazione.begin());
+        file.Tracce = std::move(lette);
+        return true;
+    } catch (...) {
+        file = TFileMidiTracce{};
+        return false;
+    }
+}
+
 bool ScriviUscitaProteggi(const std::string& nomeIngresso, const std::string& prefisso, TTracceMidi& tracce,
                           std::string& nomeUscita) {
     nomeUscita.clear();
