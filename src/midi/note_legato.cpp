@@ -146,7 +146,11 @@ void AggiungiBendGlissato(TArrayEventi& traccia, uint8_t canale, int64_t tick, i
 }
 
 void CorreggiLunghezzeNote(TCorsaCorrettore& corsa, TArrayEventi& traccia) {
+    // Tracks usually hold one channel: the others need no walk of their own.
+    std::array<bool, 16> conNote{};
+    for (const TEventoMidi& e : traccia)
+        if (e.Tipo == 0x90 && e.Canale < 16) conNote[e.Canale] = true;
     for (uint8_t c = 0; c < 16; ++c)
-        if (corsa.NonBatteria[c] && ProfiloAccorcia(corsa.Profili[c])) CorreggiCanale(corsa, traccia, c);
+        if (conNote[c] && corsa.NonBatteria[c] && ProfiloAccorcia(corsa.Profili[c])) CorreggiCanale(corsa, traccia, c);
     OrdinaEventi(traccia);
 }
