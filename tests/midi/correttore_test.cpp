@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -234,6 +235,95 @@ INSTANTIATE_TEST_SUITE_P(
                       {Nota(0, 9, 36, 90), Nota(100, 9, 36, 91), Spenta(200, 9, 36), Spenta(300, 9, 36)},
                       {"0:90.9.24.5A", "100:90.9.24.5B", "200:80.9.24.00", "300:80.9.24.00"}}),
     [](const testing::TestParamInfo<TCasoRipetuta>& p) { return std::string(p.param.Nome); });
+
+// What each letter switches: a one-channel song changed by the letter's passes alone. With
+// every other letter on, the song comes out as it went in; with the letter alone it carries
+// the change.
+struct TCasoLettera {
+    char Lettera;
+    std::vector<TEventoMidi> Eventi;
+    const char* Cambiato;  // an event of the output with the letter on; empty: nothing changes
+};
+
+std::vector<TEventoMidi> Canale0(uint8_t programma, std::vector<TEventoMidi> eventi) {
+    eventi.insert(eventi.begin(), Programma(0, 0, programma));
+    return eventi;
+}
+
+std::vector<TEventoMidi> Suonate(std::initializer_list<std::array<int64_t, 3>> note) {
+    std::vector<TEventoMidi> e;
+    for (const auto& [inizio, fine, nota] : note) {
+        e.push_back(Nota(inizio, 0, static_cast<uint8_t>(nota), 100));
+        e.push_back(Spenta(fine, 0, static_cast<uint8_t>(nota)));
+    }
+    return e;
+}
+
+std::vector<TEventoMidi> ConEventi(std::vector<TEventoMidi> a, const std::vector<TEventoMidi>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<TEventoMidi> Ondeggio() {
+    std::vector<TEventoMidi> e = Suonate({{0, 960, 60}});
+    for (int k = 0; k < 6; ++k) e.push_back(Messaggio(130 + 70 * k, 0xE0, 0, 0x10, k % 2 ? 0x3C : 0x43));
+    return e;
+}
+
+std::vector<TEventoMidi> Tremolo() {
+    std::vector<TEventoMidi> e = Suonate({{0, 1200, 60}});
+    const uint8_t valori[] = {90, 100, 92, 98, 91, 99};
+    for (int k = 0; k < 6; ++k) e.push_back(Controllo(96 * k, 0, 11, valori[k]));
+    return e;
+}
+
+class Lettere : public Correttore, public testing::WithParamInterface<TCasoLettera> {
+protected:
+    std::vector<std::string> Uscita(const std::string& gruppi) {
+        StatoMidiCorrector.GruppiCorrezione = gruppi;
+        std::string rapporto;
+        return Ordinate(Corretto({TArrayEventi(GetParam().Eventi.begin(), GetParam().Eventi.end())}, rapporto));
+    }
+    static std::vector<std::string> Ordinate(const std::vector<std::vector<std::string>>& tracce) {
+        std::vector<std::string> righe = tracce.at(0);
+        std::sort(righe.begin(), righe.end());
+        return righe;
+    }
+};
+
+TEST_P(Lettere, SoloLaLetteraCambia) {
+    const TCasoLettera& c = GetParam();
+    const std::string ingresso = ScriviCanzone(cartella_.file("lettera.mid"), {TArrayEventi(c.Eventi.begin(), c.Eventi.end())});
+    const std::vector<std::string> originale = Ordinate(DescriviTracce(ingresso));
+    std::string altre = "FAVMBCPRGXZ";
+    altre.erase(altre.find(c.Lettera), 1);
+    EXPECT_EQ(Uscita(altre), originale);
+    const std::vector<std::string> conLettera = Uscita(std::string(1, c.Lettera));
+    if (std::string(c.Cambiato).empty()) {
+        EXPECT_EQ(conLettera, originale);
+    } else {
+        EXPECT_NE(std::find(conLettera.begin(), conLettera.end(), c.Cambiato), conLettera.end()) << c.Cambiato;
+        EXPECT_EQ(std::find(originale.begin(), originale.end(), c.Cambiato), originale.end()) << c.Cambiato;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, Lettere,
+    testing::Values(TCasoLettera{'F', Canale0(73, Suonate({{0, 40, 60}})), "80:80.0.3C.00"},
+                    TCasoLettera{'A', Canale0(48, Suonate({{0, 100, 60}, {130, 300, 62}})), "127:80.0.3C.00"},
+                    TCasoLettera{'V', Canale0(52, Suonate({{0, 100, 60}, {130, 300, 62}})), "127:80.0.3C.00"},
+                    TCasoLettera{'M', Canale0(21, Ondeggio()), "130:E0.0.00.40"},
+                    TCasoLettera{'B', Canale0(33, Suonate({{0, 10, 40}})), "40:80.0.28.00"},
+                    TCasoLettera{'C', Canale0(25, Suonate({{0, 10, 60}})), "30:80.0.3C.00"},
+                    TCasoLettera{'P', Canale0(90, Suonate({{0, 100, 60}})), "140:80.0.3C.00"},
+                    TCasoLettera{'R', Canale0(0, {Nota(0, 0, 60, 90), Nota(100, 0, 60, 91), Spenta(200, 0, 60),
+                                                  Spenta(300, 0, 60)}),
+                                 "100:80.0.3C.40"},
+                    TCasoLettera{'G', Canale0(0, Suonate({{0, 10, 60}, {10, 20, 60}})), ""},
+                    TCasoLettera{'X', Canale0(0, Tremolo()), "0:B0.0.0B.64"},
+                    TCasoLettera{'Z', Canale0(46, ConEventi(Suonate({{1000, 2920, 60}}), {Controllo(0, 0, 11, 100)})),
+                                 "2917:B0.0.0B.64"}),
+    [](const testing::TestParamInfo<TCasoLettera>& p) { return std::string(1, p.param.Lettera); });
 
 TEST(OrdinePassi, OrdineDellaCorsa) {
     std::vector<std::string> nomi;
