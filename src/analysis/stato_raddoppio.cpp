@@ -1,0 +1,5 @@
+#include "analysis/stato_raddoppio.h"
+
+TStatoRaddoppio StatoRaddoppio;
+
+void ReimpostaStatoRaddoppio() { StatoRaddoppio = TStatoRaddoppio{}; }
