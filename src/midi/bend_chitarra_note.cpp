@@ -99,9 +99,9 @@ void BendInSilenzioEAccordi(TContesto& x, int canale) {
         if (NotaAccesa(e)) {
             if (sospeso) x.Aggiunti.push_back(CopiaPrima(*sospeso, e, 2));
             sospeso = nullptr;
-            ++suonano[e.Dato1];
+            ++suonano[e.Dato1 & 0x7F];
             ++totale;
-            ultimoAttacco[e.Dato1] = e.Tick;
+            ultimoAttacco[e.Dato1 & 0x7F] = e.Tick;
             accordoNoto = false;
         } else if (NotaSpenta(e)) {
             if (suonano[e.Dato1 & 0x7F] == 0) continue;
@@ -152,7 +152,7 @@ void RilasciaResidui(TContesto& x, int canale) {
         const TEventoMidi& e = x.Traccia[i];
         if (!DelCanale(e, canale)) continue;
         if (NotaAccesa(e)) {
-            aperte[e.Dato1].push_back(note.size());
+            aperte[e.Dato1 & 0x7F].push_back(note.size());
             note.push_back({i, e.Tick});
         } else if (NotaSpenta(e)) {
             auto& pila = aperte[e.Dato1 & 0x7F];
