@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/bilancia_livelli.h"
@@ -209,6 +211,27 @@ TEST_F(RuotaChitarra, BendContextDecidesTheClashesWhenLoaded) {
     EXPECT_EQ(Correggi(chitarra, true).Contatore, 1);  // nothing else sounds: an even clash
     ImpostaContestoBend(brano);
     EXPECT_EQ(Correggi(chitarra, true).Contatore, 0);
+}
+
+TEST_F(RuotaChitarra, ContextReloadedWhileWorkersJudgeAgainstIt) {
+    // Each run sees one whole context: the song with 59 (the bend kept) or without (removed).
+    CartellaTest cartella;
+    const std::string con = cartella.file("con.mid"), senza = cartella.file("senza.mid");
+    ScriviFile(con, midi_eventi::FileDiTracce(1, kDivisione, {{Nota(0, 2, 59, 80), NotaOff(2000, 2, 59)}}));
+    ScriviFile(senza, midi_eventi::FileDiTracce(1, kDivisione, {{Nota(0, 2, 30, 80), NotaOff(2000, 2, 30)}}));
+    const TArrayEventi chitarra = {BendV(100, 8191), Nota(200, 0, 60, 100), BendV(484, 0), NotaOff(600, 0, 60)};
+    std::atomic<bool> fine = false;
+    std::atomic<int> sbagliati = 0;
+    std::vector<std::thread> lavori;
+    for (int k = 0; k < 3; ++k)
+        lavori.emplace_back([&] {
+            while (!fine)
+                if (const int32_t c = Correggi(chitarra, true).Contatore; c != 0 && c != 1) ++sbagliati;
+        });
+    for (int i = 0; i < 200; ++i) ImpostaContestoBend(i % 2 == 0 ? con : senza);
+    fine = true;
+    for (std::thread& t : lavori) t.join();
+    EXPECT_EQ(sbagliati, 0);
 }
 
 TEST_F(RuotaChitarra, SfzReattackThatClashesCutsTheBend) {
