@@ -1,0 +1,44 @@
+#include "analysis/rumori_corde_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <vector>
+
+#include "midi/chunk_midi.h"
+#include "midi/traccia_midi.h"
+#include "platform/file_binario.h"
+
+TLetturaRumori LeggiBranoRumori(const std::string& nomeFile, TBranoRumori& brano) {
+    brano = TBranoRumori{};
+    std::vector<uint8_t> testa;
+    if (!platform::LeggiFileBinario(nomeFile, testa) || !HaIntestazioneMidi(testa) ||
+        !LeggiTutteTracceMidi(nomeFile, brano.Divisione, brano.Eventi))
+        return TLetturaRumori::lrLettura;
+    std::copy_n(testa.begin(), brano.Intestazione.size(), brano.Intestazione.begin());
+    const uint32_t lunghezza = LeggiBE32(testa, 4);
+    const uint16_t formato = LeggiBE16(testa, 8);
+    if (lunghezza != 6 || (testa[12] & 0x80) != 0 || formato > 1) return TLetturaRumori::lrFormato;
+    return TLetturaRumori::lrRiuscita;
+}
+
+bool ScriviBranoRumori(const std::string& destinazione, const TBranoRumori& brano, TArrayEventi eventi, int64_t fine) {
+    TEventoMidi fineTraccia;
+    fineTraccia.Tick = fine;
+    fineTraccia.Tipo = 0xFF;
+    fineTraccia.TipoMeta = kMetaFineTraccia;
+    fineTraccia.Ordine = std::numeric_limits<int32_t>::max();
+    eventi.push_back(std::move(fineTraccia));
+    std::vector<uint8_t> file(brano.Intestazione.begin(), brano.Intestazione.end());
+    file[8] = 0;  // format 0
+    file[9] = 0;
+    file[10] = 0;  // one track
+    file[11] = 1;
+    ScriviChunkTraccia(file, eventi);
+    return platform::ScriviFileBinario(destinazione, file);
+}
+
+bool StessoFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    return fs::absolute(a).lexically_normal() == fs::absolute(b).lexically_normal();
+}
