@@ -1,0 +1,22 @@
+#include "app/file_ricevuti.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+bool EMidi(const std::string& percorso) {
+    if (percorso.empty()) return false;
+    std::string estensione = std::filesystem::path(percorso).extension().string();
+    std::transform(estensione.begin(), estensione.end(), estensione.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (estensione != ".mid" && estensione != ".midi" && estensione != ".kar") return false;
+    std::error_code errore;
+    return std::filesystem::is_regular_file(percorso, errore);
+}
+
+std::optional<std::string> PrimoMidiAccettato(const std::vector<std::string>& nomi) {
+    const auto trovato = std::find_if(nomi.begin(), nomi.end(), EMidi);
+    if (trovato == nomi.end()) return std::nullopt;
+    return *trovato;
+}
