@@ -1,13 +1,48 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
+#include <QFileInfo>
+#include <QObject>
+
+#include "app/qt/accesso.h"
+#include "app/qt/finestre_avvio.h"
+#include "platform/dialoghi.h"
+#include "platform/qt/chiamate_accodate.h"
+#include "platform/qt/dialoghi_qt.h"
+#include "platform/qt/istanza_unica.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Tobrisa");
-    QApplication::setApplicationVersion(TOBRISA_VERSION);
-    QMainWindow finestra;
-    finestra.setWindowTitle(QStringLiteral("Tobrisa v") + QStringLiteral(TOBRISA_VERSION));
-    finestra.resize(900, 600);
-    finestra.show();
-    return QApplication::exec();
+    // 1. Module initialisation has run: the theme's colours are set and the interface speaks
+    //    Italian until the launcher applies the chosen language.
+    // 2. The widget set: the application object, scaled to the screen by the widget set
+    //    itself; the end of the launcher, not of the last window, ends the run.
+    QApplication applicazione(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tobrisa"));
+    QApplication::setApplicationVersion(QStringLiteral(TOBRISA_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+    platform::DialoghiQt dialoghi;
+    platform::ImpostaDialoghi(&dialoghi);
+    platform::InstallaChiamateSincronizzate();
+
+    const QStringList argomenti = QApplication::arguments().mid(1);
+    if (!argomenti.isEmpty()) {
+        const QString percorso = QDir::cleanPath(QFileInfo(argomenti.front()).absoluteFilePath());
+        if (platform::ConsegnaAIstanzaAttiva(percorso.toStdString())) return 0;
+    }
+
+    // 3. The five permanent windows; the launcher's creation may end the process.
+    CreaFinestrePermanenti(argomenti);
+    platform::ServerIstanza istanza([](const std::string& percorso) {
+        if (FAccesso != nullptr) FAccesso->ApplicazioneFileRicevuti({percorso});
+    });
+    istanza.Avvia();
+    QObject::connect(FAccesso, &QObject::destroyed, &applicazione, &QCoreApplication::quit);
+
+    // 4. The event loop, with the launcher shown.
+    FAccesso->show();
+    const int codice = QApplication::exec();
+
+    // 5. The end: the workers, the Brevinto window's exit routine, the windows.
+    ChiudiFinestre();
+    platform::ImpostaDialoghi(nullptr);
+    return codice;
 }

@@ -1,0 +1,89 @@
+#include "platform/qt/chiamate_accodate.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+#include "platform/chiamata_gui.h"
+#include "platform/dialoghi.h"
+
+namespace platform {
+namespace {
+
+std::atomic<bool> gChiamateChiuse{false};
+
+struct StatoChiamata {
+    std::mutex guardia;
+    std::condition_variable fatto;
+    bool iniziata = false;
+    bool finita = false;
+    bool rinunciata = false;
+};
+
+bool EseguiSulThreadGUIQt(const std::function<void()>& chiamata) {
+    QCoreApplication* applicazione = QCoreApplication::instance();
+    if (applicazione == nullptr || gChiamateChiuse.load()) return false;
+    if (QThread::currentThread() == applicazione->thread()) {
+        chiamata();
+        return true;
+    }
+    auto stato = std::make_shared<StatoChiamata>();
+    QMetaObject::invokeMethod(
+        applicazione,
+        [stato, chiamata] {
+            {
+                std::lock_guard<std::mutex> blocco(stato->guardia);
+                if (stato->rinunciata) return;
+                stato->iniziata = true;
+            }
+            try {
+                chiamata();
+            } catch (...) {
+                // The worker only waits for the end; its dialog has nothing to hand back.
+            }
+            {
+                std::lock_guard<std::mutex> blocco(stato->guardia);
+                stato->finita = true;
+            }
+            stato->fatto.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> blocco(stato->guardia);
+    while (!stato->finita) {
+        if (!stato->iniziata && gChiamateChiuse.load()) {
+            stato->rinunciata = true;
+            return false;
+        }
+        stato->fatto.wait_for(blocco, std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+}  // namespace
+
+void AccodaChiamata(QObject* contesto, std::function<void()> chiamata) {
+    QMetaObject::invokeMethod(contesto, std::move(chiamata), Qt::QueuedConnection);
+}
+
+void InstallaChiamateSincronizzate() {
+    gChiamateChiuse.store(false);
+    ImpostaEsecutoreGUI(EseguiSulThreadGUIQt);
+}
+
+void ChiudiChiamateSincronizzate() { gChiamateChiuse.store(true); }
+
+void GestisciErrori(const std::function<void()>& lavoro) {
+    try {
+        lavoro();
+    } catch (const std::exception& errore) {
+        MostraMessaggio(errore.what(), TipoMessaggio::tmErrore);
+    }
+}
+
+}  // namespace platform

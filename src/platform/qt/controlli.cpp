@@ -1,0 +1,179 @@
+#include "platform/qt/controlli.h"
+
+#include <QEnterEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+
+namespace platform {
+namespace {
+
+constexpr const char* kProprietaTag = "Tag";
+
+// Holds a control's mouse events and turns the widget set's events into them.
+class FiltroEventiMouse final : public QObject {
+public:
+    explicit FiltroEventiMouse(QWidget* controllo) : QObject(controllo), controllo_(controllo) {
+        controllo->installEventFilter(this);
+    }
+
+    EventiMouse eventi;
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override {
+        if (oggetto != controllo_) return false;
+        switch (evento->type()) {
+            case QEvent::MouseButtonRelease: {
+                auto* mouse = static_cast<QMouseEvent*>(evento);
+                if (mouse->button() == Qt::LeftButton && controllo_->rect().contains(mouse->position().toPoint()) &&
+                    eventi.OnClick) {
+                    const auto gestore = eventi.OnClick;  // the handler may replace the events
+                    gestore(controllo_);
+                    return true;
+                }
+                break;
+            }
+            case QEvent::Enter:
+                if (eventi.OnMouseEnter) eventi.OnMouseEnter(controllo_);
+                break;
+            case QEvent::Leave:
+                if (eventi.OnMouseLeave) eventi.OnMouseLeave(controllo_);
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    QWidget* controllo_;
+};
+
+FiltroEventiMouse* FiltroDi(const QWidget* controllo) {
+    for (QObject* figlio : controllo->children()) {
+        if (auto* filtro = dynamic_cast<FiltroEventiMouse*>(figlio)) return filtro;
+    }
+    return nullptr;
+}
+
+QFont FontConAltezza(QFont font, int altezza) {
+    if (altezza != 0) font.setPixelSize(altezza < 0 ? -altezza : altezza);
+    return font;
+}
+
+}  // namespace
+
+EventiMouse& Eventi(QWidget* controllo) {
+    FiltroEventiMouse* filtro = FiltroDi(controllo);
+    if (filtro == nullptr) filtro = new FiltroEventiMouse(controllo);
+    return filtro->eventi;
+}
+
+bool HaClic(const QWidget* controllo) {
+    const FiltroEventiMouse* filtro = controllo != nullptr ? FiltroDi(controllo) : nullptr;
+    return filtro != nullptr && static_cast<bool>(filtro->eventi.OnClick);
+}
+
+void ImpostaTag(QWidget* controllo, int tag) { controllo->setProperty(kProprietaTag, tag); }
+
+int Tag(const QWidget* controllo) { return controllo->property(kProprietaTag).toInt(); }
+
+Pannello::Pannello(QWidget* genitore) : QFrame(genitore), colore_(palette().color(QPalette::Window)) {
+    setFrameShape(QFrame::NoFrame);
+}
+
+void Pannello::ImpostaColore(const QColor& colore) {
+    colore_ = colore;
+    update();
+}
+
+void Pannello::ImpostaCaption(const QString& caption) {
+    caption_ = caption;
+    update();
+}
+
+void Pannello::ImpostaAltezzaFont(int altezza) {
+    altezzaFont_ = altezza;
+    setFont(FontConAltezza(font(), altezza));
+}
+
+void Pannello::paintEvent(QPaintEvent* evento) {
+    QPainter pittore(this);
+    pittore.fillRect(rect(), colore_);
+    if (!caption_.isEmpty()) {
+        pittore.setPen(palette().color(QPalette::WindowText));
+        pittore.setFont(font());
+        pittore.drawText(rect(), Qt::AlignCenter, caption_);
+    }
+    QFrame::paintEvent(evento);
+}
+
+Forma::Forma(QWidget* genitore) : QWidget(genitore) {}
+
+void Forma::ImpostaColori(const QColor& pennello, const QColor& penna) {
+    pennello_ = pennello;
+    penna_ = penna;
+    update();
+}
+
+void Forma::ImpostaArrotondata(bool arrotondata) {
+    arrotondata_ = arrotondata;
+    update();
+}
+
+void Forma::paintEvent(QPaintEvent*) {
+    QPainter pittore(this);
+    pittore.setRenderHint(QPainter::Antialiasing, arrotondata_);
+    pittore.setPen(penna_);
+    pittore.setBrush(pennello_);
+    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (arrotondata_) {
+        const qreal raggio = std::min(width(), height()) / 4.0;
+        pittore.drawRoundedRect(area, raggio, raggio);
+    } else {
+        pittore.drawRect(area);
+    }
+}
+
+CampoFile::CampoFile(QWidget* genitore)
+    : QWidget(genitore), edit_(new QLineEdit(this)), pulsante_(new QToolButton(this)) {
+    auto* disposizione = new QHBoxLayout(this);
+    disposizione->setContentsMargins(0, 0, 0, 0);
+    disposizione->setSpacing(4);
+    disposizione->addWidget(edit_, 1);
+    disposizione->addWidget(pulsante_);
+    pulsante_->setText(QStringLiteral("…"));
+    pulsante_->setCursor(Qt::PointingHandCursor);
+    connect(pulsante_, &QToolButton::clicked, this, [this] { Sfoglia(); });
+    connect(edit_, &QLineEdit::editingFinished, this, [this] { Modificato(); });
+}
+
+std::string CampoFile::FileName() const { return edit_->text().toStdString(); }
+
+void CampoFile::ImpostaFileName(const std::string& percorso) {
+    edit_->setText(QString::fromStdString(percorso));
+    ultimoNome_ = percorso;
+}
+
+void CampoFile::Sfoglia() {
+    std::string cartella = CartellaIniziale;
+    const QFileInfo attuale(edit_->text());
+    if (!edit_->text().isEmpty() && attuale.absoluteDir().exists()) cartella = attuale.absolutePath().toStdString();
+    const auto scelto = DialoghiAttivi().ApriFile(TitoloDialogo, cartella, Filtri);
+    if (!scelto || scelto->empty()) return;
+    edit_->setText(QString::fromStdString(*scelto));
+    Modificato();
+}
+
+void CampoFile::Modificato() {
+    const std::string nome = FileName();
+    if (nome == ultimoNome_) return;
+    ultimoNome_ = nome;
+    if (OnChange) OnChange(this);
+}
+
+}  // namespace platform

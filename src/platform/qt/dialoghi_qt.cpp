@@ -1,0 +1,103 @@
+#include "platform/qt/dialoghi_qt.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace platform {
+namespace {
+
+QString Testo(const std::string& testo) {
+    QString qt = QString::fromStdString(testo);
+    qt.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return qt;
+}
+
+QWidget* Proprietario() { return QApplication::activeWindow(); }
+
+QString FiltriQt(const std::vector<FiltroFile>& filtri) {
+    QStringList voci;
+    for (const FiltroFile& filtro : filtri) {
+        QStringList modelli;
+        for (const std::string& estensione : filtro.Estensioni) modelli << QStringLiteral("*.") + Testo(estensione);
+        voci << QStringLiteral("%1 (%2)").arg(Testo(filtro.Descrizione), modelli.join(QLatin1Char(' ')));
+    }
+    return voci.join(QStringLiteral(";;"));
+}
+
+QMessageBox::Icon Icona(TipoMessaggio tipo) {
+    switch (tipo) {
+        case TipoMessaggio::tmInformazione: return QMessageBox::Information;
+        case TipoMessaggio::tmAvviso: return QMessageBox::Warning;
+        case TipoMessaggio::tmErrore: return QMessageBox::Critical;
+        case TipoMessaggio::tmConferma: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons Pulsanti(PulsantiMessaggio pulsanti) {
+    switch (pulsanti) {
+        case PulsantiMessaggio::pmOk: return QMessageBox::Ok;
+        case PulsantiMessaggio::pmOkAnnulla: return QMessageBox::Ok | QMessageBox::Cancel;
+        case PulsantiMessaggio::pmSiNo: return QMessageBox::Yes | QMessageBox::No;
+        case PulsantiMessaggio::pmSiNoAnnulla: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+std::optional<std::string> Scelto(const QString& percorso) {
+    if (percorso.isEmpty()) return std::nullopt;
+    return percorso.toStdString();
+}
+
+}  // namespace
+
+RispostaMessaggio DialoghiQt::Messaggio(const std::string& titolo, const std::string& testo, TipoMessaggio tipo,
+                                        PulsantiMessaggio pulsanti) {
+    QMessageBox scatola(Icona(tipo), Testo(titolo), Testo(testo), Pulsanti(pulsanti), Proprietario());
+    scatola.setTextFormat(Qt::PlainText);
+    switch (scatola.exec()) {
+        case QMessageBox::Ok: return RispostaMessaggio::rmOk;
+        case QMessageBox::Yes: return RispostaMessaggio::rmSi;
+        case QMessageBox::No: return RispostaMessaggio::rmNo;
+        default: break;
+    }
+    // Closed without a choice: a question without Cancel reads it as No.
+    return pulsanti == PulsantiMessaggio::pmSiNo ? RispostaMessaggio::rmNo
+           : pulsanti == PulsantiMessaggio::pmOk ? RispostaMessaggio::rmOk
+                                                 : RispostaMessaggio::rmAnnulla;
+}
+
+std::optional<std::string> DialoghiQt::ApriFile(const std::string& titolo, const std::string& cartellaIniziale,
+                                                const std::vector<FiltroFile>& filtri) {
+    return Scelto(
+        QFileDialog::getOpenFileName(Proprietario(), Testo(titolo), Testo(cartellaIniziale), FiltriQt(filtri)));
+}
+
+std::optional<std::string> DialoghiQt::SalvaFile(const std::string& titolo, const std::string& cartellaIniziale,
+                                                 const std::string& nomeProposto,
+                                                 const std::vector<FiltroFile>& filtri) {
+    QString iniziale = Testo(cartellaIniziale);
+    if (!nomeProposto.empty()) {
+        iniziale = iniziale.isEmpty() ? Testo(nomeProposto) : iniziale + QLatin1Char('/') + Testo(nomeProposto);
+    }
+    return Scelto(QFileDialog::getSaveFileName(Proprietario(), Testo(titolo), iniziale, FiltriQt(filtri)));
+}
+
+std::optional<std::string> DialoghiQt::ScegliCartella(const std::string& titolo, const std::string& cartellaIniziale) {
+    return Scelto(QFileDialog::getExistingDirectory(Proprietario(), Testo(titolo), Testo(cartellaIniziale)));
+}
+
+std::optional<std::string> DialoghiQt::ChiediTesto(const std::string& titolo, const std::string& domanda,
+                                                   const std::string& valoreIniziale) {
+    bool confermato = false;
+    const QString risposta = QInputDialog::getText(Proprietario(), Testo(titolo), Testo(domanda), QLineEdit::Normal,
+                                                   Testo(valoreIniziale), &confermato);
+    if (!confermato) return std::nullopt;
+    return risposta.toStdString();
+}
+
+}  // namespace platform

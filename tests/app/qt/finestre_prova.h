@@ -1,0 +1,71 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QStringList>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/ambiente_prova.h"
+#include "app/cartelle.h"
+#include "app/lingua.h"
+#include "app/percorsi_programmi.h"
+#include "app/qt/accesso.h"
+#include "app/qt/finestre_avvio.h"
+#include "platform/chiamata_gui.h"
+#include "platform/qt/chiamate_accodate.h"
+#include "support/dialoghi_finti.h"
+#include "support/file_temp.h"
+#include "support/programmi_finti.h"
+
+// The program's windows made as at start, in a home folder of their own, with stand-ins for
+// the outside programs and nothing else on PATH (no curl, no browser), and dialogs answered
+// by the test.
+class FinestreProva : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(dir.file("home/Music"));
+        ambiente.Imposta("HOME", dir.file("home"));
+        ambiente.Imposta("XDG_CONFIG_HOME", dir.file("config"));
+        ambiente.Imposta("XDG_DATA_HOME", dir.file("dati"));
+        ambiente.Imposta("PATH", dir.file("bin"));
+        for (const char* nome : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) ambiente.Togli(nome);
+        ScriviProgrammiAvvio(dir.file("bin"));
+        AzzeraCartelleZor();
+        AzzeraPercorsiDipendenze();
+        SetLanguage(langIT);
+        platform::InstallaChiamateSincronizzate();
+    }
+
+    void TearDown() override {
+        ChiudiFinestre();
+        platform::ImpostaEsecutoreGUI(nullptr);
+        AzzeraPercorsiDipendenze();
+        AzzeraCartelleZor();
+        SetLanguage(langIT);
+    }
+
+    // The saved language ("" none), then the five windows.
+    void Avvia(const QStringList& argomenti = {}, const std::string& lingua = "") {
+        if (!lingua.empty()) std::ofstream(PercorsoIniPrincipale()) << "[Impostazioni]\nLingua=" << lingua << "\n";
+        CreaFinestrePermanenti(argomenti);
+    }
+
+    static void Elabora() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    std::string Impostazioni() const {
+        std::ifstream file(PercorsoIniPrincipale());
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+    CartellaTest dir;
+    AmbienteProva ambiente;
+    DialoghiFinti dialoghi;
+};
