@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/percorsi_programmi.h"
 #include "audio/stato_mixer.h"
 #include "platform/cartelle_sistema.h"
 #include "platform/processo.h"
@@ -37,7 +38,11 @@ std::string FileFFmpeg(const std::string& Percorso) {
     return "file:" + fs::absolute(Percorso).lexically_normal().string();
 }
 
-std::string TrovaFFmpeg() { return platform::CercaEseguibile("ffmpeg"); }
+std::string TrovaFFmpeg() {
+    const std::string ffmpeg = RisolviPercorsoEseguibile("", "ffmpeg");
+    std::error_code errore;
+    return !ffmpeg.empty() && fs::is_regular_file(ffmpeg, errore) ? ffmpeg : std::string();
+}
 
 std::string TrovaIR(const std::string& NomeIR) {
     std::error_code errore;

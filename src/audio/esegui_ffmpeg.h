@@ -18,7 +18,8 @@ int32_t EseguiFFmpeg(const std::string& Eseguibile, const std::vector<std::strin
 // name is ever read as another protocol or as an option.
 std::string FileFFmpeg(const std::string& Percorso);
 
-// The ffmpeg program the mixer runs; "" when none is installed.
+// The ffmpeg program the mixer runs, looked for at the moment of use (the executable's
+// folder, the usual system folders, PATH); "" when none is installed.
 std::string TrovaFFmpeg();
 
 // The full path of an impulse response: the file of that name in the resources' "ir"

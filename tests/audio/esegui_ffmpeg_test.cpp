@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "app/ambiente_prova.h"
 #include "audio/stato_mixer.h"
 #include "platform/cartelle_sistema.h"
 #include "platform/cede_ui.h"
@@ -101,6 +102,21 @@ TEST(FileFFmpeg, AbsolutePathsBehindTheFileProtocol) {
     EXPECT_EQ(FileFFmpeg("/a/b/../c.wav"), "file:/a/c.wav");
     EXPECT_EQ(FileFFmpeg("http:x.wav"), "file:" + cartella + "/http:x.wav");
     EXPECT_EQ(FileFFmpeg("-y.wav"), "file:" + cartella + "/-y.wav");
+}
+
+TEST(TrovaFFmpeg, TheSystemsProgramNeverOneInTheWorkingFolder) {
+    CartellaTest dir;
+    const std::string piantato = dir.file("ffmpeg");
+    fs::copy_file(kHelpers + "/tobrisa_exit", piantato);
+    AmbienteProva ambiente;
+    ambiente.Imposta("PATH", ".");
+    const fs::path prima = fs::current_path();
+    fs::current_path(dir.percorso());
+    const std::string trovato = TrovaFFmpeg();
+    fs::current_path(prima);
+    EXPECT_NE(fs::path(trovato).parent_path(), dir.percorso()) << trovato;
+    EXPECT_TRUE(fs::path(trovato).is_absolute()) << trovato;
+    EXPECT_TRUE(fs::is_regular_file(trovato)) << trovato;
 }
 
 TEST(TrovaIR, ResourcesFolderFirstThenTheNameItself) {

@@ -9,7 +9,6 @@
 #include <functional>
 
 #include "analysis/stato_proteggi_canto.h"
-#include "app/ambiente_prova.h"
 #include "audio/esegui_ffmpeg.h"
 #include "audio/misure_loudness.h"
 #include "audio/prepasso_dsp.h"
@@ -377,12 +376,6 @@ TEST_F(MixFinaleTest, FailuresAndTheirTexts) {
     EXPECT_FALSE(EseguiMixingFFmpeg(Parametri({dir_.file("manca_ch1.wav")}, "out.mp3"), messaggio));
     EXPECT_EQ(messaggio.rfind("FFmpeg Errore critico nel mixaggio (Exit Code: 1)\n", 0), 0u) << messaggio;
 
-    {
-        AmbienteProva ambiente;
-        ambiente.Imposta("PATH", dir_.percorso().string());
-        EXPECT_FALSE(EseguiMixingFFmpeg(Parametri({ch1_}, "out.mp3"), messaggio));
-        EXPECT_EQ(messaggio, "FFmpeg non trovato nel sistema.");
-    }
     EXPECT_FALSE(fs::exists(dir_.file("out.mp3")));
 }
 
