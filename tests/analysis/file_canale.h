@@ -7,17 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "analysis/isola_canale.h"
+#include "analysis/midi_modificato.h"
+#include "analysis/umanizza.h"
+#include "balance/mappa_eco.h"
 #include "midi/traccia_midi.h"
+#include "platform/casuale.h"
 #include "platform/cartella_temp.h"
 #include "platform/file_binario.h"
 
 namespace file_canale {
 
-// The track count of the header and the number of whole chunks that follow it.
+// The track count of the header and the number of chunks that follow it (a last chunk cut
+// short by the end of the file counts).
 struct TStruttura {
     uint16_t Dichiarate = 0;
     int32_t Chunk = 0;
-    bool Completa = false;  // the chunks end exactly at the end of the file
+    bool Completa = false;  // whole chunks that end exactly at the end of the file
 };
 
 inline TStruttura Struttura(const std::string& nomeFile) {
@@ -28,9 +34,9 @@ inline TStruttura Struttura(const std::string& nomeFile) {
     size_t pos = 14;
     while (file.size() - pos >= 8) {
         const size_t n = (size_t{file[pos + 4]} << 24) | (size_t{file[pos + 5]} << 16) | (size_t{file[pos + 6]} << 8) | file[pos + 7];
+        ++s.Chunk;
         if (file.size() - pos - 8 < n) return s;
         pos += 8 + n;
-        ++s.Chunk;
     }
     s.Completa = pos == file.size();
     return s;
@@ -79,6 +85,36 @@ inline std::set<std::string> FileTemporanei() {
     std::set<std::string> nomi;
     for (const auto& voce : std::filesystem::directory_iterator(platform::CartellaTemporanea())) nomi.insert(voce.path().string());
     return nomi;
+}
+
+// The three files of one channel's preparation, deleted with the object.
+struct TFileCanale {
+    std::string Isolato, Modificato, Umanizzato;
+    bool IsolatoScritto = false, ModificatoScritto = false, UmanizzatoScritto = false;
+
+    TFileCanale() = default;
+    TFileCanale(const TFileCanale&) = delete;
+    TFileCanale& operator=(const TFileCanale&) = delete;
+    ~TFileCanale() {
+        std::error_code errore;
+        for (const std::string* nome : {&Isolato, &Modificato, &Umanizzato})
+            if (!nome->empty()) std::filesystem::remove(*nome, errore);
+    }
+    bool Riuscita() const { return IsolatoScritto && ModificatoScritto && UmanizzatoScritto; }
+};
+
+// Isolates, modifies and humanises the channel as the render jobs do, the generator seeded
+// with the main channel the channel echoes.
+inline void PreparaCanale(const std::string& brano, int32_t canale, int32_t programma, int32_t trasposizione,
+                          TFileCanale& f) {
+    f.IsolatoScritto = IsolaCanaleMidi(brano, canale, f.Isolato);
+    if (!f.IsolatoScritto) return;
+    f.ModificatoScritto = CreaMidiModificato(f.Isolato, {}, trasposizione, f.Modificato, true);
+    if (!f.ModificatoScritto) return;
+    double ritardo = 0.0;
+    platform::ImpostaSeme(SemeUmanizzazione(brano, CanaleEco(brano, canale, ritardo)));
+    f.UmanizzatoScritto = ApplicaUmanizzazioneMidi(f.Modificato, f.Umanizzato, canale, canale == 9, programma, -999, -1, true,
+                                             true, 15, false);
 }
 
 }  // namespace file_canale
