@@ -48,7 +48,7 @@ TEST(Aiuto, OpensThePageOrSaysWhy) {
     CartellaTest dir;
     AmbienteProva ambiente;
     DialoghiFinti dialoghi;
-    ScriviProgrammaFinto(dir.file("bin"), "xdg-open", "printf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"" + dir.file("aperto") + "\"");
+    ScriviProgrammaFinto(dir.file("bin"), "xdg-open", "printf '%s' \"$1\" > \"$0.tmp\" && /bin/mv \"$0.tmp\" \"" + dir.file("aperto") + "\"");
     ambiente.Imposta("PATH", dir.file("bin"));
 
     ApriHelp("nessuna.html", "");

@@ -76,7 +76,7 @@ class ControlloAggiornamenti : public ::testing::Test {
 protected:
     void SetUp() override {
         // curl from the system; xdg-open stands in for the browser and records the address.
-        ScriviProgrammaFinto(dir.file("bin"), "xdg-open", "printf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"" + dir.file("aperto") + "\"");
+        ScriviProgrammaFinto(dir.file("bin"), "xdg-open", "printf '%s' \"$1\" > \"$0.tmp\" && /bin/mv \"$0.tmp\" \"" + dir.file("aperto") + "\"");
         ambiente.Imposta("PATH", dir.file("bin") + ":/usr/bin:/bin");
         SetLanguage(langIT);
     }

@@ -3,10 +3,9 @@
 #include <unistd.h>
 
 #include <QByteArray>
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <cstdlib>
+#include <QStandardPaths>
 
 namespace platform {
 namespace {
@@ -19,10 +18,10 @@ const QByteArray kConferma = QByteArrayLiteral("ok\n");
 }  // namespace
 
 QString NomeCanaleIstanza() {
-    const char* privata = std::getenv("XDG_RUNTIME_DIR");
-    if (privata != nullptr && privata[0] == '/' && QDir(QString::fromUtf8(privata)).exists()) {
-        return QString::fromUtf8(privata) + QStringLiteral("/tobrisa-istanza");
-    }
+    // The user's private runtime folder ($XDG_RUNTIME_DIR, else one the widget set makes with
+    // mode 0700 and checks is the user's own), so that nobody else can take the name first.
+    const QString privata = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!privata.isEmpty()) return privata + QStringLiteral("/tobrisa-istanza");
     return QStringLiteral("tobrisa-istanza-%1").arg(static_cast<qulonglong>(getuid()));
 }
 

@@ -12,8 +12,8 @@ namespace platform {
 // A second start of the program with a file hands the file to the instance already running
 // over a local socket of the user's own, and ends.
 
-// $XDG_RUNTIME_DIR/tobrisa-istanza when that private folder is known, else a name of the
-// widget set's temporary folder that carries the user id.
+// "tobrisa-istanza" in the user's private runtime folder; a name carrying the user id in
+// the temporary folder only when no such folder can be had.
 QString NomeCanaleIstanza();
 
 // Sends the absolute path to the running instance; true when it confirmed that it took it.
