@@ -37,6 +37,34 @@ void Parte(TArrayEventi& traccia, uint8_t canale, uint8_t nota, uint8_t velocita
     for (int32_t s = primo; s <= ultimo; ++s) AggiungiNota(traccia, s * kSlot + 240, 240, canale, nota, velocita);
 }
 
+std::vector<TArrayEventi> BranoCompleto() {
+    TArrayEventi guida = TracciaTempo(500000);
+    Guida(guida, 0, 20);
+    TArrayEventi accompagnamento;
+    Parte(accompagnamento, 0, 64, 100, 2, 17);
+    accompagnamento.push_back(EventoProgramma(0, 1, 48));
+    Parte(accompagnamento, 1, 55, 100, 4, 11);
+    accompagnamento.push_back(EventoProgramma(0, 2, 33));
+    Parte(accompagnamento, 2, 36, 110, 0, 19);
+    accompagnamento.push_back(EventoProgramma(0, 4, 16));
+    accompagnamento.push_back(EventoControllo(0, 4, 7, 110));
+    Parte(accompagnamento, 4, 60, 90, 0, 19);
+    accompagnamento.push_back(EventoProgramma(0, 5, 40));
+    accompagnamento.push_back(EventoControllo(0, 5, 10, 80));
+    Parte(accompagnamento, 5, 76, 80, 6, 12);
+    TArrayEventi solisti = {EventoProgramma(0, 6, 56), EventoProgramma(0, 7, 25)};
+    for (int32_t i = 0; i < 8; ++i) AggiungiNota(solisti, 960 + i * 1440, 960, 6, static_cast<uint8_t>(67 + i % 3), 90);
+    const uint8_t chitarra[] = {52, 52, 52, 52, 62, 62, 64, 64, 64, 64, 57};
+    for (size_t i = 0; i < sizeof chitarra; ++i) AggiungiNota(solisti, static_cast<int64_t>(i) * 240, 200, 7, chitarra[i], 100);
+    TArrayEventi batteria = {EventoControllo(0, 9, 91, 60)};
+    for (int32_t s = 0; s < 20; ++s) {
+        AggiungiNota(batteria, s * kSlot, 60, 9, 36, 110);
+        AggiungiNota(batteria, s * kSlot + 480, 60, 9, 38, 100);
+    }
+    for (int32_t k = 0; k < 4; ++k) AggiungiNota(batteria, 19 * kSlot + k * 120, 60, 9, 45, 125);
+    return {guida, accompagnamento, solisti, batteria};
+}
+
 std::vector<int32_t> Velocita(const std::string& percorso, uint8_t canale) {
     TFileMidiTracce file;
     EXPECT_TRUE(LeggiFileMidiTracce(percorso, file)) << percorso;

@@ -19,6 +19,10 @@ void Guida(TArrayEventi& traccia, int32_t primoSlot, int32_t slot, uint8_t canal
 // One note per slot, a quarter-beat long, an eighth into each slot from primo to ultimo.
 void Parte(TArrayEventi& traccia, uint8_t canale, uint8_t nota, uint8_t velocita, int32_t primo, int32_t ultimo);
 
+// A song that gives every song edit something to do: a guide (channel 3) over piano, strings,
+// bass, an organ, a violin, a trumpet, a steel-string guitar and drums with loud toms.
+std::vector<TArrayEventi> BranoCompleto();
+
 // The velocity of every note-on of the channel in the file, in tick order.
 std::vector<int32_t> Velocita(const std::string& percorso, uint8_t canale);
 
