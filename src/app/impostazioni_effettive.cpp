@@ -6,6 +6,7 @@
 #include "analysis/stato_midi_processor.h"
 #include "app/chiavi_impostazioni.h"
 #include "app/sidecar.h"
+#include "balance/regole_volume.h"
 #include "midi/contesto_bend.h"
 #include "midi/stato_midi.h"
 #include "platform/file_ini.h"
@@ -21,6 +22,7 @@ void PubblicaGuide(const std::string& percorsoIni, const std::string& midi, cons
 
 void PubblicaBilanciamento(const std::string& midi, const TImpostazioniGlobali& s) {
     StatoMidiProcessor.CoriInArchi = s.TrasformaCoriInArchi;
+    StatoRegoleVolume.LivellaStrumentiAttivo = s.LivellaStrumenti;
     ImpostaBilanciaAttiva(s.BilanciaVolumi);
     if (BilanciaAttiva()) BilanciaPreparaBrano(midi);
     ImpostaIntroArchi(midi, BilanciaGuida() + 1);
