@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "balance/profilo_loudness.h"
+
+// Integrated loudness and 100 ms momentary profile of every stem of a list: one ffmpeg
+// EBU R128 run per stem ("aresample=48000,ebur128", one thread each), as many at once as
+// NumeroCoreFisici, each started through the process-launch lock; unchanged stems come from
+// the run's loudness cache. GUI thread only (it pumps the UI while it waits); callers never
+// run two measurements at once.
+
+// Element i of lufs and of profili (exactly one value and one series per file) belong to
+// file i. -999 with an empty series: a missing file or a start that failed (neither is
+// cached); -999 with what was printed: no summary from ffmpeg (cached as it is). Logs
+// "loudness: <hits> di <n> file dalla cache (non cambiati)" when any file came from the
+// cache, also when an exception leaves the call.
+void MisuraLoudnessParallela(const std::vector<std::string>& file, std::vector<double>& lufs,
+                             TProfiliLoudness& profili);
+
+// The integrated loudness and the window series of one ebur128 run's whole output: every
+// line feeds the series; a line whose text before its first "I:" is blank and that holds
+// "LUFS" is the summary ("," read as "."; the last such line wins, -999 when its value is
+// no finite number). Lufs stays -999 when there is no summary line.
+void LeggiMisuraEbur128(const std::string& uscita, double& lufs, TProfiloLoudness& profilo);
