@@ -26,10 +26,14 @@ void RaccogliTempi(TBranoFraseggio& brano) {
 bool LeggiBranoFraseggio(const std::string& nomeFile, TBranoFraseggio& brano) {
     brano = TBranoFraseggio{};
     if (!LeggiTutteTracceMidi(nomeFile, brano.Divisione, brano.Eventi)) return false;
-    if (!LeggiIntestazioneMidi(nomeFile, brano.Intestazione) || !IntestazioneAccettata(brano.Intestazione)) return false;
+    return LeggiIntestazioneMidi(nomeFile, brano.Intestazione) && IntestazioneAccettata(brano.Intestazione);
+}
+
+void OrdinaBranoFraseggio(TBranoFraseggio& brano) {
     OrdinaEventi(brano.Eventi);
+    brano.Tempi.clear();
+    brano.UltimoTick = 0;
     RaccogliTempi(brano);
-    return true;
 }
 
 int64_t SecondiInTick(const TBranoFraseggio& brano, int64_t tick, double secondi) {
@@ -78,11 +82,14 @@ int64_t ProssimoInizio(const std::vector<int64_t>& inizi, int64_t tick) {
 
 TCanaleFrase EsaminaCanaleFrase(const TArrayEventi& eventi, int32_t canale) {
     TCanaleFrase esito;
+    const TEventoMidi* primo = nullptr;
     for (const TEventoMidi& e : eventi) {
         if (e.Tipo >= 0xF0 || e.Canale != canale) continue;
-        if (e.Tipo == 0xC0 && esito.PrimoProgramma < 0) esito.PrimoProgramma = e.Dato1;
+        if (e.Tipo == 0xC0 && (!primo || e.Tick < primo->Tick || (e.Tick == primo->Tick && e.Ordine < primo->Ordine)))
+            primo = &e;
         if (EControllo(e, 1)) esito.HaModulazione = true;
     }
+    if (primo) esito.PrimoProgramma = primo->Dato1;
     return esito;
 }
 

@@ -18,9 +18,10 @@ struct TTempoFraseggio {
 struct TBranoFraseggio {
     std::array<uint8_t, 14> Intestazione{};
     uint16_t Divisione = 480;
-    // Every track in one list sorted by tick, then order key: the reader's list holds the
-    // tracks one after another, and walking it so would send time backwards at every track
-    // boundary and miss the tempo changes of the later tracks.
+    // Every track in one list, in the reader's order (the tracks one after another) until
+    // OrdinaBranoFraseggio sorts it by tick, then order key: walked in the reader's order
+    // time would run backwards at every track boundary and the tempo changes of the later
+    // tracks would be missed.
     TArrayEventi Eventi;
     std::vector<TTempoFraseggio> Tempi;  // tempo events with a 3-byte payload, by tick
     int64_t UltimoTick = 0;              // largest tick of any event
@@ -29,6 +30,10 @@ struct TBranoFraseggio {
 // False for an unreadable file, a division of 0, and a header whose length field is not 6,
 // whose format is not 0 or 1 or whose division is a time code.
 bool LeggiBranoFraseggio(const std::string& nomeFile, TBranoFraseggio& brano);
+
+// Puts the events in time order and collects the tempo map and the last tick. The passes
+// call it once they know they have work, since sorting a whole song is their largest cost.
+void OrdinaBranoFraseggio(TBranoFraseggio& brano);
 
 // s seconds as ticks at the tempo in force at the tick, rounded (ties to even).
 int64_t SecondiInTick(const TBranoFraseggio& brano, int64_t tick, double secondi);
@@ -50,8 +55,9 @@ std::vector<int64_t> InizioNote(const TArrayEventi& eventi, int32_t canale);
 // The first of the ascending starts that lies after the tick; -1 when none.
 int64_t ProssimoInizio(const std::vector<int64_t>& inizi, int64_t tick);
 
-// What the phrasing passes ask first about their channel: its first program in list order
-// (-1 when none) and whether it has any modulation (controller 1) message.
+// What the phrasing passes ask first about their channel: its first program in time order
+// (-1 when none) and whether it has any modulation (controller 1) message. The events may be
+// in any order.
 struct TCanaleFrase {
     int32_t PrimoProgramma = -1;
     bool HaModulazione = false;

@@ -56,6 +56,7 @@ bool FineFraseMidi(const std::string& origine, const std::string& destinazione, 
         const TCanaleFrase info = EsaminaCanaleFrase(brano.Eventi, canale);
         const TFamigliaFrase famiglia = Famiglia(info.PrimoProgramma);
         if (famiglia == TFamigliaFrase::ffNessuna) return false;
+        OrdinaBranoFraseggio(brano);
 
         const auto T = [&](int64_t tick, double secondi) { return SecondiInTick(brano, tick, secondi); };
         const std::vector<int32_t> espressione = EspressioneAlleNote(brano.Eventi, canale);

@@ -137,6 +137,7 @@ bool FondiEcoMidi(const std::string& origine, const std::string& destinazione, i
             ritardo = std::max(ritardo, mappa.Ritardo[k]);
         }
         if (!copia && !principale) return false;
+        OrdinaBranoFraseggio(brano);
 
         TFusione f{brano, std::move(brano.Eventi), {}, {}, {}};
         f.Tolto.assign(f.Eventi.size(), false);

@@ -25,22 +25,51 @@ struct TNotaEcoRuoli {
     double Secondi = 0.0;
 };
 
+// What the running time needs of an event, small enough to sort the whole song quickly.
+struct TPassoTempo {
+    int64_t Tick = 0;
+    int32_t Ordine = 0;
+    bool ETempo = false;
+    uint32_t Tempo = 0;
+    int32_t Canale = -1;  // a note-on's channel, -1 for the other events
+    int32_t Nota = 0;
+};
+
+// The song's events in time order (tick, then order key), as the running time walks them.
+std::vector<TPassoTempo> PassiInOrdine(const TArrayEventi& eventi) {
+    std::vector<TPassoTempo> passi;
+    passi.reserve(eventi.size());
+    for (const TEventoMidi& e : eventi) {
+        TPassoTempo& p = passi.emplace_back();
+        p.Tick = e.Tick;
+        p.Ordine = e.Ordine;
+        if (e.Tipo == 0xFF && e.TipoMeta == 0x51 && e.Dati.size() == 3) {
+            p.ETempo = true;
+            p.Tempo = (uint32_t{e.Dati[0]} << 16) | (uint32_t{e.Dati[1]} << 8) | e.Dati[2];
+        } else if (ENotaAccesa(e) && e.Canale != kBatteria) {
+            p.Canale = e.Canale;
+            p.Nota = e.Dato1;
+        }
+    }
+    std::stable_sort(passi.begin(), passi.end(), [](const TPassoTempo& a, const TPassoTempo& b) {
+        return a.Tick != b.Tick ? a.Tick < b.Tick : a.Ordine < b.Ordine;
+    });
+    return passi;
+}
+
 std::vector<TNotaEcoRuoli> NoteInSecondi(const TArrayEventi& eventi, uint16_t divisione) {
     std::vector<TNotaEcoRuoli> note;
     uint32_t tempo = 500000;
     double secondi = 0.0;
     int64_t tickPrecedente = 0;
     const auto denominatore = static_cast<float>(divisione * 1000000.0);
-    for (const TEventoMidi& e : eventi) {
+    for (const TPassoTempo& e : PassiInOrdine(eventi)) {
         // The step is worked out in single precision and added to a double time.
         const auto passo = static_cast<float>(static_cast<double>(e.Tick - tickPrecedente) * tempo);
         secondi += passo / denominatore;
         tickPrecedente = e.Tick;
-        if (e.Tipo == 0xFF && e.TipoMeta == 0x51 && e.Dati.size() == 3) {
-            tempo = (uint32_t{e.Dati[0]} << 16) | (uint32_t{e.Dati[1]} << 8) | e.Dati[2];
-        } else if (ENotaAccesa(e) && e.Canale != kBatteria) {
-            note.push_back({e.Canale, e.Dato1, secondi});
-        }
+        if (e.ETempo) tempo = e.Tempo;
+        if (e.Canale >= 0) note.push_back({e.Canale, e.Nota, secondi});
     }
     return note;
 }
@@ -132,10 +161,10 @@ void AggiornaSenzaBlocco(TCacheMappaEco& cache, const std::string& nomeFile) {
 
 }  // namespace
 
-TMappaEco RilevaMappaEco(const TArrayEventi& eventiOrdinati, uint16_t divisione) {
+TMappaEco RilevaMappaEco(const TArrayEventi& eventi, uint16_t divisione) {
     TMappaEco mappa;
     try {
-        const std::vector<TNotaEcoRuoli> note = NoteInSecondi(eventiOrdinati, divisione);
+        const std::vector<TNotaEcoRuoli> note = NoteInSecondi(eventi, divisione);
         for (int32_t c = 0; c < 16; ++c) {
             const auto noteCanale = static_cast<size_t>(
                 std::count_if(note.begin(), note.end(), [c](const TNotaEcoRuoli& n) { return n.Canale == c; }));
@@ -162,7 +191,6 @@ TMappaEco RilevaMappaEco(const std::string& nomeFile) {
         if (nomeFile.empty() || !LeggiTutteTracceMidi(nomeFile, divisione, eventi)) return TMappaEco{};
         if (!LeggiIntestazioneMidi(nomeFile, intestazione) || (intestazione[12] == 0 && intestazione[13] == 0))
             return TMappaEco{};
-        OrdinaEventi(eventi);
         return RilevaMappaEco(eventi, divisione);
     } catch (...) {
         return TMappaEco{};

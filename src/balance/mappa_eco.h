@@ -20,8 +20,9 @@ struct TMappaEco {
 // cannot be read or has a division of 0. The drum channel is never an echo nor a main channel.
 TMappaEco RilevaMappaEco(const std::string& nomeFile);
 
-// The same from a song already read: every track in one list sorted by tick, then order key.
-TMappaEco RilevaMappaEco(const TArrayEventi& eventiOrdinati, uint16_t divisione);
+// The same from a song already read into one list, in any order: the notes are taken in time
+// order (tick, then order key), so the tracks' times and tempo changes all count.
+TMappaEco RilevaMappaEco(const TArrayEventi& eventi, uint16_t divisione);
 
 // Refreshes the cached map unless it belongs to this file (full path) with this file age.
 void AggiornaMappaEco(const std::string& nomeFile);

@@ -50,6 +50,7 @@ bool RimuoviEcoSfasatoMidi(const std::string& origine, const std::string& destin
         if (stato.EcoSfasatoOff[c] < 1 && stato.EcoSfasatoSez[c].empty()) return false;
         TBranoFraseggio brano;
         if (!LeggiBranoFraseggio(origine, brano)) return false;
+        OrdinaBranoFraseggio(brano);
 
         const double scala =
             stato.EcoSfasatoPPQ > 0 ? static_cast<double>(brano.Divisione) / stato.EcoSfasatoPPQ : 1.0;

@@ -50,6 +50,7 @@ bool VibratoFinaliMidi(const std::string& origine, const std::string& destinazio
         if (!LeggiBranoFraseggio(origine, brano)) return false;
         const TCanaleFrase info = EsaminaCanaleFrase(brano.Eventi, canale);
         if (!info.HaModulazione || !EFiato(info.PrimoProgramma)) return false;
+        OrdinaBranoFraseggio(brano);
 
         const auto T = [&](int64_t tick, double secondi) { return SecondiInTick(brano, tick, secondi); };
         std::vector<bool> tolto(brano.Eventi.size(), false);
