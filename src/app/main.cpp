@@ -6,11 +6,13 @@
 #include "app/qt/accesso.h"
 #include "app/qt/finestre_avvio.h"
 #include "platform/dialoghi.h"
+#include "platform/memoria.h"
 #include "platform/qt/chiamate_accodate.h"
 #include "platform/qt/dialoghi_qt.h"
 #include "platform/qt/istanza_unica.h"
 
 int main(int argc, char** argv) {
+    platform::ConfiguraMemoriaProcesso();
     // 1. Module initialisation has run: the theme's colours are set and the interface speaks
     //    Italian until the launcher applies the chosen language.
     // 2. The widget set: the application object, scaled to the screen by the widget set
