@@ -85,10 +85,13 @@ void Misura(const std::vector<std::string>& file, std::vector<double>& lufs, TPr
     size_t prossimo = 0;
     size_t finiti = 0;
     while (finiti < file.size()) {
+        // A file served at once (cached, missing, not started) leaves its slot free for the
+        // next one in the same round: unchanged stems never wait for a turn of the loop.
         for (TSlotMisura& s : slot) {
-            if (s.Processo || prossimo >= file.size()) continue;
-            s.Indice = prossimo++;
-            if (!AvviaMisura(file[s.Indice], s, lufs[s.Indice], profili[s.Indice], trovati)) ++finiti;
+            while (!s.Processo && prossimo < file.size()) {
+                s.Indice = prossimo++;
+                if (!AvviaMisura(file[s.Indice], s, lufs[s.Indice], profili[s.Indice], trovati)) ++finiti;
+            }
         }
         for (TSlotMisura& s : slot) {
             if (s.Processo && RaccogliMisura(s, lufs[s.Indice], profili[s.Indice])) ++finiti;
