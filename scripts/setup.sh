@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libmd-dev libssl-dev nlohmann-json3-dev libuchardet-dev libutf8proc-dev libfftw3-dev
+  libmd-dev libssl-dev nlohmann-json3-dev libuchardet-dev libutf8proc-dev libfftw3-dev libsndfile1-dev
   fluidsynth ffmpeg curl xdg-utils
   fluid-soundfont-gm timgm6mb-soundfont
   python3 python3-mido abcmidi freedink-data

@@ -1,0 +1,100 @@
+#include "audio/sfz/sfz_inviluppo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// How far below its start a decay or release ends (80 dB).
+constexpr double kResiduoFinale = 1.0e-4;
+
+int64_t Frame(double secondi, double frequenza) {
+    return static_cast<int64_t>(std::nearbyint(std::max(secondi, 0.0) * frequenza));
+}
+
+double FattoreDiscesa(int64_t frame) { return std::exp(std::log(kResiduoFinale) / static_cast<double>(frame)); }
+
+// Enters a stage; a stage of no length is passed at once with its end level.
+void Entra(TStatoInviluppoSfz& s, TFaseInviluppoSfz fase) {
+    using F = TFaseInviluppoSfz;
+    for (;;) {
+        s.Fase = fase;
+        switch (fase) {
+            case F::Ritardo:
+                s.Livello = 0.0;
+                s.Restanti = s.Ritardo;
+                if (s.Restanti > 0) return;
+                fase = F::Attacco;
+                break;
+            case F::Attacco:
+                s.Livello = 0.0;
+                s.Restanti = s.Attacco;
+                s.Passo = s.Attacco > 0 ? 1.0 / static_cast<double>(s.Attacco) : 0.0;
+                if (s.Restanti > 0) return;
+                fase = F::Tenuta;
+                break;
+            case F::Tenuta:
+                s.Livello = 1.0;
+                s.Restanti = s.Tenuta;
+                if (s.Restanti > 0) return;
+                fase = F::Decadimento;
+                break;
+            case F::Decadimento:
+                s.Livello = 1.0;
+                s.Restanti = s.Decadimento;
+                if (s.Restanti > 0) {
+                    s.Passo = FattoreDiscesa(s.Decadimento);
+                    return;
+                }
+                fase = F::Sostegno;
+                break;
+            case F::Sostegno: s.Livello = s.Sostegno; return;
+            case F::Rilascio: return;
+            case F::Finito: s.Livello = 0.0; return;
+        }
+    }
+}
+
+}  // namespace
+
+void AvviaInviluppoSfz(TStatoInviluppoSfz& s, const TInviluppoSfz& p, double frequenza, double rilascioMinimo) {
+    s = {};
+    s.Ritardo = Frame(p.Ritardo, frequenza);
+    s.Attacco = Frame(p.Attacco, frequenza);
+    s.Tenuta = Frame(p.Tenuta, frequenza);
+    s.Decadimento = Frame(p.Decadimento, frequenza);
+    s.Rilascio = std::max<int64_t>(Frame(std::max(p.Rilascio, rilascioMinimo), frequenza), 1);
+    s.Sostegno = std::clamp(p.Sostegno, 0.0, 1.0);
+    Entra(s, TFaseInviluppoSfz::Ritardo);
+}
+
+void RilasciaInviluppoSfz(TStatoInviluppoSfz& s) {
+    if (s.Fase == TFaseInviluppoSfz::Rilascio || s.Fase == TFaseInviluppoSfz::Finito) return;
+    RilasciaInviluppoSfz(s, s.Rilascio);
+}
+
+void RilasciaInviluppoSfz(TStatoInviluppoSfz& s, int64_t frame) {
+    if (s.Fase == TFaseInviluppoSfz::Finito) return;
+    if (s.Livello <= 0.0) {
+        Entra(s, TFaseInviluppoSfz::Finito);
+        return;
+    }
+    frame = std::max<int64_t>(frame, 1);
+    if (s.Fase == TFaseInviluppoSfz::Rilascio && s.Restanti <= frame) return;
+    s.Fase = TFaseInviluppoSfz::Rilascio;
+    s.Restanti = frame;
+    s.Passo = FattoreDiscesa(frame);
+}
+
+void ProssimaFaseInviluppoSfz(TStatoInviluppoSfz& s) {
+    using F = TFaseInviluppoSfz;
+    switch (s.Fase) {
+        case F::Ritardo: Entra(s, F::Attacco); break;
+        case F::Attacco: Entra(s, F::Tenuta); break;
+        case F::Tenuta: Entra(s, F::Decadimento); break;
+        case F::Decadimento: Entra(s, F::Sostegno); break;
+        case F::Rilascio: Entra(s, F::Finito); break;
+        case F::Sostegno:
+        case F::Finito: break;
+    }
+}

@@ -1,0 +1,286 @@
+#include "audio/sfz/sfz_testo.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+
+#include "platform/file_binario.h"
+
+namespace {
+
+// Larger files are not banks; the limit keeps a stray path from filling the memory.
+constexpr size_t kDimensioneMassimaFile = 64u << 20;
+
+enum class Livello { Nessuno, Controllo, Globale, Master, Gruppo, Regione, Ignorato };
+
+struct Lettura {
+    TTestoSfz& testo;
+    TAvvisiSfz& avvisi;
+    std::vector<TOpcodeSfz> globale, master, gruppo, regione;
+    Livello livello = Livello::Nessuno;
+    std::string cartellaPredefinita;
+    std::map<std::string, std::string> definizioni;
+    int inclusioni = 0;
+};
+
+bool Spazio(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+bool CarattereNome(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$'; }
+
+std::string Ritaglia(std::string_view s) {
+    while (!s.empty() && Spazio(s.front())) s.remove_prefix(1);
+    while (!s.empty() && Spazio(s.back())) s.remove_suffix(1);
+    return std::string(s);
+}
+
+// Comments become blanks; line ends inside a block comment stay, so lines keep their count.
+std::string SenzaCommenti(std::string_view t) {
+    std::string r;
+    r.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '/' && i + 1 < t.size() && t[i + 1] == '/') {
+            while (i < t.size() && t[i] != '\n') ++i;
+            if (i < t.size()) r += '\n';
+        } else if (t[i] == '/' && i + 1 < t.size() && t[i + 1] == '*') {
+            i += 2;
+            while (i < t.size() && !(t[i] == '*' && i + 1 < t.size() && t[i + 1] == '/')) {
+                if (t[i] == '\n') r += '\n';
+                ++i;
+            }
+            ++i;
+            r += ' ';
+        } else {
+            r += t[i];
+        }
+    }
+    return r;
+}
+
+// Each "$NAME" takes the value of the longest defined name it starts with; one pass, so a
+// value that names a variable is not expanded again.
+std::string Sostituisci(const Lettura& l, std::string_view s) {
+    if (l.definizioni.empty() || s.find('$') == std::string_view::npos) return std::string(s);
+    std::string r;
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] != '$') {
+            r += s[i++];
+            continue;
+        }
+        size_t fine = i + 1;
+        while (fine < s.size() && CarattereNome(s[fine]) && s[fine] != '$') ++fine;
+        bool trovato = false;
+        for (size_t lunghezza = fine - i; lunghezza > 1 && !trovato; --lunghezza) {
+            const auto it = l.definizioni.find(std::string(s.substr(i, lunghezza)));
+            if (it == l.definizioni.end()) continue;
+            r += it->second;
+            i += lunghezza;
+            trovato = true;
+        }
+        if (!trovato) r += s[i++];
+    }
+    return r;
+}
+
+void ChiudiRegione(Lettura& l) {
+    if (l.livello != Livello::Regione) return;
+    TRegioneTestoSfz r;
+    r.Opcode.reserve(l.globale.size() + l.master.size() + l.gruppo.size() + l.regione.size());
+    for (const auto* lista : {&l.globale, &l.master, &l.gruppo, &l.regione})
+        r.Opcode.insert(r.Opcode.end(), lista->begin(), lista->end());
+    r.CartellaPredefinita = l.cartellaPredefinita;
+    l.testo.Regioni.push_back(std::move(r));
+    l.regione.clear();
+}
+
+void Intestazione(Lettura& l, std::string nome) {
+    ChiudiRegione(l);
+    std::transform(nome.begin(), nome.end(), nome.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (nome == "control") {
+        l.livello = Livello::Controllo;
+    } else if (nome == "global") {
+        l.livello = Livello::Globale;
+        l.globale.clear();
+        l.master.clear();
+        l.gruppo.clear();
+    } else if (nome == "master") {
+        l.livello = Livello::Master;
+        l.master.clear();
+        l.gruppo.clear();
+    } else if (nome == "group") {
+        l.livello = Livello::Gruppo;
+        l.gruppo.clear();
+    } else if (nome == "region") {
+        l.livello = Livello::Regione;
+    } else {
+        l.livello = Livello::Ignorato;
+        l.avvisi.Aggiungi("intestazione non supportata ignorata: <" + nome + ">");
+    }
+}
+
+void Opcode(Lettura& l, TOpcodeSfz op) {
+    switch (l.livello) {
+        case Livello::Nessuno:
+            l.avvisi.Aggiungi("opcode fuori da ogni intestazione ignorato: " + op.Nome);
+            break;
+        case Livello::Controllo:
+            if (op.Nome == "default_path") {
+                std::replace(op.Valore.begin(), op.Valore.end(), '\\', '/');
+                l.cartellaPredefinita = op.Valore;
+            } else if (!op.Nome.starts_with("label_cc")) {  // a name for an editor, no sound
+                l.avvisi.Aggiungi("opcode non supportato ignorato: " + op.Nome);
+            }
+            break;
+        case Livello::Globale: l.globale.push_back(std::move(op)); break;
+        case Livello::Master: l.master.push_back(std::move(op)); break;
+        case Livello::Gruppo: l.gruppo.push_back(std::move(op)); break;
+        case Livello::Regione: l.regione.push_back(std::move(op)); break;
+        case Livello::Ignorato: break;
+    }
+}
+
+// Where a value that starts at `inizio` ends: at the next blank that is followed by an
+// opcode name and "=", a header or a directive, or at the end of the line. Values may hold
+// blanks (sample paths do).
+size_t FineValore(std::string_view riga, size_t inizio) {
+    for (size_t i = inizio; i < riga.size(); ++i) {
+        if (riga[i] == '<') return i;
+        if (!Spazio(riga[i])) continue;
+        size_t j = i;
+        while (j < riga.size() && Spazio(riga[j])) ++j;
+        if (j >= riga.size()) return riga.size();
+        if (riga[j] == '<' || riga.substr(j, 7) == "#define" || riga.substr(j, 8) == "#include") return i;
+        size_t k = j;
+        while (k < riga.size() && CarattereNome(riga[k])) ++k;
+        if (k > j && k < riga.size() && riga[k] == '=') return i;
+        i = j - 1;
+    }
+    return riga.size();
+}
+
+std::string_view Parola(std::string_view riga, size_t& i) {
+    while (i < riga.size() && Spazio(riga[i])) ++i;
+    const size_t inizio = i;
+    while (i < riga.size() && !Spazio(riga[i])) ++i;
+    return riga.substr(inizio, i - inizio);
+}
+
+void ElaboraFile(Lettura& l, const std::filesystem::path& percorso, int profondita, const std::string& testo);
+
+void Includi(Lettura& l, const std::filesystem::path& cartella, const std::string& nome, int profondita) {
+    std::string relativo = nome;
+    std::replace(relativo.begin(), relativo.end(), '\\', '/');
+    const std::filesystem::path percorso = cartella / relativo;
+    if (profondita >= kProfonditaInclusioni) {
+        l.avvisi.Aggiungi("include troppo annidato ignorato: " + percorso.string());
+        return;
+    }
+    if (++l.inclusioni > kMassimoInclusioni) {
+        l.avvisi.Aggiungi("troppi include: i successivi sono ignorati");
+        return;
+    }
+    std::vector<uint8_t> byte;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(percorso, ec) || std::filesystem::file_size(percorso, ec) > kDimensioneMassimaFile ||
+        !platform::LeggiFileBinario(percorso.string(), byte)) {
+        l.avvisi.Aggiungi("include mancante o illeggibile ignorato: " + percorso.string());
+        return;
+    }
+    if (std::find(byte.begin(), byte.end(), 0) != byte.end()) {
+        l.avvisi.Aggiungi("include non di testo ignorato: " + percorso.string());
+        return;
+    }
+    ElaboraFile(l, percorso, profondita + 1, std::string(byte.begin(), byte.end()));
+}
+
+// A directive at riga[i] ('#'); returns where the line goes on.
+size_t Direttiva(Lettura& l, std::string_view riga, size_t i, const std::filesystem::path& file, int profondita) {
+    const std::string_view nome = Parola(riga, i);
+    if (nome == "#define") {
+        const std::string variabile(Parola(riga, i));
+        const std::string valore = Sostituisci(l, Parola(riga, i));
+        if (variabile.size() < 2 || variabile.front() != '$' ||
+            !std::all_of(variabile.begin() + 1, variabile.end(), [](char c) { return CarattereNome(c) && c != '$'; })) {
+            l.avvisi.Aggiungi("#define non valido ignorato: " + variabile);
+        } else {
+            l.definizioni[variabile] = valore;
+        }
+        return i;
+    }
+    if (nome == "#include") {
+        while (i < riga.size() && Spazio(riga[i])) ++i;
+        const size_t chiusa = i < riga.size() && riga[i] == '"' ? riga.find('"', i + 1) : std::string_view::npos;
+        if (chiusa == std::string_view::npos) {
+            l.avvisi.Aggiungi("#include senza percorso tra virgolette ignorato: " + Ritaglia(riga));
+            return riga.size();
+        }
+        Includi(l, file.parent_path(), Sostituisci(l, riga.substr(i + 1, chiusa - i - 1)), profondita);
+        return chiusa + 1;
+    }
+    l.avvisi.Aggiungi("direttiva non supportata ignorata: " + std::string(nome));
+    return riga.size();
+}
+
+void ElaboraRiga(Lettura& l, std::string_view riga, const std::filesystem::path& file, int profondita) {
+    size_t i = 0;
+    while (i < riga.size()) {
+        if (Spazio(riga[i])) {
+            ++i;
+        } else if (riga[i] == '<') {
+            const size_t chiusa = riga.find('>', i);
+            if (chiusa == std::string_view::npos) {
+                l.avvisi.Aggiungi("intestazione senza '>' ignorata: " + Ritaglia(riga.substr(i)));
+                return;
+            }
+            Intestazione(l, Ritaglia(riga.substr(i + 1, chiusa - i - 1)));
+            i = chiusa + 1;
+        } else if (riga[i] == '#') {
+            i = Direttiva(l, riga, i, file, profondita);
+        } else {
+            size_t j = i;
+            while (j < riga.size() && CarattereNome(riga[j])) ++j;
+            if (j == i || j >= riga.size() || riga[j] != '=') {
+                size_t k = i;
+                l.avvisi.Aggiungi("testo non riconosciuto ignorato: " + std::string(Parola(riga, k)));
+                i = k;
+                continue;
+            }
+            size_t inizio = j + 1;
+            while (inizio < riga.size() && Spazio(riga[inizio])) ++inizio;
+            const size_t fine = FineValore(riga, inizio);
+            Opcode(l, {Sostituisci(l, riga.substr(i, j - i)), Sostituisci(l, Ritaglia(riga.substr(inizio, fine - inizio)))});
+            i = fine;
+        }
+    }
+}
+
+void ElaboraFile(Lettura& l, const std::filesystem::path& percorso, int profondita, const std::string& testo) {
+    const std::string pulito = SenzaCommenti(testo);
+    std::string_view resto(pulito);
+    if (resto.substr(0, 3) == "\xEF\xBB\xBF") resto.remove_prefix(3);
+    while (!resto.empty()) {
+        const size_t a_capo = resto.find('\n');
+        ElaboraRiga(l, resto.substr(0, a_capo), percorso, profondita);
+        if (a_capo == std::string_view::npos) break;
+        resto.remove_prefix(a_capo + 1);
+    }
+}
+
+}  // namespace
+
+bool LeggiTestoSfz(const std::string& percorso, TTestoSfz& testo, TAvvisiSfz& avvisi, std::string& errore) {
+    testo = {};
+    std::vector<uint8_t> byte;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(percorso, ec) || !platform::LeggiFileBinario(percorso, byte)) {
+        errore = "file SFZ illeggibile: " + percorso;
+        return false;
+    }
+    if (byte.size() > kDimensioneMassimaFile || std::find(byte.begin(), byte.end(), 0) != byte.end()) {
+        errore = "il file SFZ non e' un testo: " + percorso;
+        return false;
+    }
+    Lettura l{testo, avvisi, {}, {}, {}, {}, Livello::Nessuno, {}, {}, 0};
+    ElaboraFile(l, percorso, 0, std::string(byte.begin(), byte.end()));
+    ChiudiRegione(l);
+    return true;
+}

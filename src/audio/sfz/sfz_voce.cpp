@@ -1,0 +1,160 @@
+#include "audio/sfz/sfz_voce.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Pitch, filter and envelope modulation change every this many frames.
+constexpr int kSottoBlocco = 32;
+// Six octaves above the sample's own rate: past that the interpolation only aliases.
+constexpr double kPassoMassimo = 64.0;
+constexpr double kGlideSecondi = 0.005;
+
+void Modi(TVoceSfz& v, const TRegioneSfz& r, const TCampioneSfz& c, bool daRilascio) {
+    TModoLoopSfz modo = r.Loop;
+    if (modo == TModoLoopSfz::DalCampione) modo = c.LoopInizio ? TModoLoopSfz::Continuo : TModoLoopSfz::NoLoop;
+    // A release sample plays once through: no key is left to end a loop.
+    if (daRilascio && (modo == TModoLoopSfz::Continuo || modo == TModoLoopSfz::Sostenuto)) modo = TModoLoopSfz::NoLoop;
+    v.IgnoraNoteOff = daRilascio || modo == TModoLoopSfz::OneShot;
+    v.LoopInizio = std::clamp<int64_t>(r.LoopStart.value_or(c.LoopInizio.value_or(0)), 0, c.Frame - 1);
+    v.LoopFine = std::clamp<int64_t>(r.LoopEnd.value_or(c.LoopFine.value_or(c.Frame - 1)), 0, c.Frame - 1);
+    v.Loop = (modo == TModoLoopSfz::Continuo || modo == TModoLoopSfz::Sostenuto) && v.LoopFine > v.LoopInizio;
+    v.LoopSoloTenuta = modo == TModoLoopSfz::Sostenuto;
+}
+
+// Catmull-Rom through four neighbours, t in [0, 1) between p1 and p2.
+inline double Hermite(double p0, double p1, double p2, double p3, double t) {
+    const double c1 = 0.5 * (p2 - p0);
+    const double c2 = p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3;
+    const double c3 = 0.5 * (p3 - p0) + 1.5 * (p1 - p2);
+    return ((c3 * t + c2) * t + c1) * t + p1;
+}
+
+// Advances an envelope over a sub-block; returns its level at the sub-block's start.
+double Avanza(TStatoInviluppoSfz& s, int frame) {
+    const double livello = s.Livello;
+    for (int i = 0; i < frame; ++i) PassoInviluppoSfz(s);
+    return livello;
+}
+
+void Spegni(TVoceSfz& v) { v.Attiva = false; }
+
+}  // namespace
+
+double GuadagnoVelocitaSfz(double veltrack, int velocita) {
+    const double v = std::clamp(velocita, 0, 127) / 127.0;
+    if (veltrack >= 0.0) return 1.0 - veltrack * (1.0 - v * v);
+    const double inversa = 1.0 - v;
+    return 1.0 + veltrack * (1.0 - inversa * inversa);
+}
+
+bool AvviaVoceSfz(TVoceSfz& v, const TAvvioVoceSfz& a, double frequenza) {
+    const TRegioneSfz& r = *a.Regione;
+    const TCampioneSfz& c = *a.Campione;
+    if (r.Offset >= c.Frame) return false;
+    v = {};
+    v.Attiva = true;
+    v.Regione = a.IndiceRegione;
+    v.R = a.Regione;
+    v.Campione = a.Campione;
+    v.Canale = a.Canale;
+    v.Nota = a.Nota;
+    v.Velocita = a.Velocita;
+    v.Ordine = a.Ordine;
+    v.Posizione = static_cast<double>(r.Offset);
+    const double semitoni = a.Nota - r.KeyCenter + r.Transpose;
+    v.PassoBase = std::exp2((semitoni * 100.0 + r.Tune) / 1200.0) * c.Frequenza / frequenza;
+    Modi(v, r, c, a.DaRilascio);
+    AvviaInviluppoSfz(v.Amp, r.Amp, frequenza, kRilascioMinimoSfz);
+    AvviaInviluppoSfz(v.Fil, r.Fil, frequenza, 0.0);
+    AvviaInviluppoSfz(v.Pitch, r.Pitch, frequenza, 0.0);
+    v.ConFiltro = r.Cutoff.has_value() && r.Filtro != TFiltroSfz::Nessuno;
+    if (v.ConFiltro) AvviaFiltroSfz(v.Filtro, r.Filtro, r.Resonance);
+    v.GuadagnoVelocita = GuadagnoVelocitaSfz(r.AmpVeltrack, a.Velocita) * std::pow(10.0, r.Volume / 20.0);
+    return true;
+}
+
+void GuadagniVoceSfz(TVoceSfz& v, double guadagnoCanale, double panCanale, bool subito) {
+    const double pan = std::clamp(v.R->Pan / 100.0 + panCanale, -1.0, 1.0);
+    // Constant power, unity in both channels at the centre.
+    const double angolo = (pan + 1.0) * std::numbers::pi / 4.0;
+    const double g = v.GuadagnoVelocita * guadagnoCanale * std::numbers::sqrt2;
+    v.ObiettivoSinistro = g * std::cos(angolo);
+    v.ObiettivoDestro = g * std::sin(angolo);
+    if (subito) {
+        v.Sinistro = v.ObiettivoSinistro;
+        v.Destro = v.ObiettivoDestro;
+    }
+}
+
+void RilasciaVoceSfz(TVoceSfz& v) {
+    v.Rilasciata = true;
+    RilasciaInviluppoSfz(v.Amp);
+    RilasciaInviluppoSfz(v.Fil);
+    RilasciaInviluppoSfz(v.Pitch);
+}
+
+void FermaVoceSfz(TVoceSfz& v, double frequenza) {
+    v.Fermata = true;
+    RilasciaInviluppoSfz(v.Amp, static_cast<int64_t>(kRilascioRapidoSfz * frequenza));
+}
+
+bool RenderVoceSfz(TVoceSfz& v, double centesimi, float* sinistro, float* destro, int frame, double frequenza) {
+    const TCampioneSfz& c = *v.Campione;
+    const bool stereo = c.Canali == 2;
+    const float* datiS = c.Sinistro.data() + TCampioneSfz::kGuardiaPrima;
+    const float* datiD = stereo ? c.Destro.data() + TCampioneSfz::kGuardiaPrima : datiS;
+    const double glide = 1.0 - std::exp(-1.0 / (kGlideSecondi * frequenza));
+    const int64_t lunghezzaLoop = v.LoopFine - v.LoopInizio + 1;
+    for (int inizio = 0; inizio < frame; inizio += kSottoBlocco) {
+        const int fine = std::min(frame, inizio + kSottoBlocco);
+        const double pitch = Avanza(v.Pitch, fine - inizio) * v.R->Pitch.Profondita;
+        const double passo = std::min(v.PassoBase * std::exp2((centesimi + pitch) / 1200.0), kPassoMassimo);
+        if (v.ConFiltro) {
+            const double fil = Avanza(v.Fil, fine - inizio) * v.R->Fil.Profondita;
+            ImpostaCutoffSfz(v.Filtro, *v.R->Cutoff * std::exp2(fil / 1200.0), frequenza);
+        }
+        const bool loop = v.Loop && !(v.LoopSoloTenuta && v.Rilasciata);
+        auto indice = [&](int64_t k) {
+            if (loop) {
+                while (k > v.LoopFine) k -= lunghezzaLoop;
+            }
+            return k;
+        };
+        for (int i = inizio; i < fine; ++i) {
+            const double amp = PassoInviluppoSfz(v.Amp);
+            const auto k = static_cast<int64_t>(v.Posizione);
+            const double t = v.Posizione - static_cast<double>(k);
+            const int64_t k0 = k - 1, k1 = k, k2 = indice(k + 1), k3 = indice(k + 2);
+            double s = Hermite(datiS[k0], datiS[k1], datiS[k2], datiS[k3], t);
+            double d = stereo ? Hermite(datiD[k0], datiD[k1], datiD[k2], datiD[k3], t) : s;
+            if (v.ConFiltro) {
+                s = FiltraSfz(v.Filtro, false, s);
+                d = stereo ? FiltraSfz(v.Filtro, true, d) : s;
+            }
+            v.Sinistro += (v.ObiettivoSinistro - v.Sinistro) * glide;
+            v.Destro += (v.ObiettivoDestro - v.Destro) * glide;
+            sinistro[i] += static_cast<float>(s * amp * v.Sinistro);
+            destro[i] += static_cast<float>(d * amp * v.Destro);
+            v.Posizione += passo;
+            if (loop && v.Posizione >= static_cast<double>(v.LoopFine + 1)) {
+                v.Posizione = static_cast<double>(v.LoopInizio) +
+                              std::fmod(v.Posizione - static_cast<double>(v.LoopInizio), static_cast<double>(lunghezzaLoop));
+            } else if (v.Posizione >= static_cast<double>(c.Frame)) {
+                Spegni(v);
+                return false;
+            }
+        }
+        if (v.ConFiltro) PulisciFiltroSfz(v.Filtro);
+        const bool silenzio = v.Amp.Fase == TFaseInviluppoSfz::Finito ||
+                              (v.Amp.Fase == TFaseInviluppoSfz::Sostegno && v.Amp.Livello <= 0.0);
+        // A filter driven past its range can run away; the voice goes rather than the mix.
+        if (silenzio || !std::isfinite(v.Filtro.Sezione[0].z1Sinistro) || !std::isfinite(v.Filtro.PoloSinistro)) {
+            Spegni(v);
+            return false;
+        }
+    }
+    return true;
+}
