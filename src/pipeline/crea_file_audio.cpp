@@ -1,0 +1,193 @@
+#include "pipeline/crea_file_audio.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+#include "app/cartelle.h"
+#include "app/impostazioni_effettive.h"
+#include "app/percorsi_programmi.h"
+#include "app/sidecar.h"
+#include "audio/intestazione_log.h"
+#include "midi/stato_midi.h"
+#include "pipeline/lavoro_crea_file.h"
+#include "platform/cede_ui.h"
+#include "platform/dialoghi.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool FileEsiste(const std::string& percorso) {
+    std::error_code ec;
+    return !percorso.empty() && fs::is_regular_file(percorso, ec);
+}
+
+void EliminaSeEsiste(const std::string& percorso) {
+    std::error_code ec;
+    if (!percorso.empty()) fs::remove(percorso, ec);
+}
+
+std::string Espandi(const std::string& testo) {
+    if (testo.empty()) return testo;
+    std::error_code ec;
+    const fs::path assoluto = fs::absolute(testo, ec);
+    return ec ? testo : assoluto.lexically_normal().string();
+}
+
+// Runs the clean-up whatever ends the run, an exception included.
+struct TPulizia {
+    TLavoroCreaFile& l;
+    ~TPulizia() {
+        l.Stato->InElaborazione = false;
+        if (l.Finestra->AggiornaStato) l.Finestra->AggiornaStato(false);
+        AvanzamentoCreaFile(l, 0);
+        if (l.Finestra->Stato) l.Finestra->Stato("");
+        EliminaSeEsiste(l.TempWav);
+        if (l.MidiLavoro != l.Midi) EliminaSeEsiste(l.MidiLavoro);
+        EliminaSeEsiste(l.OmbreWav);
+        EliminaSeEsiste(l.OmbreMidi);
+    }
+};
+
+// Guards 5 to 11: true when the run may go on, with the output names set.
+TEsitoCreaFile Guardie(TLavoroCreaFile& l, int32_t motore) {
+    if (!FileEsiste(l.Midi)) {
+        ErroreCreaFile("Errore: selezionare un file MIDI/KAR.");
+        return TEsitoCreaFile::Guardia;
+    }
+    IntestazioneLogDiagnosi(l.Midi, "CREA FILE AUDIO", motore);
+    LogGrigliaCanali(l.Controlli->Griglia);
+    if (motore != 2 && !FileEsiste(l.Sf2)) {
+        ErroreCreaFile("Errore: selezionare un SoundFont (.sf2).");
+        return TEsitoCreaFile::Guardia;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(fs::path(l.Midi).parent_path(), ec)) {
+        ErroreCreaFile("Errore: percorso del file MIDI non valido o inaccessibile.");
+        return TEsitoCreaFile::Guardia;
+    }
+    const std::string cartella = CartellaFilesDelMidi(l.Midi);
+    fs::create_directories(cartella, ec);
+    if (!fs::is_directory(cartella, ec)) {
+        ErroreCreaFile("Errore creazione cartella _Files.");
+        return TEsitoCreaFile::Guardia;
+    }
+    l.Tonalita = l.Controlli->Tonalita.value_or(0);
+    l.Uscita = NomeUscitaCreaFile(l.Midi, l.Tonalita);
+    l.TempWav = cartella + BaseNomeMidi(l.Midi) + "_tobrisa_temp.wav";
+    if (fs::exists(l.Uscita, ec) &&
+        platform::DialoghiAttivi().Messaggio("Tobrisa",
+                                             "Il file MP3 esiste già:\n" + l.Uscita + "\nVuoi sovrascriverlo?",
+                                             platform::TipoMessaggio::tmConferma,
+                                             platform::PulsantiMessaggio::pmSiNo) != platform::RispostaMessaggio::rmSi)
+        return TEsitoCreaFile::NonSovrascritto;
+    return TEsitoCreaFile::Completato;
+}
+
+// Set-up steps 4 to 10.
+void Prepara(TLavoroCreaFile& l, const TFinestraCreaFile& f) {
+    const auto& c = *l.Controlli;
+    l.Volume = c.Volume.value_or(90);
+    const int32_t muto1 = c.Muto1.value_or(0);
+    const int32_t muto2 = c.Muto2.value_or(0);
+    StatoMidiCorrector.GuidaMutata = muto1 - 1;
+    StatoMidiCorrector.GuidaMutata2 = muto2 - 1;
+    l.FFmpeg = RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg");
+    l.Impostazioni = CaricaImpostazioniEffettive(f.PercorsoIni.empty() ? PercorsoIniPrincipale() : f.PercorsoIni,
+                                                 l.Midi, true);
+    l.Riverbero = SceltaRiverbero(c.IndiceRiverbero, c.ListaIR, l.Impostazioni.UsaRiverbero);
+    l.Muti = ElencoCanaliMuti(muto1, muto2, c.Griglia);
+    l.MidiLavoro = l.Midi;
+}
+
+TEsitoCreaFile Esegui(TLavoroCreaFile& l, int32_t motore) {
+    std::string messaggio;
+    if (motore == 2) {
+        // The SFZ renderer of engine 2 is not part of this build.
+        ErroreCreaFile("Motore sfizz non disponibile.\nVerifica che sfizz_render e libsfizz siano installati.");
+        return TEsitoCreaFile::Errore;
+    }
+    if (motore >= 1) {
+        // The per-channel render pool of engine 1 is not part of this build: it renders nothing.
+        ErroreCreaFile("Nessun canale renderizzato. Verifica FluidSynth e SoundFont.");
+        return TEsitoCreaFile::Errore;
+    }
+    const auto esito = EseguiMotoreZero(l, messaggio);
+    if (esito == TEsitoCreaFile::Completato) ConcludiCreaFile(l, messaggio);
+    return esito;
+}
+
+}  // namespace
+
+void StatoCreaFile(const TLavoroCreaFile& lavoro, const std::string& testo) {
+    if (lavoro.Finestra->Stato) lavoro.Finestra->Stato(testo);
+    CedeUI();
+}
+
+void AvanzamentoCreaFile(const TLavoroCreaFile& lavoro, int32_t posizione) {
+    if (lavoro.Finestra->Avanzamento) lavoro.Finestra->Avanzamento(posizione);
+}
+
+void ErroreCreaFile(const std::string& testo) {
+    platform::MostraMessaggio(testo, platform::TipoMessaggio::tmErrore);
+}
+
+std::string NomeUscitaCreaFile(const std::string& midi, int32_t tonalita) {
+    return CartellaFilesDelMidi(midi) + fs::path(midi).stem().string() + "_" + std::to_string(tonalita) + ".mp3";
+}
+
+std::vector<int32_t> ElencoCanaliMuti(int32_t muto1, int32_t muto2, const TTestiGriglia* griglia) {
+    std::vector<int32_t> muti;
+    const auto aggiungi = [&muti](int32_t c) {
+        if (std::find(muti.begin(), muti.end(), c) == muti.end()) muti.push_back(c);
+    };
+    if (muto1 > 0) aggiungi(muto1 - 1);
+    if (muto2 > 0) aggiungi(muto2 - 1);
+    if (griglia && griglia->Colonne > 4)
+        for (int32_t i = 0; i < 16; ++i)
+            if (i + 2 < static_cast<int32_t>(griglia->Righe.size()) && griglia->Cella(4, i + 2) == "Si") aggiungi(i);
+    return muti;
+}
+
+TSceltaRiverbero SceltaRiverbero(std::optional<int32_t> indice, const std::vector<std::string>* listaIR,
+                                 bool usaRiverbero) {
+    TSceltaRiverbero scelta;
+    if (indice && listaIR) {
+        if (*indice == 1) scelta.Algoritmico = true;
+        else if (*indice >= 2 && *indice < static_cast<int32_t>(listaIR->size()))
+            scelta.PercorsoIR = (*listaIR)[*indice];
+    }
+    if (!usaRiverbero) scelta.PercorsoIR.clear();
+    return scelta;
+}
+
+TEsitoCreaFile CreaFileAudio(TStatoJobBrevinto& stato, const TControlliCreaFile& controlli,
+                             const TFinestraCreaFile& finestra) {
+    if (LogPreascoltoInCorso("clic Crea File")) return TEsitoCreaFile::Ignorato;
+    if (stato.InElaborazione || stato.InRiproduzione) {
+        ErroreCreaFile("Attendi il termine dell'operazione in corso.");
+        return TEsitoCreaFile::Guardia;
+    }
+    if (finestra.AllineaGriglia) finestra.AllineaGriglia();
+    if (!controlli.HaCampiFile) return TEsitoCreaFile::Guardia;
+    stato.RichiestaAnnullo = false;
+    TLavoroCreaFile l;
+    l.Stato = &stato;
+    l.Controlli = &controlli;
+    l.Finestra = &finestra;
+    l.Midi = Espandi(controlli.TestoMidi);
+    l.Sf2 = Espandi(controlli.TestoSf2);
+    const int32_t motore = controlli.Motore.value_or(0);
+    const auto guardie = Guardie(l, motore);
+    if (guardie != TEsitoCreaFile::Completato) return guardie;
+
+    EliminaSeEsiste(l.TempWav);
+    TPulizia pulizia{l};
+    stato.InElaborazione = true;
+    AvanzamentoCreaFile(l, 10);
+    if (finestra.AggiornaStato) finestra.AggiornaStato(true);
+    StatoCreaFile(l, "Elaborazione MIDI in corso...");
+    Prepara(l, finestra);
+    return Esegui(l, motore);
+}

@@ -1,0 +1,179 @@
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/bilancia_livelli.h"
+#include "analysis/midi_modificato.h"
+#include "analysis/midi_protetto.h"
+#include "analysis/proteggi_canto.h"
+#include "analysis/raddoppio.h"
+#include "analysis/respiro.h"
+#include "analysis/stato_proteggi_canto.h"
+#include "app/percorsi_programmi.h"
+#include "audio/log_diagnosi.h"
+#include "audio/mix_finale.h"
+#include "audio/stato_mixer.h"
+#include "midi/batteria.h"
+#include "midi/correttore.h"
+#include "midi/groove.h"
+#include "midi/stato_midi.h"
+#include "pipeline/griglia_midi.h"
+#include "pipeline/lavoro_crea_file.h"
+#include "platform/arrotonda.h"
+#include "platform/formato_numeri.h"
+#include "platform/processo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Esiste(const std::string& percorso) {
+    std::error_code ec;
+    return !percorso.empty() && fs::exists(percorso, ec);
+}
+
+void Elimina(const std::string& percorso) {
+    std::error_code ec;
+    if (!percorso.empty()) fs::remove(percorso, ec);
+}
+
+// A pass that writes a new file into `nuovo`: on success the previous working file goes.
+template <typename Passo>
+void PassoSuLavoro(std::string& lavoro, Passo passo) {
+    std::string nuovo;
+    if (!passo(lavoro, nuovo)) return;
+    Elimina(lavoro);
+    lavoro = nuovo;
+}
+
+// The options half of the render command; synthesizer chorus and reverb always on here.
+std::vector<std::string> ArgomentiOpzioni(const std::string& wav) {
+    return {"-F", wav, "-n", "-i", "-r", "48000", "-z", "1024", "-c", "2", "-g",
+            platform::FormatFloat("0.0###", 0.25), "-o", "synth.dynamic-sample-loading=no", "-o",
+            "synth.lock-memory=no", "-o", "synth.cpu-cores=2", "-o", "synth.polyphony=512", "-o",
+            "synth.chorus.active=yes", "-o", "synth.reverb.active=yes"};
+}
+
+void PassiBrano(TLavoroCreaFile& l) {
+    const auto& imp = l.Impostazioni;
+    PassoSuLavoro(l.MidiLavoro, [](const std::string& i, std::string& u) { return CorreggiStereoBatteria(i, u); });
+    SemeRespiro(l.Midi, 99);
+    if (imp.UsaUmanizzazione && StatoMidiCorrector.GruppiCorrezione.find('G') != std::string::npos)
+        PassoSuLavoro(l.MidiLavoro, [](const std::string& i, std::string& u) { return ApplicaGroove(i, u); });
+    if (imp.UsaUmanizzazione)
+        PassoSuLavoro(l.MidiLavoro,
+                      [](const std::string& i, std::string& u) { return CorreggiEspressioneFiati(i, u, false); });
+    if (imp.RespiroFiati) ApplicaRespiroSuTemp(l.MidiLavoro, l.Midi);
+    if (imp.ProteggiCanto) {
+        std::string rapporto;
+        ApplicaProteggiCantoSuTemp(l.MidiLavoro, l.Midi, BilanciaGuida(), true, rapporto);
+        if (!rapporto.empty()) LogDiagnosi("proteggi il canto: " + rapporto);
+    }
+    const int32_t kit = l.Controlli->KitBatteria;
+    const bool secca = StatoProteggiCanto().BatteriaSenzaRiverbero;
+    if ((kit >= 0 || secca) && ApplicaKitBatteriaSuTemp(l.MidiLavoro, kit))
+        LogDiagnosi("batteria: kit " + std::to_string(kit) + ", senza riverbero: " + (secca ? "si" : "no"));
+    if (l.Controlli->Griglia)
+        ApplicaGrigliaCanaliMidi(l.MidiLavoro, *l.Controlli->Griglia, l.Controlli->IntensitaBatteria);
+    if (imp.RaddoppioStrumenti) ApplicaRaddoppioMidiIntero(l.MidiLavoro, l.OmbreMidi);
+}
+
+// One fluidsynth run waited for while the event loop is pumped; the cancel flag stops it.
+platform::EsitoAttesa Renderizza(const TLavoroCreaFile& l, const std::string& fluidsynth,
+                                 const std::vector<std::string>& argomenti, int& codice) {
+    platform::Processo processo;
+    platform::OpzioniProcesso opzioni;
+    opzioni.catturaUscita = false;
+    if (!processo.Avvia(fluidsynth, argomenti, opzioni)) throw std::runtime_error(processo.Errore());
+    platform::OpzioniAttesa attesa;
+    attesa.annulla = &l.Stato->RichiestaAnnullo;
+    const auto esito = platform::AttendiProcesso(processo, attesa);
+    codice = processo.CodiceUscita();
+    return esito;
+}
+
+// The doubling shadows as a second render; any failure leaves the mix without them.
+void RenderOmbre(TLavoroCreaFile& l, const std::string& fluidsynth, std::vector<std::string> argomenti) {
+    Elimina(l.OmbreWav);
+    StatoCreaFile(l, "Rendering raddoppio strumenti...");
+    argomenti[1] = l.OmbreWav;
+    argomenti.back() = l.OmbreMidi;
+    try {
+        int codice = -1;
+        Renderizza(l, fluidsynth, argomenti, codice);
+        if (codice != 0) Elimina(l.OmbreWav);
+    } catch (const std::exception&) {
+        Elimina(l.OmbreWav);
+    }
+}
+
+TEsitoCreaFile Annullato() {
+    ErroreCreaFile("Conversione annullata.");
+    return TEsitoCreaFile::Annullato;
+}
+
+}  // namespace
+
+TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
+    const std::string fluidsynth = RisolviPercorsoEseguibile(PathFluidsynth, "fluidsynth");
+    if (!Esiste(fluidsynth)) {
+        ErroreCreaFile("Errore critico: motore FluidSynth non trovato!");
+        return TEsitoCreaFile::Errore;
+    }
+    std::vector<std::string> argomenti = ArgomentiOpzioni(l.TempWav);
+    StatoCreaFile(l, "Modifica e trasposizione MIDI...");
+    std::string modificato;
+    if (!CreaMidiModificato(l.Midi, l.Muti, l.Tonalita, modificato, false)) {
+        ErroreCreaFile("Errore durante la modifica del MIDI.");
+        return TEsitoCreaFile::Errore;
+    }
+    l.MidiLavoro = modificato;
+    PassiBrano(l);
+    l.OmbreWav = l.TempWav.substr(0, l.TempWav.size() - 4) + "_ombre.wav";
+
+    StatoCreaFile(l, "Caricamento SoundFont e rendering audio...");
+    argomenti.push_back(l.Sf2);
+    argomenti.push_back(l.MidiLavoro);
+    LogDiagnosi("crea file motore 0: SF globale=" + TestoCellaGriglia(l.Sf2) +
+                "  MIDI suonato=" + TestoCellaGriglia(l.MidiLavoro));
+    int codice = -1;
+    try {
+        Renderizza(l, fluidsynth, argomenti, codice);
+    } catch (const std::exception& e) {
+        ErroreCreaFile(std::string("Errore durante l'avvio del motore MIDI:\n") + e.what());
+        return TEsitoCreaFile::Errore;
+    }
+    if (l.Stato->RichiestaAnnullo) return Annullato();
+    if (codice != 0) {
+        ErroreCreaFile("Errore durante la creazione del WAV. Codice uscita: " + std::to_string(codice));
+        return TEsitoCreaFile::Errore;
+    }
+    if (Esiste(l.OmbreMidi)) RenderOmbre(l, fluidsynth, argomenti);
+    if (l.Stato->RichiestaAnnullo) return Annullato();
+
+    l.Stem = {l.TempWav};
+    if (Esiste(l.OmbreWav)) l.Stem.push_back(l.OmbreWav);
+    StatoCreaFile(l, "Mixing e Mastering finale...");
+
+    const auto& imp = l.Impostazioni;
+    TParametriMix mix;
+    mix.ElencoStem = l.Stem;
+    mix.FileUscita = l.Uscita;
+    mix.VolumePercento = static_cast<int32_t>(platform::Arrotonda(l.Volume * 1.25));
+    mix.Larghezza = imp.IntensitaStereoWiden;
+    mix.GuadagnoBassi = imp.IntensitaBassBoost;
+    mix.GuadagnoAlti = imp.IntensitaTrebleBoost;
+    mix.Mastering = imp.UsaMastering;
+    mix.Allarga = imp.UsaStereoWiden;
+    mix.Bassi = imp.UsaBassBoost;
+    mix.Alti = imp.UsaTrebleBoost;
+    std::string errore;
+    if (!EseguiMixingFFmpeg(mix, errore) || !Esiste(l.Uscita)) {
+        ErroreCreaFile("Errore nel mixing: " + errore);
+        return TEsitoCreaFile::Errore;
+    }
+    messaggio = "Conversione completata con successo!\nFile MP3: " + l.Uscita + "\n\nTempi mixer: " +
+                StatoAudioMixer.MixerUltimiTempi;
+    return TEsitoCreaFile::Completato;
+}

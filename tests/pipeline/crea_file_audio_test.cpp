@@ -1,0 +1,286 @@
+#include "pipeline/crea_file_audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "analysis/bilancia_livelli.h"
+#include "analysis/stato_midi_processor.h"
+#include "analysis/stato_proteggi_canto.h"
+#include "analysis/stato_raddoppio.h"
+#include "app/archivio.h"
+#include "app/cartelle.h"
+#include "app/percorsi_programmi.h"
+#include "app/sidecar.h"
+#include "audio/stato_mixer.h"
+#include "balance/regole_volume.h"
+#include "midi/stato_midi.h"
+#include "platform/cartella_temp.h"
+#include "support/canzone_prova.h"
+#include "support/dialoghi_finti.h"
+#include "support/file_temp.h"
+#include "support/programmi_finti.h"
+#include "../app/ambiente_prova.h"
+
+namespace fs = std::filesystem;
+using namespace canzone_prova;
+
+namespace {
+
+void ReimpostaStati() {
+    ReimpostaStatoMidiCorrector();
+    ReimpostaStatoMidiProcessor();
+    ReimpostaStatoAudioMixer();
+    ReimpostaStatoRegoleVolume();
+    ReimpostaStatoRaddoppio();
+    AzzeraStatoProteggiCanto();
+    AzzeraBilanciaLivelli();
+    ReimpostaStatoArchivio();
+    AzzeraPercorsiDipendenze();
+    AzzeraCartelleZor();
+}
+
+std::string LeggiTesto(const std::string& percorso) {
+    std::ifstream f(percorso, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> Elenco(const fs::path& cartella) {
+    std::set<std::string> nomi;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(cartella, ec)) nomi.insert(e.path().filename().string());
+    return nomi;
+}
+
+// A home of its own, a small song beside it and the job's window values.
+class CreaFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(casa_.percorso() / "Music");
+        ambiente_.Imposta("HOME", casa_.percorso().string());
+        ambiente_.Togli("XDG_CONFIG_HOME");
+        ambiente_.Togli("XDG_DATA_HOME");
+        ReimpostaStati();
+        ImpostaPercorsoArchivio(PercorsoIniPrincipale());
+        midi_ = casa_.file("canzone.mid");
+        TArrayEventi traccia{Programma(0, 0, 0)};
+        for (int i = 0; i < 4; ++i) AggiungiNota(traccia, i * 480, 400, 0, static_cast<uint8_t>(60 + i), 100);
+        ScriviCanzone(midi_, {traccia});
+        sf2_ = casa_.file("banco.sf2");
+        ScriviFile(sf2_, {'R', 'I', 'F', 'F'});
+        controlli_.TestoMidi = midi_;
+        controlli_.TestoSf2 = sf2_;
+        finestra_.PercorsoIni = PercorsoIniPrincipale();
+        finestra_.Stato = [this](const std::string& t) {
+            stati_.push_back(t);
+            if (annullaA_ == t) stato_.RichiestaAnnullo = true;
+        };
+        finestra_.FineExport = [this](const std::string& m, const std::string&, const std::string&) { fine_ = m; };
+        cartella_ = CartellaFilesDelMidi(midi_);
+        uscita_ = cartella_ + "canzone_0.mp3";
+    }
+    void TearDown() override { ReimpostaStati(); }
+
+    void FluidsynthFinto(const std::string& corpo) {
+        PathFluidsynth = ScriviProgrammaFinto(casa_.percorso(), "fluidsynth", corpo);
+    }
+    void Mp3Precedente() {
+        fs::create_directories(cartella_);
+        std::ofstream(uscita_) << "vecchio";
+    }
+    std::vector<std::string> Messaggi() const {
+        std::vector<std::string> testi;
+        for (const auto& c : dialoghi_.Chiamate) testi.push_back(c.Testo);
+        return testi;
+    }
+
+    CartellaTest casa_;
+    AmbienteProva ambiente_;
+    DialoghiFinti dialoghi_;
+    TStatoJobBrevinto stato_;
+    TControlliCreaFile controlli_;
+    TFinestraCreaFile finestra_;
+    std::vector<std::string> stati_;
+    std::string annullaA_;
+    std::string fine_;
+    std::string midi_, sf2_, cartella_, uscita_;
+};
+
+TEST(CreaFileNomi, UscitaConTrasposizioneEMuti) {
+    EXPECT_EQ(fs::path(NomeUscitaCreaFile("/a/b/Song.kar", -2)).filename(), "Song_-2.mp3");
+    EXPECT_EQ(NomeUscitaCreaFile("/a/b/Song.mid", 0), "/a/b/Song_Files/Song_0.mp3");
+
+    TTestiGriglia griglia;
+    griglia.Colonne = 6;
+    griglia.Righe.assign(18, std::vector<std::string>(6));
+    griglia.Righe[4][4] = "Si";   // channel 3
+    griglia.Righe[9][4] = "si";   // not exactly "Si"
+    griglia.Righe[17][4] = "Si";  // channel 16
+    EXPECT_EQ(ElencoCanaliMuti(3, 0, &griglia), (std::vector<int32_t>{2, 15}));
+    EXPECT_EQ(ElencoCanaliMuti(0, 5, nullptr), (std::vector<int32_t>{4}));
+    griglia.Colonne = 4;
+    EXPECT_TRUE(ElencoCanaliMuti(0, 0, &griglia).empty());
+}
+
+TEST(CreaFileNomi, SceltaRiverbero) {
+    const std::vector<std::string> lista{"", "", "/ir/sala.wav"};
+    struct Caso {
+        std::optional<int32_t> indice;
+        bool usa;
+        std::string ir;
+        bool algoritmico;
+    };
+    for (const Caso& c : {Caso{0, true, "", false}, Caso{1, false, "", true}, Caso{2, true, "/ir/sala.wav", false},
+                          Caso{2, false, "", false}, Caso{3, true, "", false}, Caso{std::nullopt, true, "", false}}) {
+        const auto s = SceltaRiverbero(c.indice, &lista, c.usa);
+        EXPECT_EQ(s.PercorsoIR, c.ir);
+        EXPECT_EQ(s.Algoritmico, c.algoritmico);
+    }
+    EXPECT_FALSE(SceltaRiverbero(1, nullptr, true).Algoritmico);
+}
+
+// Each way a run stops early: its message, its outcome, and what it leaves behind.
+TEST_F(CreaFile, GuardieEFallimenti) {
+    struct Caso {
+        std::string nome;
+        std::function<void()> prepara;
+        TEsitoCreaFile esito;
+        std::string messaggio;
+        bool mp3Vecchio;  // an earlier MP3 exists and must survive
+    };
+    const std::string domanda = "Il file MP3 esiste già:\n" + uscita_ + "\nVuoi sovrascriverlo?";
+    const std::vector<Caso> casi{
+        {"senza MIDI", [&] { controlli_.TestoMidi = casa_.file("manca.mid"); }, TEsitoCreaFile::Guardia,
+         "Errore: selezionare un file MIDI/KAR.", false},
+        {"occupato", [&] { stato_.InElaborazione = true; }, TEsitoCreaFile::Guardia,
+         "Attendi il termine dell'operazione in corso.", false},
+        {"senza SoundFont", [&] { controlli_.TestoSf2 = ""; }, TEsitoCreaFile::Guardia,
+         "Errore: selezionare un SoundFont (.sf2).", false},
+        {"MP3 esistente, risposta No",
+         [&] { dialoghi_.Risposte.push_back(platform::RispostaMessaggio::rmNo); }, TEsitoCreaFile::NonSovrascritto,
+         domanda, true},
+        {"fluidsynth fallisce",
+         [&] {
+             dialoghi_.Risposte.push_back(platform::RispostaMessaggio::rmSi);
+             FluidsynthFinto("exit 3");
+         },
+         TEsitoCreaFile::Errore, "Errore durante la creazione del WAV. Codice uscita: 3", true},
+        {"annullato",
+         [&] {
+             dialoghi_.Risposte.push_back(platform::RispostaMessaggio::rmSi);
+             FluidsynthFinto("sleep 30");
+             annullaA_ = "Caricamento SoundFont e rendering audio...";
+         },
+         TEsitoCreaFile::Annullato, "Conversione annullata.", true},
+        {"motore 1", [&] { controlli_.Motore = 1; }, TEsitoCreaFile::Errore,
+         "Nessun canale renderizzato. Verifica FluidSynth e SoundFont.", false},
+        {"motore 2", [&] { controlli_.Motore = 2; }, TEsitoCreaFile::Errore,
+         "Motore sfizz non disponibile.\nVerifica che sfizz_render e libsfizz siano installati.", false},
+    };
+    const std::string midiOriginale = midi_;
+    const std::string sf2Originale = sf2_;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        fs::remove_all(cartella_);
+        dialoghi_.Chiamate.clear();
+        dialoghi_.Risposte.clear();
+        stato_.InElaborazione = false;
+        stato_.RichiestaAnnullo = false;
+        controlli_ = {};
+        controlli_.TestoMidi = midiOriginale;
+        controlli_.TestoSf2 = sf2Originale;
+        annullaA_.clear();
+        PathFluidsynth.clear();
+        if (c.mp3Vecchio) Mp3Precedente();
+        const bool eraOccupato = c.nome == "occupato";
+        c.prepara();
+        const auto temp = Elenco(platform::CartellaTemporanea());
+
+        EXPECT_EQ(CreaFileAudio(stato_, controlli_, finestra_), c.esito);
+        std::vector<std::string> attesi;
+        if (c.mp3Vecchio && c.esito != TEsitoCreaFile::NonSovrascritto) attesi.push_back(domanda);
+        attesi.push_back(c.messaggio);
+        EXPECT_EQ(Messaggi(), attesi);
+        EXPECT_EQ(stato_.InElaborazione, eraOccupato);
+        EXPECT_TRUE(fine_.empty());
+        if (c.mp3Vecchio) EXPECT_EQ(LeggiTesto(uscita_), "vecchio");
+        else EXPECT_FALSE(fs::exists(uscita_));
+        EXPECT_FALSE(fs::exists(cartella_ + "canzone_tobrisa_temp.wav"));
+        EXPECT_FALSE(fs::exists(cartella_ + "canzone_tobrisa_temp_ombre.wav"));
+        EXPECT_EQ(Elenco(platform::CartellaTemporanea()), temp);
+    }
+}
+
+// The song's log is opened once the MIDI exists, before the SoundFont is checked.
+TEST_F(CreaFile, SenzaSoundFontIlLogHaLIntestazione) {
+    controlli_.TestoSf2 = casa_.file("nessuno.sf2");
+    EXPECT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Guardia);
+    const std::string log = LeggiTesto(cartella_ + "canzone_log_diagnosi.txt");
+    EXPECT_NE(log.find("CREA FILE AUDIO"), std::string::npos) << log;
+}
+
+// The command line of engine 0: options one by one, the SoundFont and a working copy last.
+TEST_F(CreaFile, RigaDiComandoFluidsynth) {
+    const std::string registro = casa_.file("argomenti.txt");
+    FluidsynthFinto("for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + registro + "'; done; exit 5");
+    EXPECT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Errore);
+    std::vector<std::string> righe;
+    std::istringstream testo(LeggiTesto(registro));
+    for (std::string r; std::getline(testo, r);) righe.push_back(r);
+    ASSERT_EQ(righe.size(), 26u);
+    const std::vector<std::string> attese{"-F", cartella_ + "canzone_tobrisa_temp.wav", "-n", "-i", "-r", "48000",
+                                          "-z", "1024", "-c", "2", "-g", "0.25", "-o",
+                                          "synth.dynamic-sample-loading=no", "-o", "synth.lock-memory=no", "-o",
+                                          "synth.cpu-cores=2", "-o", "synth.polyphony=512", "-o",
+                                          "synth.chorus.active=yes", "-o", "synth.reverb.active=yes", sf2_};
+    EXPECT_EQ(std::vector<std::string>(righe.begin(), righe.begin() + 25), attese);
+    EXPECT_NE(righe[25], midi_);
+    EXPECT_TRUE(fs::path(righe[25]).is_absolute());
+    EXPECT_FALSE(fs::exists(righe[25]));
+    EXPECT_EQ(stati_.front(), "Elaborazione MIDI in corso...");
+    EXPECT_EQ(stati_.back(), "");
+}
+
+const char* Ambiente(const char* nome, const char* riserva) {
+    const char* v = std::getenv(nome);
+    return v && *v ? v : riserva;
+}
+
+// The whole road with the real fluidsynth and ffmpeg on a real song.
+TEST_F(CreaFile, e2eMp3NellaCartellaDelBrano) {
+    const std::string sorgente = Ambiente("TOBRISA_E2E_MIDI", "/usr/share/games/dink/dink/Sound/12.mid");
+    const std::string banco = Ambiente("TOBRISA_E2E_SF2", "/usr/share/sounds/sf2/TimGM6mb.sf2");
+    const int32_t motore = std::atoi(Ambiente("TOBRISA_E2E_ENGINE", "0"));
+    if (!fs::exists(sorgente) || !fs::exists(banco)) GTEST_SKIP() << "song or SoundFont missing";
+    const std::string base = fs::path(sorgente).stem().string();
+    midi_ = casa_.file(fs::path(sorgente).filename().string());
+    fs::copy_file(sorgente, midi_);
+    controlli_.TestoMidi = midi_;
+    controlli_.TestoSf2 = banco;
+    controlli_.Motore = motore;
+    cartella_ = CartellaFilesDelMidi(midi_);
+    const auto temp = Elenco(platform::CartellaTemporanea());
+
+    ASSERT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Completato) << ::testing::PrintToString(Messaggi());
+    const std::string mp3 = cartella_ + base + "_0.mp3";
+    ASSERT_TRUE(fs::exists(mp3));
+    EXPECT_GT(fs::file_size(mp3), 10000u);
+    EXPECT_EQ(fine_.rfind("Conversione completata con successo!\nFile MP3: " + mp3 + "\n\nTempi mixer: ", 0), 0u)
+        << fine_;
+    EXPECT_TRUE(Messaggi().empty());
+    EXPECT_NE(LeggiTesto(cartella_ + base + "_log_diagnosi.txt").find("crea file motore 0: SF globale=TimGM6mb.sf2"),
+              std::string::npos);
+    for (const std::string& nome : Elenco(cartella_)) {
+        EXPECT_EQ(nome.find("_tobrisa_temp"), std::string::npos) << nome;
+        EXPECT_NE(fs::path(nome).extension(), ".wav") << nome;
+        EXPECT_NE(fs::path(nome).extension(), ".mid") << nome;
+    }
+    EXPECT_EQ(Elenco(platform::CartellaTemporanea()), temp);
+    EXPECT_FALSE(stato_.InElaborazione);
+    EXPECT_EQ(stati_.back(), "");
+}
+
+}  // namespace
