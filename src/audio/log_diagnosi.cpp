@@ -11,6 +11,8 @@
 #include <mutex>
 
 #include "app/sidecar.h"
+#include "balance/ruoli_mappa.h"
+#include "midi/stato_midi.h"
 
 std::atomic<bool> PreascoltoInPreparazione{false};
 
@@ -84,6 +86,11 @@ std::string PercorsoLogDiagnosi() {
 }
 
 void ApriLogDiagnosi(const std::string& Midi) {
+    // From the first job on, the wind phrasing asks the role map of this song who leads.
+    if (!Vuoto(Midi)) {
+        ImpostaSorgenteRuoli(Midi);
+        StatoMidiCorrector.HookIntenzioneFiati = ConsentiIntenzioneRuolo;
+    }
     std::lock_guard<std::mutex> blocco(BloccoLog());
     Percorso().clear();
     if (Vuoto(Midi)) return;

@@ -22,6 +22,8 @@ extern std::atomic<bool> PreascoltoInPreparazione;
 // Opens the song's log: makes the song folder and moves a log larger than 2 MiB aside to
 // <base>_log_diagnosi.old.txt. A blank MIDI path, or a folder that cannot be made, leaves
 // no log open. The path stays set after the job ends, so later grid operations log into it.
+// A non-blank path first points the role map at the song and installs the role map's answer
+// (ConsentiIntenzioneRuolo) as the expression corrector's wind-intention hook.
 void ApriLogDiagnosi(const std::string& Midi);
 
 // Appends one line; nothing while no log is open. Callable from any thread.
