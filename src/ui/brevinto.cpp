@@ -2,16 +2,37 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTableWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 
 #include "app/lingua_avvio.h"
 #include "app/messaggi.h"
 #include "app/operazioni_in_corso.h"
 #include "app/percorsi_programmi.h"
 #include "app/aiuto.h"
+#include "app/archivio.h"
+#include "app/cartelle.h"
+#include "app/utilita_sistema.h"
+#include "platform/dialoghi.h"
 #include "platform/cede_ui.h"
 #include "platform/qt/tema.h"
 
@@ -29,12 +50,27 @@ TFbrevinto::TFbrevinto(QWidget* genitore)
     : QWidget(genitore),
       f_midikar(new platform::CampoFile(this)),
       Label1(new QLabel(this)),
+      f_sf2(new platform::CampoFile(this)),
+      Label3(new QLabel(this)),
+      cb_riverberoIR(new QComboBox(this)),
+      tb_tonalita(new QSlider(Qt::Horizontal, this)),
+      tb_drumintens(new QSlider(Qt::Horizontal, this)),
+      tb_volume(new QSlider(Qt::Horizontal, this)),
+      tb_chmute(new QSlider(Qt::Horizontal, this)),
+      tb_chmute2ch(new QSlider(Qt::Horizontal, this)),
+      RadioGroupMotore(new QGroupBox(this)),
+      sg_canaliConfig(new QTableWidget(18, 6, this)),
+      bt_creafileaudio(new QPushButton(this)),
+      bt_stoppreascolta(new QPushButton(this)),
+      ProgressBar1(new QProgressBar(this)),
+      Label10(new QLabel(this)),
       PopupMenu1(new QMenu(this)),
       AiutoMenu(new QAction(this)) {
     FormCreate();
 }
 
 TFbrevinto::~TFbrevinto() {
+    Job.RichiestaAnnullo = true;
     TogliFinestraOperazioni(foBrevinto);
     if (FBrevinto == this) FBrevinto = nullptr;
 }
@@ -42,8 +78,13 @@ TFbrevinto::~TFbrevinto() {
 void TFbrevinto::FormCreate() {
     setObjectName(QStringLiteral("FBrevinto"));
     HookCedeUI = PompaEventiUI;
-    for (const std::string* programma : {&PathFFmpeg, &PathFFplay, &PathFluidsynth}) AssicuraEseguibile(*programma);
     RegistraFinestraOperazioni(foBrevinto, [this] { return OperazioneInCorso(); });
+    PercorsoIni = PercorsoIniPrincipale();
+    ImpostaPercorsoArchivio(PercorsoIni);
+    setAcceptDrops(true);
+    for (const std::string* programma : {&PathFFmpeg, &PathFFplay, &PathFluidsynth})
+        if (!programma->empty()) AssicuraEseguibile(*programma);
+    CreaControlli();
 
     f_midikar->setObjectName(QStringLiteral("f_midikar"));
     f_midikar->Filtri = {{"File MIDI/KAR", {"mid", "midi", "kar"}}};
@@ -59,7 +100,159 @@ void TFbrevinto::FormCreate() {
     TemaApplicaGenerico(this);
     TemaEtichetta(Label1, Sc(24), Sc(20), Sc(500), Sc(20), TemaTxt, true, -Sc(13), false);
     TemaCampoFile(f_midikar, Sc(24), Sc(44), Sc(600));
+    TemaEtichetta(Label3, Sc(24), Sc(76), Sc(500), Sc(20), TemaTxt, true, -Sc(13), false);
+    TemaCampoFile(f_sf2, Sc(24), Sc(100), Sc(600));
     AggiornaTestiForm();
+    Label10->clear();
+}
+
+void TFbrevinto::CreaControlli() {
+    f_sf2->setObjectName(QStringLiteral("f_sf2"));
+    f_sf2->Filtri = {{"SoundFont/SFZ files", {"sf2", "sfz"}}, {"SoundFont2", {"sf2"}}, {"Sfz", {"sfz"}}};
+    Label3->setObjectName(QStringLiteral("Label3"));
+
+    const auto slider = [](QSlider* s, const char* nome, int minimo, int massimo, int valore) {
+        s->setObjectName(QString::fromLatin1(nome));
+        s->setRange(minimo, massimo);
+        s->setValue(valore);
+    };
+    slider(tb_tonalita, "tb_tonalita", -24, 24, 0);
+    slider(tb_drumintens, "tb_drumintens", 0, 200, 90);
+    slider(tb_volume, "tb_volume", 1, 100, 90);
+    slider(tb_chmute, "tb_chmute", 0, 16, 4);
+    slider(tb_chmute2ch, "tb_chmute2ch", 0, 16, 0);
+    int y = Sc(140);
+    for (QSlider* s : {tb_tonalita, tb_drumintens, tb_volume, tb_chmute, tb_chmute2ch}) {
+        s->setGeometry(Sc(24), y, Sc(300), Sc(22));
+        y += Sc(28);
+    }
+
+    RadioGroupMotore->setObjectName(QStringLiteral("RadioGroupMotore"));
+    auto* righe = new QVBoxLayout(RadioGroupMotore);
+    for (const char* voce : {"MediumQuality sf2", "MaximizeQuality sf2"})
+        righe->addWidget(new QRadioButton(QString::fromLatin1(voce), RadioGroupMotore));
+    RadioGroupMotore->findChildren<QRadioButton*>().front()->setChecked(true);
+    RadioGroupMotore->setGeometry(Sc(360), Sc(140), Sc(220), Sc(90));
+
+    cb_riverberoIR->setObjectName(QStringLiteral("cb_riverberoIR"));
+    const TVociRiverbero voci = PopolaComboBoxIR();
+    for (size_t i = 0; i < voci.Voci.size(); ++i) {
+        cb_riverberoIR->addItem(QString::fromStdString(voci.Voci[i]));
+        ListaIR.push_back(voci.NomiFile[i].empty() ? "" : CartellaRisposteImpulso() + "/" + voci.NomiFile[i]);
+    }
+    cb_riverberoIR->setCurrentIndex(0);
+    cb_riverberoIR->setGeometry(Sc(360), Sc(240), Sc(220), Sc(24));
+
+    sg_canaliConfig->setObjectName(QStringLiteral("sg_canaliConfig"));
+    sg_canaliConfig->horizontalHeader()->hide();
+    sg_canaliConfig->verticalHeader()->hide();
+    const char* titoli[] = {"Canale", "SoundFont", "Traccia / Strumento", "Vol %", "Muto", "Ton"};
+    for (int c = 0; c < 6; ++c) sg_canaliConfig->setItem(0, c, new QTableWidgetItem(QString::fromLatin1(titoli[c])));
+    sg_canaliConfig->setItem(1, 0, new QTableWidgetItem(QStringLiteral("Globale")));
+    for (int r = 2; r < 18; ++r) {
+        sg_canaliConfig->setItem(r, 0, new QTableWidgetItem(QString::number(r - 1)));
+        sg_canaliConfig->setItem(r, 3, new QTableWidgetItem(QStringLiteral("100")));
+        sg_canaliConfig->setItem(r, 4, new QTableWidgetItem(QStringLiteral("No")));
+        sg_canaliConfig->setItem(r, 5, new QTableWidgetItem(QStringLiteral("0")));
+    }
+    sg_canaliConfig->setGeometry(Sc(600), Sc(140), Sc(480), Sc(420));
+
+    bt_creafileaudio->setObjectName(QStringLiteral("bt_creafileaudio"));
+    bt_creafileaudio->setGeometry(Sc(24), Sc(300), Sc(200), Sc(36));
+    connect(bt_creafileaudio, &QPushButton::clicked, this, [this] { bt_creafileaudioClick(); });
+    bt_stoppreascolta->setObjectName(QStringLiteral("bt_stoppreascolta"));
+    bt_stoppreascolta->setGeometry(Sc(240), Sc(300), Sc(100), Sc(36));
+    connect(bt_stoppreascolta, &QPushButton::clicked, this, [this] { bt_stoppreascoltaClick(); });
+
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setGeometry(Sc(24), Sc(350), Sc(560), Sc(16));
+    Label10->setObjectName(QStringLiteral("Label10"));
+    Label10->setGeometry(Sc(24), Sc(372), Sc(560), Sc(20));
+}
+
+int32_t TFbrevinto::IndiceMotore() const {
+    const auto voci = RadioGroupMotore->findChildren<QRadioButton*>();
+    for (int32_t i = 0; i < static_cast<int32_t>(voci.size()); ++i)
+        if (voci[i]->isChecked()) return i;
+    return -1;
+}
+
+TTestiGriglia TFbrevinto::TestiGriglia() const {
+    TTestiGriglia griglia;
+    griglia.Colonne = sg_canaliConfig->columnCount();
+    for (int r = 0; r < sg_canaliConfig->rowCount(); ++r) {
+        std::vector<std::string> riga;
+        for (int c = 0; c < griglia.Colonne; ++c) {
+            const QTableWidgetItem* cella = sg_canaliConfig->item(r, c);
+            riga.push_back(cella ? cella->text().toStdString() : std::string());
+        }
+        griglia.Righe.push_back(std::move(riga));
+    }
+    return griglia;
+}
+
+void TFbrevinto::bt_creafileaudioClick() {
+    const TTestiGriglia griglia = TestiGriglia();
+    TControlliCreaFile controlli;
+    controlli.TestoMidi = f_midikar->FileName();
+    controlli.TestoSf2 = f_sf2->FileName();
+    controlli.Motore = std::max(IndiceMotore(), 0);
+    controlli.Volume = tb_volume->value();
+    controlli.Tonalita = tb_tonalita->value();
+    controlli.Muto1 = tb_chmute->value();
+    controlli.Muto2 = tb_chmute2ch->value();
+    controlli.IntensitaBatteria = tb_drumintens->value();
+    controlli.IndiceRiverbero = cb_riverberoIR->currentIndex();
+    controlli.ListaIR = &ListaIR;
+    controlli.Griglia = &griglia;
+    TFinestraCreaFile finestra;
+    finestra.PercorsoIni = PercorsoIni;
+    finestra.Stato = [this](const std::string& testo) { Label10->setText(QString::fromStdString(testo)); };
+    finestra.Avanzamento = [this](int32_t posizione) { ProgressBar1->setValue(posizione); };
+    finestra.AggiornaStato = [this](bool occupato) { AggiornaStato(occupato); };
+    CreaFileAudio(Job, controlli, finestra);
+}
+
+void TFbrevinto::bt_stoppreascoltaClick() { Job.RichiestaAnnullo = true; }
+
+void TFbrevinto::AggiornaStato(bool occupato) {
+    for (QWidget* w : std::initializer_list<QWidget*>{tb_tonalita, tb_volume, tb_drumintens, tb_chmute, tb_chmute2ch,
+                                                       f_midikar, f_sf2, bt_creafileaudio, RadioGroupMotore,
+                                                       cb_riverberoIR})
+        w->setEnabled(!occupato);
+}
+
+void TFbrevinto::FormDropFiles(const std::vector<std::string>& files) {
+    std::string midi;
+    std::string banco;
+    for (const std::string& file : files) {
+        std::string estensione = std::filesystem::path(file).extension().string();
+        std::transform(estensione.begin(), estensione.end(), estensione.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (estensione == ".mid" || estensione == ".kar" || estensione == ".midi") midi = file;
+        else if (estensione == ".sf2" || estensione == ".sfz") banco = file;
+    }
+    if (midi.empty() && banco.empty()) {
+        platform::MostraMessaggio(
+            "Trascina un file .mid/.kar/.midi (per il campo MIDI) oppure .sf2/.sfz (per il SoundFont).");
+        return;
+    }
+    if (!midi.empty()) f_midikar->ImpostaFileName(midi);
+    if (!banco.empty()) f_sf2->ImpostaFileName(banco);
+}
+
+void TFbrevinto::dragEnterEvent(QDragEnterEvent* evento) {
+    if (evento->mimeData()->hasUrls()) evento->acceptProposedAction();
+}
+
+void TFbrevinto::dropEvent(QDropEvent* evento) {
+    std::vector<std::string> files;
+    for (const QUrl& url : evento->mimeData()->urls())
+        if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+    FormDropFiles(files);
+    evento->acceptProposedAction();
 }
 
 bool TFbrevinto::ChiusuraControllata() {
@@ -71,6 +264,10 @@ bool TFbrevinto::ChiusuraControllata() {
 void TFbrevinto::AggiornaTestiForm() {
     Label1->setText(QString::fromStdString(TestoLingua("Seleziona il file midi/kar:", "Select the MIDI/KAR file:")));
     f_midikar->TitoloDialogo = TestoLingua("Seleziona il file midi/kar", "Select the MIDI/KAR file");
+    Label3->setText(QString::fromStdString(TestoLingua("Seleziona il SoundFont:", "Select the SoundFont:")));
+    f_sf2->TitoloDialogo = TestoLingua("Seleziona il SoundFont", "Select the SoundFont");
+    bt_creafileaudio->setText(QStringLiteral("Crea File Audio"));
+    bt_stoppreascolta->setText(QStringLiteral("Stop"));
     AiutoMenu->setText(QString::fromStdString(GetLocString("rsMenuAiuto")));
 }
 
@@ -80,7 +277,10 @@ void TFbrevinto::FileNameEditChange(QObject*) {
 
 void TFbrevinto::FermaProcessoInCorso() { ProcessoInCorso.Ferma(); }
 
-void TFbrevinto::FormClose() { FermaProcessoInCorso(); }
+void TFbrevinto::FormClose() {
+    Job.RichiestaAnnullo = true;
+    FermaProcessoInCorso();
+}
 
 void TFbrevinto::closeEvent(QCloseEvent* evento) {
     if (!ChiusuraControllata()) {

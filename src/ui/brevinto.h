@@ -1,12 +1,22 @@
 #pragma once
 #include <QWidget>
 
+#include <string>
+#include <vector>
+
+#include "pipeline/crea_file_audio.h"
 #include "platform/processo.h"
 #include "platform/qt/controlli.h"
 
 class QAction;
+class QComboBox;
+class QGroupBox;
 class QLabel;
 class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QTableWidget;
 
 // The Brevinto window, the MIDI-to-audio tool. One instance lives from the start of the
 // program to its end and is only shown and hidden. It owns its job state: the busy flag
@@ -17,9 +27,10 @@ public:
     explicit TFbrevinto(QWidget* genitore = nullptr);
     ~TFbrevinto() override;
 
-    // True while a conversion, an export or the preparation of a preview runs.
-    bool OperazioneInCorso() const { return operazioneInCorso_; }
-    void ImpostaOperazioneInCorso(bool inCorso) { operazioneInCorso_ = inCorso; }
+    // True while "Crea File Audio" runs (InElaborazione); playback and previews do not
+    // make the window busy.
+    bool OperazioneInCorso() const { return Job.InElaborazione; }
+    void ImpostaOperazioneInCorso(bool inCorso) { Job.InElaborazione = inCorso; }
 
     // The close query: refuses while busy and then shows the running-operations list.
     bool ChiusuraControllata();
@@ -39,20 +50,54 @@ public:
     // The outside process of the running job (at most one at a time).
     platform::Processo ProcessoInCorso;
 
+    // "Crea File Audio" on the song and SoundFont of the two file fields.
+    void bt_creafileaudioClick();
+    // The Stop button: asks the running job to stop.
+    void bt_stoppreascoltaClick();
+    // Inputs off while a job runs, on again when it ends; the stop button stays usable.
+    void AggiornaStato(bool occupato);
+    // Dropped files: songs go into the MIDI field, banks into the SoundFont field.
+    void FormDropFiles(const std::vector<std::string>& files);
+    // The item index of RadioGroupMotore, -1 when none is checked.
+    int32_t IndiceMotore() const;
+
+    // The job state shared by the window's jobs (InElaborazione, InRiproduzione,
+    // RichiestaAnnullo).
+    TStatoJobBrevinto Job;
+    std::string PercorsoIni;
+    // Full paths behind cb_riverberoIR; entries 0 and 1 (no reverb, algorithmic) are empty.
+    std::vector<std::string> ListaIR;
+
     platform::CampoFile* f_midikar;
     QLabel* Label1;
+    platform::CampoFile* f_sf2;
+    QLabel* Label3;
+    QComboBox* cb_riverberoIR;
+    QSlider* tb_tonalita;
+    QSlider* tb_drumintens;
+    QSlider* tb_volume;
+    QSlider* tb_chmute;
+    QSlider* tb_chmute2ch;
+    QGroupBox* RadioGroupMotore;
+    QTableWidget* sg_canaliConfig;
+    QPushButton* bt_creafileaudio;
+    QPushButton* bt_stoppreascolta;
+    QProgressBar* ProgressBar1;
+    QLabel* Label10;
     QMenu* PopupMenu1;
     QAction* AiutoMenu;
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
     void contextMenuEvent(QContextMenuEvent* evento) override;
+    void dragEnterEvent(QDragEnterEvent* evento) override;
+    void dropEvent(QDropEvent* evento) override;
 
 private:
     void FormCreate();
+    void CreaControlli();
     void AiutoClick();
-
-    bool operazioneInCorso_ = false;
+    TTestiGriglia TestiGriglia() const;
 };
 
 // The single instance, while it exists.

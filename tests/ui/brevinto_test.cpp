@@ -1,0 +1,138 @@
+#include "ui/brevinto.h"
+
+#include <gtest/gtest.h>
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QLabel>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/ambiente_prova.h"
+#include "app/archivio.h"
+#include "app/cartelle.h"
+#include "app/percorsi_programmi.h"
+#include "app/sidecar.h"
+#include "audio/stato_mixer.h"
+#include "midi/stato_midi.h"
+#include "platform/cede_ui.h"
+#include "support/dialoghi_finti.h"
+#include "support/file_temp.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The window in a home of its own, with nothing on PATH (no file manager is opened).
+class FinestraBrevinto : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir_.file("home/Music"));
+        fs::create_directories(dir_.file("bin"));
+        ambiente_.Imposta("HOME", dir_.file("home"));
+        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
+        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
+        ambiente_.Imposta("PATH", dir_.file("bin"));
+        AzzeraCartelleZor();
+        AzzeraPercorsiDipendenze();
+        ReimpostaStatoArchivio();
+        finestra_ = std::make_unique<TFbrevinto>();
+    }
+    void TearDown() override {
+        finestra_.reset();
+        HookCedeUI = nullptr;
+        ReimpostaStatoMidiCorrector();
+        ReimpostaStatoAudioMixer();
+        ReimpostaStatoArchivio();
+        AzzeraPercorsiDipendenze();
+        AzzeraCartelleZor();
+    }
+    template <typename T>
+    T* Trova(const char* nome) {
+        T* w = finestra_->findChild<T*>(QString::fromLatin1(nome));
+        EXPECT_NE(w, nullptr) << nome;
+        return w;
+    }
+    std::vector<std::string> Messaggi() const {
+        std::vector<std::string> testi;
+        for (const auto& c : dialoghi_.Chiamate) testi.push_back(c.Testo);
+        return testi;
+    }
+
+    CartellaTest dir_;
+    AmbienteProva ambiente_;
+    DialoghiFinti dialoghi_;
+    std::unique_ptr<TFbrevinto> finestra_;
+};
+
+TEST_F(FinestraBrevinto, ComponentiConIlLoroNome) {
+    for (const char* nome : {"f_midikar", "f_sf2", "cb_riverberoIR", "tb_tonalita", "tb_drumintens", "tb_volume",
+                             "tb_chmute", "tb_chmute2ch", "RadioGroupMotore", "sg_canaliConfig", "bt_creafileaudio",
+                             "bt_stoppreascolta", "ProgressBar1", "Label10"})
+        EXPECT_NE(finestra_->findChild<QObject*>(QString::fromLatin1(nome)), nullptr) << nome;
+    EXPECT_EQ(Trova<QSlider>("tb_chmute")->value(), 4);
+    EXPECT_EQ(Trova<QSlider>("tb_volume")->value(), 90);
+    EXPECT_EQ(finestra_->IndiceMotore(), 0);
+    EXPECT_EQ(finestra_->ListaIR.size(), 2u);
+    EXPECT_EQ(HookCedeUI, &PompaEventiUI);
+    EXPECT_TRUE(Trova<QLabel>("Label10")->text().isEmpty());
+}
+
+TEST_F(FinestraBrevinto, FileTrascinati) {
+    finestra_->FormDropFiles({"/x/Canzone.KAR"});
+    EXPECT_EQ(finestra_->f_midikar->FileName(), "/x/Canzone.KAR");
+    finestra_->FormDropFiles({"/x/a.mid", "/x/b.sf2", "/x/c.midi"});
+    EXPECT_EQ(finestra_->f_midikar->FileName(), "/x/c.midi");
+    EXPECT_EQ(finestra_->f_sf2->FileName(), "/x/b.sf2");
+    EXPECT_TRUE(dialoghi_.Chiamate.empty());
+    finestra_->FormDropFiles({"/x/suono.wav"});
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{
+                              "Trascina un file .mid/.kar/.midi (per il campo MIDI) oppure .sf2/.sfz (per il SoundFont)."});
+    EXPECT_EQ(finestra_->f_midikar->FileName(), "/x/c.midi");
+}
+
+TEST_F(FinestraBrevinto, ChiusuraRifiutataMentreElabora) {
+    finestra_->ImpostaOperazioneInCorso(true);
+    EXPECT_FALSE(finestra_->ChiusuraControllata());
+    finestra_->ImpostaOperazioneInCorso(false);
+    EXPECT_TRUE(finestra_->ChiusuraControllata());
+    finestra_->FormClose();
+    EXPECT_TRUE(finestra_->Job.RichiestaAnnullo);
+}
+
+TEST_F(FinestraBrevinto, SenzaMidiIlMessaggio) {
+    Trova<QPushButton>("bt_creafileaudio")->click();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{"Errore: selezionare un file MIDI/KAR."});
+    EXPECT_FALSE(finestra_->OperazioneInCorso());
+}
+
+const char* Ambiente(const char* nome, const char* riserva) {
+    const char* v = std::getenv(nome);
+    return v && *v ? v : riserva;
+}
+
+// The main road through the window's own controls, with the real fluidsynth and ffmpeg.
+TEST_F(FinestraBrevinto, e2eCreaFileAudioDallaFinestra) {
+    const std::string sorgente = Ambiente("TOBRISA_E2E_MIDI", "/usr/share/games/dink/dink/Sound/12.mid");
+    const std::string banco = Ambiente("TOBRISA_E2E_SF2", "/usr/share/sounds/sf2/TimGM6mb.sf2");
+    if (!fs::exists(sorgente) || !fs::exists(banco)) GTEST_SKIP() << "song or SoundFont missing";
+    const std::string midi = dir_.file("home/Music/" + fs::path(sorgente).filename().string());
+    fs::copy_file(sorgente, midi);
+    Trova<platform::CampoFile>("f_midikar")->ImpostaFileName(midi);
+    Trova<platform::CampoFile>("f_sf2")->ImpostaFileName(banco);
+    Trova<QSlider>("tb_chmute")->setValue(0);
+    Trova<QPushButton>("bt_creafileaudio")->click();
+
+    const std::string mp3 = CartellaFilesDelMidi(midi) + fs::path(midi).stem().string() + "_0.mp3";
+    EXPECT_TRUE(fs::exists(mp3));
+    ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
+    EXPECT_EQ(dialoghi_.Chiamate[0].Testo.rfind("Conversione completata con successo!\nFile MP3: " + mp3, 0), 0u)
+        << dialoghi_.Chiamate[0].Testo;
+    EXPECT_EQ(Trova<QProgressBar>("ProgressBar1")->value(), 0);
+    EXPECT_TRUE(Trova<QLabel>("Label10")->text().isEmpty());
+    EXPECT_TRUE(Trova<QPushButton>("bt_creafileaudio")->isEnabled());
+    EXPECT_FALSE(finestra_->OperazioneInCorso());
+}
+
+}  // namespace
