@@ -19,7 +19,9 @@ void Aggiungi32(Bytes& b, uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-void AggiungiId(Bytes& b, const char* id) { b.insert(b.end(), id, id + 4); }
+void AggiungiId(Bytes& b, const char* id) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(id[i]));
+}
 
 int64_t Intero(double v, int bit) {
     const double scala = std::ldexp(1.0, bit - 1);
