@@ -33,6 +33,7 @@
 #include "app/cartelle.h"
 #include "app/utilita_sistema.h"
 #include "platform/dialoghi.h"
+#include "pipeline/griglia_canali.h"
 #include "platform/cede_ui.h"
 #include "platform/qt/tema.h"
 
@@ -109,6 +110,7 @@ void TFbrevinto::FormCreate() {
 void TFbrevinto::CreaControlli() {
     f_sf2->setObjectName(QStringLiteral("f_sf2"));
     f_sf2->Filtri = {{"SoundFont/SFZ files", {"sf2", "sfz"}}, {"SoundFont2", {"sf2"}}, {"Sfz", {"sfz"}}};
+    f_sf2->OnChange = [this](QObject* mittente) { FileNameEditChange(mittente); };
     Label3->setObjectName(QStringLiteral("Label3"));
 
     const auto slider = [](QSlider* s, const char* nome, int minimo, int massimo, int valore) {
@@ -146,15 +148,8 @@ void TFbrevinto::CreaControlli() {
     sg_canaliConfig->setObjectName(QStringLiteral("sg_canaliConfig"));
     sg_canaliConfig->horizontalHeader()->hide();
     sg_canaliConfig->verticalHeader()->hide();
-    const char* titoli[] = {"Canale", "SoundFont", "Traccia / Strumento", "Vol %", "Muto", "Ton"};
-    for (int c = 0; c < 6; ++c) sg_canaliConfig->setItem(0, c, new QTableWidgetItem(QString::fromLatin1(titoli[c])));
-    sg_canaliConfig->setItem(1, 0, new QTableWidgetItem(QStringLiteral("Globale")));
-    for (int r = 2; r < 18; ++r) {
-        sg_canaliConfig->setItem(r, 0, new QTableWidgetItem(QString::number(r - 1)));
-        sg_canaliConfig->setItem(r, 3, new QTableWidgetItem(QStringLiteral("100")));
-        sg_canaliConfig->setItem(r, 4, new QTableWidgetItem(QStringLiteral("No")));
-        sg_canaliConfig->setItem(r, 5, new QTableWidgetItem(QStringLiteral("0")));
-    }
+    sg_canaliConfig->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MostraGriglia(GrigliaCanaliIniziale());
     sg_canaliConfig->setGeometry(Sc(600), Sc(140), Sc(480), Sc(420));
 
     bt_creafileaudio->setObjectName(QStringLiteral("bt_creafileaudio"));
@@ -177,6 +172,14 @@ int32_t TFbrevinto::IndiceMotore() const {
     for (int32_t i = 0; i < static_cast<int32_t>(voci.size()); ++i)
         if (voci[i]->isChecked()) return i;
     return -1;
+}
+
+void TFbrevinto::MostraGriglia(const TTestiGriglia& griglia) {
+    sg_canaliConfig->setRowCount(static_cast<int>(griglia.Righe.size()));
+    sg_canaliConfig->setColumnCount(griglia.Colonne);
+    for (int r = 0; r < static_cast<int>(griglia.Righe.size()); ++r)
+        for (int c = 0; c < griglia.Colonne; ++c)
+            sg_canaliConfig->setItem(r, c, new QTableWidgetItem(QString::fromStdString(griglia.Cella(c, r))));
 }
 
 TTestiGriglia TFbrevinto::TestiGriglia() const {
@@ -239,8 +242,15 @@ void TFbrevinto::FormDropFiles(const std::vector<std::string>& files) {
             "Trascina un file .mid/.kar/.midi (per il campo MIDI) oppure .sf2/.sfz (per il SoundFont).");
         return;
     }
-    if (!midi.empty()) f_midikar->ImpostaFileName(midi);
-    if (!banco.empty()) f_sf2->ImpostaFileName(banco);
+    // Setting a field programmatically does not fire its change handler; a drop must.
+    if (!midi.empty()) {
+        f_midikar->ImpostaFileName(midi);
+        FileNameEditChange(f_midikar);
+    }
+    if (!banco.empty()) {
+        f_sf2->ImpostaFileName(banco);
+        FileNameEditChange(f_sf2);
+    }
 }
 
 void TFbrevinto::dragEnterEvent(QDragEnterEvent* evento) {
@@ -271,8 +281,12 @@ void TFbrevinto::AggiornaTestiForm() {
     AiutoMenu->setText(QString::fromStdString(GetLocString("rsMenuAiuto")));
 }
 
-void TFbrevinto::FileNameEditChange(QObject*) {
-    // The song is loaded by the window's song handling, which reads f_midikar.
+void TFbrevinto::FileNameEditChange(QObject* mittente) {
+    if (mittente != f_midikar) return;
+    TTestiGriglia griglia = TestiGriglia();
+    CaricaDatiSidecarGriglia(f_midikar->FileName(), griglia);
+    AggiornaInfoTracceGriglia(f_midikar->FileName(), griglia);
+    MostraGriglia(griglia);
 }
 
 void TFbrevinto::FermaProcessoInCorso() { ProcessoInCorso.Ferma(); }

@@ -38,7 +38,7 @@ public:
     // Every caption of the window in the current language.
     void AggiornaTestiForm();
 
-    // The change handler of f_midikar (the window loads the song named there).
+    // The change handler of the file fields: a new song loads its channel grid.
     void FileNameEditChange(QObject* mittente);
 
     // Closing only hides the window, after stopping its outside process.
@@ -98,6 +98,7 @@ private:
     void CreaControlli();
     void AiutoClick();
     TTestiGriglia TestiGriglia() const;
+    void MostraGriglia(const TTestiGriglia& griglia);
 };
 
 // The single instance, while it exists.

@@ -206,8 +206,11 @@ TEST_F(CreaFile, GuardieEFallimenti) {
         EXPECT_EQ(Messaggi(), attesi);
         EXPECT_EQ(stato_.InElaborazione, eraOccupato);
         EXPECT_TRUE(fine_.empty());
-        if (c.mp3Vecchio) EXPECT_EQ(LeggiTesto(uscita_), "vecchio");
-        else EXPECT_FALSE(fs::exists(uscita_));
+        if (c.mp3Vecchio) {
+            EXPECT_EQ(LeggiTesto(uscita_), "vecchio");
+        } else {
+            EXPECT_FALSE(fs::exists(uscita_));
+        }
         EXPECT_FALSE(fs::exists(cartella_ + "canzone_tobrisa_temp.wav"));
         EXPECT_FALSE(fs::exists(cartella_ + "canzone_tobrisa_temp_ombre.wav"));
         EXPECT_EQ(Elenco(platform::CartellaTemporanea()), temp);

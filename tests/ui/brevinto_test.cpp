@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTableWidget>
 #include <QLabel>
 #include <cstdlib>
 #include <filesystem>
@@ -99,6 +100,27 @@ TEST_F(FinestraBrevinto, ChiusuraRifiutataMentreElabora) {
     EXPECT_TRUE(finestra_->ChiusuraControllata());
     finestra_->FormClose();
     EXPECT_TRUE(finestra_->Job.RichiestaAnnullo);
+}
+
+// A song dropped into the MIDI field brings its own grid and track texts into sg_canaliConfig.
+TEST_F(FinestraBrevinto, LaGrigliaSegueIlBrano) {
+    const std::string sorgente = "/usr/share/games/dink/dink/Sound/12.mid";
+    if (!fs::exists(sorgente)) GTEST_SKIP();
+    const std::string midi = dir_.file("home/Music/brano.mid");
+    fs::copy_file(sorgente, midi);
+    TCanaliSidecarArray canali;
+    canali[2].Volume = 55;
+    canali[2].Muto = true;
+    SalvaSidecarGriglia(midi, "/banchi/g.sf2", 80, canali);
+    auto* griglia = Trova<QTableWidget>("sg_canaliConfig");
+    EXPECT_EQ(griglia->item(4, 0)->text().toStdString(), "Ch3");
+    finestra_->FormDropFiles({midi});
+    EXPECT_EQ(griglia->item(1, 1)->text().toStdString(), "/banchi/g.sf2");
+    EXPECT_EQ(griglia->item(4, 3)->text().toStdString(), "55");
+    EXPECT_EQ(griglia->item(4, 4)->text().toStdString(), "Si");
+    bool attivo = false;
+    for (int r = 2; r < 18; ++r) attivo = attivo || griglia->item(r, 2)->text().startsWith(QStringLiteral("Attivo"));
+    EXPECT_TRUE(attivo);
 }
 
 TEST_F(FinestraBrevinto, SenzaMidiIlMessaggio) {

@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+#include "audio/log_diagnosi.h"
+
+// The channel grid of the Brevinto window as plain text: 6 columns, 18 rows; row 0 the
+// headings, row 1 "Globale" (the song's SoundFont and volume), rows 2-17 channels 1-16 with
+// bank, track information, volume percent, "Si"/"No" mute and octave shift. It is kept in
+// the song's per-song settings file; the window copies it into and out of its table.
+
+// The empty grid, headings in the interface language.
+TTestiGriglia GrigliaCanaliIniziale();
+
+// Columns 1, 3, 4 and 5 from the song's per-song settings file; the initial values when the
+// song has none. Nothing for an empty path or a grid of 3 columns or fewer.
+void CaricaDatiSidecarGriglia(const std::string& midi, TTestiGriglia& griglia);
+
+// Writes the grid into the song's per-song settings file; a cell that is not a number reads
+// as 100 (volume) or 0 (octave). Nothing for an empty path or a grid of 3 columns or fewer.
+void SalvaSidecarGrigliaSilenzioso(const std::string& midi, const TTestiGriglia& griglia);
+
+// Column 2 of the channel rows from the song's channel analysis, with the warnings about the
+// assigned banks; emptied when the path is empty or the song cannot be read.
+void AggiornaInfoTracceGriglia(const std::string& midi, TTestiGriglia& griglia);
