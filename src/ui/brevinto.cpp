@@ -1,6 +1,7 @@
 #include "ui/brevinto.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -23,6 +24,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iterator>
+#include <utility>
 
 #include "app/lingua_avvio.h"
 #include "app/messaggi.h"
@@ -33,6 +36,11 @@
 #include "app/cartelle.h"
 #include "app/utilita_sistema.h"
 #include "platform/dialoghi.h"
+#include "analysis/stato_proteggi_canto.h"
+#include "app/impostazioni_effettive.h"
+#include "app/lingua.h"
+#include "app/sidecar.h"
+#include "pipeline/controlli_render.h"
 #include "pipeline/griglia_canali.h"
 #include "platform/cede_ui.h"
 #include "platform/qt/tema.h"
@@ -59,6 +67,13 @@ TFbrevinto::TFbrevinto(QWidget* genitore)
       tb_volume(new QSlider(Qt::Horizontal, this)),
       tb_chmute(new QSlider(Qt::Horizontal, this)),
       tb_chmute2ch(new QSlider(Qt::Horizontal, this)),
+      lton(new QLabel(this)),
+      ldrum(new QLabel(this)),
+      lvol(new QLabel(this)),
+      lmute(new QLabel(this)),
+      lmute1(new QLabel(this)),
+      cb_drumkit(new QComboBox(this)),
+      cb_riverbatt(new QCheckBox(this)),
       RadioGroupMotore(new QGroupBox(this)),
       sg_canaliConfig(new QTableWidget(18, 6, this)),
       bt_creafileaudio(new QPushButton(this)),
@@ -103,6 +118,10 @@ void TFbrevinto::FormCreate() {
     TemaCampoFile(f_midikar, Sc(24), Sc(44), Sc(600));
     TemaEtichetta(Label3, Sc(24), Sc(76), Sc(500), Sc(20), TemaTxt, true, -Sc(13), false);
     TemaCampoFile(f_sf2, Sc(24), Sc(100), Sc(600));
+    mutoPrecedente_ = tb_chmute->value();
+    muto2Precedente_ = tb_chmute2ch->value();
+    AggiornaValoriTrackbar();
+    AggiornaStato(false);
     AggiornaTestiForm();
     Label10->clear();
 }
@@ -124,10 +143,20 @@ void TFbrevinto::CreaControlli() {
     slider(tb_chmute, "tb_chmute", 0, 16, 4);
     slider(tb_chmute2ch, "tb_chmute2ch", 0, 16, 0);
     int y = Sc(140);
-    for (QSlider* s : {tb_tonalita, tb_drumintens, tb_volume, tb_chmute, tb_chmute2ch}) {
-        s->setGeometry(Sc(24), y, Sc(300), Sc(22));
+    const std::pair<QSlider*, QLabel*> coppie[] = {{tb_tonalita, lton}, {tb_drumintens, ldrum}, {tb_volume, lvol},
+                                                   {tb_chmute, lmute}, {tb_chmute2ch, lmute1}};
+    const char* nomiValori[] = {"lton", "ldrum", "lvol", "lmute", "lmute1"};
+    for (size_t i = 0; i < std::size(coppie); ++i) {
+        auto [barra, valore] = coppie[i];
+        barra->setGeometry(Sc(24), y, Sc(240), Sc(22));
+        valore->setObjectName(QString::fromLatin1(nomiValori[i]));
+        valore->setGeometry(Sc(270), y, Sc(84), Sc(22));
+        connect(barra, &QSlider::valueChanged, this, [this] { AggiornaValoriTrackbar(); });
         y += Sc(28);
     }
+    for (QSlider* barra : {tb_chmute, tb_chmute2ch})
+        connect(barra, &QSlider::valueChanged, this, [this] { SincronizzaMuteGrigliaDaSliders(); });
+    CreaControlliBatteria();
 
     RadioGroupMotore->setObjectName(QStringLiteral("RadioGroupMotore"));
     auto* righe = new QVBoxLayout(RadioGroupMotore);
@@ -165,6 +194,59 @@ void TFbrevinto::CreaControlli() {
     ProgressBar1->setGeometry(Sc(24), Sc(350), Sc(560), Sc(16));
     Label10->setObjectName(QStringLiteral("Label10"));
     Label10->setGeometry(Sc(24), Sc(372), Sc(560), Sc(20));
+}
+
+void TFbrevinto::CreaControlliBatteria() {
+    cb_drumkit->setObjectName(QStringLiteral("cb_drumkit"));
+    const bool en = GetLanguage() == langEN;
+    cb_drumkit->addItem(QString::fromLatin1(en ? "As in the song" : "Come nel brano"));
+    for (const char* voce : {"Standard (sf2)", "Room (sf2)", "Power (sf2)", "Electronic (sf2)", "TR-808 (sf2)",
+                             "Jazz (sf2)", "Brush (sf2)", "Orchestra (sf2)"})
+        cb_drumkit->addItem(QString::fromLatin1(voce));
+    cb_drumkit->setGeometry(Sc(360), Sc(272), Sc(160), Sc(24));
+    connect(cb_drumkit, &QComboBox::currentIndexChanged, this,
+            [this] { StatoProteggiCanto().KitBatteriaGlobale = KitBatteriaScelto(); });
+    cb_riverbatt->setObjectName(QStringLiteral("cb_riverbatt"));
+    cb_riverbatt->setText(QString::fromLatin1(en ? "Reverb" : "Riverbero"));
+    cb_riverbatt->setGeometry(Sc(524), Sc(272), Sc(80), Sc(24));
+    connect(cb_riverbatt, &QCheckBox::toggled, this,
+            [this] { StatoProteggiCanto().BatteriaSenzaRiverbero = BatteriaSenzaRiverberoScelta(); });
+}
+
+int32_t TFbrevinto::KitBatteriaScelto() const { return KitDaVoce(cb_drumkit->currentIndex()); }
+
+bool TFbrevinto::BatteriaSenzaRiverberoScelta() const { return !cb_riverbatt->isChecked(); }
+
+void TFbrevinto::ImpostaKitBatteria(int32_t programma) {
+    const int32_t voce = VoceDaKit(programma);
+    if (voce < cb_drumkit->count()) cb_drumkit->setCurrentIndex(voce);
+    StatoProteggiCanto().KitBatteriaGlobale = KitBatteriaScelto();
+}
+
+void TFbrevinto::AggiornaValoriTrackbar() {
+    const bool en = GetLanguage() == langEN;
+    lton->setText(QString::fromStdString(TestoTonalita(tb_tonalita->value(), en)));
+    lmute->setText(QString::fromStdString(TestoCanaleMuto(tb_chmute->value(), en)));
+    lmute1->setText(QString::fromStdString(TestoCanaleMuto(tb_chmute2ch->value(), en)));
+    lvol->setText(QString::number(tb_volume->value()) + QStringLiteral("%"));
+    ldrum->setText(QString::number(tb_drumintens->value()) + QStringLiteral("%"));
+}
+
+void TFbrevinto::AggiornaDisponibilitaIR(bool occupato) {
+    bool riverbero = true;
+    try {
+        riverbero = CaricaImpostazioniEffettive(PercorsoIni, f_midikar->FileName(), false).UsaRiverbero;
+    } catch (const std::exception&) {
+        // An unreadable settings file leaves the combo as the defaults would.
+    }
+    cb_riverberoIR->setEnabled(riverbero && !occupato && IndiceMotore() != 2);
+}
+
+void TFbrevinto::SincronizzaMuteGrigliaDaSliders() {
+    TTestiGriglia griglia = TestiGriglia();
+    SincronizzaMuteGriglia(griglia, tb_chmute->value(), tb_chmute2ch->value(), mutoPrecedente_, muto2Precedente_);
+    if (SidecarEsiste(f_midikar->FileName())) SalvaSidecarGrigliaSilenzioso(f_midikar->FileName(), griglia);
+    MostraGriglia(griglia);
 }
 
 int32_t TFbrevinto::IndiceMotore() const {
@@ -210,6 +292,7 @@ void TFbrevinto::bt_creafileaudioClick() {
     controlli.IndiceRiverbero = cb_riverberoIR->currentIndex();
     controlli.ListaIR = &ListaIR;
     controlli.Griglia = &griglia;
+    controlli.KitBatteria = KitBatteriaScelto();
     TFinestraCreaFile finestra;
     finestra.PercorsoIni = PercorsoIni;
     finestra.Stato = [this](const std::string& testo) { Label10->setText(QString::fromStdString(testo)); };
@@ -222,9 +305,9 @@ void TFbrevinto::bt_stoppreascoltaClick() { Job.RichiestaAnnullo = true; }
 
 void TFbrevinto::AggiornaStato(bool occupato) {
     for (QWidget* w : std::initializer_list<QWidget*>{tb_tonalita, tb_volume, tb_drumintens, tb_chmute, tb_chmute2ch,
-                                                       f_midikar, f_sf2, bt_creafileaudio, RadioGroupMotore,
-                                                       cb_riverberoIR})
+                                                       f_midikar, f_sf2, bt_creafileaudio, RadioGroupMotore})
         w->setEnabled(!occupato);
+    AggiornaDisponibilitaIR(occupato);
 }
 
 void TFbrevinto::FormDropFiles(const std::vector<std::string>& files) {

@@ -9,6 +9,7 @@
 #include "platform/qt/controlli.h"
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -60,6 +61,17 @@ public:
     void FormDropFiles(const std::vector<std::string>& files);
     // The item index of RadioGroupMotore, -1 when none is checked.
     int32_t IndiceMotore() const;
+    // The kit program of the drum-kit combo (-1: the song's own kit).
+    int32_t KitBatteriaScelto() const;
+    // True when the drum reverb box is not ticked.
+    bool BatteriaSenzaRiverberoScelta() const;
+    void ImpostaKitBatteria(int32_t programma);
+    // The value labels of the track bars.
+    void AggiornaValoriTrackbar();
+    // The reverb combo: usable only while idle, with the song's reverb on and not on engine 2.
+    void AggiornaDisponibilitaIR(bool occupato);
+    // Mirrors the two mute sliders into the grid's mute column.
+    void SincronizzaMuteGrigliaDaSliders();
 
     // The job state shared by the window's jobs (InElaborazione, InRiproduzione,
     // RichiestaAnnullo).
@@ -78,6 +90,13 @@ public:
     QSlider* tb_volume;
     QSlider* tb_chmute;
     QSlider* tb_chmute2ch;
+    QLabel* lton;
+    QLabel* ldrum;
+    QLabel* lvol;
+    QLabel* lmute;
+    QLabel* lmute1;
+    QComboBox* cb_drumkit;
+    QCheckBox* cb_riverbatt;
     QGroupBox* RadioGroupMotore;
     QTableWidget* sg_canaliConfig;
     QPushButton* bt_creafileaudio;
@@ -99,6 +118,10 @@ private:
     void AiutoClick();
     TTestiGriglia TestiGriglia() const;
     void MostraGriglia(const TTestiGriglia& griglia);
+    void CreaControlliBatteria();
+
+    int32_t mutoPrecedente_ = 0;
+    int32_t muto2Precedente_ = 0;
 };
 
 // The single instance, while it exists.

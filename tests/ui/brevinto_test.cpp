@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -121,6 +122,34 @@ TEST_F(FinestraBrevinto, LaGrigliaSegueIlBrano) {
     bool attivo = false;
     for (int r = 2; r < 18; ++r) attivo = attivo || griglia->item(r, 2)->text().startsWith(QStringLiteral("Attivo"));
     EXPECT_TRUE(attivo);
+}
+
+TEST_F(FinestraBrevinto, ControlliDiRender) {
+    EXPECT_EQ(Trova<QLabel>("lton")->text().toStdString(), "0 semitoni");
+    EXPECT_EQ(Trova<QLabel>("lmute")->text().toStdString(), "4");
+    EXPECT_EQ(Trova<QLabel>("lmute1")->text().toStdString(), "Nessuno");
+    EXPECT_EQ(Trova<QLabel>("lvol")->text().toStdString(), "90%");
+    Trova<QSlider>("tb_tonalita")->setValue(-2);
+    EXPECT_EQ(Trova<QLabel>("lton")->text().toStdString(), "-2 semitoni");
+
+    auto* griglia = Trova<QTableWidget>("sg_canaliConfig");
+    Trova<QSlider>("tb_chmute")->setValue(6);
+    EXPECT_EQ(griglia->item(7, 4)->text().toStdString(), "Si");
+    EXPECT_EQ(griglia->item(5, 4)->text().toStdString(), "No");
+
+    Trova<QComboBox>("cb_drumkit")->setCurrentIndex(5);
+    EXPECT_EQ(finestra_->KitBatteriaScelto(), 25);
+    EXPECT_TRUE(finestra_->BatteriaSenzaRiverberoScelta());
+    finestra_->ImpostaKitBatteria(48);
+    EXPECT_EQ(Trova<QComboBox>("cb_drumkit")->currentIndex(), 8);
+
+    finestra_->AggiornaStato(true);
+    EXPECT_FALSE(Trova<QPushButton>("bt_creafileaudio")->isEnabled());
+    EXPECT_FALSE(Trova<QComboBox>("cb_riverberoIR")->isEnabled());
+    EXPECT_TRUE(Trova<QPushButton>("bt_stoppreascolta")->isEnabled());
+    finestra_->AggiornaStato(false);
+    EXPECT_TRUE(Trova<QSlider>("tb_volume")->isEnabled());
+    EXPECT_TRUE(Trova<QComboBox>("cb_riverberoIR")->isEnabled());
 }
 
 TEST_F(FinestraBrevinto, SenzaMidiIlMessaggio) {
