@@ -40,6 +40,7 @@
 #include "app/impostazioni_effettive.h"
 #include "app/lingua.h"
 #include "app/sidecar.h"
+#include "audio/log_diagnosi.h"
 #include "pipeline/controlli_render.h"
 #include "pipeline/griglia_canali.h"
 #include "platform/cede_ui.h"
@@ -249,6 +250,20 @@ void TFbrevinto::SincronizzaMuteGrigliaDaSliders() {
     MostraGriglia(griglia);
 }
 
+void TFbrevinto::AllineaGrigliaAlMotore() {
+    const std::string midi = f_midikar->FileName();
+    std::error_code ec;
+    if (midi.empty() || !std::filesystem::is_regular_file(midi, ec)) return;
+    const int32_t motore = IndiceMotore();
+    if (motore == motoreGriglia_) return;
+    LogDiagnosi("AllineaGrigliaAlMotore: griglia adattata al motore " + std::to_string(motoreGriglia_) +
+                ", ora motore " + std::to_string(motore) + " -> riallineo");
+    TTestiGriglia griglia = TestiGriglia();
+    AggiornaInfoTracceGriglia(midi, griglia);
+    MostraGriglia(griglia);
+    motoreGriglia_ = motore;
+}
+
 int32_t TFbrevinto::IndiceMotore() const {
     const auto voci = RadioGroupMotore->findChildren<QRadioButton*>();
     for (int32_t i = 0; i < static_cast<int32_t>(voci.size()); ++i)
@@ -298,7 +313,15 @@ void TFbrevinto::bt_creafileaudioClick() {
     finestra.Stato = [this](const std::string& testo) { Label10->setText(QString::fromStdString(testo)); };
     finestra.Avanzamento = [this](int32_t posizione) { ProgressBar1->setValue(posizione); };
     finestra.AggiornaStato = [this](bool occupato) { AggiornaStato(occupato); };
-    CreaFileAudio(Job, controlli, finestra);
+    // The job only reads the grid's banks, volumes, mutes and octaves, which the alignment
+    // leaves alone, so the copy taken above stays valid.
+    finestra.AllineaGriglia = [this] { AllineaGrigliaAlMotore(); };
+    try {
+        CreaFileAudio(Job, controlli, finestra);
+    } catch (const std::exception& e) {
+        // The job has cleaned up; an exception must not leave the event loop.
+        platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
+    }
 }
 
 void TFbrevinto::bt_stoppreascoltaClick() { Job.RichiestaAnnullo = true; }

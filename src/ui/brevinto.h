@@ -70,6 +70,8 @@ public:
     void AggiornaValoriTrackbar();
     // The reverb combo: usable only while idle, with the song's reverb on and not on engine 2.
     void AggiornaDisponibilitaIR(bool occupato);
+    // Before every job: the grid's track information refreshed for the selected engine.
+    void AllineaGrigliaAlMotore();
     // Mirrors the two mute sliders into the grid's mute column.
     void SincronizzaMuteGrigliaDaSliders();
 
@@ -120,6 +122,7 @@ private:
     void MostraGriglia(const TTestiGriglia& griglia);
     void CreaControlliBatteria();
 
+    int32_t motoreGriglia_ = -1;  // engine the grid was last adapted to; -1 forces the first
     int32_t mutoPrecedente_ = 0;
     int32_t muto2Precedente_ = 0;
 };
