@@ -217,6 +217,24 @@ TEST_F(CreaFile, GuardieEFallimenti) {
     }
 }
 
+// A render that leaves no WAV fails in the mixer: the earlier MP3 stays, nothing is
+// registered and no temporary file is left.
+TEST_F(CreaFile, MixFallitoTieneIlVecchioMp3) {
+    Mp3Precedente();
+    dialoghi_.Risposte.push_back(platform::RispostaMessaggio::rmSi);
+    FluidsynthFinto("exit 0");
+    const auto temp = Elenco(platform::CartellaTemporanea());
+    EXPECT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Errore);
+    const auto messaggi = Messaggi();
+    ASSERT_EQ(messaggi.size(), 2u);
+    EXPECT_EQ(messaggi[1].rfind("Errore nel mixing: ", 0), 0u) << messaggi[1];
+    EXPECT_EQ(LeggiTesto(uscita_), "vecchio");
+    EXPECT_TRUE(fine_.empty());
+    EXPECT_TRUE(CaricaArchivio().empty());
+    for (const std::string& nome : Elenco(cartella_)) EXPECT_EQ(fs::path(nome).extension() == ".wav", false) << nome;
+    EXPECT_EQ(Elenco(platform::CartellaTemporanea()), temp);
+}
+
 // The song's log is opened once the MIDI exists, before the SoundFont is checked.
 TEST_F(CreaFile, SenzaSoundFontIlLogHaLIntestazione) {
     controlli_.TestoSf2 = casa_.file("nessuno.sf2");
@@ -284,6 +302,9 @@ TEST_F(CreaFile, e2eMp3NellaCartellaDelBrano) {
     EXPECT_EQ(Elenco(platform::CartellaTemporanea()), temp);
     EXPECT_FALSE(stato_.InElaborazione);
     EXPECT_EQ(stati_.back(), "");
+    const auto brani = CaricaArchivio();
+    ASSERT_EQ(brani.size(), 1u);
+    EXPECT_EQ(brani[0].Percorso, midi_);
 }
 
 }  // namespace
