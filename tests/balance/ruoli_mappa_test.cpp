@@ -26,28 +26,6 @@ protected:
     CartellaTest cartella;
 };
 
-// The guide sings 0-4 s, 6-10 s and 20-24 s; a trumpet answers the end of its first phrase;
-// an alto sax plays a long solo while the guide rests; bass, pad and drums throughout.
-std::string BranoCompleto(const std::string& nome) {
-    TArrayEventi guida = Parte(0, 53, Serie(0.0, 4.0, 0.5, 0.45, {60, 62, 64, 65, 67, 65, 64, 62}));
-    for (const auto& n : Serie(6.0, 10.0, 0.5, 0.45, {64, 65, 67, 69, 67, 65, 64, 62})) {
-        AggiungiNota(guida, Tick(n.Inizio), Tick(n.Durata), 0, n.Nota, 100);
-    }
-    for (const auto& n : Serie(20.0, 24.0, 0.5, 0.45, {60, 64, 67, 72, 67, 64, 60, 62})) {
-        AggiungiNota(guida, Tick(n.Inizio), Tick(n.Durata), 0, n.Nota, 100);
-    }
-    const TArrayEventi risposta = Parte(1, 56, {{4.1, 0.25, 72}, {4.4, 0.25, 74}, {4.7, 0.25, 76}, {5.0, 0.2, 79},
-                                                {5.25, 0.2, 77}, {5.5, 0.3, 74}});
-    const TArrayEventi solo =
-        Parte(2, 65, Serie(10.1, 19.9, 0.25, 0.25, {62, 65, 69, 67, 72, 70, 65, 74, 69, 62, 71, 64, 67, 76, 60, 69, 73}));
-    const TArrayEventi basso = Parte(3, 33, Serie(0.0, 24.0, 1.0, 0.9, {36, 43, 41, 38, 40}));
-    TArrayEventi pad = Parte(4, 89, Serie(0.0, 24.0, 4.0, 3.95, {60}));
-    for (const auto& n : Serie(0.0, 24.0, 4.0, 3.95, {64})) AggiungiNota(pad, Tick(n.Inizio), Tick(n.Durata), 4, n.Nota, 80);
-    for (const auto& n : Serie(0.0, 24.0, 4.0, 3.95, {67})) AggiungiNota(pad, Tick(n.Inizio), Tick(n.Durata), 4, n.Nota, 80);
-    const TArrayEventi batteria = Parte(9, 0, Serie(0.0, 24.0, 0.5, 0.1, {36, 42, 38, 42}));
-    return ScriviCanzone(nome, {guida, risposta, solo, basso, pad, batteria});
-}
-
 // One code per second (see Codice): the guide leads wherever it sings; the trumpet's short
 // phrase right after the guide's first phrase ends is an answer in both seconds it plays; the
 // sax's long line is accompaniment while the guide is within 3 s, a certain solo (an ensemble
