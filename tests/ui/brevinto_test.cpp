@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTableWidget>
+#include <QTimer>
 #include <QLabel>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,8 @@
 #include "platform/cede_ui.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
+#include "support/midi_builder.h"
+#include "support/programmi_finti.h"
 
 namespace fs = std::filesystem;
 
@@ -150,6 +153,29 @@ TEST_F(FinestraBrevinto, ControlliDiRender) {
     finestra_->AggiornaStato(false);
     EXPECT_TRUE(Trova<QSlider>("tb_volume")->isEnabled());
     EXPECT_TRUE(Trova<QComboBox>("cb_riverberoIR")->isEnabled());
+}
+
+// The Stop button, pressed while fluidsynth runs, ends the job through the event loop the
+// job keeps pumping.
+TEST_F(FinestraBrevinto, StopDuranteIlRender) {
+    const std::string midi = dir_.file("home/Music/brano.mid");
+    const std::string banco = dir_.file("banco.sf2");
+    ScriviFile(midi, FileMidi(0, 1, 480, {ChunkTraccia({0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00})}));
+    ScriviFile(banco, {'R', 'I', 'F', 'F'});
+    PathFluidsynth = ScriviProgrammaFinto(dir_.percorso(), "fluidsynth", "exec /bin/sleep 30");
+    finestra_->FormDropFiles({midi, banco});
+    auto* stop = Trova<QPushButton>("bt_stoppreascolta");
+    bool occupatoAlClic = false;
+    QTimer::singleShot(300, stop, [&] {
+        occupatoAlClic = finestra_->OperazioneInCorso() && !Trova<QPushButton>("bt_creafileaudio")->isEnabled();
+        stop->click();
+    });
+    Trova<QPushButton>("bt_creafileaudio")->click();
+    EXPECT_TRUE(occupatoAlClic);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{"Conversione annullata."});
+    EXPECT_FALSE(finestra_->OperazioneInCorso());
+    EXPECT_FALSE(fs::exists(CartellaFilesDelMidi(midi) + "brano_0.mp3"));
+    EXPECT_FALSE(fs::exists(CartellaFilesDelMidi(midi) + "brano_tobrisa_temp.wav"));
 }
 
 TEST_F(FinestraBrevinto, SenzaMidiIlMessaggio) {
