@@ -50,3 +50,36 @@ void PulisciFiltroSfz(TFiltroVoceSfz& f) {
     AzzeraDenormale(f.PoloSinistro);
     AzzeraDenormale(f.PoloDestro);
 }
+
+namespace {
+
+// The transposed direct form II of TBiquad over a block, its state kept in registers.
+void SezioneBlocco(TBiquad& b, bool destro, double* x, int n) {
+    double& z1 = destro ? b.z1Destro : b.z1Sinistro;
+    double& z2 = destro ? b.z2Destro : b.z2Sinistro;
+    // Locals: the block's stores could otherwise alias the coefficients and force reloads.
+    const double b0 = b.b0, b1 = b.b1, b2 = b.b2, a1 = b.a1, a2 = b.a2;
+    double s1 = z1, s2 = z2;
+    for (int i = 0; i < n; ++i) {
+        const double y = b0 * x[i] + s1;
+        s1 = b1 * x[i] - a1 * y + s2;
+        s2 = b2 * x[i] - a2 * y;
+        x[i] = y;
+    }
+    z1 = s1;
+    z2 = s2;
+}
+
+}  // namespace
+
+void FiltraBloccoSfz(TFiltroVoceSfz& f, bool destro, double* x, int n) {
+    if (f.Tipo == TFiltroSfz::PassaBasso1) {
+        double& stato = destro ? f.PoloDestro : f.PoloSinistro;
+        double y = stato;
+        const double a = f.PoloA;
+        for (int i = 0; i < n; ++i) x[i] = y += a * (x[i] - y);
+        stato = y;
+        return;
+    }
+    for (int i = 0; i < f.Sezioni; ++i) SezioneBlocco(f.Sezione[i], destro, x, n);
+}

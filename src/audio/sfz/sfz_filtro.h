@@ -21,12 +21,5 @@ void ImpostaCutoffSfz(TFiltroVoceSfz& f, double cutoff, double frequenza);
 // Clears state values that crawl towards zero (denormals on silence).
 void PulisciFiltroSfz(TFiltroVoceSfz& f);
 
-inline double FiltraSfz(TFiltroVoceSfz& f, bool destro, double x) {
-    if (f.Tipo == TFiltroSfz::PassaBasso1) {
-        double& y = destro ? f.PoloDestro : f.PoloSinistro;
-        y += f.PoloA * (x - y);
-        return y;
-    }
-    for (int i = 0; i < f.Sezioni; ++i) x = ElaboraBiquad(f.Sezione[i], destro, x);
-    return x;
-}
+// Filters a block of one channel in place.
+void FiltraBloccoSfz(TFiltroVoceSfz& f, bool destro, double* x, int n);

@@ -98,3 +98,31 @@ void ProssimaFaseInviluppoSfz(TStatoInviluppoSfz& s) {
         case F::Finito: break;
     }
 }
+
+void BloccoInviluppoSfz(TStatoInviluppoSfz& s, double* livelli, int n) {
+    using F = TFaseInviluppoSfz;
+    int i = 0;
+    while (i < n) {
+        const bool aTempo = s.Fase != F::Sostegno && s.Fase != F::Finito;
+        const int m = aTempo ? static_cast<int>(std::min<int64_t>(n - i, s.Restanti)) : n - i;
+        double livello = s.Livello;
+        const double passo = s.Passo, sostegno = s.Sostegno;
+        switch (s.Fase) {
+            case F::Attacco:
+                for (int j = 0; j < m; ++j, livello += passo) livelli[i + j] = livello;
+                break;
+            case F::Decadimento:
+                for (int j = 0; j < m; ++j, livello = sostegno + (livello - sostegno) * passo) livelli[i + j] = livello;
+                break;
+            case F::Rilascio:
+                for (int j = 0; j < m; ++j, livello *= passo) livelli[i + j] = livello;
+                break;
+            default:
+                std::fill_n(livelli + i, m, livello);
+                break;
+        }
+        s.Livello = livello;
+        i += m;
+        if (aTempo && (s.Restanti -= m) <= 0) ProssimaFaseInviluppoSfz(s);
+    }
+}

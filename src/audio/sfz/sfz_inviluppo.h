@@ -28,6 +28,9 @@ void RilasciaInviluppoSfz(TStatoInviluppoSfz& s, int64_t frame);
 
 void ProssimaFaseInviluppoSfz(TStatoInviluppoSfz& s);
 
+// The levels of the next n frames, as n calls of PassoInviluppoSfz would give them.
+void BloccoInviluppoSfz(TStatoInviluppoSfz& s, double* livelli, int n);
+
 // The level of this frame; then one frame on.
 inline double PassoInviluppoSfz(TStatoInviluppoSfz& s) {
     const double livello = s.Livello;

@@ -101,57 +101,86 @@ void FermaVoceSfz(TVoceSfz& v, double frequenza) {
     RilasciaInviluppoSfz(v.Amp, static_cast<int64_t>(kRilascioRapidoSfz * frequenza));
 }
 
+namespace {
+
+struct Lettura {
+    const float* sinistro;
+    const float* destro;
+    int64_t frame;
+    bool loop;
+    int64_t loopInizio, loopFine, lunghezzaLoop;
+};
+
+// Reads up to n frames of the sample into s (and d) at `passo` frames per frame; returns how
+// many it read before the sample's end.
+template <bool Stereo>
+int Interpola(TVoceSfz& v, const Lettura& l, double passo, double* s, double* d, int n) {
+    double pos = v.Posizione;
+    int i = 0;
+    for (; i < n; ++i) {
+        if (!l.loop && pos >= static_cast<double>(l.frame)) break;
+        const auto k = static_cast<int64_t>(pos);
+        const double t = pos - static_cast<double>(k);
+        int64_t k2 = k + 1, k3 = k + 2;
+        if (l.loop && k3 > l.loopFine) {
+            while (k2 > l.loopFine) k2 -= l.lunghezzaLoop;
+            while (k3 > l.loopFine) k3 -= l.lunghezzaLoop;
+        }
+        s[i] = Hermite(l.sinistro[k - 1], l.sinistro[k], l.sinistro[k2], l.sinistro[k3], t);
+        if constexpr (Stereo) d[i] = Hermite(l.destro[k - 1], l.destro[k], l.destro[k2], l.destro[k3], t);
+        pos += passo;
+        if (l.loop && pos >= static_cast<double>(l.loopFine + 1)) {
+            pos = static_cast<double>(l.loopInizio) +
+                  std::fmod(pos - static_cast<double>(l.loopInizio), static_cast<double>(l.lunghezzaLoop));
+        }
+    }
+    v.Posizione = pos;
+    return i;
+}
+
+}  // namespace
+
 bool RenderVoceSfz(TVoceSfz& v, double centesimi, float* sinistro, float* destro, int frame, double frequenza) {
     const TCampioneSfz& c = *v.Campione;
     const bool stereo = c.Canali == 2;
-    const float* datiS = c.Sinistro.data() + TCampioneSfz::kGuardiaPrima;
-    const float* datiD = stereo ? c.Destro.data() + TCampioneSfz::kGuardiaPrima : datiS;
+    Lettura l{c.Sinistro.data() + TCampioneSfz::kGuardiaPrima,
+              stereo ? c.Destro.data() + TCampioneSfz::kGuardiaPrima : nullptr,
+              c.Frame, false, v.LoopInizio, v.LoopFine, v.LoopFine - v.LoopInizio + 1};
     const double glide = 1.0 - std::exp(-1.0 / (kGlideSecondi * frequenza));
-    const int64_t lunghezzaLoop = v.LoopFine - v.LoopInizio + 1;
+    double s[kSottoBlocco], d[kSottoBlocco], amp[kSottoBlocco];
     for (int inizio = 0; inizio < frame; inizio += kSottoBlocco) {
-        const int fine = std::min(frame, inizio + kSottoBlocco);
-        const double pitch = Avanza(v.Pitch, fine - inizio) * v.R->Pitch.Profondita;
+        const int voluti = std::min(frame - inizio, kSottoBlocco);
+        const double pitch = Avanza(v.Pitch, voluti) * v.R->Pitch.Profondita;
         const double passo = std::min(v.PassoBase * std::exp2((centesimi + pitch) / 1200.0), kPassoMassimo);
+        l.loop = v.Loop && !(v.LoopSoloTenuta && v.Rilasciata);
+        const int letti = stereo ? Interpola<true>(v, l, passo, s, d, voluti) : Interpola<false>(v, l, passo, s, d, voluti);
         if (v.ConFiltro) {
-            const double fil = Avanza(v.Fil, fine - inizio) * v.R->Fil.Profondita;
+            const double fil = Avanza(v.Fil, voluti) * v.R->Fil.Profondita;
             ImpostaCutoffSfz(v.Filtro, *v.R->Cutoff * std::exp2(fil / 1200.0), frequenza);
+            FiltraBloccoSfz(v.Filtro, false, s, letti);
+            if (stereo) FiltraBloccoSfz(v.Filtro, true, d, letti);
+            PulisciFiltroSfz(v.Filtro);
         }
-        const bool loop = v.Loop && !(v.LoopSoloTenuta && v.Rilasciata);
-        auto indice = [&](int64_t k) {
-            if (loop) {
-                while (k > v.LoopFine) k -= lunghezzaLoop;
-            }
-            return k;
-        };
-        for (int i = inizio; i < fine; ++i) {
-            const double amp = PassoInviluppoSfz(v.Amp);
-            const auto k = static_cast<int64_t>(v.Posizione);
-            const double t = v.Posizione - static_cast<double>(k);
-            const int64_t k0 = k - 1, k1 = k, k2 = indice(k + 1), k3 = indice(k + 2);
-            double s = Hermite(datiS[k0], datiS[k1], datiS[k2], datiS[k3], t);
-            double d = stereo ? Hermite(datiD[k0], datiD[k1], datiD[k2], datiD[k3], t) : s;
-            if (v.ConFiltro) {
-                s = FiltraSfz(v.Filtro, false, s);
-                d = stereo ? FiltraSfz(v.Filtro, true, d) : s;
-            }
-            v.Sinistro += (v.ObiettivoSinistro - v.Sinistro) * glide;
-            v.Destro += (v.ObiettivoDestro - v.Destro) * glide;
-            sinistro[i] += static_cast<float>(s * amp * v.Sinistro);
-            destro[i] += static_cast<float>(d * amp * v.Destro);
-            v.Posizione += passo;
-            if (loop && v.Posizione >= static_cast<double>(v.LoopFine + 1)) {
-                v.Posizione = static_cast<double>(v.LoopInizio) +
-                              std::fmod(v.Posizione - static_cast<double>(v.LoopInizio), static_cast<double>(lunghezzaLoop));
-            } else if (v.Posizione >= static_cast<double>(c.Frame)) {
-                Spegni(v);
-                return false;
-            }
+        BloccoInviluppoSfz(v.Amp, amp, letti);
+        const double* destri = stereo ? d : s;
+        float* uscitaS = sinistro + inizio;
+        float* uscitaD = destro + inizio;
+        // Locals, so that the stores into the mix do not send the glide through memory.
+        double gs = v.Sinistro, gd = v.Destro;
+        const double os = v.ObiettivoSinistro, od = v.ObiettivoDestro;
+        for (int i = 0; i < letti; ++i) {
+            gs += (os - gs) * glide;
+            gd += (od - gd) * glide;
+            uscitaS[i] += static_cast<float>(s[i] * amp[i] * gs);
+            uscitaD[i] += static_cast<float>(destri[i] * amp[i] * gd);
         }
-        if (v.ConFiltro) PulisciFiltroSfz(v.Filtro);
+        v.Sinistro = gs;
+        v.Destro = gd;
         const bool silenzio = v.Amp.Fase == TFaseInviluppoSfz::Finito ||
                               (v.Amp.Fase == TFaseInviluppoSfz::Sostegno && v.Amp.Livello <= 0.0);
         // A filter driven past its range can run away; the voice goes rather than the mix.
-        if (silenzio || !std::isfinite(v.Filtro.Sezione[0].z1Sinistro) || !std::isfinite(v.Filtro.PoloSinistro)) {
+        if (letti < voluti || silenzio || !std::isfinite(v.Filtro.Sezione[0].z1Sinistro) ||
+            !std::isfinite(v.Filtro.PoloSinistro)) {
             Spegni(v);
             return false;
         }
