@@ -66,7 +66,7 @@ void Avvia(TSintetizzatoreSfz& s, uint8_t canale, uint8_t nota, uint8_t velocita
         const TCampioneSfz* campione = CampioneRegioneSfz(*s.Banco, i, *s.Avvisi);
         if (campione == nullptr) continue;
         TVoceSfz& v = VoceLibera(s);
-        const TAvvioVoceSfz avvio{&s.Banco->Regioni[i], i, campione, canale, nota, velocita, daRilascio, s.ProssimoOrdine++};
+        const TAvvioVoceSfz avvio{&s.Banco->Regioni[i], campione, canale, nota, velocita, daRilascio, s.ProssimoOrdine++};
         if (!AvviaVoceSfz(v, avvio, s.Frequenza)) continue;
         GuadagniVoceSfz(v, GuadagnoCanale(c), PanCanale(c), true);
     }

@@ -56,12 +56,10 @@ bool AvviaVoceSfz(TVoceSfz& v, const TAvvioVoceSfz& a, double frequenza) {
     if (r.Offset >= c.Frame) return false;
     v = {};
     v.Attiva = true;
-    v.Regione = a.IndiceRegione;
     v.R = a.Regione;
     v.Campione = a.Campione;
     v.Canale = a.Canale;
     v.Nota = a.Nota;
-    v.Velocita = a.Velocita;
     v.Ordine = a.Ordine;
     v.Posizione = static_cast<double>(r.Offset);
     const double semitoni = a.Nota - r.KeyCenter + r.Transpose;

@@ -13,19 +13,18 @@
 
 // Shortest amplitude release, so that a note end never clicks.
 constexpr double kRilascioMinimoSfz = 0.001;
-// Length of the cut of a voice that a choke group or a stolen voice ends.
+// Length of the fade of a voice cut short by a choke group or all sound off.
 constexpr double kRilascioRapidoSfz = 0.006;
 
 struct TVoceSfz {
     bool Attiva = false;
-    uint32_t Regione = 0;
     const TRegioneSfz* R = nullptr;
     const TCampioneSfz* Campione = nullptr;
-    uint8_t Canale = 0, Nota = 0, Velocita = 0;
+    uint8_t Canale = 0, Nota = 0;
     bool Rilasciata = false;       // note off (and pedal up) reached it
     bool TenutaDalPedale = false;  // note off came while the sustain pedal was down
     bool IgnoraNoteOff = false;    // one_shot and release-triggered voices
-    bool Fermata = false;          // ended by a choke or a steal
+    bool Fermata = false;          // cut short by a choke group or all sound off
     uint64_t Ordine = 0;           // start order, for stealing
     double Posizione = 0.0;        // sample frames
     double PassoBase = 0.0;        // sample frames per output frame at the note's pitch
@@ -35,14 +34,13 @@ struct TVoceSfz {
     TStatoInviluppoSfz Amp, Fil, Pitch;
     bool ConFiltro = false;
     TFiltroVoceSfz Filtro;
-    double GuadagnoVelocita = 1.0;
+    double GuadagnoVelocita = 1.0;  // the velocity curve and the region's volume
     double Sinistro = 0.0, Destro = 0.0;
     double ObiettivoSinistro = 0.0, ObiettivoDestro = 0.0;
 };
 
 struct TAvvioVoceSfz {
     const TRegioneSfz* Regione = nullptr;
-    uint32_t IndiceRegione = 0;
     const TCampioneSfz* Campione = nullptr;
     uint8_t Canale = 0, Nota = 0, Velocita = 0;
     bool DaRilascio = false;  // started by a note off (trigger=release)
