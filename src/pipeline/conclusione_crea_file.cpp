@@ -1,16 +1,30 @@
+#include "analysis/bilancia_livelli.h"
+#include "analysis/canale_guida.h"
 #include "app/archivio.h"
 #include "audio/log_diagnosi.h"
+#include "lyrics/srt_dopo_mp3.h"
 #include "pipeline/fine_export.h"
 #include "pipeline/lavoro_crea_file.h"
 
-void ConcludiCreaFile(TLavoroCreaFile& l, const std::string& messaggio) {
+namespace {
+
+// The sung melody that the subtitles snap to: the balance's guide, else the finder's.
+int32_t GuidaPerSottotitoli(const std::string& midi) {
+    const int32_t guida = BilanciaGuida();
+    return guida >= 0 ? guida : TrovaCanaleGuida(midi);
+}
+
+}  // namespace
+
+void ConcludiCreaFile(TLavoroCreaFile& l, const std::string& messaggioMix) {
     AvanzamentoCreaFile(l, 100);
     StatoCreaFile(l, "Completato!");
     LogStatoFile("file creato", l.Uscita);
     RegistraBrano(l.Midi);
-    // The lyrics subtitles are not part of this build: no SRT is written, no status added.
+    const std::string statoTesti = SrtAutomaticoDopoMp3(l.Midi, l.Uscita, GuidaPerSottotitoli(l.Midi));
     RegistraMedia(l.Uscita, arMP3);
     RegistraMedia(l.Uscita, arVideo);
+    const std::string messaggio = statoTesti.empty() ? messaggioMix : messaggioMix + "\n\n" + statoTesti;
     if (l.Finestra->FineExport) l.Finestra->FineExport(messaggio, l.Uscita, l.Midi);
     else FineExportConProposta(messaggio, l.Uscita, l.Midi);
 }

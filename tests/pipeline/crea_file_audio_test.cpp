@@ -307,4 +307,22 @@ TEST_F(CreaFile, e2eMp3NellaCartellaDelBrano) {
     EXPECT_EQ(brani[0].Percorso, midi_);
 }
 
+TEST_F(CreaFile, e2eSottotitoliDalTestoDelBrano) {
+    const std::string sorgente = TOBRISA_TESTDATA "/midifile/sounds/MIDIOkFormat1-lyrics.mid";
+    const std::string banco = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (!fs::exists(sorgente) || !fs::exists(banco)) GTEST_SKIP() << "song or SoundFont missing";
+    midi_ = casa_.file("karaoke.mid");
+    fs::copy_file(sorgente, midi_);
+    controlli_.TestoMidi = midi_;
+    controlli_.TestoSf2 = banco;
+    cartella_ = CartellaFilesDelMidi(midi_);
+
+    ASSERT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Completato) << ::testing::PrintToString(Messaggi());
+    const std::string srt = LeggiTesto(cartella_ + "karaoke_0.srt");
+    EXPECT_NE(srt.find("Hello"), std::string::npos) << srt;
+    EXPECT_NE(srt.find("Karaoke"), std::string::npos) << srt;
+    EXPECT_NE(srt.find(" --> "), std::string::npos) << srt;
+    EXPECT_NE(fine_.find("\n\n"), std::string::npos) << fine_;
+}
+
 }  // namespace
