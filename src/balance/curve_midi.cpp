@@ -1,0 +1,148 @@
+#include "balance/curve_midi.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "midi/traccia_midi.h"
+#include "platform/arrotonda.h"
+
+namespace {
+
+constexpr double kTempoIniziale = 500000.0;
+
+struct TSegmentoTempo {
+    int64_t Tick = 0;
+    double Secondi = 0.0;
+    double Tempo = kTempoIniziale;  // µs per quarter note
+};
+
+struct TGuadagniCanali {
+    std::span<const TProfiloLoudness> Curve;
+    std::span<const double> Statici;
+    double Massimo = 0.0;
+
+    double Guadagno(size_t c, double t) const {
+        if (c < Curve.size() && !Curve[c].empty()) {
+            const double finestra = std::max(0.0, std::trunc(t * 10.0));
+            const size_t w = std::min(Curve[c].size() - 1, static_cast<size_t>(std::min(finestra, 1e15)));
+            return Curve[c][w] - Massimo;
+        }
+        return (c < Statici.size() ? Statici[c] : 0.0) - Massimo;
+    }
+
+    uint8_t Scala(uint8_t valore, size_t c, double t) const {
+        if (valore == 0) return 0;
+        const int64_t v = platform::Arrotonda(valore * std::pow(10.0, Guadagno(c, t) / 40.0));
+        return static_cast<uint8_t>(std::clamp<int64_t>(v, 1, 127));
+    }
+};
+
+bool MessaggioCanale(const TEventoMidi& e) { return e.Tipo >= 0x80 && e.Tipo < 0xF0 && e.Canale < 16; }
+bool NotaAccesa(const TEventoMidi& e) { return MessaggioCanale(e) && e.Tipo == 0x90 && e.Dato2 > 0; }
+bool Volume(const TEventoMidi& e) { return MessaggioCanale(e) && e.Tipo == 0xB0 && e.Dato1 == 7; }
+
+TEventoMidi NuovoVolume(int64_t tick, uint8_t canale, uint8_t valore, int64_t ordine) {
+    TEventoMidi e;
+    e.Tick = tick;
+    e.Tipo = 0xB0;
+    e.Canale = canale;
+    e.Dato1 = 7;
+    e.Dato2 = valore;
+    e.Ordine = static_cast<int32_t>(ordine);
+    return e;
+}
+
+double MassimoGuadagno(std::span<const TProfiloLoudness> curve, std::span<const double> statici) {
+    double massimo = 0.0;
+    for (double g : statici) massimo = std::max(massimo, g);
+    for (const TProfiloLoudness& curva : curve) {
+        for (double g : curva) massimo = std::max(massimo, g);
+    }
+    return massimo;
+}
+
+struct TTempi {
+    std::vector<double> Secondi;  // per event of the copy
+    std::vector<TSegmentoTempo> Segmenti{TSegmentoTempo{}};
+    std::array<bool, 16> ConNote{};
+};
+
+TTempi Tempi(const TArrayEventi& copia, uint16_t divisione) {
+    TTempi t;
+    t.Secondi.resize(copia.size());
+    double adesso = 0.0;
+    double tempo = kTempoIniziale;
+    int64_t tickPrecedente = 0;
+    for (size_t i = 0; i < copia.size(); ++i) {
+        const TEventoMidi& e = copia[i];
+        adesso += static_cast<double>(e.Tick - tickPrecedente) * tempo / (divisione * 1000000.0);
+        tickPrecedente = e.Tick;
+        t.Secondi[i] = adesso;
+        if (e.Tipo == 0xFF && e.TipoMeta == 0x51 && e.Dati.size() == 3) {
+            const double valore = (e.Dati[0] << 16) | (e.Dati[1] << 8) | e.Dati[2];
+            tempo = valore > 0 ? valore : kTempoIniziale;
+            if (valore > 0) t.Segmenti.push_back({e.Tick, adesso, valore});
+        }
+        if (NotaAccesa(e)) t.ConNote[e.Canale] = true;
+    }
+    return t;
+}
+
+// Existing volumes scaled at their own time; a channel without one gets 100, scaled, just
+// before its first note.
+void ScalaVolumi(TArrayEventi& eventi, const TArrayEventi& copia, const TTempi& t, const TGuadagniCanali& g) {
+    std::array<bool, 16> conVolume{};
+    for (size_t i = 0; i < copia.size(); ++i) {
+        const TEventoMidi& e = copia[i];
+        if (!MessaggioCanale(e) || !t.ConNote[e.Canale]) continue;
+        if (Volume(e)) {
+            eventi[i].Dato2 = g.Scala(e.Dato2, e.Canale, t.Secondi[i]);
+            conVolume[e.Canale] = true;
+        } else if (NotaAccesa(e) && !conVolume[e.Canale]) {
+            eventi.push_back(NuovoVolume(e.Tick, e.Canale, g.Scala(100, e.Canale, t.Secondi[i]), int64_t{e.Ordine} - 1));
+            conVolume[e.Canale] = true;
+        }
+    }
+}
+
+// The channel's volume in 100 ms steps, written only where it changes.
+void SeguiCurva(TArrayEventi& eventi, const TArrayEventi& copia, const TTempi& t, const TGuadagniCanali& g,
+                uint16_t divisione, uint8_t c) {
+    int32_t scritto = -1;
+    uint8_t attuale = 100;
+    size_t posizione = 0;
+    size_t segmento = 0;
+    const size_t finestre = g.Curve[c].size();
+    for (size_t j = 0; j < finestre; ++j) {
+        const double secondi = static_cast<double>(j) * 0.1;
+        while (segmento + 1 < t.Segmenti.size() && t.Segmenti[segmento + 1].Secondi <= secondi) ++segmento;
+        const TSegmentoTempo& s = t.Segmenti[segmento];
+        const int64_t tick = s.Tick + platform::Arrotonda(divisione * (secondi - s.Secondi) * 1000000.0 / s.Tempo);
+        for (; posizione < copia.size() && copia[posizione].Tick <= tick; ++posizione) {
+            const TEventoMidi& e = copia[posizione];
+            if (Volume(e) && e.Canale == c) attuale = e.Dato2;
+        }
+        const uint8_t valore = g.Scala(attuale, c, secondi);
+        if (valore == scritto) continue;
+        eventi.push_back(NuovoVolume(tick, c, valore, static_cast<int64_t>(j) - 2147483647));
+        scritto = valore;
+    }
+}
+
+}  // namespace
+
+void ApplicaBilanciamentoRuoliMidi(TArrayEventi& eventi, uint16_t divisione, std::span<const TProfiloLoudness> curve,
+                                   std::span<const double> guadagniStatici) {
+    if (divisione == 0 || (divisione & 0x8000) != 0) return;
+    OrdinaEventi(eventi);
+    for (size_t i = 0; i < eventi.size(); ++i) eventi[i].Ordine = static_cast<int32_t>(4 * i);
+    const TArrayEventi copia = eventi;
+    const TGuadagniCanali g{curve, guadagniStatici, MassimoGuadagno(curve, guadagniStatici)};
+    const TTempi t = Tempi(copia, divisione);
+    ScalaVolumi(eventi, copia, t, g);
+    for (size_t c = 0; c < 16 && c < curve.size(); ++c) {
+        if (t.ConNote[c] && !curve[c].empty()) SeguiCurva(eventi, copia, t, g, divisione, static_cast<uint8_t>(c));
+    }
+    OrdinaEventi(eventi);
+}
