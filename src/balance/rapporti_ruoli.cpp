@@ -66,55 +66,71 @@ const char* NomeRuolo(TRuoloMusicale r) {
 
 double Percento(double differenzaDb) { return std::pow(10.0, differenzaDb / 20.0) * 100.0; }
 
-std::string Riga(const TDiagnosi& d, size_t k, size_t j, const TRuoloLocale& r) {
-    const double v = d.Profili[k][j];
+// The row's level against the drums, the active accompaniment and the soloists; the
+// comparison value is the ratio to the accompaniment, or to the drums where none plays.
+struct TConfronti {
+    double Batteria = kNessuno;
+    double Accompagnamento = kNessuno;
+    double Solisti = kNessuno;
+    double Confronto = kNessuno;
+};
+
+TConfronti Confronti(const TDiagnosi& d, size_t j, double v) {
     const bool silenzio = LivelloSilenzioso(v);
     const size_t s = j / 10;
-    const double vsBatteria = !silenzio && !std::isnan(d.MedianaBatteria) ? Percento(v - d.MedianaBatteria) : kNessuno;
+    TConfronti c;
+    if (!silenzio && !std::isnan(d.MedianaBatteria)) c.Batteria = Percento(v - d.MedianaBatteria);
     TProfiloLoudness accompagnamento;
     double somma = 0.0;
     bool solisti = false;
     for (size_t altro = 0; altro < d.Stem.size(); ++altro) {
         const double l = d.Livello(altro, j);
-        const TRuoloLocale* ra = d.Ruolo(altro, s);
-        if (ra == nullptr || !ra->Attivo || LivelloSilenzioso(l)) continue;
-        if (d.Canali[altro] != 9 && (ra->Ruolo == rmAccompagnamento || ra->Ruolo == rmBase) && ra->Confidenza >= 0.8) {
+        const TRuoloLocale* r = d.Ruolo(altro, s);
+        if (r == nullptr || !r->Attivo || LivelloSilenzioso(l)) continue;
+        if (d.Canali[altro] != 9 && (r->Ruolo == rmAccompagnamento || r->Ruolo == rmBase) && r->Confidenza >= 0.8) {
             accompagnamento.push_back(l);
         }
-        if (EFraseSolista(*ra)) {
+        if (EFraseSolista(*r)) {
             somma += std::pow(10.0, l / 10.0);
             solisti = true;
         }
     }
     double riferimento = kNessuno;
-    double vsAccompagnamento = kNessuno;
-    double confronto = kNessuno;
     if (!accompagnamento.empty()) {
         riferimento = MedianaInviluppo(accompagnamento);
-        if (!silenzio) confronto = vsAccompagnamento = Percento(v - riferimento);
+        if (!silenzio) c.Confronto = c.Accompagnamento = Percento(v - riferimento);
     } else if (!std::isnan(d.MedianaBatteria)) {
         riferimento = d.MedianaBatteria;
-        if (!silenzio) confronto = vsBatteria;
+        if (!silenzio) c.Confronto = c.Batteria;
     }
-    const double vsSolisti =
-        solisti && !silenzio && !std::isnan(riferimento) ? Percento(10.0 * std::log10(somma) - riferimento) : kNessuno;
-    std::vector<std::string> regole;
-    if (r.Attivo && !silenzio) {
-        if (EFraseSolista(r) && !std::isnan(vsSolisti) && std::fabs(vsSolisti - 110.0) > 0.1) regole.push_back("G");
-        if (r.CandidatoLungoIncerto && !std::isnan(confronto) && confronto > 110.0) regole.push_back("I");
-        const double propria = d.MedianaPropria[static_cast<size_t>(d.Canali[k])];
-        if ((r.Ruolo == rmIncerto || r.Ruolo == rmAccompagnamento) && !std::isnan(propria) &&
-            (v - propria < -4.0 || v - propria > 3.0)) {
-            regole.push_back(r.Ruolo == rmAccompagnamento ? "F" : "F?");
-        }
+    if (solisti && !silenzio && !std::isnan(riferimento)) c.Solisti = Percento(10.0 * std::log10(somma) - riferimento);
+    return c;
+}
+
+// The rules worth a look at the window, joined by ",".
+std::string Regole(const TDiagnosi& d, size_t k, double v, const TRuoloLocale& r, const TConfronti& c) {
+    if (!r.Attivo || LivelloSilenzioso(v)) return "";
+    std::string regole;
+    const auto aggiungi = [&regole](const char* lettera) { regole += (regole.empty() ? "" : ",") + std::string(lettera); };
+    if (EFraseSolista(r) && !std::isnan(c.Solisti) && std::fabs(c.Solisti - 110.0) > 0.1) aggiungi("G");
+    if (r.CandidatoLungoIncerto && !std::isnan(c.Confronto) && c.Confronto > 110.0) aggiungi("I");
+    const double propria = d.MedianaPropria[static_cast<size_t>(d.Canali[k])];
+    if ((r.Ruolo == rmIncerto || r.Ruolo == rmAccompagnamento) && !std::isnan(propria) &&
+        (v - propria < -4.0 || v - propria > 3.0)) {
+        aggiungi(r.Ruolo == rmAccompagnamento ? "F" : "F?");
     }
-    std::string testoRegole;
-    for (const std::string& g : regole) testoRegole += (testoRegole.empty() ? "" : ",") + g;
+    return regole;
+}
+
+std::string Riga(const TDiagnosi& d, size_t k, size_t j, const TRuoloLocale& r) {
+    const double v = d.Profili[k][j];
+    const TConfronti c = Confronti(d, j, v);
     const auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
     return RigaTab({Decimali(static_cast<double>(j) * 0.1, 1), std::to_string(d.Canali[k] + 1), NomeRuolo(r.Ruolo),
                     Decimali(r.Confidenza, 2), flag(r.Attivo), flag(r.RispostaGuida), flag(r.Abbellimento),
-                    flag(r.SoloStrumentaleCerto), flag(r.CandidatoLungoIncerto), silenzio ? "NA" : Decimali(v, 1),
-                    NumeroONa(vsBatteria, 1), NumeroONa(vsAccompagnamento, 1), NumeroONa(vsSolisti, 1), testoRegole});
+                    flag(r.SoloStrumentaleCerto), flag(r.CandidatoLungoIncerto),
+                    LivelloSilenzioso(v) ? "NA" : Decimali(v, 1), NumeroONa(c.Batteria, 1),
+                    NumeroONa(c.Accompagnamento, 1), NumeroONa(c.Solisti, 1), Regole(d, k, v, r, c)});
 }
 
 }  // namespace

@@ -161,3 +161,23 @@ void RaggruppaSegmenti(std::vector<TSegmentoSolo>& segmenti) {
         }
     }
 }
+
+std::vector<TGruppoSegmenti> GruppiSegmenti(const std::vector<TSegmentoSolo>& segmenti) {
+    const int32_t n = static_cast<int32_t>(segmenti.size());
+    std::vector<int32_t> posizione(static_cast<size_t>(n), -1);
+    std::vector<TGruppoSegmenti> gruppi;
+    for (int32_t k = 0; k < n; ++k) {
+        if (RadiceGruppo(segmenti, k) != k) continue;
+        posizione[static_cast<size_t>(k)] = static_cast<int32_t>(gruppi.size());
+        gruppi.push_back({k, {}, segmenti[static_cast<size_t>(k)].PrimaFinestra, segmenti[static_cast<size_t>(k)].UltimaFinestra});
+    }
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t radice = RadiceGruppo(segmenti, k);
+        if (radice < 0 || radice >= n) continue;
+        TGruppoSegmenti& g = gruppi[static_cast<size_t>(posizione[static_cast<size_t>(radice)])];
+        g.Membri.push_back(k);
+        g.Inizio = std::min(g.Inizio, segmenti[static_cast<size_t>(k)].PrimaFinestra);
+        g.Fine = std::max(g.Fine, segmenti[static_cast<size_t>(k)].UltimaFinestra);
+    }
+    return gruppi;
+}

@@ -119,6 +119,15 @@ void CandidatiLunghiAZero(TContestoRuoli& x);         // the last pass
 int32_t RadiceGruppo(const std::vector<TSegmentoSolo>& segmenti, int32_t k);
 // Joins every pair of segments overlapping by at least 5 windows into one group.
 void RaggruppaSegmenti(std::vector<TSegmentoSolo>& segmenti);
+// The groups of joined segments in the order of their roots: the members and the windows
+// from the earliest first to the latest last window of any of them.
+struct TGruppoSegmenti {
+    int32_t Radice = 0;
+    std::vector<int32_t> Membri;
+    int32_t Inizio = 0;
+    int32_t Fine = 0;
+};
+std::vector<TGruppoSegmenti> GruppiSegmenti(const std::vector<TSegmentoSolo>& segmenti);
 // The next run of windows from window da on that pass the test, allowing gaps of up to 5
 // windows between them: its first and last passing window and how many passed. False when no
 // window from da on passes.

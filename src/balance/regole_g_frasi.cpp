@@ -143,54 +143,75 @@ TLivelloGruppo LivelloGruppo(const TContestoRuoli& x, const std::vector<int32_t>
     return n;
 }
 
-// The gain of one group: its sustained peak to 110 % of its median over the accompaniment,
-// then the raises that let certain solos, embellishments and guitar solos stand out.
-void GuadagnoGruppo(const TContestoRuoli& x, int32_t radice, const std::vector<int32_t>& membri,
-                    const std::vector<double>& rialzi, TFinestreGruppi& f, TConteggiG& k) {
-    int32_t inizio = x.Segmenti[static_cast<size_t>(membri.front())].PrimaFinestra;
-    int32_t fine = x.Segmenti[static_cast<size_t>(membri.front())].UltimaFinestra;
-    for (int32_t m : membri) {
-        inizio = std::min(inizio, x.Segmenti[static_cast<size_t>(m)].PrimaFinestra);
-        fine = std::max(fine, x.Segmenti[static_cast<size_t>(m)].UltimaFinestra);
+struct TRialzo {
+    double Guadagno = 0.0;
+    double Ultimo = 0.0;  // the raise of the last raise step that ran
+    bool Alzato = false;  // raised as embellishment or guitar: may reach +12 dB
+    bool Certo = false;   // at least 30 % of certain solo windows
+};
+
+// The raises that let certain solos and embellishments stand 1.6 dB over the accompaniment,
+// and guitar solos 7.9 dB.
+TRialzo Rialzi(const TLivelloGruppo& n, bool chitarra, double med, double guadagno, TConteggiG& k) {
+    TRialzo r;
+    r.Guadagno = guadagno;
+    r.Certo = n.Totale > 0 && 100 * n.Certe >= 30 * n.Totale;
+    const bool abbellimenti = n.Totale > 0 && 100 * n.Risposte >= 80 * n.Totale;
+    if (r.Certo || abbellimenti) {
+        r.Ultimo = std::max(0.0, kSopraAccompagnamento - (med + r.Guadagno));
+        if (r.Ultimo > 0.05) {
+            r.Guadagno += r.Ultimo;
+            r.Alzato = !r.Certo;
+            ++(r.Certo ? k.GruppiCerti : k.GruppiAbbellimento);
+        }
     }
-    const TLivelloGruppo n = LivelloGruppo(x, membri, rialzi, inizio, fine, f);
+    if (chitarra && n.Totale > 0 && n.Certe + n.Risposte > 0) {
+        r.Ultimo = std::max(0.0, kSopraChitarra - (med + r.Guadagno));
+        if (r.Ultimo > 0.05) {
+            r.Guadagno += r.Ultimo;
+            r.Alzato = true;
+        }
+    }
+    return r;
+}
+
+// The technical limits: no raise against a manual reference, +6 dB (+12 once raised as
+// embellishment or guitar), -36 dB.
+double Limita(const TRialzo& r, bool riferito, TConteggiG& k) {
+    double guadagno = r.Guadagno;
+    const double tetto = r.Alzato ? 12.0 : 6.0;
+    if (guadagno > 0.0 && riferito) {
+        guadagno = 0.0;
+        ++k.Riferiti;
+    } else if (guadagno > tetto) {
+        guadagno = tetto;
+        ++k.LimitiRialzo;
+    }
+    if (guadagno < -36.0) {
+        guadagno = -36.0;
+        ++k.LimitiTaglio;
+    }
+    return guadagno;
+}
+
+// The gain of one group: its sustained peak to 110 % of its median over the accompaniment,
+// then the raises and the limits.
+void GuadagnoGruppo(const TContestoRuoli& x, const TGruppoSegmenti& g, const std::vector<double>& rialzi,
+                    TFinestreGruppi& f, TConteggiG& k) {
+    const TLivelloGruppo n = LivelloGruppo(x, g.Membri, rialzi, g.Inizio, g.Fine, f);
     TProfiloLoudness valori;
     bool riferito = false;
-    for (int32_t w = inizio; w <= fine; ++w) {
+    for (int32_t w = g.Inizio; w <= g.Fine; ++w) {
         if (!std::isnan(f.Relativo[static_cast<size_t>(w)])) valori.push_back(f.Relativo[static_cast<size_t>(w)]);
         riferito = riferito || f.RiferimentoManuale[static_cast<size_t>(w)];
     }
     if (!valori.empty()) {
-        const int32_t stemRadice = x.Segmenti[static_cast<size_t>(radice)].Stem;
+        const int32_t stemRadice = x.Segmenti[static_cast<size_t>(g.Radice)].Stem;
         const bool chitarra = EChitarraStem(x, stemRadice);
         const double med = MedianaInviluppo(valori);
-        double guadagno = med + kPiccoObiettivo - (chitarra ? med : P90Sostenuto(valori));
-        double rialzo = 0.0;
-        bool alzato = false;
-        const bool certo = n.Totale > 0 && 100 * n.Certe >= 30 * n.Totale;
-        if (certo) {
-            rialzo = std::max(0.0, kSopraAccompagnamento - (med + guadagno));
-            if (rialzo > 0.05) {
-                guadagno += rialzo;
-                ++k.GruppiCerti;
-            }
-        } else if (n.Totale > 0 && 100 * n.Risposte >= 80 * n.Totale) {
-            rialzo = std::max(0.0, kSopraAccompagnamento - (med + guadagno));
-            if (rialzo > 0.05) {
-                guadagno += rialzo;
-                alzato = true;
-                ++k.GruppiAbbellimento;
-            }
-        }
-        if (chitarra && n.Totale > 0 && n.Certe + n.Risposte > 0) {
-            rialzo = std::max(0.0, kSopraChitarra - (med + guadagno));
-            if (rialzo > 0.05) {
-                guadagno += rialzo;
-                alzato = true;
-            }
-        }
-        if (certo) {
-            for (int32_t w = inizio; w <= fine; ++w) {
+        const TRialzo r = Rialzi(n, chitarra, med, med + kPiccoObiettivo - (chitarra ? med : P90Sostenuto(valori)), k);
+        if (r.Certo) {
+            for (int32_t w = g.Inizio; w <= g.Fine; ++w) {
                 if (f.SoloCerto[static_cast<size_t>(w)]) f.GruppoCerto[static_cast<size_t>(w)] = true;
             }
         }
@@ -199,27 +220,19 @@ void GuadagnoGruppo(const TContestoRuoli& x, int32_t radice, const std::vector<i
             k.Diagnosi += " [gruppo ch" + std::to_string(x.Canali[static_cast<size_t>(stemRadice)] + 1) +
                           ": finestre solo certo " + std::to_string(n.Certe) + "/" + std::to_string(n.Totale) + " (" +
                           std::to_string(100 * n.Certe / n.Totale) + "%), livello vs accomp. " + Decimali(med, 1) +
-                          " dB, rialzo solo " + Decimali(rialzo, 1) + " dB, rialzo totale " + Decimali(guadagno, 1) + " dB]";
+                          " dB, rialzo solo " + Decimali(r.Ultimo, 1) + " dB, rialzo totale " + Decimali(r.Guadagno, 1) +
+                          " dB]";
         }
-        const double tetto = alzato ? 12.0 : 6.0;
-        if (guadagno > 0.0 && riferito) {
-            guadagno = 0.0;
-            ++k.Riferiti;
-        } else if (guadagno > tetto) {
-            guadagno = tetto;
-            ++k.LimitiRialzo;
-        }
-        if (guadagno < -36.0) {
-            guadagno = -36.0;
-            ++k.LimitiTaglio;
-        }
-        for (int32_t w = inizio; w <= fine; ++w) {
+        const double guadagno = Limita(r, riferito, k);
+        for (int32_t w = g.Inizio; w <= g.Fine; ++w) {
             if (!std::isnan(f.Relativo[static_cast<size_t>(w)])) f.Guadagno[static_cast<size_t>(w)] = guadagno;
         }
         ++k.Gruppi;
         k.Misurate += static_cast<int32_t>(valori.size());
     }
-    for (int32_t w = inizio; w <= fine; ++w) {
+    // Also after a group without values: its manual-reference marks must not reach the next
+    // group that overlaps these windows.
+    for (int32_t w = g.Inizio; w <= g.Fine; ++w) {
         f.Relativo[static_cast<size_t>(w)] = std::nan("");
         f.RiferimentoManuale[static_cast<size_t>(w)] = false;
     }
@@ -309,18 +322,11 @@ void GuadagniFrasiSoliste(TContestoRuoli& x) {
     size_t finestre = 0;
     for (const TProfiloLoudness& curva : x.Inviluppi) finestre = std::max(finestre, curva.size());
     TFinestreGruppi f(finestre);
-    const int32_t n = static_cast<int32_t>(x.Segmenti.size());
-    std::vector<std::vector<int32_t>> membri(static_cast<size_t>(n));
-    for (int32_t k = 0; k < n; ++k) {
-        const int32_t radice = RadiceGruppo(x.Segmenti, k);
-        if (radice >= 0 && radice < n) membri[static_cast<size_t>(radice)].push_back(k);
-    }
-    std::vector<double> rialzi(static_cast<size_t>(n), 0.0);
+    std::vector<double> rialzi(x.Segmenti.size(), 0.0);
     TConteggiG k;
-    for (int32_t g = 0; g < n; ++g) {
-        if (RadiceGruppo(x.Segmenti, g) != g) continue;
-        RiequilibraBreve(x, membri[static_cast<size_t>(g)], rialzi, k);
-        GuadagnoGruppo(x, g, membri[static_cast<size_t>(g)], rialzi, f, k);
+    for (const TGruppoSegmenti& g : GruppiSegmenti(x.Segmenti)) {
+        RiequilibraBreve(x, g.Membri, rialzi, k);
+        GuadagnoGruppo(x, g, rialzi, f, k);
     }
     ApplicaGuadagni(x, rialzi, f);
     Righe(x, k, AbbassaAccompagnamento(x, f));

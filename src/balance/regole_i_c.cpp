@@ -59,16 +59,11 @@ void SegmentiCandidati(TContestoRuoli& x, int32_t i, std::vector<TSegmentoSolo>&
 }
 
 // A common cut for a group whose sustained peak stands above 110 % of the local reference.
-void TaglioGruppo(TContestoRuoli& x, const std::vector<TSegmentoSolo>& segmenti, const std::vector<int32_t>& membri,
+void TaglioGruppo(TContestoRuoli& x, const std::vector<TSegmentoSolo>& segmenti, const TGruppoSegmenti& g,
                   TConteggiI& k) {
-    int32_t inizio = segmenti[static_cast<size_t>(membri.front())].PrimaFinestra;
-    int32_t fine = segmenti[static_cast<size_t>(membri.front())].UltimaFinestra;
-    for (int32_t m : membri) {
-        inizio = std::min(inizio, segmenti[static_cast<size_t>(m)].PrimaFinestra);
-        fine = std::max(fine, segmenti[static_cast<size_t>(m)].UltimaFinestra);
-    }
+    const std::vector<int32_t>& membri = g.Membri;
     TProfiloLoudness relativi;
-    for (int32_t w = inizio; w <= fine; ++w) {
+    for (int32_t w = g.Inizio; w <= g.Fine; ++w) {
         double riferimento = 0.0;
         if (!RiferimentoAccompagnamento(x, w, riferimento)) continue;
         double somma = 0.0;
@@ -147,15 +142,7 @@ void RegolaCandidatiIncerti(TContestoRuoli& x) {
         SegmentiCandidati(x, i, segmenti, k);
     }
     RaggruppaSegmenti(segmenti);
-    const int32_t n = static_cast<int32_t>(segmenti.size());
-    std::vector<std::vector<int32_t>> membri(static_cast<size_t>(n));
-    for (int32_t s = 0; s < n; ++s) {
-        const int32_t radice = RadiceGruppo(segmenti, s);
-        if (radice >= 0 && radice < n) membri[static_cast<size_t>(radice)].push_back(s);
-    }
-    for (int32_t g = 0; g < n; ++g) {
-        if (RadiceGruppo(segmenti, g) == g) TaglioGruppo(x, segmenti, membri[static_cast<size_t>(g)], k);
-    }
+    for (const TGruppoSegmenti& g : GruppiSegmenti(segmenti)) TaglioGruppo(x, segmenti, g, k);
     if (k.Frasi > 0) {
         x.Rapporto += " candidati solistici incerti lunghi: " + std::to_string(k.Frasi) + " frasi in " +
                       std::to_string(k.Attenuati) +

@@ -116,6 +116,25 @@ TRuoloLocale Verdetto(TRuoloMusicale ruolo, double confidenza) {
     return r;
 }
 
+TRuoloLocale ConFlag(TRuoloMusicale ruolo, double confidenza, bool TRuoloLocale::*flag) {
+    TRuoloLocale r = Verdetto(ruolo, confidenza);
+    r.*flag = true;
+    return r;
+}
+
+// A bass program: leading only in its own short melodic phrases or in a wide line of its own
+// while the guide rests; the base otherwise.
+TRuoloLocale ClassificaBasso(const TGrandezze& g, bool risposta, bool abbellimento) {
+    if (risposta) return ConFlag(rmProtagonista, 0.9, &TRuoloLocale::RispostaGuida);
+    if (abbellimento) return ConFlag(rmProtagonista, 0.9, &TRuoloLocale::Abbellimento);
+    if (!g.Muta && g.Lambda > 2.5) return Verdetto(rmBase, 0.9);
+    if (g.Polifonia <= 1.2 && g.Chiavi >= 5 && g.ChiaveMax - g.ChiaveMin >= 12 && g.SommaAttacchi >= 8 &&
+        !g.Figura.Periodica && !g.Canta && g.Altri >= 1) {
+        return Verdetto(rmProtagonista, 0.85);
+    }
+    return Verdetto(rmBase, 0.9);
+}
+
 TRuoloLocale Classifica(TClassifica& k, int32_t c, int32_t s) {
     const TAnalisiRuoli& a = k.A;
     const TCarattere& car = a.Caratteri[static_cast<size_t>(c)][static_cast<size_t>(s)];
@@ -135,50 +154,17 @@ TRuoloLocale Classifica(TClassifica& k, int32_t c, int32_t s) {
     const bool abbellimento = frase && !risposta;
     const bool figuraSolo = f.Voci >= 3 && f.Distinte >= 3 && g.SommaNote >= 0.35 && !f.Periodica;
 
-    TRuoloLocale r;
-    if (EBasso(prog)) {
-        if (risposta) {
-            r = Verdetto(rmProtagonista, 0.9);
-            r.RispostaGuida = true;
-        } else if (abbellimento) {
-            r = Verdetto(rmProtagonista, 0.9);
-            r.Abbellimento = true;
-        } else if (!g.Muta && g.Lambda > 2.5) {
-            r = Verdetto(rmBase, 0.9);
-        } else if (g.Polifonia <= 1.2 && g.Chiavi >= 5 && g.ChiaveMax - g.ChiaveMin >= 12 && g.SommaAttacchi >= 8 &&
-                   !f.Periodica && !g.Canta && g.Altri >= 1) {
-            r = Verdetto(rmProtagonista, 0.85);
-        } else {
-            r = Verdetto(rmBase, 0.9);
-        }
-        return r;
-    }
+    if (EBasso(prog)) return ClassificaBasso(g, risposta, abbellimento);
     if (guida) return Verdetto(rmProtagonista, 1.0);
-    if (risposta) {
-        r = Verdetto(rmProtagonista, 0.9);
-        r.RispostaGuida = true;
-        return r;
-    }
-    if (abbellimento) {
-        r = Verdetto(rmProtagonista, 0.9);
-        r.Abbellimento = true;
-        return r;
-    }
+    if (risposta) return ConFlag(rmProtagonista, 0.9, &TRuoloLocale::RispostaGuida);
+    if (abbellimento) return ConFlag(rmProtagonista, 0.9, &TRuoloLocale::Abbellimento);
     if (!g.Muta && g.Lambda > 2.5) return Verdetto(rmAccompagnamento, 0.85);
     const bool solo = g.Muta && prog < 120 && LineaInsieme(a.Attacchi, c, s) && g.Polifonia <= 1.5 && figuraSolo &&
                       f.Ambito >= 4;
-    if (solo) {
-        r = Verdetto(rmProtagonista, 0.9);
-        r.SoloStrumentaleCerto = true;
-        return r;
-    }
+    if (solo) return ConFlag(rmProtagonista, 0.9, &TRuoloLocale::SoloStrumentaleCerto);
     const bool candidato = g.Muta && prog < 120 && (g.Polifonia <= 1.5 || (prog < 8 && g.Polifonia <= 2.5)) &&
                            figuraSolo && f.Ambito >= 3;
-    if (candidato) {
-        r = Verdetto(rmProtagonista, 0.5);
-        r.CandidatoLungoIncerto = true;
-        return r;
-    }
+    if (candidato) return ConFlag(rmProtagonista, 0.5, &TRuoloLocale::CandidatoLungoIncerto);
     if (g.Polifonia >= 1.45 && g.Altri >= 1 && (g.Canta || g.AltreLinee >= 1 || f.Periodica) && !EFiato(prog)) {
         return Verdetto(rmAccompagnamento, 0.85);
     }
