@@ -111,7 +111,10 @@ TConfronti Confronti(const TDiagnosi& d, size_t j, double v) {
 std::string Regole(const TDiagnosi& d, size_t k, double v, const TRuoloLocale& r, const TConfronti& c) {
     if (!r.Attivo || LivelloSilenzioso(v)) return "";
     std::string regole;
-    const auto aggiungi = [&regole](const char* lettera) { regole += (regole.empty() ? "" : ",") + std::string(lettera); };
+    const auto aggiungi = [&regole](const char* lettera) {
+        if (!regole.empty()) regole += ',';
+        regole += lettera;
+    };
     if (EFraseSolista(r) && !std::isnan(c.Solisti) && std::fabs(c.Solisti - 110.0) > 0.1) aggiungi("G");
     if (r.CandidatoLungoIncerto && !std::isnan(c.Confronto) && c.Confronto > 110.0) aggiungi("I");
     const double propria = d.MedianaPropria[static_cast<size_t>(d.Canali[k])];

@@ -15,6 +15,9 @@ void ScriviRigheRapporto(const std::string& percorso, const std::vector<std::str
 
 std::string RigaTab(const std::vector<std::string>& celle) {
     std::string riga;
-    for (size_t i = 0; i < celle.size(); ++i) riga += (i > 0 ? "\t" : "") + celle[i];
+    for (size_t i = 0; i < celle.size(); ++i) {
+        if (i > 0) riga += '\t';
+        riga += celle[i];
+    }
     return riga;
 }

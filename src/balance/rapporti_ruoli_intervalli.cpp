@@ -68,7 +68,10 @@ void Chiudi(std::optional<TIntervallo>& aperto, std::vector<std::string>& righe)
         celle.insert(celle.end(), i.Flag.begin(), i.Flag.end());
         for (size_t k = 1; k < i.Valori.size(); ++k) celle.push_back(Mediana1(i.Valori[k]));
         std::string regole;
-        for (const std::string& r : i.Regole) regole += (regole.empty() ? "" : ",") + r;
+        for (const std::string& r : i.Regole) {
+            if (!regole.empty()) regole += ',';
+            regole += r;
+        }
         celle.push_back(regole);
         righe.push_back(RigaTab(celle));
     }
