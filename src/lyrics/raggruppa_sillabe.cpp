@@ -96,6 +96,6 @@ void RaggruppaSillabeInRighe(TSillabeMLive& sillabe, uint16_t divisione) {
     }
     divisore.DividiRigaLunga(inizio, parole.size() - 1);
     for (size_t w = 1; w < parole.size(); ++w) {
-        if (parole[w].IniziaRiga) sillabe[parole[w].PrimaSillaba].Testo.insert(0, "/");
+        if (parole[w].IniziaRiga) sillabe[parole[w].PrimaSillaba].Testo.insert(std::string::size_type{0}, 1, '/');
     }
 }

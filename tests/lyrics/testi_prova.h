@@ -29,7 +29,7 @@ inline TEventoMidi BloccoMLive(int64_t tick, uint8_t tipo, const std::string& te
     e.Tick = tick;
     e.Tipo = 0xF0;
     e.Dati = {0x00, 0x20, 0x24, 0x00, tipo};
-    e.Dati.insert(e.Dati.end(), testo.begin(), testo.end());
+    for (char c : testo) e.Dati.push_back(static_cast<uint8_t>(c));
     e.Dati.push_back(0xF7);
     return e;
 }
