@@ -46,7 +46,8 @@ void SegnaSecondi(TContestoRuoli& x, int32_t c, int32_t programma, std::vector<b
     }
 }
 
-// A solo second marks its whole MIDI phrase, unless the phrase is mostly accompaniment.
+// A solo second marks its whole MIDI phrase, unless 5 or more of the phrase's windows are
+// confident accompaniment: then none of them is a solo.
 void EstendiAlleFrasi(TContestoRuoli& x, int32_t c, std::vector<bool>& maschera) {
     const int32_t ultima = static_cast<int32_t>(maschera.size()) - 1;
     for (const TIntervalloFrase& f : x.Frasi[static_cast<size_t>(c)]) {
