@@ -1,6 +1,7 @@
 #include "analysis/interruttori_eco.h"
 #include "app/impostazioni_effettive.h"
 #include "app/stato_config.h"
+#include "audio/stato_mixer.h"
 #include "balance/regole_volume.h"
 #include "midi/stato_midi.h"
 
@@ -14,4 +15,9 @@ void DiffondiImpostazioni(const TImpostazioniGlobali& impostazioni) {
     eco.ModoEcoSfasato = impostazioni.EcoSfasato;
     eco.UsaRaddoppiSimultanei = impostazioni.RaddoppiSimultanei;
     eco.UsaLivelloPianoforti = impostazioni.LivelloPianoforti;
+    // The letters are searched as stored: a lower-case "y" or "k" switches nothing.
+    StatoAudioMixer.MixUsaPresenza = impostazioni.CorrezioniFamiglia.find('Y') != std::string::npos;
+    StatoAudioMixer.MixUsaColla = impostazioni.CorrezioniFamiglia.find('K') != std::string::npos;
+    StatoAudioMixer.MixUsaValvola = impostazioni.UsaValvola;
+    StatoAudioMixer.MixUsaBassiMulti = impostazioni.UsaBassiMulti;
 }

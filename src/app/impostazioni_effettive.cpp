@@ -6,6 +6,7 @@
 #include "analysis/stato_midi_processor.h"
 #include "app/chiavi_impostazioni.h"
 #include "app/sidecar.h"
+#include "audio/stato_mixer.h"
 #include "balance/regole_volume.h"
 #include "midi/contesto_bend.h"
 #include "midi/stato_midi.h"
@@ -17,7 +18,10 @@ namespace {
 void PubblicaGuide(const std::string& percorsoIni, const std::string& midi, const TImpostazioniGlobali& s) {
     StatoMidiCorrector.GuidaMutata = s.ChMute - 1;
     StatoMidiCorrector.GuidaMutata2 = s.ChMute2 - 1;
-    ImpostaBilanciaGuida(CanaleGuidaBrano(percorsoIni, midi, s.ChMute));
+    const int32_t guida = CanaleGuidaBrano(percorsoIni, midi, s.ChMute);
+    ImpostaBilanciaGuida(guida);
+    StatoAudioMixer.MixerGuidaRiferimento = guida;
+    PulisciRiferimentoMixer();  // the previous song's accompaniment reference
 }
 
 void PubblicaBilanciamento(const std::string& midi, const TImpostazioniGlobali& s) {

@@ -10,6 +10,7 @@
 #include "analysis/brani_prova.h"
 #include "analysis/interruttori_eco.h"
 #include "app/sidecar.h"
+#include "audio/stato_mixer.h"
 #include "app/stato_config.h"
 #include "midi/stato_midi.h"
 #include "platform/file_ini.h"
@@ -48,6 +49,7 @@ protected:
         InterruttoriEco() = {};
         StatoConfigManager = {};
         AzzeraBilanciaLivelli();
+        ReimpostaStatoAudioMixer();
     }
 
     // Switch values no load would publish, to see which ones a load changed.
@@ -190,6 +192,24 @@ TEST_F(ImpostazioniEffettive, OverrideValuesArePublishedAndFixed) {
     Scrivi(sidecar_, "[OpzioniBrano]\nOverride=1\nCorrezioniFamiglia=favmbcprgyk\n");
     EXPECT_EQ(CaricaImpostazioniEffettive(ini_, midi_, true).CorrezioniFamiglia, "favmbcprgyk");
     EXPECT_EQ(StatoMidiCorrector.GruppiCorrezione, "favmbcprgyk");
+    EXPECT_FALSE(StatoAudioMixer.MixUsaPresenza);
+    EXPECT_FALSE(StatoAudioMixer.MixUsaColla);
+}
+
+TEST_F(ImpostazioniEffettive, MixerSwitchesFollowTheLettersAndOptions) {
+    Scrivi(ini_, "[Opzioni]\nCorrezioniFamiglia=FAVMBCPRGYK\nUsaValvola=1\nUsaBassiMulti=1\n");
+    CaricaImpostazioniEffettive(ini_, midi_, true);
+    EXPECT_TRUE(StatoAudioMixer.MixUsaPresenza);
+    EXPECT_TRUE(StatoAudioMixer.MixUsaColla);
+    EXPECT_TRUE(StatoAudioMixer.MixUsaValvola);
+    EXPECT_TRUE(StatoAudioMixer.MixUsaBassiMulti);
+    EXPECT_EQ(StatoAudioMixer.MixerGuidaRiferimento, BilanciaGuida());
+
+    Scrivi(ini_, "[Opzioni]\nCorrezioniFamiglia=FAVMBCPRGK\n");
+    CaricaImpostazioniEffettive(ini_, midi_, true);
+    EXPECT_FALSE(StatoAudioMixer.MixUsaPresenza);
+    EXPECT_TRUE(StatoAudioMixer.MixUsaColla);
+    EXPECT_FALSE(StatoAudioMixer.MixUsaValvola);
 }
 
 TEST_F(ImpostazioniEffettive, OverrideSwitchedOffOrMissingIsNoOverride) {
