@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "balance/profilo_loudness.h"
+
+// Rule Y: the drum stem corrected from the inside. The drum channel is rendered again split
+// by instrument class (crash, ride, the rest of the kit and, in rock mode, kick and snare
+// apart) with the command the render registered, each class is measured against the other
+// stems while it sounds, and the stem is rebuilt from the class renders with one gain per
+// class. When the split renders do not add up to the stem closely enough, or anything fails,
+// the stem stays as it was. GUI thread only.
+
+// One flag per 100 ms window of the song: true where the class is measured.
+using TFinestrePiatti = std::vector<bool>;
+// Measures a list of WAV files: integrated loudness (-999 when it failed) and the 100 ms
+// momentary profile of each.
+using TPiattiMisura =
+    std::function<void(const std::vector<std::string>& file, std::vector<double>& lufs, TProfiliLoudness& profili)>;
+// False once the user has asked to stop.
+using TPiattiContinua = std::function<bool()>;
+
+// Class of a General MIDI drum note: 0 crash (49, 52, 55, 57), 1 ride (51, 53, 59), 3 kick
+// (35, 36), 4 snare (38, 40), 2 every other note.
+int32_t ClasseNotaBatteria(int32_t nota);
+
+// The correction in dB of one class: the median of its level (plus spostamento) against the
+// power sum of the other stems sounding with it, over the marked windows, against the band
+// -24..-12 dB (cut at most 6, raise at most 2) or, for the accompaniment band, -4..+2 dB (3.5
+// either way). rapporto gets the median, finestre the number of windows used; 0 with fewer
+// than 30 windows or for a correction below 0.5 dB.
+double GuadagnoPiattiContestuale(const TProfiloLoudness& classe, const TProfiliLoudness& profili,
+                                 const std::vector<bool>& altri, const std::vector<double>& guadagni,
+                                 double spostamento, const TFinestrePiatti& finestre, bool consentiRialzo,
+                                 double& rapporto, int32_t& finestreUsate, bool fasciaAccompagnamento);
+
+// Corrects the drum stem (stem[indiceBatteria]) in place from the registered drum render;
+// true only when a corrected stem was written. Per-stem lists: stem, profili, attivi, guadagni
+// (static gains, dB). guadagnoUtente is the linear grid volume of the drum stem, loudnessBatteria
+// its integrated loudness before any gain. messaggio gets the log text ("" when nothing was
+// examined). Every error is caught into the message with the stem untouched, except the user's
+// cancel ("Interrotto dall'utente."), which passes on after the clean-up. The registration is
+// cleared whenever the call got past its first checks.
+bool RegolaPiattiContestuali(const std::vector<std::string>& stem, const TProfiliLoudness& profili,
+                             const std::vector<bool>& attivi, const std::vector<double>& guadagni,
+                             double guadagnoUtente, double loudnessBatteria, int32_t indiceBatteria,
+                             const std::string& ffmpeg, const TPiattiMisura& misura, const TPiattiContinua& continua,
+                             std::string& messaggio, bool modoRock, bool modoDisco);
