@@ -20,14 +20,6 @@ std::string Trim(const std::string& s) {
     return s.substr(a, s.find_last_not_of(" \t") - a + 1);
 }
 
-int32_t Intero(const std::string& testo, int32_t riserva) {
-    const std::string t = Trim(testo);
-    int32_t valore = 0;
-    const char* fine = t.data() + t.size();
-    const auto [ptr, ec] = std::from_chars(t.data(), fine, valore);
-    return (!t.empty() && ec == std::errc{} && ptr == fine) ? valore : riserva;
-}
-
 std::string EstensioneMinuscola(const std::string& percorso) {
     std::string e = std::filesystem::path(percorso).extension().string();
     std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -76,6 +68,16 @@ std::string AvvisiBanco(int32_t canale, const TCanaleInfo& info, const std::stri
 
 }  // namespace
 
+int32_t InteroCella(const std::string& testo, int32_t riserva) {
+    const std::string t = Trim(testo);
+    if (t.empty()) return riserva;
+    const char* primo = t.data() + (t.front() == '+' ? 1 : 0);
+    const char* fine = t.data() + t.size();
+    int32_t valore = 0;
+    const auto [ptr, ec] = std::from_chars(primo, fine, valore);
+    return (ec == std::errc{} && ptr == fine) ? valore : riserva;
+}
+
 TTestiGriglia GrigliaCanaliIniziale() {
     const bool en = GetLanguage() == langEN;
     TTestiGriglia g;
@@ -118,11 +120,11 @@ void SalvaSidecarGrigliaSilenzioso(const std::string& midi, const TTestiGriglia&
     TCanaliSidecarArray canali;
     for (int32_t c = 0; c < 16; ++c) {
         canali[c].SoundFont = g.Cella(1, c + 2);
-        canali[c].Volume = Intero(g.Cella(3, c + 2), 100);
+        canali[c].Volume = InteroCella(g.Cella(3, c + 2), 100);
         canali[c].Muto = g.Colonne > 4 && g.Cella(4, c + 2) == "Si";
-        canali[c].Tonalita = g.Colonne > 5 ? Intero(g.Cella(5, c + 2), 0) : 0;
+        canali[c].Tonalita = g.Colonne > 5 ? InteroCella(g.Cella(5, c + 2), 0) : 0;
     }
-    SalvaSidecarGriglia(midi, g.Cella(1, 1), Intero(g.Cella(3, 1), 100), canali);
+    SalvaSidecarGriglia(midi, g.Cella(1, 1), InteroCella(g.Cella(3, 1), 100), canali);
 }
 
 void AggiornaInfoTracceGriglia(const std::string& midi, TTestiGriglia& g) {

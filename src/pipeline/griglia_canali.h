@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "audio/log_diagnosi.h"
@@ -7,6 +8,9 @@
 // headings, row 1 "Globale" (the song's SoundFont and volume), rows 2-17 channels 1-16 with
 // bank, track information, volume percent, "Si"/"No" mute and octave shift. It is kept in
 // the song's per-song settings file; the window copies it into and out of its table.
+
+// A cell as an integer: trimmed, an optional sign, digits only; riserva otherwise.
+int32_t InteroCella(const std::string& testo, int32_t riserva);
 
 // The empty grid, headings in the interface language.
 TTestiGriglia GrigliaCanaliIniziale();

@@ -1,27 +1,10 @@
 #include "pipeline/griglia_midi.h"
 
 #include <array>
-#include <charconv>
 #include <filesystem>
 
 #include "midi/guadagni_griglia.h"
-
-namespace {
-
-// The trimmed cell as an integer, or riserva when it is not one.
-int32_t InteroCella(const std::string& testo, int32_t riserva) {
-    const auto inizio = testo.find_first_not_of(" \t");
-    if (inizio == std::string::npos) return riserva;
-    const auto fine = testo.find_last_not_of(" \t") + 1;
-    int32_t valore = 0;
-    const char* primo = testo.data() + inizio;
-    const char* ultimo = testo.data() + fine;
-    if (*primo == '+') ++primo;
-    const auto [ptr, ec] = std::from_chars(primo, ultimo, valore);
-    return (ec == std::errc{} && ptr == ultimo) ? valore : riserva;
-}
-
-}  // namespace
+#include "pipeline/griglia_canali.h"
 
 bool ApplicaGrigliaCanaliMidi(std::string& midi, const TTestiGriglia& griglia,
                               std::optional<int32_t> intensitaBatteria) {
