@@ -1,0 +1,134 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Small SoundFont 2 files built in memory: the presets, instruments and zones the tests
+// need, with the standard's terminal records, a short sample block and the records a real
+// file carries around them (INFO list, modulator tables, sample headers).
+
+namespace sf2prova {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Zona {
+    std::optional<std::pair<uint8_t, uint8_t>> Tasti;  // key range generator (43)
+    std::optional<uint16_t> Strumento;                  // instrument generator (41), presets only
+    bool Campione = false;                              // sample generator (53), instruments only
+};
+
+struct Preset {
+    std::string Nome;
+    uint16_t Banco = 0;
+    uint16_t Programma = 0;
+    std::vector<Zona> Zone;
+};
+
+struct Strumento {
+    std::vector<Zona> Zone;
+};
+
+inline void U16(Bytes& b, uint32_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void U32(Bytes& b, uint32_t v) {
+    U16(b, v & 0xFFFF);
+    U16(b, v >> 16);
+}
+inline void Nome20(Bytes& b, const std::string& nome) {
+    for (size_t i = 0; i < 20; ++i) b.push_back(i < nome.size() ? static_cast<uint8_t>(nome[i]) : 0);
+}
+inline Bytes Chunk(const std::string& id, const Bytes& dati) {
+    Bytes b(id.begin(), id.end());
+    U32(b, static_cast<uint32_t>(dati.size()));
+    b.insert(b.end(), dati.begin(), dati.end());
+    if (dati.size() % 2 == 1) b.push_back(0);
+    return b;
+}
+inline Bytes Lista(const std::string& tipo, const std::vector<Bytes>& figli) {
+    Bytes dati(tipo.begin(), tipo.end());
+    for (const Bytes& f : figli) dati.insert(dati.end(), f.begin(), f.end());
+    return Chunk("LIST", dati);
+}
+
+// One zone's bag and generators appended to the tables.
+inline void Zone(const std::vector<Zona>& zone, Bytes& bag, Bytes& gen, uint32_t& generatori) {
+    for (const Zona& z : zone) {
+        U16(bag, generatori);
+        U16(bag, 0);
+        if (z.Tasti) {
+            U16(gen, 43);
+            gen.push_back(z.Tasti->first);
+            gen.push_back(z.Tasti->second);
+            ++generatori;
+        }
+        if (z.Strumento) {
+            U16(gen, 41);
+            U16(gen, *z.Strumento);
+            ++generatori;
+        }
+        if (z.Campione) {
+            U16(gen, 53);
+            U16(gen, 0);
+            ++generatori;
+        }
+    }
+}
+
+inline Bytes Sf2(const std::vector<Preset>& preset, const std::vector<Strumento>& strumenti) {
+    Bytes phdr, pbag, pgen, inst, ibag, igen;
+    uint32_t bagP = 0, genP = 0, bagI = 0, genI = 0;
+    for (const Preset& p : preset) {
+        Nome20(phdr, p.Nome);
+        U16(phdr, p.Programma);
+        U16(phdr, p.Banco);
+        U16(phdr, bagP);
+        U32(phdr, 0);
+        U32(phdr, 0);
+        U32(phdr, 0);
+        Zone(p.Zone, pbag, pgen, genP);
+        bagP += static_cast<uint32_t>(p.Zone.size());
+    }
+    Nome20(phdr, "EOP");
+    for (int i = 0; i < 2; ++i) U16(phdr, 0);
+    U16(phdr, bagP);
+    for (int i = 0; i < 3; ++i) U32(phdr, 0);
+    U16(pbag, genP);
+    U16(pbag, 0);
+    U32(pgen, 0);
+    for (const Strumento& s : strumenti) {
+        Nome20(inst, "strumento");
+        U16(inst, bagI);
+        Zone(s.Zone, ibag, igen, genI);
+        bagI += static_cast<uint32_t>(s.Zone.size());
+    }
+    Nome20(inst, "EOI");
+    U16(inst, bagI);
+    U16(ibag, genI);
+    U16(ibag, 0);
+    U32(igen, 0);
+    const Bytes modulatori(10, 0);
+    Bytes shdr;
+    for (int i = 0; i < 2; ++i) {
+        Nome20(shdr, i == 0 ? "campione" : "EOS");
+        for (int j = 0; j < 5; ++j) U32(shdr, i == 0 ? 8U * static_cast<uint32_t>(j == 1) : 0U);
+        for (int j = 0; j < 3; ++j) U16(shdr, 0);  // pitch and correction, link, type
+    }
+    Bytes ifil;
+    U16(ifil, 2);
+    U16(ifil, 1);
+    const std::string forma = "sfbk";
+    Bytes dati(forma.begin(), forma.end());
+    for (const Bytes& c : {Lista("INFO", {Chunk("ifil", ifil), Chunk("INAM", Bytes{'p', 'r', 'o', 'v', 'a', 0})}),
+                           Lista("sdta", {Chunk("smpl", Bytes(16, 0))}),
+                           Lista("pdta", {Chunk("phdr", phdr), Chunk("pbag", pbag), Chunk("pmod", modulatori),
+                                          Chunk("pgen", pgen), Chunk("inst", inst), Chunk("ibag", ibag),
+                                          Chunk("imod", modulatori), Chunk("igen", igen), Chunk("shdr", shdr)})})
+        dati.insert(dati.end(), c.begin(), c.end());
+    return Chunk("RIFF", dati);
+}
+
+}  // namespace sf2prova
