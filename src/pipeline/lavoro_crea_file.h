@@ -1,14 +1,16 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/impostazioni_globali.h"
 #include "pipeline/crea_file_audio.h"
+#include "pipeline/preparazione_canali.h"
 
 // The working state of one "Crea File Audio" run, shared by the job frame and its engine
-// paths. The clean-up deletes TempWav, MidiLavoro (when it is not the song), OmbreWav and
-// OmbreMidi whatever happened.
+// paths. The clean-up deletes TempWav, MidiLavoro (when it is not the song), OmbreWav,
+// OmbreMidi, every channel stem and every channel MIDI left, whatever happened.
 struct TLavoroCreaFile {
     TStatoJobBrevinto* Stato = nullptr;
     const TControlliCreaFile* Controlli = nullptr;
@@ -27,6 +29,27 @@ struct TLavoroCreaFile {
     TSceltaRiverbero Riverbero;
     TImpostazioniGlobali Impostazioni;
     std::vector<std::string> Stem;
+
+    // Engines 1 and 2.
+    int32_t Motore = 0;
+    int32_t Muto1 = 0;  // the mute sliders, 1-based, 0 none
+    int32_t Muto2 = 0;
+    std::string PercorsoIni;      // the global settings file
+    TTestiGriglia Griglia;        // the window's grid; engine 2 relocates moved banks in it
+    std::string Fluidsynth;
+    std::string SfizzRender;
+    std::string OpzioneChorus;    // "synth.chorus.active=yes" or "=no"
+    int32_t Core = 0;             // processors for the render pool; 0 asks the system
+    TFattiBrano Fatti;
+    std::array<TStatoCanaleRender, 16> StatoCanali{};
+    std::vector<TCanalePreparato> Canali;
+    std::vector<std::string> StemCanali;  // every channel stem of the run
+    std::string AvvisiNote;               // notes the banks cannot play
+    bool Sf2SenzaFluidsynth = false;      // engine 2 skipped an .sf2 channel without fluidsynth
+    std::string CanaliMancanti;           // "ch3, ch7": left out of the mix
+    int32_t CanaliFalliti = 0;            // channels that could not even be prepared
+    int32_t CanaliPrevisti = 0;           // channels expected in the mix
+    int64_t FineRenderMs = 0;             // steady clock at the end of the channel renders
 };
 
 // Label10 and one pump of the event loop.
@@ -37,6 +60,10 @@ void ErroreCreaFile(const std::string& testo);
 // Engine 0: the song-wide passes on one working MIDI, one fluidsynth render, the optional
 // shadow render and the mix. On success messaggio holds the job's final message.
 TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& lavoro, std::string& messaggio);
+
+// Engines 1 and 2: the channels prepared, rendered side by side, then mixed and mastered.
+// On success messaggio holds the job's final message.
+TEsitoCreaFile EseguiMotoreCanali(TLavoroCreaFile& l, std::string& messaggio);
 
 // Success steps shared by the engines: log, archives, lyrics, the end-of-export dialog.
 void ConcludiCreaFile(TLavoroCreaFile& lavoro, const std::string& messaggio);
