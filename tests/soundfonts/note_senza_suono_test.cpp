@@ -284,7 +284,7 @@ TEST_F(NoteSenzaSuonoTest, FivePercentSilentWarnsAndNothingHappensWithoutAnSf2Or
     EXPECT_EQ(Leggi(log).size(), prima);
 }
 
-TEST_F(NoteSenzaSuonoTest, RealSoundFontDrumKitNamesItsMissingKeys) {
+TEST_F(NoteSenzaSuonoTest, RealSoundFontDrumKitPlaysTheSnare) {
     if (!fs::exists(kTimGM)) GTEST_SKIP() << kTimGM;
     LogAperto();
     const std::string midi = Midi("batteria.mid", FileMidi(0, 1, 480, {ChunkTraccia(ConFine(NoteOn(9, 38, 4)))}));
