@@ -211,14 +211,16 @@ TEST_F(NoteSenzaSuonoTest, AnswerIsKeptPerFileVersion) {
 }
 
 TEST_F(NoteSenzaSuonoTest, RealSoundFontPianoCoversTheKeyboard) {
-    if (!fs::exists(kTimGM)) GTEST_SKIP() << kTimGM;
-    TTastiCoperti tasti{};
-    std::string nome;
-    ASSERT_TRUE(ZoneSuonantiSF2(kTimGM, 0, 0, tasti, nome));
-    EXPECT_FALSE(nome.empty());
-    for (int k = 21; k <= 108; ++k) EXPECT_TRUE(tasti[static_cast<size_t>(k)]) << k;
-    ASSERT_TRUE(ZoneSuonantiSF2(kTimGM, 128, 0, tasti, nome));
-    EXPECT_TRUE(tasti[36] && tasti[38] && tasti[42]);
+    for (const char* banco : {kTimGM, "/usr/share/sounds/sf2/FluidR3_GM.sf2"}) {
+        if (!fs::exists(banco)) continue;
+        TTastiCoperti tasti{};
+        std::string nome;
+        ASSERT_TRUE(ZoneSuonantiSF2(banco, 0, 0, tasti, nome)) << banco;
+        EXPECT_FALSE(nome.empty()) << banco;
+        for (int k = 21; k <= 108; ++k) EXPECT_TRUE(tasti[static_cast<size_t>(k)]) << banco << " " << k;
+        ASSERT_TRUE(ZoneSuonantiSF2(banco, 128, 0, tasti, nome)) << banco;
+        EXPECT_TRUE(tasti[36] && tasti[38] && tasti[42]) << banco;
+    }
 }
 
 TEST(NomeNotaCanale, NotesAndDrumNames) {
