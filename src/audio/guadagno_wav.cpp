@@ -1,6 +1,7 @@
 // The gain and EQ post-process of a rendered SFZ stem. The result is written as 32-bit float
-// into the private temporary folder and only then moved over the stem, so a gain above 1
-// never clips and a failed run never leaves the stem half written.
+// into a file of its own beside the stem (same file system: the move is a rename, and parallel
+// renders never share a name) and only then moved over the stem, so a gain above 1 never
+// clips and a failed run never leaves the stem half written.
 #include <cmath>
 #include <exception>
 #include <filesystem>
@@ -58,7 +59,7 @@ bool ApplicaGuadagnoWav(const std::string& Wav, double Guadagno, const std::stri
     }
     std::string temporaneo;
     try {
-        temporaneo = NomeFileTempUnico("zor_guadagno_", ".wav");
+        temporaneo = Wav + ".gain_" + fs::path(NomeFileTempUnico("", "")).filename().string() + ".wav";
         const int32_t codice = EseguiGuadagno(FFmpeg, Wav, FiltroGuadagnoWav(Guadagno, AcutiDb, TaglioBassi), temporaneo);
         if (codice != 0 || !FileEsiste(temporaneo)) {
             LogSfizz("[sfizz] ffmpeg guadagno fallito (exit " + std::to_string(codice) +

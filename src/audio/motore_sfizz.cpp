@@ -177,7 +177,7 @@ std::string RisolviPercorsoSfizzRender() {
     if (!trovato.empty()) return trovato;
     // The executable's folder comes first; the current folder is never searched.
     const std::string percorso = RisolviPercorsoEseguibile("", "sfizz_render");
-    if (!FileEsiste(percorso) || !fs::path(percorso).is_absolute()) return "";
+    if (!fs::path(percorso).is_absolute() || !AssicuraEseguibile(percorso)) return "";
     const std::lock_guard<std::mutex> blocco(gMutexStato);
     gRenderTrovato = percorso;
     return percorso;
@@ -206,6 +206,9 @@ bool SfizzRenderMidiToWavEx(const std::string& Sfz, const std::string& Midi, con
         ImpostaUltimoErrore("sfizz_render non disponibile.");
         return false;
     }
+    // A WAV left by an earlier run must not pass for this render's output.
+    std::error_code ec;
+    fs::remove(Wav, ec);
     const std::string sfzUsato = PreparaSfzCompatibile(Sfz);
     bool riuscito = false;
     try {
@@ -232,10 +235,7 @@ bool SfizzRenderMidiToWavEx(const std::string& Sfz, const std::string& Midi, con
         LogSfizz(std::string("[sfizz] Errore: ") + e.what());
         riuscito = false;
     }
-    if (sfzUsato != Sfz) {
-        std::error_code ec;
-        fs::remove(sfzUsato, ec);
-    }
+    if (sfzUsato != Sfz) fs::remove(sfzUsato, ec);
     if (riuscito) ApplicaGuadagnoRender(Wav, Guadagno);
     return riuscito;
 }
@@ -254,6 +254,8 @@ bool SfizzRenderMidiToWav(const std::string& Sfz, const std::string& Midi, const
         LogSfizz("[sfizz] Motore non disponibile.");
         return false;
     }
+    std::error_code ec;
+    fs::remove(Wav, ec);
     platform::OpzioniProcesso opzioni;
     opzioni.catturaUscita = false;
     const platform::RisultatoProgramma r =

@@ -7,8 +7,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
+#include "app/ambiente_prova.h"
+#include "app/cartelle.h"
 #include "app/percorsi_programmi.h"
 #include "audio/esegui_ffmpeg.h"
 #include "audio/sfz/sfz_prova.h"
@@ -87,6 +90,18 @@ TEST(MotoreSfizz, RendersTheSongAndAppliesTheGainInFloatWithoutClipping) {
     EXPECT_EQ(FileIn(b.dir.percorso()).size(), 5u) << "no temporary file left beside the stem";
 }
 
+TEST(MotoreSfizz, TheBlockingRenderWritesTheSameStem) {
+    TBanco b;
+    const std::string sfz = b.Sfz("banco.sfz", "<region> sample=campioni/s440.wav pitch_keycenter=69\n");
+    ASSERT_TRUE(SfizzRenderMidiToWavEx(sfz, b.midi, b.wav, 48000, 2.0, nullptr, nullptr, 0, nullptr));
+    std::vector<uint8_t> ex, bloccante;
+    platform::LeggiFileBinario(b.wav, ex);
+    ASSERT_TRUE(SfizzRenderMidiToWav(sfz, b.midi, b.wav, 48000, 2.0));
+    platform::LeggiFileBinario(b.wav, bloccante);
+    EXPECT_TRUE(ex == bloccante);
+    EXPECT_FALSE(SfizzRenderMidiToWav(b.dir.file("manca.sfz"), b.midi, b.wav, 48000, 1.0));
+}
+
 TEST(MotoreSfizz, MissingInputsAndRendererFailuresAreReported) {
     TBanco b;
     const std::string sfz = b.Sfz("banco.sfz", "<region> sample=campioni/s440.wav\n");
@@ -96,6 +111,7 @@ TEST(MotoreSfizz, MissingInputsAndRendererFailuresAreReported) {
     EXPECT_EQ(SfizzUltimoErrore(), "File MIDI non trovato.");
     // A song that is no MIDI file: the renderer's exit code and its own words come back.
     std::ofstream(b.dir.file("rotto.mid"), std::ios::binary) << "non un midi";
+    std::ofstream(b.wav, std::ios::binary) << "il wav di una corsa precedente";
     EXPECT_FALSE(SfizzRenderMidiToWavEx(sfz, b.dir.file("rotto.mid"), b.wav, 48000, 1.0, nullptr, nullptr, 0, nullptr));
     EXPECT_TRUE(SfizzUltimoErrore().starts_with("Codice di uscita ")) << SfizzUltimoErrore();
     EXPECT_GT(SfizzUltimoErrore().find('\n'), 0u);
@@ -161,6 +177,22 @@ TEST(MotoreSfizz, ABankWithoutTheConstructIsRenderedAsItIs) {
     fs::remove(copia);
 }
 
+TEST(MotoreSfizz, TheDebugLogGetsDatedLinesInTheLogFolder) {
+    CartellaTest dir;
+    AmbienteProva ambiente;
+    ambiente.Imposta("HOME", dir.file("home"));
+    fs::create_directories(dir.file("home"));
+    AzzeraCartelleZor();
+    LogSfizz("prima");
+    LogSfizz("[sfizz] seconda");
+    const std::string log = Testo(CartellaLogZor() + "sfizz_debug.log");
+    AzzeraCartelleZor();
+    EXPECT_TRUE(std::regex_match(
+        log, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d - prima\n"
+                        "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d - \\[sfizz\\] seconda\n")))
+        << log;
+}
+
 TEST(MotoreSfizz, GainFilterTexts) {
     EXPECT_EQ(FiltroGuadagnoWav(1.35, 4.0, false),
               "volume=1.35,highshelf=f=4000:g=4.0,equalizer=f=2500:t=q:w=0.8:g=3,equalizer=f=70:t=q:w=0.9:g=-2");
@@ -212,9 +244,8 @@ TEST(MotoreSfizz, GainLeavesTheStemAsItWasWhenNothingIsToDoOrFfmpegFails) {
         EXPECT_FALSE(ApplicaGuadagnoWav(s.wav, 2.0, ffmpeg, 0.0, false)) << ffmpeg;
         EXPECT_FALSE(ApplicaGuadagnoWav(s.wav, 1.0, ffmpeg, 4.0, true)) << ffmpeg;
         EXPECT_TRUE(s.Invariato()) << ffmpeg;
+        EXPECT_EQ(FileIn(s.dir.percorso()).size(), 5u) << "the stem and the two fake programs only";
     }
-    for (const auto& voce : fs::directory_iterator(platform::CartellaTemporanea()))
-        EXPECT_FALSE(voce.path().filename().string().starts_with("zor_guadagno_")) << voce.path();
 }
 
 }  // namespace
