@@ -117,7 +117,9 @@ void Definisci(TControllo& c, const std::string& riga) {
 void Includi(TControllo& c, const std::string& riga) {
     std::string resto = Ritaglia(Senza(Ritaglia(riga.substr(8)), '"'));
     if (!resto.empty() && resto[0] == '=') resto = Ritaglia(resto.substr(1));
-    if (!resto.empty()) c.Inclusi.push_back(c.Base + Barre(resto));
+    if (resto.empty()) return;
+    resto = Barre(resto);
+    c.Inclusi.push_back(resto[0] == '/' ? resto : c.Base + resto);
 }
 
 std::string Espandi(const TControllo& c, std::string v) {

@@ -64,14 +64,18 @@ TEST(SfzHaCampioni, ResolvesSamplesTheWayTheRendererDoes) {
         {"file name with a blank then another opcode", "<region> sample=Grand Piano C4.wav lokey=60\n",
          {{"banchi/Grand Piano C4.wav", ""}}, true},
         {"backslashes and absolute default path", "", {}, true},
+        {"absolute include", "", {}, false},
     };
     for (const TCaso& caso : casi) {
         CartellaTest dir;
         for (const auto& [nome, testo] : caso.File) Scrivi(dir, nome, testo);
         std::string banco = caso.Banco;
-        if (banco.empty()) {  // an absolute default folder stands on its own
+        if (banco.empty() && caso.Atteso) {  // an absolute default folder stands on its own
             Scrivi(dir, "altrove/sub/c4.wav", "");
             banco = "<control> default_path=" + dir.file("altrove") + "\\\n<region> sample=sub\\c4.wav\n";
+        } else if (banco.empty()) {  // so does an absolute included file
+            Scrivi(dir, "altrove/r.sfz", "<region> sample=manca.wav\n");
+            banco = "#include \"" + dir.file("altrove/r.sfz") + "\"\n";
         }
         Scrivi(dir, "banchi/banco.sfz", banco);
         EXPECT_EQ(SfzHaCampioni(dir.file("banchi/banco.sfz")), caso.Atteso) << caso.Nome;
