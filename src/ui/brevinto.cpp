@@ -43,6 +43,10 @@
 #include "audio/log_diagnosi.h"
 #include "pipeline/controlli_render.h"
 #include "pipeline/griglia_canali.h"
+#include "pipeline/kit_sfz.h"
+#include "audio/motore_sfizz.h"
+#include "soundfonts/note_senza_suono.h"
+#include "platform/qt/chiamate_accodate.h"
 #include "platform/cede_ui.h"
 #include "platform/qt/tema.h"
 
@@ -121,10 +125,12 @@ void TFbrevinto::FormCreate() {
     TemaCampoFile(f_sf2, Sc(24), Sc(100), Sc(600));
     mutoPrecedente_ = tb_chmute->value();
     muto2Precedente_ = tb_chmute2ch->value();
+    RadioGroupMotoreClick(false);
     AggiornaValoriTrackbar();
     AggiornaStato(false);
     AggiornaTestiForm();
     Label10->clear();
+    InCreazione = false;
 }
 
 void TFbrevinto::CreaControlli() {
@@ -157,13 +163,17 @@ void TFbrevinto::CreaControlli() {
     }
     for (QSlider* barra : {tb_chmute, tb_chmute2ch})
         connect(barra, &QSlider::valueChanged, this, [this] { SincronizzaMuteGrigliaDaSliders(); });
+    connect(tb_tonalita, &QSlider::valueChanged, this, [this] { AllineaOttavaBassi(); });
     CreaControlliBatteria();
 
     RadioGroupMotore->setObjectName(QStringLiteral("RadioGroupMotore"));
     auto* righe = new QVBoxLayout(RadioGroupMotore);
     for (const char* voce : {"MediumQuality sf2", "MaximizeQuality sf2"})
         righe->addWidget(new QRadioButton(QString::fromLatin1(voce), RadioGroupMotore));
+    if (IsSfizzAvailable()) righe->addWidget(new QRadioButton(QStringLiteral("HigherQuality sfz"), RadioGroupMotore));
     RadioGroupMotore->findChildren<QRadioButton*>().front()->setChecked(true);
+    for (QRadioButton* voce : RadioGroupMotore->findChildren<QRadioButton*>())
+        connect(voce, &QRadioButton::clicked, this, [this] { RadioGroupMotoreClick(true); });
     RadioGroupMotore->setGeometry(Sc(360), Sc(140), Sc(220), Sc(90));
 
     cb_riverberoIR->setObjectName(QStringLiteral("cb_riverberoIR"));
@@ -199,19 +209,101 @@ void TFbrevinto::CreaControlli() {
 
 void TFbrevinto::CreaControlliBatteria() {
     cb_drumkit->setObjectName(QStringLiteral("cb_drumkit"));
-    const bool en = GetLanguage() == langEN;
-    cb_drumkit->addItem(QString::fromLatin1(en ? "As in the song" : "Come nel brano"));
-    for (const char* voce : {"Standard (sf2)", "Room (sf2)", "Power (sf2)", "Electronic (sf2)", "TR-808 (sf2)",
-                             "Jazz (sf2)", "Brush (sf2)", "Orchestra (sf2)"})
-        cb_drumkit->addItem(QString::fromLatin1(voce));
     cb_drumkit->setGeometry(Sc(360), Sc(272), Sc(160), Sc(24));
-    connect(cb_drumkit, &QComboBox::currentIndexChanged, this,
-            [this] { StatoProteggiCanto().KitBatteriaGlobale = KitBatteriaScelto(); });
     cb_riverbatt->setObjectName(QStringLiteral("cb_riverbatt"));
-    cb_riverbatt->setText(QString::fromLatin1(en ? "Reverb" : "Riverbero"));
     cb_riverbatt->setGeometry(Sc(524), Sc(272), Sc(80), Sc(24));
+    PopolaKitBatteria(GetLanguage() == langEN);
     connect(cb_riverbatt, &QCheckBox::toggled, this,
             [this] { StatoProteggiCanto().BatteriaSenzaRiverbero = BatteriaSenzaRiverberoScelta(); });
+}
+
+void TFbrevinto::AllineaComboBatteria() { PopolaKitBatteria(GetLanguage() == langEN); }
+
+void TFbrevinto::PopolaKitBatteria(bool inglese) {
+    const int32_t scelta = cb_drumkit->currentIndex();
+    const TTestiGriglia griglia = TestiGriglia();
+    kitSfz_ = RaccogliSfzBatteria(CellaBatteriaGriglia(griglia), PercorsoIni);
+    disconnect(cb_drumkit, &QComboBox::currentIndexChanged, this, nullptr);
+    cb_drumkit->clear();
+    for (const auto& voce : VociKitBatteria(inglese, IndiceMotore() == 2, kitSfz_))
+        cb_drumkit->addItem(QString::fromStdString(voce));
+    cb_drumkit->setCurrentIndex(scelta >= 0 && scelta < kPrimaVoceKitSfz ? scelta : 0);
+    if (IndiceMotore() == 2) {
+        const int32_t voceSfz = VoceKitSfzDellaCella(griglia, kitSfz_);
+        if (voceSfz >= 0) cb_drumkit->setCurrentIndex(voceSfz);
+    }
+    connect(cb_drumkit, &QComboBox::currentIndexChanged, this, [this] { cb_drumkitChange(); });
+    const std::string prima = cb_drumkit->itemText(0).toStdString();
+    cb_drumkit->setToolTip(QString::fromStdString(
+        inglese ? "Drum kit (channel 10). \"" + prima +
+                      "\" keeps the MIDI's own kit (or the one chosen by the style). If the SoundFont has no such kit, "
+                      "the Standard one plays."
+                : "Kit della batteria (canale 10). \"" + prima +
+                      "\" lascia il kit del MIDI (o quello deciso dallo stile). Se il SoundFont non ha il kit scelto "
+                      "suona lo Standard."));
+    cb_riverbatt->setText(QString::fromLatin1(inglese ? "Reverb" : "Riverbero"));
+    cb_riverbatt->setToolTip(QString::fromLatin1(
+        inglese ? "Reverb on the drums. Off = dry drums. Applies to SoundFont (sf2) drums; sfz kits may carry their "
+                  "own ambience."
+                : "Riverbero sulla batteria. Spento = batteria asciutta. Vale per le batterie SoundFont (sf2); i kit "
+                  "sfz possono avere un ambiente proprio."));
+}
+
+void TFbrevinto::cb_drumkitChange() {
+    TTestiGriglia griglia = TestiGriglia();
+    if (griglia.Righe.size() > 11 && griglia.Colonne > 1 &&
+        ApplicaVoceKitGriglia(griglia, cb_drumkit->currentIndex(), kitSfz_)) {
+        MostraGriglia(griglia);
+        SalvaSidecarGrigliaSilenzioso(f_midikar->FileName(), griglia);
+    }
+    StatoProteggiCanto().KitBatteriaGlobale = KitBatteriaScelto();
+    StatoProteggiCanto().BatteriaSenzaRiverbero = BatteriaSenzaRiverberoScelta();
+}
+
+void TFbrevinto::RadioGroupMotoreClick(bool daClic) {
+    if (daClic)
+        platform::AccodaChiamata(this, [this] { ApplicaCambioMotore(); });
+    else
+        ApplicaCambioMotore();
+}
+
+void TFbrevinto::ApplicaCambioMotore() {
+    AllineaComboBatteria();
+    AggiornaDisponibilitaIR(Job.InElaborazione || Job.InRiproduzione);
+    const std::string midi = f_midikar->FileName();
+    std::error_code ec;
+    if (midi.empty() || !std::filesystem::is_regular_file(midi, ec)) return;
+    TTestiGriglia griglia = TestiGriglia();
+    AggiornaInfoTracceGriglia(midi, griglia);
+    MostraGriglia(griglia);
+}
+
+void TFbrevinto::AllineaOttavaBassi() {
+    const std::string midi = f_midikar->FileName();
+    std::error_code ec;
+    TTestiGriglia griglia = TestiGriglia();
+    if (griglia.Colonne <= 5 || griglia.Righe.size() < 18 || midi.empty() ||
+        !std::filesystem::is_regular_file(midi, ec))
+        return;
+    TCanaliInfoArray info{};
+    if (!AnalizzaMidiCanali(midi, info)) return;
+    std::array<TConteggiNote, 16> conteggi{};
+    for (int32_t c = 0; c < 16; ++c)
+        if (c != 9 && info[c].Usato && info[c].Programma >= 32 && info[c].Programma <= 39)
+            ContaNoteCanale(midi, c, conteggi[c]);
+    std::string righe;
+    const TTestiGriglia prima = griglia;
+    AllineaOttavaBassiGriglia(midi, griglia, info, conteggi, tb_tonalita->value(), memoriaBassi_, righe);
+    if (griglia.Righe != prima.Righe) MostraGriglia(griglia);
+    if (righe.empty() || InCreazione) return;
+    const bool en = GetLanguage() == langEN;
+    platform::MostraMessaggio(
+        (en ? "With the chosen key, the bass would play mostly below C2, out of the instrument's useful range (it "
+              "booms and sounds out of tune). Its octave has been raised:\n"
+            : "Con la tonalita' scelta il basso suonerebbe per lo piu' sotto il Do2, fuori dall'estensione utile "
+              "dello strumento (rimbomba e sembra stonato). La sua ottava e' stata alzata:\n") +
+            righe,
+        platform::TipoMessaggio::tmInformazione, en ? "Bass octave" : "Ottava del basso");
 }
 
 int32_t TFbrevinto::KitBatteriaScelto() const { return KitDaVoce(cb_drumkit->currentIndex()); }
@@ -251,6 +343,7 @@ void TFbrevinto::SincronizzaMuteGrigliaDaSliders() {
 }
 
 void TFbrevinto::AllineaGrigliaAlMotore() {
+    AllineaOttavaBassi();
     const std::string midi = f_midikar->FileName();
     std::error_code ec;
     if (midi.empty() || !std::filesystem::is_regular_file(midi, ec)) return;
@@ -393,6 +486,9 @@ void TFbrevinto::FileNameEditChange(QObject* mittente) {
     CaricaDatiSidecarGriglia(f_midikar->FileName(), griglia);
     AggiornaInfoTracceGriglia(f_midikar->FileName(), griglia);
     MostraGriglia(griglia);
+    memoriaBassi_ = TMemoriaOttavaBassi();
+    AllineaOttavaBassi();
+    AllineaComboBatteria();
 }
 
 void TFbrevinto::FermaProcessoInCorso() { ProcessoInCorso.Ferma(); }

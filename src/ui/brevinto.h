@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pipeline/crea_file_audio.h"
+#include "pipeline/ottava_bassi.h"
 #include "platform/processo.h"
 #include "platform/qt/controlli.h"
 
@@ -74,6 +75,15 @@ public:
     void AllineaGrigliaAlMotore();
     // Mirrors the two mute sliders into the grid's mute column.
     void SincronizzaMuteGrigliaDaSliders();
+    // Keeps the bass channels' grid octave above C2 for the chosen key.
+    void AllineaOttavaBassi();
+    // The drum-kit combo refilled in the current language (SFZ kits only with engine 2).
+    void AllineaComboBatteria();
+    void PopolaKitBatteria(bool inglese);
+    void cb_drumkitChange();
+    // The engine change of a click runs after the click has been processed.
+    void RadioGroupMotoreClick(bool daClic);
+    void ApplicaCambioMotore();
 
     // The job state shared by the window's jobs (InElaborazione, InRiproduzione,
     // RichiestaAnnullo).
@@ -81,6 +91,8 @@ public:
     std::string PercorsoIni;
     // Full paths behind cb_riverberoIR; entries 0 and 1 (no reverb, algorithmic) are empty.
     std::vector<std::string> ListaIR;
+    // While the window is being built the bass alignment shows no dialog.
+    bool InCreazione = true;
 
     platform::CampoFile* f_midikar;
     QLabel* Label1;
@@ -122,6 +134,8 @@ private:
     void MostraGriglia(const TTestiGriglia& griglia);
     void CreaControlliBatteria();
 
+    TMemoriaOttavaBassi memoriaBassi_;
+    std::vector<std::string> kitSfz_;  // behind the drum-kit items from kPrimaVoceKitSfz on
     int32_t motoreGriglia_ = -1;  // engine the grid was last adapted to; -1 forces the first
     int32_t mutoPrecedente_ = 0;
     int32_t muto2Precedente_ = 0;
