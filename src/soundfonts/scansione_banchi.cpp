@@ -1,0 +1,43 @@
+#include "soundfonts/scansione_banchi.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/cede_ui.h"
+
+namespace fs = std::filesystem;
+
+std::string EstensioneMinuscola(const std::string& percorso) {
+    std::string e = fs::path(percorso).extension().string();
+    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return e;
+}
+
+std::vector<std::string> ElencaFileBanchi(const std::string& cartella, const std::vector<std::string>& estensioni,
+                                          const TLimitiScansione& limiti) {
+    std::vector<std::string> trovati;
+    std::error_code ec;
+    if (cartella.empty() || !fs::is_directory(cartella, ec)) return trovati;
+    fs::recursive_directory_iterator it(cartella, fs::directory_options::skip_permission_denied, ec);
+    size_t voci = 0;
+    for (const fs::recursive_directory_iterator fine; !ec && it != fine; it.increment(ec)) {
+        if (++voci > limiti.MassimoVoci) break;
+        if (voci % 64 == 0) CedeUI();
+        const fs::directory_entry& voce = *it;
+        std::error_code ev;
+        if (voce.is_symlink(ev)) {
+            if (voce.is_directory(ev)) continue;  // never entered: the iterator does not follow links
+        } else if (voce.is_directory(ev)) {
+            if (it.depth() + 1 >= limiti.Profondita) it.disable_recursion_pending();
+            continue;
+        }
+        if (!voce.is_regular_file(ev)) continue;
+        const std::string percorso = voce.path().string();
+        const std::string e = EstensioneMinuscola(percorso);
+        if (std::find(estensioni.begin(), estensioni.end(), e) != estensioni.end()) trovati.push_back(percorso);
+    }
+    return trovati;
+}
