@@ -68,8 +68,9 @@ std::string NomeNormalizzato(const std::string& testo);
 std::string TrovaSfzAlternativo(const std::string& fileImpostazioni, const std::string& sfzEscluso,
                                 int32_t programma);
 
-// Starts a fresh process with the slot's command under the launch lock; the old process, if
-// any, is freed. False, with the reason, when it could not start.
+// Deletes a stem left from before, then starts a fresh process with the slot's command under
+// the launch lock; the old process, if any, is freed. False, with the reason, when the stem
+// cannot be deleted or the process could not start (the old process then stays).
 bool AvviaRenderCanale(TRenderCanale& render, std::string& errore);
 
 // Renders the slot's channel again with another bank (.sfz through the failed sfizz_render
