@@ -9,6 +9,7 @@
 #include "app/percorsi_programmi.h"
 #include "app/sidecar.h"
 #include "audio/intestazione_log.h"
+#include "audio/motore_sfizz.h"
 #include "midi/stato_midi.h"
 #include "pipeline/lavoro_crea_file.h"
 #include "platform/cede_ui.h"
@@ -39,6 +40,7 @@ std::string Espandi(const std::string& testo) {
 struct TPulizia {
     TLavoroCreaFile& l;
     ~TPulizia() {
+        PulisciCanali(l);
         l.Stato->InElaborazione = false;
         if (l.Finestra->AggiornaStato) l.Finestra->AggiornaStato(false);
         AvanzamentoCreaFile(l, 0);
@@ -47,6 +49,15 @@ struct TPulizia {
         if (l.MidiLavoro != l.Midi) EliminaSeEsiste(l.MidiLavoro);
         EliminaSeEsiste(l.OmbreWav);
         EliminaSeEsiste(l.OmbreMidi);
+    }
+    // The channel stems and MIDIs of engines 1 and 2 that the run left.
+    static void PulisciCanali(const TLavoroCreaFile& l) {
+        for (const TCanalePreparato& p : l.Canali) EliminaSeEsiste(p.Midi);
+        for (const std::string& stem : l.StemCanali) {
+            std::error_code ec;
+            if (fs::exists(stem, ec) && !fs::remove(stem, ec))
+                LogDiagnosi("pulizia export: impossibile eliminare " + fs::path(stem).filename().string());
+        }
     }
 };
 
@@ -99,21 +110,23 @@ void Prepara(TLavoroCreaFile& l, const TFinestraCreaFile& f) {
     l.Riverbero = SceltaRiverbero(c.IndiceRiverbero, c.ListaIR, l.Impostazioni.UsaRiverbero);
     l.Muti = ElencoCanaliMuti(muto1, muto2, c.Griglia);
     l.MidiLavoro = l.Midi;
+    l.Muto1 = muto1;
+    l.Muto2 = muto2;
+    l.PercorsoIni = f.PercorsoIni.empty() ? PercorsoIniPrincipale() : f.PercorsoIni;
+    if (c.Griglia) l.Griglia = *c.Griglia;
 }
 
 TEsitoCreaFile Esegui(TLavoroCreaFile& l, int32_t motore) {
     std::string messaggio;
-    if (motore == 2) {
-        // The SFZ renderer of engine 2 is not part of this build.
-        ErroreCreaFile("Motore sfizz non disponibile.\nVerifica che sfizz_render e libsfizz siano installati.");
-        return TEsitoCreaFile::Errore;
+    l.Motore = motore == 2 ? 2 : std::min(std::max(motore, 0), 1);
+    if (l.Motore == 2) {
+        if (!IsSfizzAvailable()) {
+            ErroreCreaFile("Motore sfizz non disponibile.\nVerifica che sfizz_render e libsfizz siano installati.");
+            return TEsitoCreaFile::Errore;
+        }
+        l.SfizzRender = RisolviPercorsoSfizzRender();
     }
-    if (motore >= 1) {
-        // The per-channel render pool of engine 1 is not part of this build: it renders nothing.
-        ErroreCreaFile("Nessun canale renderizzato. Verifica FluidSynth e SoundFont.");
-        return TEsitoCreaFile::Errore;
-    }
-    const auto esito = EseguiMotoreZero(l, messaggio);
+    const auto esito = l.Motore >= 1 ? EseguiMotoreCanali(l, messaggio) : EseguiMotoreZero(l, messaggio);
     if (esito == TEsitoCreaFile::Completato) ConcludiCreaFile(l, messaggio);
     return esito;
 }

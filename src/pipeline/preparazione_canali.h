@@ -41,6 +41,10 @@ struct TCanalePreparato {
     std::string Stem;       // <song folder><base>_ch<n>.wav
 };
 
+// The drum channel is muted: it is rendered only as the balancing's level reference and is
+// never expected in the mix.
+bool BatteriaSoloRiferimento(const TLavoroCreaFile& l);
+
 // "<song folder><base>_ch<channel + 1>.wav".
 std::string StemCanale(const std::string& cartellaBrano, const std::string& midi, int32_t canale);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +21,10 @@
 #include "audio/stato_mixer.h"
 #include "balance/regole_volume.h"
 #include "midi/stato_midi.h"
+#include "pipeline/griglia_canali.h"
 #include "platform/cartella_temp.h"
+#include "platform/cede_ui.h"
+#include "platform/processo.h"
 #include "support/canzone_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
@@ -29,6 +35,8 @@ namespace fs = std::filesystem;
 using namespace canzone_prova;
 
 namespace {
+
+const std::string kFinto = TOBRISA_TEST_HELPERS_DIR "/tobrisa_finto_render";
 
 void ReimpostaStati() {
     ReimpostaStatoMidiCorrector();
@@ -55,6 +63,30 @@ std::set<std::string> Elenco(const fs::path& cartella) {
     return nomi;
 }
 
+// The start of the success message, per engine.
+std::string InizioMessaggio(int32_t motore, const std::string& mp3) {
+    const std::string fine = motore == 0 ? "\n\nTempi mixer: " : "\n\nTempo fase finale: ";
+    return (motore == 2 ? "Conversione HigherQuality sfz completata!\nFile MP3: "
+                        : "Conversione completata con successo!\nFile MP3: ") +
+           mp3 + fine;
+}
+
+// Nothing of the run is left in the song folder or the temporary folder but the results.
+void NienteAvanzi(const std::string& cartella, const std::set<std::string>& tempPrima) {
+    for (const std::string& nome : Elenco(cartella)) {
+        EXPECT_EQ(nome.find("_tobrisa_temp"), std::string::npos) << nome;
+        EXPECT_NE(fs::path(nome).extension(), ".wav") << nome;
+        EXPECT_NE(fs::path(nome).extension(), ".mid") << nome;
+    }
+    EXPECT_EQ(Elenco(platform::CartellaTemporanea()), tempPrima);
+}
+
+size_t Conta(const std::string& testo, const std::string& parte) {
+    size_t n = 0;
+    for (size_t p = testo.find(parte); p != std::string::npos; p = testo.find(parte, p + 1)) ++n;
+    return n;
+}
+
 // A home of its own, a small song beside it and the job's window values.
 class CreaFile : public ::testing::Test {
 protected:
@@ -77,16 +109,35 @@ protected:
         finestra_.Stato = [this](const std::string& t) {
             stati_.push_back(t);
             if (annullaA_ == t) stato_.RichiestaAnnullo = true;
+            if (suStato_) suStato_(t);
         };
         finestra_.FineExport = [this](const std::string& m, const std::string&, const std::string&) { fine_ = m; };
         cartella_ = CartellaFilesDelMidi(midi_);
         uscita_ = cartella_ + "canzone_0.mp3";
     }
-    void TearDown() override { ReimpostaStati(); }
+    void TearDown() override {
+        HookCedeUI = nullptr;
+        ReimpostaStati();
+    }
 
     void FluidsynthFinto(const std::string& corpo) {
         PathFluidsynth = ScriviProgrammaFinto(casa_.percorso(), "fluidsynth", corpo);
     }
+    // The recording stand-in renders; the global SoundFont holds its words.
+    void RenderFinto(const std::string& parole) {
+        PathFluidsynth = kFinto;
+        std::ofstream(sf2_, std::ios::trunc) << parole;
+    }
+    // A song with one note on each of the channels given (0-based).
+    void CanzoneCanali(std::initializer_list<uint8_t> canali) {
+        TArrayEventi traccia;
+        for (const uint8_t c : canali) {
+            traccia.push_back(Programma(0, c, 0));
+            for (int i = 0; i < 4; ++i) AggiungiNota(traccia, i * 480, 400, c, static_cast<uint8_t>(60 + i), 100);
+        }
+        ScriviCanzone(midi_, {traccia});
+    }
+    std::string Log() const { return LeggiTesto(cartella_ + "canzone_log_diagnosi.txt"); }
     void Mp3Precedente() {
         fs::create_directories(cartella_);
         std::ofstream(uscita_) << "vecchio";
@@ -105,6 +156,7 @@ protected:
     TFinestraCreaFile finestra_;
     std::vector<std::string> stati_;
     std::string annullaA_;
+    std::function<void(const std::string&)> suStato_;
     std::string fine_;
     std::string midi_, sf2_, cartella_, uscita_;
 };
@@ -175,10 +227,20 @@ TEST_F(CreaFile, GuardieEFallimenti) {
              annullaA_ = "Caricamento SoundFont e rendering audio...";
          },
          TEsitoCreaFile::Annullato, "Conversione annullata.", true},
-        {"motore 1", [&] { controlli_.Motore = 1; }, TEsitoCreaFile::Errore,
-         "Nessun canale renderizzato. Verifica FluidSynth e SoundFont.", false},
-        {"motore 2", [&] { controlli_.Motore = 2; }, TEsitoCreaFile::Errore,
-         "Motore sfizz non disponibile.\nVerifica che sfizz_render e libsfizz siano installati.", false},
+        {"motore 1 senza audio",
+         [&] {
+             controlli_.Motore = 1;
+             RenderFinto("nulla");
+         },
+         TEsitoCreaFile::Errore, "Nessun canale renderizzato. Verifica FluidSynth e SoundFont.", false},
+        {"motore 2 senza audio",
+         [&] {
+             controlli_.Motore = 2;
+             RenderFinto("nulla");
+         },
+         TEsitoCreaFile::Errore,
+         "Nessun canale renderizzato. Verifica sfizz/FluidSynth e i file .sf2/.sfz assegnati per canale.", false},
+
     };
     const std::string midiOriginale = midi_;
     const std::string sf2Originale = sf2_;
@@ -265,12 +327,95 @@ TEST_F(CreaFile, RigaDiComandoFluidsynth) {
     EXPECT_EQ(stati_.back(), "");
 }
 
+// Engine 1 through the whole job with the stand-in renderer and the real mixer: every
+// channel prepared, rendered and logged, the stems mixed and gone afterwards.
+TEST_F(CreaFile, Motore1CanaliNelMp3) {
+    CanzoneCanali({0, 1, 4});
+    RenderFinto("picco 0.3");
+    controlli_.Motore = 1;
+    const auto temp = Elenco(platform::CartellaTemporanea());
+    ASSERT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Completato)
+        << ::testing::PrintToString(Messaggi());
+    EXPECT_TRUE(Messaggi().empty());
+    EXPECT_GT(fs::file_size(uscita_), 1000u);
+    EXPECT_EQ(fine_.rfind(InizioMessaggio(1, uscita_), 0), 0u) << fine_;
+    EXPECT_NE(fine_.find(" s (bilanciamento canali "), std::string::npos) << fine_;
+    const std::string log = Log();
+    for (const char* ch : {"ch1", "ch2", "ch5"}) {
+        EXPECT_NE(log.find(std::string("crea file ") + ch + ": SF usato=banco.sf2 (cella griglia=(vuoto))  Vol%=  "
+                                                              "guadagno=0.4000"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find(std::string("fine ") + ch + ": uscita motore=0"), std::string::npos) << log;
+    }
+    EXPECT_NE(log.find("il file audio viene creato: nel mix 3 canali su 3 previsti"), std::string::npos) << log;
+    for (const char* stato : {"Analisi canali attivi...", "Preparazione MIDI canale 5...",
+                              "Rendering: 3/3 canali completati", "Mixing e Mastering finale... (0s)", "Completato!"})
+        EXPECT_NE(std::find(stati_.begin(), stati_.end(), stato), stati_.end()) << stato;
+    NienteAvanzi(cartella_, temp);
+}
+
+// A channel whose own MIDI cannot be written (here the song turns unreadable just while that
+// channel is prepared) is left out, but named in the warning and in the log, never silently.
+TEST_F(CreaFile, CanaleNonPreparatoNominato) {
+    CanzoneCanali({0, 1, 2});
+    const std::string brano = LeggiTesto(midi_);
+    suStato_ = [&](const std::string& t) {
+        if (t == "Preparazione MIDI canale 2...") std::ofstream(midi_, std::ios::trunc) << "non un MIDI";
+        if (t == "Preparazione MIDI canale 3...") std::ofstream(midi_, std::ios::trunc | std::ios::binary) << brano;
+    };
+    RenderFinto("picco 0.3");
+    controlli_.Motore = 1;
+    ASSERT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Completato)
+        << ::testing::PrintToString(Messaggi());
+    const auto messaggi = Messaggi();
+    ASSERT_EQ(messaggi.size(), 1u);
+    EXPECT_EQ(messaggi[0].rfind("Attenzione: il file audio viene creato senza questi canali: ch2.\n", 0), 0u)
+        << messaggi[0];
+    const std::string log = Log();
+    EXPECT_NE(log.find("crea file ch2: non preparato (MIDI del canale non scritto), escluso dal mix"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("il file audio viene creato: nel mix 2 canali su 3 previsti"), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(uscita_));
+}
+
+// The cancel flag while the renderers run (as the Stop button sets it between two pumps of
+// the event loop): the renderers end, no mix is made, the status line says so.
+std::string FileTempi;
+std::atomic<bool>* AnnulloJob = nullptr;
+void AnnullaQuandoAvviato() {
+    if (LeggiTesto(FileTempi).find('+') != std::string::npos && AnnulloJob) *AnnulloJob = true;
+}
+
+TEST_F(CreaFile, Motore1AnnulloDuranteIRender) {
+    CanzoneCanali({0, 1});
+    RenderFinto("ms 30000");
+    FileTempi = casa_.file("tempi.txt");
+    ambiente_.Imposta("TOBRISA_FINTO_TEMPI", FileTempi);
+    AnnulloJob = &stato_.RichiestaAnnullo;
+    HookCedeUI = AnnullaQuandoAvviato;
+    controlli_.Motore = 1;
+    const auto temp = Elenco(platform::CartellaTemporanea());
+    const auto inizio = std::chrono::steady_clock::now();
+    EXPECT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Annullato);
+    HookCedeUI = nullptr;
+    AnnulloJob = nullptr;
+    EXPECT_LT(std::chrono::steady_clock::now() - inizio, std::chrono::seconds(20));
+    EXPECT_TRUE(Messaggi().empty());
+    EXPECT_NE(std::find(stati_.begin(), stati_.end(), "Conversione annullata."), stati_.end());
+    EXPECT_EQ(std::find(stati_.begin(), stati_.end(), "Mixing e Mastering finale... (0s)"), stati_.end());
+    EXPECT_FALSE(fs::exists(uscita_));
+    NienteAvanzi(cartella_, temp);
+}
+
 const char* Ambiente(const char* nome, const char* riserva) {
     const char* v = std::getenv(nome);
     return v && *v ? v : riserva;
 }
 
-// The whole road with the real fluidsynth and ffmpeg on a real song.
+// The whole road with the real fluidsynth and ffmpeg on a real song, with the engine that
+// TOBRISA_E2E_ENGINE names (0 unless set); the engine-1 road also runs on its own below.
 TEST_F(CreaFile, e2eMp3NellaCartellaDelBrano) {
     const std::string sorgente = Ambiente("TOBRISA_E2E_MIDI", "/usr/share/games/dink/dink/Sound/12.mid");
     const std::string banco = Ambiente("TOBRISA_E2E_SF2", "/usr/share/sounds/sf2/TimGM6mb.sf2");
@@ -289,22 +434,94 @@ TEST_F(CreaFile, e2eMp3NellaCartellaDelBrano) {
     const std::string mp3 = cartella_ + base + "_0.mp3";
     ASSERT_TRUE(fs::exists(mp3));
     EXPECT_GT(fs::file_size(mp3), 10000u);
-    EXPECT_EQ(fine_.rfind("Conversione completata con successo!\nFile MP3: " + mp3 + "\n\nTempi mixer: ", 0), 0u)
-        << fine_;
+    EXPECT_EQ(fine_.rfind(InizioMessaggio(motore, mp3), 0), 0u) << fine_;
     EXPECT_TRUE(Messaggi().empty());
-    EXPECT_NE(LeggiTesto(cartella_ + base + "_log_diagnosi.txt").find("crea file motore 0: SF globale=TimGM6mb.sf2"),
-              std::string::npos);
-    for (const std::string& nome : Elenco(cartella_)) {
-        EXPECT_EQ(nome.find("_tobrisa_temp"), std::string::npos) << nome;
-        EXPECT_NE(fs::path(nome).extension(), ".wav") << nome;
-        EXPECT_NE(fs::path(nome).extension(), ".mid") << nome;
-    }
-    EXPECT_EQ(Elenco(platform::CartellaTemporanea()), temp);
+    const std::string log = LeggiTesto(cartella_ + base + "_log_diagnosi.txt");
+    EXPECT_NE(log.find(motore == 0 ? "crea file motore 0: SF globale=TimGM6mb.sf2"
+                                   : "crea file ch1: SF usato=TimGM6mb.sf2 (cella griglia=(vuoto))"),
+              std::string::npos)
+        << log;
+    NienteAvanzi(cartella_, temp);
     EXPECT_FALSE(stato_.InElaborazione);
     EXPECT_EQ(stati_.back(), "");
     const auto brani = CaricaArchivio();
     ASSERT_EQ(brani.size(), 1u);
     EXPECT_EQ(brani[0].Percorso, midi_);
+}
+
+// Engine 1 on a real seven-channel song: every channel its own fluidsynth, all in the mix.
+TEST_F(CreaFile, e2eMotore1CanaliSeparati) {
+    const std::string sorgente = "/usr/share/games/dink/dink/Sound/7.mid";
+    const std::string banco = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (!fs::exists(sorgente) || !fs::exists(banco)) GTEST_SKIP() << "song or SoundFont missing";
+    midi_ = casa_.file("sette.mid");
+    fs::copy_file(sorgente, midi_);
+    controlli_.TestoMidi = midi_;
+    controlli_.TestoSf2 = banco;
+    controlli_.Motore = 1;
+    cartella_ = CartellaFilesDelMidi(midi_);
+    const auto temp = Elenco(platform::CartellaTemporanea());
+
+    ASSERT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Completato) << ::testing::PrintToString(Messaggi());
+    const std::string mp3 = cartella_ + "sette_0.mp3";
+    EXPECT_GT(fs::file_size(mp3), 10000u);
+    EXPECT_EQ(fine_.rfind(InizioMessaggio(1, mp3), 0), 0u) << fine_;
+    EXPECT_TRUE(Messaggi().empty());
+    const std::string log = LeggiTesto(cartella_ + "sette_log_diagnosi.txt");
+    EXPECT_EQ(Conta(log, ": SF usato=TimGM6mb.sf2 (cella griglia=(vuoto))"), 7u) << log;
+    EXPECT_EQ(Conta(log, "  -> nel mix"), 7u) << log;
+    EXPECT_NE(log.find("il file audio viene creato: nel mix 7 canali su 7 previsti"), std::string::npos) << log;
+    NienteAvanzi(cartella_, temp);
+}
+
+// Engine 2 on real SFZ banks (a SoundFont exported by polyphone, samples as WAV files) set
+// in the song's per-song grid file, without a global SoundFont.
+TEST_F(CreaFile, e2eMotore2BanchiSfz) {
+    const std::string sorgente = "/usr/share/games/dink/dink/Sound/12.mid";
+    const std::string banco = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    const std::string polyphone = platform::CercaEseguibile("polyphone");
+    if (!fs::exists(sorgente) || !fs::exists(banco) || polyphone.empty()) GTEST_SKIP() << "song, SoundFont or polyphone missing";
+    const std::string cartellaSfz = casa_.file("sfz");
+    fs::create_directories(cartellaSfz);
+    platform::OpzioniProcesso opzioni;
+    opzioni.imposta["QT_QPA_PLATFORM"] = "offscreen";
+    const auto esportazione =
+        platform::EseguiProgramma(polyphone, {"-3", "-i", banco, "-d", cartellaSfz, "-o", "tim"}, opzioni);
+    ASSERT_EQ(esportazione.codiceUscita, 0) << esportazione.uscita;
+    midi_ = casa_.file("dodici.mid");
+    fs::copy_file(sorgente, midi_);
+    TCanaliSidecarArray canali{};
+    const std::vector<std::string> nomi{"Piano 1.sfz", "Glockenspiel.sfz", "Strings CLP.sfz"};
+    for (size_t c = 0; c < nomi.size(); ++c) {
+        canali[c].SoundFont = cartellaSfz + "/tim/" + nomi[c];
+        ASSERT_TRUE(fs::exists(canali[c].SoundFont)) << canali[c].SoundFont;
+    }
+    SalvaSidecarGriglia(midi_, "", 100, canali);
+    TTestiGriglia griglia = GrigliaCanaliIniziale();
+    CaricaDatiSidecarGriglia(midi_, griglia);
+    controlli_.TestoMidi = midi_;
+    controlli_.TestoSf2 = "";
+    controlli_.Motore = 2;
+    controlli_.Griglia = &griglia;
+    cartella_ = CartellaFilesDelMidi(midi_);
+    const auto temp = Elenco(platform::CartellaTemporanea());
+
+    ASSERT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Completato) << ::testing::PrintToString(Messaggi());
+    const std::string mp3 = cartella_ + "dodici_0.mp3";
+    EXPECT_GT(fs::file_size(mp3), 10000u);
+    EXPECT_EQ(fine_.rfind(InizioMessaggio(2, mp3), 0), 0u) << fine_;
+    EXPECT_TRUE(Messaggi().empty()) << ::testing::PrintToString(Messaggi());
+    const std::string log = LeggiTesto(cartella_ + "dodici_log_diagnosi.txt");
+    for (size_t c = 0; c < nomi.size(); ++c) {
+        const std::string ch = "ch" + std::to_string(c + 1);
+        EXPECT_NE(log.find("crea file " + ch + ": SF usato=" + nomi[c] + " (cella griglia=" + nomi[c] + ")"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("fine " + ch + ": uscita motore=0"), std::string::npos) << log;
+    }
+    EXPECT_EQ(Conta(log, "  -> nel mix"), 3u) << log;
+    EXPECT_NE(log.find("il file audio viene creato: nel mix 3 canali su 3 previsti"), std::string::npos) << log;
+    NienteAvanzi(cartella_, temp);
 }
 
 TEST_F(CreaFile, e2eSottotitoliDalTestoDelBrano) {

@@ -1,0 +1,91 @@
+#include <chrono>
+#include <thread>
+
+#include "audio/mix_finale.h"
+#include "audio/stato_mixer.h"
+#include "audio/verifica_render.h"
+#include "pipeline/lavoro_crea_file.h"
+#include "pipeline/preparazione_canali.h"
+#include "pipeline/render_parallelo.h"
+#include "platform/arrotonda.h"
+#include "platform/cede_ui.h"
+#include "platform/formato_numeri.h"
+
+namespace {
+
+int64_t AdessoMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string Secondi(int64_t ms) { return platform::FormatFloat("0.0", static_cast<double>(ms) / 1000.0); }
+
+// The mixer's progress through the job's bar: 88 to 99.
+void InstallaAvanzamentoMixer(const TLavoroCreaFile& l) {
+    StatoAudioMixer.MixerAvanzamento = [avanzamento = l.Finestra->Avanzamento](int32_t percento) {
+        if (avanzamento) avanzamento(88 + percento * 11 / 100);
+        CedeUI();
+    };
+}
+
+TParametriMix ParametriMix(const TLavoroCreaFile& l) {
+    const auto& imp = l.Impostazioni;
+    TParametriMix mix;
+    mix.ElencoStem = l.Stem;
+    mix.FileUscita = l.Uscita;
+    // The SFZ engine's channels carry no room of their own to match an outside reverb.
+    if (l.Motore != 2) {
+        mix.EcoAlgoritmico = l.Riverbero.Algoritmico;
+        mix.UsaIR = !l.Riverbero.PercorsoIR.empty();
+        mix.NomeIR = l.Riverbero.PercorsoIR;
+    }
+    mix.VolumePercento = static_cast<int32_t>(platform::Arrotonda(l.Volume * 1.25));
+    mix.Larghezza = imp.IntensitaStereoWiden;
+    mix.GuadagnoBassi = imp.IntensitaBassBoost;
+    mix.GuadagnoAlti = imp.IntensitaTrebleBoost;
+    mix.Mastering = imp.UsaMastering;
+    mix.Allarga = imp.UsaStereoWiden;
+    mix.Bassi = imp.UsaBassBoost;
+    mix.Alti = imp.UsaTrebleBoost;
+    return mix;
+}
+
+// The common end after the channel renders: the mix and the success message.
+TEsitoCreaFile MixCanali(TLavoroCreaFile& l, std::string& messaggio) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    CedeUI();
+    if (l.Stem.empty()) {
+        ErroreCreaFile(l.Motore == 2 ? "Nessun canale renderizzato. Verifica sfizz/FluidSynth e i file .sf2/.sfz "
+                                       "assegnati per canale."
+                                     : "Nessun canale renderizzato. Verifica FluidSynth e SoundFont.");
+        return TEsitoCreaFile::Errore;
+    }
+    AvvisaCanaliEsclusi(l.CanaliMancanti, "il file audio viene creato", static_cast<int32_t>(l.Stem.size()),
+                        l.CanaliPrevisti);
+    StatoCreaFile(l, "Mixing e Mastering finale... (0s)");
+    const int64_t inizioMix = AdessoMs();
+    AvanzamentoCreaFile(l, 88);
+    InstallaAvanzamentoMixer(l);
+    std::string errore;
+    if (!EseguiMixingFFmpeg(ParametriMix(l), errore)) {
+        ErroreCreaFile("Errore nel mixing finale: " + errore);
+        return TEsitoCreaFile::Errore;
+    }
+    messaggio = std::string(l.Motore == 2 ? "Conversione HigherQuality sfz completata!\nFile MP3: "
+                                          : "Conversione completata con successo!\nFile MP3: ") +
+                l.Uscita + "\n\nTempo fase finale: " + Secondi(AdessoMs() - l.FineRenderMs) +
+                " s (bilanciamento canali " + Secondi(inizioMix - l.FineRenderMs) + " s; " +
+                StatoAudioMixer.MixerUltimiTempi + ")";
+    return TEsitoCreaFile::Completato;
+}
+
+}  // namespace
+
+TEsitoCreaFile EseguiMotoreCanali(TLavoroCreaFile& l, std::string& messaggio) {
+    l.OpzioneChorus = std::string("synth.chorus.active=") + (l.Impostazioni.UsaChorus ? "yes" : "no");
+    TEsitoCreaFile esito = PreparaCanaliMotore(l);
+    if (esito != TEsitoCreaFile::Completato) return esito;
+    esito = RenderCanaliParallelo(l);
+    if (esito != TEsitoCreaFile::Completato) return esito;
+    return MixCanali(l, messaggio);
+}

@@ -1,0 +1,297 @@
+#include "pipeline/render_parallelo.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "analysis/raddoppio.h"
+#include "analysis/respiro.h"
+#include "analysis/stato_proteggi_canto.h"
+#include "analysis/umanizza.h"
+#include "app/utilita_sistema.h"
+#include "audio/cache_batteria.h"
+#include "audio/motore_sfizz.h"
+#include "audio/preparazione_canale.h"
+#include "audio/verifica_render.h"
+#include "balance/mappa_eco.h"
+#include "pipeline/lavoro_crea_file.h"
+#include "platform/cede_ui.h"
+#include "platform/formato_numeri.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kBatteria = 9;
+constexpr uint64_t kAttesaFermaMs = 3000;
+const std::string kFrequenza = "48000";
+
+void Elimina(const std::string& percorso) {
+    std::error_code ec;
+    if (!percorso.empty()) fs::remove(percorso, ec);
+}
+
+bool EstensioneSfz(const std::string& percorso) {
+    std::string e = fs::path(percorso).extension().string();
+    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return e == ".sfz";
+}
+
+double GuadagnoDaTesto(const std::string& testo) {
+    double g = 1.0;
+    return platform::LeggiReale(testo, g) ? g : 1.0;
+}
+
+// The pool of one run: one render record per channel-list entry, the slots point at them.
+class TPoolRender {
+public:
+    explicit TPoolRender(TLavoroCreaFile& l);
+    ~TPoolRender() { FermaTutti(); }
+    TPoolRender(const TPoolRender&) = delete;
+    TPoolRender& operator=(const TPoolRender&) = delete;
+
+    void Esegui();
+    void FermaTutti();
+    bool Accettato(size_t k) const { return accettato_[k]; }
+
+private:
+    bool Annullato() const { return l_.Stato->RichiestaAnnullo; }
+    bool InCorso(size_t k);
+    void Avvia(size_t k);
+    void PreparaMidi(size_t k, int32_t eco, bool sfz);
+    void ComandoFluidsynth(size_t k);
+    void ComandoSfizz(size_t k);
+    void Chiudi(size_t slot);
+    void Avanzamento();
+
+    TLavoroCreaFile& l_;
+    const size_t n_;
+    std::vector<TRenderCanale> voci_;
+    std::vector<std::string> chiaveCache_;
+    std::vector<bool> accettato_;
+    std::vector<int32_t> slot_;  // entry rendered in each slot, -1 free
+    std::array<bool, 16> raddoppio_{};
+    TFinestraCanali finestra_;
+    TContestoRecupero contesto_;
+    size_t prossima_ = 0;
+    size_t finite_ = 0;
+};
+
+TPoolRender::TPoolRender(TLavoroCreaFile& l)
+    : l_(l), n_(l.Canali.size()), voci_(n_), chiaveCache_(n_), accettato_(n_, false) {
+    const int32_t core = l.Core > 0 ? l.Core : NumeroCoreFisici();
+    slot_.assign(static_cast<size_t>(SlotRenderCanali(core, static_cast<int32_t>(n_))), -1);
+    LogDiagnosi("render per canale: " + std::to_string(slot_.size()) + " processi, CPU disponibili " +
+                std::to_string(core));
+    if (l.Impostazioni.RaddoppioStrumenti) {
+        std::array<int32_t, 16> programmi{};
+        std::array<bool, 16> ammessi{};
+        for (size_t c = 0; c < 16; ++c) programmi[c] = l.Fatti.Info[c].Programma;
+        for (const TCanalePreparato& p : l.Canali)
+            ammessi[static_cast<size_t>(p.Canale)] = l.Motore != 2 || !EstensioneSfz(p.Banco);
+        RaddoppioScegliCanali(programmi, ammessi, raddoppio_);
+    }
+    finestra_.Motore = l.Motore;
+    finestra_.Griglia = &l.Griglia;
+    finestra_.KitBatteria = l.Controlli->KitBatteria;
+    finestra_.BatteriaSenzaRiverbero = StatoProteggiCanto().BatteriaSenzaRiverbero;
+    contesto_.FileImpostazioni = l.PercorsoIni;
+    contesto_.SoundFontGlobale = l.Sf2;
+    contesto_.Fluidsynth = l.Fluidsynth;
+    contesto_.OpzioneChorus = l.OpzioneChorus;
+}
+
+void TPoolRender::Esegui() {
+    const std::string etichetta = l_.Motore == 2 ? "Rendering sfz: 0/" + std::to_string(n_) + " canali (" +
+                                                       std::to_string(slot_.size()) + " core)"
+                                                 : "Rendering: 0/" + std::to_string(n_) +
+                                                       " canali completati (" + std::to_string(slot_.size()) +
+                                                       " core in parallelo)";
+    if (l_.Finestra->Stato) l_.Finestra->Stato(etichetta);
+    AvanzamentoCreaFile(l_, 20);
+    CedeUI();
+    while (finite_ < n_ && !Annullato()) {
+        for (int32_t& k : slot_) {
+            if (k >= 0 || prossima_ >= n_ || Annullato()) continue;
+            k = static_cast<int32_t>(prossima_++);
+            Avvia(static_cast<size_t>(k));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        CedeUI();
+        for (size_t s = 0; s < slot_.size(); ++s)
+            if (slot_[s] >= 0 && !InCorso(static_cast<size_t>(slot_[s]))) Chiudi(s);
+    }
+}
+
+void TPoolRender::FermaTutti() {
+    for (int32_t& k : slot_) {
+        if (k < 0) continue;
+        auto& processo = voci_[static_cast<size_t>(k)].Processo;
+        if (processo) processo->Ferma(kAttesaFermaMs);
+        processo.reset();
+        k = -1;
+    }
+}
+
+bool TPoolRender::InCorso(size_t k) {
+    const TRenderCanale& r = voci_[k];
+    return !r.DaCache && r.Processo && r.Processo->InEsecuzione();
+}
+
+// Humanisation and breaths, seeded like the channel an echo copy repeats.
+void TPoolRender::PreparaMidi(size_t k, int32_t eco, bool sfz) {
+    TRenderCanale& r = voci_[k];
+    const auto& imp = l_.Impostazioni;
+    const size_t c = static_cast<size_t>(r.Canale);
+    std::string umanizzato;
+    if (ApplicaUmanizzazioneMidi(r.Midi, umanizzato, r.Canale, r.Canale == kBatteria, r.ProgrammaGM, l_.Fatti.Pan[c],
+                                 l_.Fatti.ProgrammaEco[c], imp.UsaUmanizzazione, imp.UsaAntiMollaPiano,
+                                 imp.SogliaAntiMollaPiano, sfz)) {
+        if (umanizzato != r.Midi) Elimina(r.Midi);
+        r.Midi = umanizzato;
+    }
+    if (imp.RespiroFiati) ApplicaRespiroSuTemp(r.Midi, l_.Midi + std::to_string(eco));
+}
+
+void TPoolRender::ComandoFluidsynth(size_t k) {
+    TRenderCanale& r = voci_[k];
+    ForzaPresetSf2Canale(r.Midi, r.Banco, r.Canale);
+    if (l_.Impostazioni.RaddoppioStrumenti && raddoppio_[static_cast<size_t>(r.Canale)])
+        ApplicaRaddoppioCanaleSuTemp(r.Midi, r.Canale);
+    r.Riverbero = l_.Riverbero.PercorsoIR.empty() && !(finestra_.BatteriaSenzaRiverbero && r.Canale == kBatteria);
+    r.Eseguibile = l_.Fluidsynth;
+    r.Argomenti = ArgomentiFluidsynthCanale(r.Stem, TestoGuadagnoRender(l_.Canali[k].Guadagno), r.Riverbero,
+                                            l_.OpzioneChorus, r.Banco, r.Midi);
+    r.Sfz = false;
+    r.TestoGuadagno.clear();
+}
+
+void TPoolRender::ComandoSfizz(size_t k) {
+    TRenderCanale& r = voci_[k];
+    r.Sfz = true;
+    r.TestoGuadagno = TestoGuadagnoRender(l_.Canali[k].Guadagno);
+    r.Eseguibile = l_.SfizzRender;
+    r.Argomenti = ArgomentiSfizzCanale(r.Banco, r.Midi, r.Stem);
+    if (r.Canale != kBatteria) return;
+    chiaveCache_[k] = ChiaveCacheBatteria(r.Midi, r.Banco, kFrequenza);
+    if (chiaveCache_[k].empty() || !CaricaCacheBatteria(chiaveCache_[k], r.Stem)) return;
+    r.DaCache = true;
+    r.FileCacheBatteria = CartellaCacheBatteria() + chiaveCache_[k] + ".wav";
+    LogDiagnosi("batteria ch10: render SFZ preso dalla cache (stesso MIDI e stesso kit)");
+}
+
+void TPoolRender::Avvia(size_t k) {
+    const TCanalePreparato& p = l_.Canali[k];
+    const TStatoCanaleRender& stato = l_.StatoCanali[static_cast<size_t>(p.Canale)];
+    TRenderCanale& r = voci_[k];
+    r.Canale = p.Canale;
+    r.ProgrammaGM = l_.Fatti.Info[static_cast<size_t>(p.Canale)].Programma;
+    r.Midi = p.Midi;
+    r.Stem = p.Stem;
+    r.Banco = p.Banco;
+    r.StatoAlternativo = stato.StatoAlternativo;
+    r.TrasposizioneBanco = stato.TrasposizioneBanco;
+    r.GuadagnoCompensazione = stato.CompensazioneSfz;
+    r.Opzioni.catturaUscita = false;
+
+    double ritardo = 0;
+    const int32_t eco = CanaleEco(l_.Midi, p.Canale, ritardo);
+    ImpostaSemeCanale(l_.Midi, eco, &finestra_);
+    const bool sfz = l_.Motore == 2 && EstensioneSfz(p.Banco);
+    PreparaMidi(k, eco, sfz);
+    if (sfz) ComandoSfizz(k);
+    else ComandoFluidsynth(k);
+    l_.Canali[k].Midi = r.Midi;
+    if (r.DaCache) return;
+    std::string errore;
+    if (!AvviaRenderCanale(r, errore) && r.Sfz)
+        LogDiagnosi("SFZ ch" + std::to_string(r.Canale + 1) + ": avvio non riuscito (" + errore + ")");
+}
+
+void TPoolRender::Chiudi(size_t s) {
+    const size_t k = static_cast<size_t>(slot_[s]);
+    TRenderCanale& r = voci_[k];
+    const TVerdettoRender v = VerdettoRenderCanale(r, contesto_, Annullato());
+    // A recovery may have moved the channel to another bank or MIDI: the channel follows it.
+    TStatoCanaleRender& stato = l_.StatoCanali[static_cast<size_t>(r.Canale)];
+    stato.StatoAlternativo = r.StatoAlternativo;
+    stato.TrasposizioneBanco = r.TrasposizioneBanco;
+    stato.CompensazioneSfz = r.GuadagnoCompensazione;
+    if (l_.Canali[k].Midi != r.Midi) Elimina(l_.Canali[k].Midi);
+    l_.Canali[k].Midi = r.Midi;
+    if (v.Attendi) return;
+
+    const bool ok = v.Valido;
+    Elimina(r.Midi);
+    if (!ok) Elimina(r.Stem);
+    accettato_[k] = ok;
+    if (ok && r.Sfz && !chiaveCache_[k].empty() && !r.DaCache && r.Canale == kBatteria)
+        SalvaCacheBatteria(r.Stem, chiaveCache_[k]);
+    if (ok && r.Sfz) {
+        const bool bassi = r.Canale != kBatteria && r.ProgrammaGM >= 32 && r.ProgrammaGM <= 39;
+        ApplicaGuadagnoWav(r.Stem, GuadagnoDaTesto(r.TestoGuadagno), l_.FFmpeg, r.Canale == kBatteria ? 4.0 : 0.0,
+                           bassi);
+    }
+    if (ok) l_.Stem.push_back(r.Stem);
+    else if (!(r.Canale == kBatteria && BatteriaSoloRiferimento(l_))) AggiungiCanaleAElenco(l_.CanaliMancanti, r.Canale);
+    LogFineCanale(r.Canale, v.CodiceUscita, v.DescrizioneWav, ok);
+    r.Processo.reset();
+    slot_[s] = -1;
+    ++finite_;
+    Avanzamento();
+}
+
+void TPoolRender::Avanzamento() {
+    const std::string fatti = std::to_string(finite_) + "/" + std::to_string(n_);
+    if (l_.Finestra->Stato)
+        l_.Finestra->Stato(l_.Motore == 2 ? "Rendering sfz: " + fatti + " canali"
+                                          : "Rendering: " + fatti + " canali completati");
+    AvanzamentoCreaFile(l_, 20 + static_cast<int32_t>(finite_ * 60 / n_));
+    CedeUI();
+}
+
+}  // namespace
+
+int32_t SlotRenderCanali(int32_t core, int32_t canali) { return std::min(std::max(core, 1), canali); }
+
+std::string TestoGuadagnoRender(double guadagno) { return platform::FormatFloat("0.0###", guadagno * 0.4); }
+
+std::vector<std::string> ArgomentiFluidsynthCanale(const std::string& stem, const std::string& testoGuadagno,
+                                                   bool riverbero, const std::string& opzioneChorus,
+                                                   const std::string& banco, const std::string& midi) {
+    return {"-F", stem, "-n", "-i", "-r", kFrequenza, "-z", "1024", "-c", "2", "-g", testoGuadagno,
+            "-o", "synth.dynamic-sample-loading=no", "-o", "synth.cpu-cores=1", "-o", "synth.polyphony=512",
+            "-o", riverbero ? "synth.reverb.active=yes" : "synth.reverb.active=no", "-o", opzioneChorus,
+            banco, midi};
+}
+
+std::vector<std::string> ArgomentiSfizzCanale(const std::string& banco, const std::string& midi,
+                                              const std::string& stem) {
+    return {"--sfz", banco, "--midi", midi, "--wav", stem, "--samplerate", kFrequenza, "--use-eot"};
+}
+
+TEsitoCreaFile RenderCanaliParallelo(TLavoroCreaFile& l) {
+    TPoolRender pool(l);
+    pool.Esegui();
+    pool.FermaTutti();
+    l.FineRenderMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
+    AvanzamentoCreaFile(l, 82);
+    EscludiBatteriaDalMix(l.Stem, l.Muto1, l.Muto2, &l.Griglia);
+    // A muted drum channel is never expected in the mix, whether or not its render succeeded.
+    const bool riferimento = BatteriaSoloRiferimento(l) &&
+                             std::any_of(l.Canali.begin(), l.Canali.end(),
+                                         [](const TCanalePreparato& p) { return p.Canale == kBatteria; });
+    l.CanaliPrevisti = static_cast<int32_t>(l.Canali.size()) + l.CanaliFalliti - (riferimento ? 1 : 0);
+    if (!l.Stato->RichiestaAnnullo) return TEsitoCreaFile::Completato;
+    for (size_t k = 0; k < l.Canali.size(); ++k) {
+        Elimina(l.Canali[k].Midi);
+        if (!pool.Accettato(k)) Elimina(l.Canali[k].Stem);
+    }
+    StatoCreaFile(l, "Conversione annullata.");
+    return TEsitoCreaFile::Annullato;
+}

@@ -1,0 +1,104 @@
+// Stands in for fluidsynth and sfizz_render in the render-pool tests. The output WAV is the
+// argument after "-F" or "--wav"; the bank is the argument after "--sfz", else the second to
+// last. The bank is a text file of words saying what to do, in any order:
+//   "ms N"      sleep N milliseconds first (a SIGTERM ends the program meanwhile);
+//   "picco X"   write a 0.2 s stereo float WAV at 48000 Hz whose samples swing to +-X (0.5
+//               when not given; 0 gives a silent WAV);
+//   "nulla"     write no WAV;
+//   "esci N"    end with exit code N.
+// When TOBRISA_FINTO_REGISTRO names a file, one line per call is appended to it: the
+// arguments separated by '|'. When TOBRISA_FINTO_TEMPI names a file, "+ <ms> <pid>" is
+// appended at the start and "- <ms> <pid>" at the end, in steady-clock milliseconds.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+void Scrivi32(std::FILE* f, uint32_t v) {
+    for (int i = 0; i < 4; ++i) std::fputc(static_cast<int>((v >> (8 * i)) & 0xFF), f);
+}
+
+void Scrivi16(std::FILE* f, uint16_t v) {
+    std::fputc(v & 0xFF, f);
+    std::fputc(v >> 8, f);
+}
+
+void ScriviWav(const std::string& percorso, float picco) {
+    const uint32_t frame = 9600;
+    std::FILE* f = std::fopen(percorso.c_str(), "wb");
+    if (f == nullptr) return;
+    std::fwrite("RIFF", 1, 4, f);
+    Scrivi32(f, 36 + frame * 8);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    Scrivi32(f, 16);
+    Scrivi16(f, 3);
+    Scrivi16(f, 2);
+    Scrivi32(f, 48000);
+    Scrivi32(f, 48000 * 8);
+    Scrivi16(f, 8);
+    Scrivi16(f, 32);
+    std::fwrite("data", 1, 4, f);
+    Scrivi32(f, frame * 8);
+    for (uint32_t j = 0; j < frame * 2; ++j) {
+        const float v = (j / 2) % 2 == 0 ? picco : -picco;
+        std::fwrite(&v, 4, 1, f);
+    }
+    std::fclose(f);
+}
+
+long long Adesso() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void Tempo(char segno) {
+    if (const char* tempi = std::getenv("TOBRISA_FINTO_TEMPI")) {
+        std::ofstream(tempi, std::ios::app) << segno << ' ' << Adesso() << ' ' << getpid() << '\n';
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return 2;
+    Tempo('+');
+    std::string wav;
+    std::string banco = argv[argc - 2];
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-F") == 0 || std::strcmp(argv[i], "--wav") == 0) wav = argv[i + 1];
+        if (std::strcmp(argv[i], "--sfz") == 0) banco = argv[i + 1];
+    }
+    if (const char* registro = std::getenv("TOBRISA_FINTO_REGISTRO")) {
+        std::ofstream out(registro, std::ios::app);
+        for (int i = 1; i < argc; ++i) out << (i > 1 ? "|" : "") << argv[i];
+        out << '\n';
+    }
+    std::ifstream in(banco);
+    float picco = 0.5f;
+    bool scrivi = true;
+    int codice = 0;
+    for (std::string parola; in >> parola;) {
+        if (parola == "ms") {
+            long ms = 0;
+            in >> ms;
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        } else if (parola == "picco") {
+            in >> picco;
+        } else if (parola == "nulla") {
+            scrivi = false;
+        } else if (parola == "esci") {
+            in >> codice;
+        }
+    }
+    if (scrivi && !wav.empty()) ScriviWav(wav, picco);
+    Tempo('-');
+    return codice;
+}

@@ -1,0 +1,368 @@
+#include "pipeline/render_parallelo.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "analysis/bilancia_livelli.h"
+#include "analysis/stato_midi_processor.h"
+#include "analysis/stato_proteggi_canto.h"
+#include "analysis/stato_raddoppio.h"
+#include "app/cartelle.h"
+#include "app/impostazioni_globali.h"
+#include "app/percorsi_programmi.h"
+#include "app/sidecar.h"
+#include "audio/stato_mixer.h"
+#include "audio/wav.h"
+#include "midi/stato_midi.h"
+#include "pipeline/lavoro_crea_file.h"
+#include "platform/cartella_temp.h"
+#include "platform/cede_ui.h"
+#include "support/canzone_prova.h"
+#include "support/dialoghi_finti.h"
+#include "support/file_temp.h"
+#include "../app/ambiente_prova.h"
+
+namespace fs = std::filesystem;
+using namespace canzone_prova;
+
+namespace {
+
+const std::string kFinto = TOBRISA_TEST_HELPERS_DIR "/tobrisa_finto_render";
+
+std::string LeggiTesto(const std::string& percorso) {
+    std::ifstream f(percorso, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Righe(const std::string& testo) {
+    std::vector<std::string> righe;
+    std::istringstream in(testo);
+    for (std::string r; std::getline(in, r);) righe.push_back(r);
+    return righe;
+}
+
+std::vector<std::string> Campi(const std::string& riga) {
+    std::vector<std::string> campi;
+    std::istringstream in(riga);
+    for (std::string c; std::getline(in, c, '|');) campi.push_back(c);
+    return campi;
+}
+
+float PiccoWav(const std::string& percorso) {
+    TWav wav(percorso);
+    TPunteSerie campioni;
+    float picco = 0;
+    while (wav.Leggi(4096, campioni) > 0)
+        for (double v : campioni) picco = std::max(picco, static_cast<float>(std::fabs(v)));
+    return picco;
+}
+
+// The pool's cancel comes from the event-loop hook, as the Stop button's does.
+int32_t AvviiPerAnnullo = 0;
+std::string TempiPerAnnullo;
+std::atomic<bool>* AnnulloDaImpostare = nullptr;
+void AnnullaDopoGliAvvii() {
+    const auto righe = Righe(LeggiTesto(TempiPerAnnullo));
+    const auto avvii = std::count_if(righe.begin(), righe.end(), [](const std::string& r) { return r[0] == '+'; });
+    if (avvii >= AvviiPerAnnullo && AnnulloDaImpostare) *AnnulloDaImpostare = true;
+}
+
+// A run state built by hand around a small song, the renderers replaced by the recording
+// stand-in. Each channel gets its own bank file, whose words tell the stand-in what to do.
+class PoolRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(casa_.percorso() / "Music");
+        ambiente_.Imposta("HOME", casa_.percorso().string());
+        ambiente_.Togli("XDG_CONFIG_HOME");
+        ambiente_.Togli("XDG_DATA_HOME");
+        ambiente_.Imposta("TOBRISA_FINTO_REGISTRO", registro_);
+        ambiente_.Imposta("TOBRISA_FINTO_TEMPI", tempi_);
+        Reimposta();
+        l_.Stato = &stato_;
+        l_.Controlli = &controlli_;
+        l_.Finestra = &finestra_;
+        l_.Midi = casa_.file("brano.mid");
+        TArrayEventi traccia;
+        for (uint8_t c = 0; c < 16; ++c) AggiungiNota(traccia, 0, 240, c, 60, 100);
+        ScriviCanzone(l_.Midi, {traccia});
+        ApriLogDiagnosi(l_.Midi);
+        l_.Fluidsynth = kFinto;
+        l_.SfizzRender = kFinto;
+        l_.FFmpeg = RisolviPercorsoEseguibile("", "ffmpeg");
+        l_.OpzioneChorus = "synth.chorus.active=no";
+        l_.Impostazioni = ImpostazioniDiDefault();
+        l_.Motore = 1;
+        l_.Core = 4;
+        l_.Fatti.Pan.fill(-999);
+        l_.Fatti.GuadagnoEco.fill(1.0);
+        l_.Fatti.ProgrammaEco.fill(-1);
+        finestra_.Stato = [this](const std::string& t) { stati_.push_back(t); };
+        finestra_.Avanzamento = [this](int32_t p) { avanzamento_.push_back(p); };
+        temp_ = Elenco(platform::CartellaTemporanea());
+    }
+    void TearDown() override {
+        HookCedeUI = nullptr;
+        AnnulloDaImpostare = nullptr;
+        Reimposta();
+    }
+    static void Reimposta() {
+        ReimpostaStatoMidiCorrector();
+        ReimpostaStatoMidiProcessor();
+        ReimpostaStatoAudioMixer();
+        ReimpostaStatoRaddoppio();
+        AzzeraStatoProteggiCanto();
+        AzzeraBilanciaLivelli();
+        AzzeraPercorsiDipendenze();
+        AzzeraCartelleZor();
+    }
+    static std::set<std::string> Elenco(const fs::path& cartella) {
+        std::set<std::string> nomi;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(cartella, ec)) nomi.insert(e.path().filename().string());
+        return nomi;
+    }
+
+    // A channel of the song, its bank a file named nomeBanco holding the stand-in's words.
+    void Canale(int32_t c, const std::string& nomeBanco, const std::string& parole, double guadagno = 1.0,
+                int32_t programma = 0) {
+        const std::string banco = casa_.file(nomeBanco);
+        std::ofstream(banco) << parole;
+        TArrayEventi traccia{Programma(0, static_cast<uint8_t>(c), static_cast<uint8_t>(programma))};
+        AggiungiNota(traccia, 0, 240, static_cast<uint8_t>(c), 60, 100);
+        const std::string midi = platform::CartellaTemporanea() + "canale_" + std::to_string(c) + ".mid";
+        ScriviCanzone(midi, {traccia});
+        const std::string stem = StemCanale(CartellaFilesDelMidi(l_.Midi), l_.Midi, c);
+        l_.Canali.push_back({c, banco, guadagno, midi, stem});
+        l_.StemCanali.push_back(stem);
+        l_.Fatti.Info[static_cast<size_t>(c)] = {true, programma};
+    }
+    // The recorded command lines by stem.
+    std::map<std::string, std::vector<std::vector<std::string>>> Comandi() const {
+        std::map<std::string, std::vector<std::vector<std::string>>> perStem;
+        for (const std::string& riga : Righe(LeggiTesto(registro_))) {
+            const auto campi = Campi(riga);
+            for (size_t i = 0; i + 1 < campi.size(); ++i)
+                if (campi[i] == "-F" || campi[i] == "--wav") perStem[campi[i + 1]].push_back(campi);
+        }
+        return perStem;
+    }
+    // The most renderers that ran at once.
+    int32_t MassimoInsieme() const {
+        std::vector<std::pair<long long, int>> eventi;
+        for (const std::string& riga : Righe(LeggiTesto(tempi_))) {
+            std::istringstream in(riga);
+            char segno = 0;
+            long long ms = 0;
+            in >> segno >> ms;
+            eventi.push_back({ms, segno == '+' ? 1 : -1});
+        }
+        std::sort(eventi.begin(), eventi.end());
+        int32_t ora = 0;
+        int32_t massimo = 0;
+        for (const auto& e : eventi) massimo = std::max(massimo, ora += e.second);
+        return massimo;
+    }
+    std::string Log() const { return LeggiTesto(PercorsoLogDiagnosi()); }
+
+    CartellaTest casa_;
+    AmbienteProva ambiente_;
+    DialoghiFinti dialoghi_;
+    TStatoJobBrevinto stato_;
+    TControlliCreaFile controlli_;
+    TFinestraCreaFile finestra_;
+    TLavoroCreaFile l_;
+    std::vector<std::string> stati_;
+    std::vector<int32_t> avanzamento_;
+    std::set<std::string> temp_;
+    const std::string registro_ = casa_.file("registro.txt");
+    const std::string tempi_ = casa_.file("tempi.txt");
+};
+
+TEST(RenderParalleloComandi, SlotEGuadagno) {
+    struct Caso {
+        int32_t core, canali, slot;
+    };
+    for (const Caso& c : {Caso{4, 12, 4}, Caso{8, 1, 1}, Caso{0, 3, 1}, Caso{-2, 5, 1}, Caso{16, 16, 16}})
+        EXPECT_EQ(SlotRenderCanali(c.core, c.canali), c.slot) << c.core << " " << c.canali;
+    EXPECT_EQ(TestoGuadagnoRender(1.0), "0.4");
+    EXPECT_EQ(TestoGuadagnoRender(1.25), "0.5");
+    EXPECT_EQ(TestoGuadagnoRender(0.01), "0.004");
+    EXPECT_EQ(TestoGuadagnoRender(0.9 * 0.95), "0.342");
+}
+
+// Twelve channels on four processors: never more than four renderers at once, the label
+// counting 0/12 to 12/12 and the bar moving from 20 to 80, then 82.
+TEST_F(PoolRender, QuattroSlotDodiciCanali) {
+    for (int32_t c = 0; c < 12; ++c) Canale(c, "banco" + std::to_string(c) + ".sf2", "ms 500");
+    ASSERT_EQ(RenderCanaliParallelo(l_), TEsitoCreaFile::Completato);
+
+    EXPECT_EQ(MassimoInsieme(), 4);
+    std::vector<std::string> etichette{"Rendering: 0/12 canali completati (4 core in parallelo)"};
+    std::vector<int32_t> barra{20};
+    for (int32_t k = 1; k <= 12; ++k) {
+        etichette.push_back("Rendering: " + std::to_string(k) + "/12 canali completati");
+        barra.push_back(20 + k * 60 / 12);
+    }
+    barra.push_back(82);
+    EXPECT_EQ(stati_, etichette);
+    EXPECT_EQ(avanzamento_, barra);
+    ASSERT_EQ(l_.Stem.size(), 12u);
+    for (const std::string& stem : l_.Stem) EXPECT_TRUE(fs::exists(stem)) << stem;
+    EXPECT_TRUE(l_.CanaliMancanti.empty());
+    EXPECT_EQ(l_.CanaliPrevisti, 12);
+    EXPECT_EQ(Elenco(platform::CartellaTemporanea()), temp_);
+    EXPECT_NE(Log().find("render per canale: 4 processi, CPU disponibili 4"), std::string::npos) << Log();
+}
+
+// The exact command lines: fluidsynth with the gain, one synthesis core and the reverb (off
+// for the dry drums and whenever an impulse response is chosen); sfizz_render without a
+// gain, which the stem gets afterwards.
+TEST_F(PoolRender, RigheDiComando) {
+    for (const bool conIR : {false, true}) {
+        SCOPED_TRACE(conIR);
+        l_.Canali.clear();
+        l_.Stem.clear();
+        fs::remove(registro_);
+        l_.Motore = 2;
+        l_.Riverbero.PercorsoIR = conIR ? "/ir/sala.wav" : "";
+        StatoProteggiCanto().BatteriaSenzaRiverbero = true;
+        Canale(0, "piano.sf2", "picco 0.5", 1.25);
+        Canale(1, "archi.sfz", "picco 0.5", 1.0, 48);
+        Canale(9, "kit.sf2", "picco 0.5", 1.0);
+        ASSERT_EQ(RenderCanaliParallelo(l_), TEsitoCreaFile::Completato);
+        const auto comandi = Comandi();
+        ASSERT_EQ(comandi.size(), 3u);
+        const auto fluidsynth = [&](size_t k, const std::string& gain, bool riverbero) {
+            const TCanalePreparato& p = l_.Canali[k];
+            const auto& righe = comandi.at(p.Stem);
+            ASSERT_EQ(righe.size(), 1u);
+            const auto& a = righe[0];
+            ASSERT_EQ(a.size(), 24u);
+            const std::vector<std::string> attesi{
+                "-F", p.Stem, "-n", "-i", "-r", "48000", "-z", "1024", "-c", "2", "-g", gain, "-o",
+                "synth.dynamic-sample-loading=no", "-o", "synth.cpu-cores=1", "-o", "synth.polyphony=512", "-o",
+                riverbero ? "synth.reverb.active=yes" : "synth.reverb.active=no", "-o", "synth.chorus.active=no",
+                p.Banco};
+            EXPECT_EQ(std::vector<std::string>(a.begin(), a.end() - 1), attesi);
+            EXPECT_EQ(fs::path(a.back()).parent_path().string() + "/", platform::CartellaTemporanea());
+        };
+        fluidsynth(0, "0.5", !conIR);
+        fluidsynth(2, "0.4", false);
+        const TCanalePreparato& sfz = l_.Canali[1];
+        const auto& a = comandi.at(sfz.Stem).at(0);
+        ASSERT_EQ(a.size(), 9u);
+        EXPECT_EQ(a[0], "--sfz");
+        EXPECT_EQ(a[1], sfz.Banco);
+        EXPECT_EQ(a[2], "--midi");
+        EXPECT_EQ(fs::path(a[3]).parent_path().string() + "/", platform::CartellaTemporanea());
+        EXPECT_EQ(std::vector<std::string>(a.begin() + 4, a.end()),
+                  (std::vector<std::string>{"--wav", sfz.Stem, "--samplerate", "48000", "--use-eot"}));
+        // The stand-in swings to 0.5; the SFZ stem alone gets the 0.4 afterwards.
+        EXPECT_NEAR(PiccoWav(sfz.Stem), 0.2, 0.01);
+        EXPECT_NEAR(PiccoWav(l_.Canali[0].Stem), 0.5, 0.01);
+        EXPECT_EQ(Elenco(platform::CartellaTemporanea()), temp_);
+    }
+}
+
+// A stem that comes out missing, or from a renderer that fails, is rendered once more; still
+// bad, it is deleted, left out of the stems and named. A silent SFZ stem goes to the song's
+// SoundFont instead of a plain retry.
+TEST_F(PoolRender, RitentaUnaVoltaPoiEscludeENomina) {
+    struct Caso {
+        std::string nome;
+        int32_t motore;
+        std::string banco, parole, globale;
+        std::vector<std::string> programmi;  // the renderer of every render, in order
+        bool nelMix;
+    };
+    const std::vector<Caso> casi{
+        {"senza WAV", 1, "a.sf2", "nulla", "", {"-F", "-F"}, false},
+        {"uscita 3", 1, "a.sf2", "esci 3", "", {"-F", "-F"}, false},
+        {"buono", 1, "a.sf2", "picco 0.3", "", {"-F"}, true},
+        {"SFZ muto, SoundFont buono", 2, "a.sfz", "picco 0", "picco 0.3", {"--sfz", "-F"}, true},
+        {"SFZ muto, SoundFont muto", 2, "a.sfz", "picco 0", "picco 0", {"--sfz", "-F"}, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        l_.Canali.clear();
+        l_.Stem.clear();
+        l_.CanaliMancanti.clear();
+        l_.StatoCanali = {};
+        fs::remove(registro_);
+        l_.Motore = c.motore;
+        l_.Sf2.clear();
+        if (!c.globale.empty()) {
+            l_.Sf2 = casa_.file("globale.sf2");
+            std::ofstream(l_.Sf2) << c.globale;
+        }
+        Canale(0, "buono.sf2", "picco 0.3");
+        Canale(2, c.banco, c.parole);
+        ASSERT_EQ(RenderCanaliParallelo(l_), TEsitoCreaFile::Completato);
+        const auto righe = Comandi()[l_.Canali[1].Stem];
+        ASSERT_EQ(righe.size(), c.programmi.size());
+        for (size_t i = 0; i < righe.size(); ++i) EXPECT_EQ(righe[i][0], c.programmi[i]);
+        EXPECT_EQ(l_.Stem.size(), c.nelMix ? 2u : 1u);
+        EXPECT_EQ(l_.CanaliMancanti, c.nelMix ? "" : "ch3");
+        EXPECT_EQ(fs::exists(l_.Canali[1].Stem), c.nelMix);
+        EXPECT_EQ(l_.CanaliPrevisti, 2);
+        EXPECT_NE(Log().find(c.nelMix ? "fine ch3: uscita motore=0" : "-> ESCLUSO DAL MIX"), std::string::npos);
+        EXPECT_EQ(Elenco(platform::CartellaTemporanea()), temp_);
+    }
+}
+
+// A muted drum channel is rendered as the balancing's reference and then taken out: it is
+// not expected in the mix, even when its render fails.
+TEST_F(PoolRender, BatteriaMutaSoloRiferimento) {
+    for (const bool riesce : {true, false}) {
+        SCOPED_TRACE(riesce);
+        l_.Canali.clear();
+        l_.Stem.clear();
+        l_.CanaliMancanti.clear();
+        l_.Muto1 = 10;
+        Canale(0, "piano.sf2", "picco 0.3");
+        Canale(9, "kit.sf2", riesce ? "picco 0.3" : "nulla");
+        ASSERT_EQ(RenderCanaliParallelo(l_), TEsitoCreaFile::Completato);
+        EXPECT_EQ(l_.Stem, std::vector<std::string>{l_.Canali[0].Stem});
+        EXPECT_FALSE(fs::exists(l_.Canali[1].Stem));
+        EXPECT_EQ(l_.CanaliMancanti, "");
+        EXPECT_EQ(l_.CanaliPrevisti, 1);
+    }
+}
+
+// Cancel while the renderers run: they are terminated, nothing is left, the status says so.
+TEST_F(PoolRender, AnnulloFermaIRenderer) {
+    for (int32_t c = 0; c < 3; ++c) Canale(c, "lento" + std::to_string(c) + ".sf2", "ms 30000");
+    AvviiPerAnnullo = 3;
+    TempiPerAnnullo = tempi_;
+    AnnulloDaImpostare = &stato_.RichiestaAnnullo;
+    HookCedeUI = AnnullaDopoGliAvvii;
+    const auto inizio = std::chrono::steady_clock::now();
+    ASSERT_EQ(RenderCanaliParallelo(l_), TEsitoCreaFile::Annullato);
+    EXPECT_LT(std::chrono::steady_clock::now() - inizio, std::chrono::seconds(20));
+    EXPECT_EQ(stati_.back(), "Conversione annullata.");
+    EXPECT_TRUE(l_.Stem.empty());
+    for (const TCanalePreparato& p : l_.Canali) {
+        EXPECT_FALSE(fs::exists(p.Stem));
+        EXPECT_FALSE(fs::exists(p.Midi));
+    }
+    for (const std::string& riga : Righe(LeggiTesto(tempi_))) {
+        std::istringstream in(riga);
+        char segno = 0;
+        long long ms = 0;
+        pid_t pid = 0;
+        in >> segno >> ms >> pid;
+        EXPECT_EQ(segno, '+') << "a renderer ran to its end";
+        EXPECT_NE(kill(pid, 0), 0) << pid;
+    }
+    EXPECT_EQ(Elenco(platform::CartellaTemporanea()), temp_);
+}
+
+}  // namespace
