@@ -31,6 +31,10 @@ struct TCaloAudio {
 };
 using TCaliAudio = std::vector<TCaloAudio>;  // at most 64 per stem
 
+// The median of this recovery: the middle value, for an even count the mean of the two
+// middle values; 0 for none.
+double MedianaRecupero(std::vector<double> valori);
+
 // The 0-based channel of a stem whose file name ends (any case) in "_ch" + 1..16 + ".wav";
 // -1 otherwise.
 int32_t CanaleStemFinale(const std::string& stem);

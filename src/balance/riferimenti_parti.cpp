@@ -1,0 +1,201 @@
+#include "balance/riferimenti_parti.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "analysis/isola_canale.h"
+#include "audio/trasponi_copia.h"
+#include "midi/nome_temp.h"
+#include "platform/tempo.h"
+#include "soundfonts/blocco_avvio.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint64_t kLimiteRenderMs = 600000;
+constexpr uint64_t kAttesaFermaMs = 3000;
+constexpr auto kPausaGiro = std::chrono::milliseconds(5);
+
+// One reference render.
+struct TLavoroRiferimento {
+    std::unique_ptr<platform::Processo> Processo;
+    std::string Eseguibile;
+    std::vector<std::string> Argomenti;
+    std::string MidiTrasposto;
+    bool Pronto = false;
+    bool Avviato = false;
+    uint64_t Inizio = 0;
+};
+
+void EliminaFile(const std::string& percorso) {
+    if (percorso.empty()) return;
+    std::error_code errore;
+    fs::remove(percorso, errore);
+}
+
+void Libera(TLavoroRiferimento& lavoro) {
+    if (lavoro.Processo) lavoro.Processo->Ferma(kAttesaFermaMs);
+    lavoro.Processo.reset();
+}
+
+// A job that failed: no process, no WAV, its status.
+void Scarta(TLavoroRiferimento& lavoro, std::string& wav, std::string& stato, const std::string& motivo) {
+    stato = motivo;
+    Libera(lavoro);
+    EliminaFile(wav);
+    wav.clear();
+}
+
+// The status word of a key that cannot be rendered, "" when the job is ready to start.
+std::string Prepara(const std::string& chiave, const std::string& midi, int32_t semitoni, TLavoroRiferimento& lavoro,
+                    std::string& wav, double& db) {
+    const TRenderParte* voce = CercaRenderParte(chiave);
+    if (voce == nullptr || !voce->Utilizzabile) return "render_non_registrato";
+    const TRenderParte copia = *voce;
+    if (!ParteConfrontabile(midi, copia.MidiTemp, copia.Canale, semitoni)) {
+        return "arrangiamento_o_preset_non_confrontabile";
+    }
+    std::string isolato;
+    struct Isolato {
+        std::string& percorso;
+        ~Isolato() { EliminaFile(percorso); }
+    } pulizia{isolato};
+    if (!IsolaCanaleMidi(midi, copia.Canale, isolato)) return "isolamento_fallito";
+    lavoro.MidiTrasposto = NomeFileTempUnico("zor_parte_originale_", ".mid");
+    if (!TrasponiCopia(isolato, lavoro.MidiTrasposto, copia.Canale, semitoni)) return "trasposizione_non_confrontabile";
+
+    wav = NomeFileTempUnico("zor_parte_rif_", ".wav");
+    lavoro.Eseguibile = copia.Eseguibile;
+    lavoro.Argomenti = copia.Parametri;
+    lavoro.Argomenti[static_cast<size_t>(copia.PosMidi)] = lavoro.MidiTrasposto;
+    lavoro.Argomenti[static_cast<size_t>(copia.PosUscita)] = wav;
+    lavoro.Processo = std::make_unique<platform::Processo>();
+    db = 20.0 * std::log10(copia.Guadagno);
+    lavoro.Pronto = true;
+    return "";
+}
+
+void Avvia(TLavoroRiferimento& lavoro, std::string& wav, std::string& stato) {
+    platform::OpzioniProcesso opzioni;
+    opzioni.catturaUscita = false;
+    lavoro.Avviato = true;
+    std::string errore;
+    try {
+        if (LanciaProcessoSicuro(*lavoro.Processo, lavoro.Eseguibile, lavoro.Argomenti, opzioni)) {
+            lavoro.Inizio = platform::TickCountMs();
+            return;
+        }
+        errore = lavoro.Processo->Errore();
+    } catch (const std::exception& e) {
+        errore = e.what();
+    }
+    Scarta(lavoro, wav, stato, "riferimento_non_disponibile: " + errore);
+}
+
+// Looks at a running job once; true when it has reached its final state.
+bool Controlla(TLavoroRiferimento& lavoro, std::string& wav, std::string& stato) {
+    if (lavoro.Processo->InEsecuzione()) {
+        if (platform::TickCountMs() - lavoro.Inizio <= kLimiteRenderMs) return false;
+        Scarta(lavoro, wav, stato, "timeout_riferimento");
+        return true;
+    }
+    std::error_code errore;
+    if (lavoro.Processo->CodiceUscita() != 0 || !fs::exists(wav, errore)) {
+        Scarta(lavoro, wav, stato, "render_riferimento_fallito");
+        return true;
+    }
+    lavoro.Processo.reset();
+    return true;
+}
+
+bool Prosegue(const TContinuaParte& continua) { return !continua || continua(); }
+
+bool PreparaTutti(const std::vector<std::string>& chiavi, const std::string& midi,
+                  const std::vector<int32_t>& trasposizioni, const TContinuaParte& continua,
+                  std::vector<TLavoroRiferimento>& lavori, TStringheParti& wav, TValoriParti& db,
+                  TStringheParti& stati) {
+    for (size_t i = 0; i < chiavi.size(); ++i) {
+        if (!Prosegue(continua)) return false;
+        if (chiavi[i].empty()) continue;
+        try {
+            stati[i] = Prepara(chiavi[i], midi, trasposizioni[i], lavori[i], wav[i], db[i]);
+        } catch (const std::exception& e) {
+            lavori[i].Pronto = false;
+            Scarta(lavori[i], wav[i], stati[i], std::string("riferimento_non_disponibile: ") + e.what());
+        }
+    }
+    return true;
+}
+
+bool EseguiTutti(const TContinuaParte& continua, size_t limite, std::vector<TLavoroRiferimento>& lavori,
+                 TStringheParti& wav, TStringheParti& stati) {
+    const size_t n = lavori.size();
+    size_t fatti = static_cast<size_t>(std::count_if(lavori.begin(), lavori.end(),
+                                                     [](const TLavoroRiferimento& l) { return !l.Pronto; }));
+    size_t inCorso = 0;
+    while (fatti < n) {
+        if (!Prosegue(continua)) return false;
+        for (size_t i = 0; i < n && inCorso < limite; ++i) {
+            if (!lavori[i].Pronto || lavori[i].Avviato) continue;
+            Avvia(lavori[i], wav[i], stati[i]);
+            if (lavori[i].Processo) ++inCorso;
+            else ++fatti;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (!lavori[i].Avviato || !lavori[i].Processo) continue;
+            if (!Controlla(lavori[i], wav[i], stati[i])) continue;
+            --inCorso;
+            ++fatti;
+        }
+        if (fatti < n) std::this_thread::sleep_for(kPausaGiro);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool RenderRiferimentiParti(const std::vector<std::string>& chiavi, const std::string& midi,
+                            const std::vector<int32_t>& trasposizioni, int32_t massimoProcessi,
+                            const TContinuaParte& continua, TStringheParti& wav, TValoriParti& db,
+                            TStringheParti& stati) {
+    const size_t n = chiavi.size();
+    wav.assign(n, "");
+    db.assign(n, 0.0);
+    stati.assign(n, "");
+    if (trasposizioni.size() != n) {
+        stati.assign(n, "parametri_non_validi");
+        return false;
+    }
+    if (n == 0) return true;
+    const size_t limite = static_cast<size_t>(std::max<int64_t>(1, std::min<int64_t>(massimoProcessi, n)));
+
+    std::vector<TLavoroRiferimento> lavori(n);
+    bool riuscito = false;
+    // Every job is stopped and its files removed on every way out, exceptions included.
+    struct Chiusura {
+        std::vector<TLavoroRiferimento>& lavori;
+        const std::vector<std::string>& chiavi;
+        TStringheParti& wav;
+        TStringheParti& stati;
+        const bool& riuscito;
+        ~Chiusura() {
+            for (size_t i = 0; i < lavori.size(); ++i) {
+                Libera(lavori[i]);
+                EliminaFile(lavori[i].MidiTrasposto);
+                if (riuscito) continue;
+                EliminaFile(wav[i]);
+                wav[i].clear();
+                if (!chiavi[i].empty()) stati[i] = "annullato";
+            }
+        }
+    } chiusura{lavori, chiavi, wav, stati, riuscito};
+    riuscito = PreparaTutti(chiavi, midi, trasposizioni, continua, lavori, wav, db, stati) &&
+               EseguiTutti(continua, limite, lavori, wav, stati);
+    return riuscito;
+}
