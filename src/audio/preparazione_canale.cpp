@@ -8,7 +8,6 @@
 #include "analysis/midi_protetto.h"
 #include "analysis/stato_proteggi_canto.h"
 #include "app/sf2_preset.h"
-#include "audio/stesso_file.h"
 #include "balance/ruoli_mappa.h"
 #include "midi/guadagni_griglia.h"
 #include "midi/stato_midi.h"
@@ -56,6 +55,12 @@ bool HaEstensione(const std::string& percorso, const char* estensione) {
 bool FileEsiste(const std::string& percorso) {
     std::error_code ec;
     return !percorso.empty() && fs::is_regular_file(percorso, ec);
+}
+
+// Another spelling of the same file, or a link to it, is the same bank.
+bool StessoBanco(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return a == b || fs::equivalent(a, b, ec);
 }
 
 bool MutoInGriglia(const TTestiGriglia& griglia, int32_t riga) {
@@ -136,7 +141,7 @@ std::string Sf2CanaleSuonabile(const std::string& bancoCella, const std::string&
                                int32_t programma) {
     if (canale == kCanaleBatteria || programma < 0 || programma > 127) return bancoCella;
     if (!HaEstensione(bancoCella, ".sf2") || !FileEsiste(bancoCella) || !FileEsiste(sf2Globale)) return bancoCella;
-    if (StessoFile(bancoCella, sf2Globale)) return bancoCella;
+    if (StessoBanco(bancoCella, sf2Globale)) return bancoCella;
     // An unreadable cell bank (-1) keeps the cell: the render will say what is wrong with it.
     if (Sf2HaPreset(bancoCella, 0, programma) == 0 && Sf2HaPreset(bancoCella, 0, 0) == 0) return sf2Globale;
     return bancoCella;
