@@ -1,0 +1,199 @@
+#include "balance/piatti_contestuali.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "audio/stato_mixer.h"
+#include "balance/piatti_interno.h"
+#include "balance/registro_piatti.h"
+#include "midi/nome_temp.h"
+#include "platform/formato_numeri.h"
+#include "platform/sostituzione_sicura.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kAmix = "amix=inputs=";
+constexpr const char* kAmixCoda = ":normalize=0:duration=longest:dropout_transition=0";
+constexpr double kSogliaDifferenza = -69.0;
+const std::array<const char*, kClassiPiatti> kEtichette = {"crash", "ride", "", "cassa", "rullante"};
+
+// Everything one run names on disk, deleted however the run ends, and the registration with it.
+struct TPuliziaPiatti {
+    TRenderClassi Classi;
+    std::string Differenza;
+    std::string Ricostruito;
+    ~TPuliziaPiatti() {
+        std::error_code errore;
+        for (const auto* lista : {&Classi.Midi, &Classi.Wav}) {
+            for (const std::string& f : *lista) fs::remove(f, errore);
+        }
+        if (!Differenza.empty()) fs::remove(Differenza, errore);
+        if (!Ricostruito.empty()) fs::remove(Ricostruito, errore);
+        PulisciRenderPiatti();
+    }
+};
+
+std::string Db4(double v) { return platform::FormatFloat("0.0000", v); }
+
+bool ComandoUtilizzabile(const TRenderPiatti& r) {
+    const auto midi = std::find(r.Parametri.begin(), r.Parametri.end(), r.MidiCopia);
+    const auto opzione = std::find(r.Parametri.begin(), r.Parametri.end(), "-F");
+    return midi != r.Parametri.end() && opzione != r.Parametri.end() && opzione + 1 != r.Parametri.end();
+}
+
+bool AbbastanzaColpi(const TColpiPiatti& colpi, bool modoRock) {
+    return colpi.Colpi[0] >= 4 || colpi.Colpi[1] >= 4 || (modoRock && (colpi.Colpi[3] >= 4 || colpi.Colpi[4] >= 4));
+}
+
+// The sum of the class renders at the stem's gain minus the stem: what the split misses.
+std::string GrafoDifferenza(int32_t n, double guadagno) {
+    std::string g;
+    for (int32_t k = 0; k < n; ++k) g += "[" + std::to_string(k) + ":a]";
+    return g + kAmix + std::to_string(n) + kAmixCoda + ",volume=" + Db4(guadagno) + "dB[sum];[" + std::to_string(n) +
+           ":a]volume=-1[neg];[sum][neg]" + kAmix + "2" + kAmixCoda;
+}
+
+std::string GrafoRicostruzione(bool modoRock, double guadagno, const std::array<double, kClassiPiatti>& correzioni,
+                               int64_t campioni) {
+    std::string g;
+    if (!modoRock) {
+        for (int32_t k = 0; k < 3; ++k) {
+            g += "[" + std::to_string(k) + ":a]volume=" + Db4(guadagno + correzioni[k]) + "dB[g" + std::to_string(k) + "];";
+        }
+        g += "[g0][g1][g2]" + std::string(kAmix) + "3" + kAmixCoda;
+    } else {
+        g = "[0:a]anull[base];";
+        for (int32_t k = 0; k < kClassiPiatti; ++k) {
+            const double f = (std::pow(10.0, correzioni[k] / 20.0) - 1.0) * std::pow(10.0, guadagno / 20.0);
+            g += "[" + std::to_string(k + 1) + ":a]volume=" + platform::FormatFloat("0.00000000", f) + "[d" +
+                 std::to_string(k) + "];";
+        }
+        g += "[base][d0][d1][d2][d3][d4]" + std::string(kAmix) + "6" + kAmixCoda;
+    }
+    return g + ",apad,atrim=end_sample=" + std::to_string(campioni);
+}
+
+struct TIngressiPiatti {
+    const std::vector<std::string>& Stem;
+    const TProfiliLoudness& Profili;
+    const std::vector<bool>& Attivi;
+    const std::vector<double>& Guadagni;
+    double GuadagnoUtente;
+    double LoudnessBatteria;
+    size_t Batteria;
+    bool Rock;
+    bool Disco;
+};
+
+// The corrections per class and their log lines; class 2 stays at 0.
+std::array<double, kClassiPiatti> Correzioni(const TIngressiPiatti& x, const TColpiPiatti& colpi,
+                                             const TProfiliLoudness& misure, int32_t n, std::string& messaggio) {
+    std::vector<bool> altri(x.Stem.size(), false);
+    for (size_t i = 0; i < x.Stem.size() && i < x.Attivi.size(); ++i) altri[i] = x.Attivi[i] && i != x.Batteria;
+    const double spostamento = x.Guadagni[x.Batteria] - 20.0 * std::log10(std::max(x.GuadagnoUtente, 0.01));
+    std::array<double, kClassiPiatti> correzioni{};
+    for (int32_t k = 0; k < n; ++k) {
+        if (k == 2) continue;
+        double rapporto = 0.0;
+        int32_t finestre = 0;
+        const bool ritmo = k >= 3;
+        if (colpi.Colpi[k] >= 4 && static_cast<size_t>(k) < misure.size() && !misure[k].empty()) {
+            const bool rialzo = colpi.VelocitaMassima[k] >= 64 && !(x.Disco && ritmo);
+            correzioni[k] = GuadagnoPiattiContestuale(misure[k], x.Profili, altri, x.Guadagni, spostamento,
+                                                      colpi.Finestre[k], rialzo, rapporto, finestre, ritmo);
+        }
+        const std::string riga = std::string(ritmo ? "rock " : "piatti ") + kEtichette[k] +
+                                 (ritmo ? ": rapporto accompagnamento " : ": rapporto attacchi ") +
+                                 platform::FormatFloat("0.0", rapporto) +
+                                 (ritmo ? " dB, fascia -4..+2 dB, " : " dB, fascia -24..-12 dB, ") +
+                                 std::to_string(finestre) + " finestre, correzione " +
+                                 platform::FormatFloat("0.0", correzioni[k]) + " dB";
+        messaggio += (messaggio.empty() ? "" : "; ") + riga;
+    }
+    return correzioni;
+}
+
+// The difference is too loud to count as silence against the stem.
+bool DifferenzaUdibile(double livello, const TIngressiPiatti& x) {
+    return livello > kSogliaDifferenza && livello > x.LoudnessBatteria + x.Guadagni[x.Batteria] - 35.0;
+}
+
+bool CorreggiBatteria(const TIngressiPiatti& x, const std::string& ffmpeg, const TPiattiMisura& misura,
+                      const TPiattiContinua& continua, std::string& messaggio, TPuliziaPiatti& pulizia) {
+    const std::string& stem = x.Stem[x.Batteria];
+    const int64_t campioni = ContaCampioniWav(stem);
+    if (campioni < 1) throw std::runtime_error("Durata WAV non leggibile");
+    TColpiPiatti colpi;
+    if (!LeggiColpiPiatti(RenderPiattiRegistrato().MidiCopia, x.Rock, colpi)) return false;
+    if (!AbbastanzaColpi(colpi, x.Rock) || !ComandoUtilizzabile(RenderPiattiRegistrato())) return false;
+    const int32_t n = x.Rock ? 5 : 3;
+    RenderClassiPiatti(n, x.Rock, continua, pulizia.Classi);
+
+    const double guadagno = x.Guadagni[x.Batteria];
+    pulizia.Differenza = NomeFileTempUnico("zor_piatti_diff_", ".wav");
+    std::vector<std::string> ingressi = pulizia.Classi.Wav;
+    ingressi.push_back(stem);
+    EseguiFFmpegPiatti(ffmpeg, GrafoDifferenza(n, guadagno), pulizia.Differenza, ingressi, continua);
+    std::vector<std::string> misurati = pulizia.Classi.Wav;
+    misurati.push_back(pulizia.Differenza);
+    std::vector<double> lufs;
+    TProfiliLoudness profili;
+    misura(misurati, lufs, profili);
+    const double differenza = static_cast<size_t>(n) < lufs.size() ? lufs[static_cast<size_t>(n)] : -999.0;
+    if (!x.Rock && DifferenzaUdibile(differenza, x)) {
+        messaggio = "piatti: ricostruzione non abbastanza fedele, kit originale conservato";
+        return false;
+    }
+    const std::array<double, kClassiPiatti> correzioni = Correzioni(x, colpi, profili, n, messaggio);
+    if (std::all_of(correzioni.begin(), correzioni.end(), [](double c) { return c == 0.0; })) return false;
+    if (x.Rock) {
+        double m = 0.0;
+        for (double c : correzioni) m = std::max(m, std::fabs(std::pow(10.0, c / 20.0) - 1.0));
+        if (DifferenzaUdibile(20.0 * std::log10(std::max(m, 0.000001)) + differenza, x)) {
+            messaggio = "rock: separazione non abbastanza fedele per la correzione richiesta, kit originale conservato";
+            return false;
+        }
+    }
+    pulizia.Ricostruito = NomeFileTempUnico("zor_piatti_mix_", ".wav");
+    std::vector<std::string> parti;
+    if (x.Rock) parti.push_back(stem);
+    parti.insert(parti.end(), pulizia.Classi.Wav.begin(), pulizia.Classi.Wav.end());
+    EseguiFFmpegPiatti(ffmpeg, GrafoRicostruzione(x.Rock, guadagno, correzioni, campioni), pulizia.Ricostruito, parti,
+                       continua);
+    VerificaInterruzionePiatti(continua);
+    // Moved into place, never copied over: a failure leaves the previous stem whole.
+    std::string errore;
+    if (!platform::SostituisciFileConFile(stem, pulizia.Ricostruito, errore)) {
+        throw std::runtime_error("Salvataggio piatti corretto fallito");
+    }
+    return true;
+}
+
+}  // namespace
+
+bool RegolaPiattiContestuali(const std::vector<std::string>& stem, const TProfiliLoudness& profili,
+                             const std::vector<bool>& attivi, const std::vector<double>& guadagni,
+                             double guadagnoUtente, double loudnessBatteria, int32_t indiceBatteria,
+                             const std::string& ffmpeg, const TPiattiMisura& misura, const TPiattiContinua& continua,
+                             std::string& messaggio, bool modoRock, bool modoDisco) {
+    messaggio.clear();
+    const TRenderPiatti& registrato = RenderPiattiRegistrato();
+    if (indiceBatteria < 0 || static_cast<size_t>(indiceBatteria) >= stem.size() ||
+        static_cast<size_t>(indiceBatteria) >= guadagni.size() || registrato.MidiCopia.empty() ||
+        stem[static_cast<size_t>(indiceBatteria)] != registrato.Wav) {
+        return false;
+    }
+    const TIngressiPiatti x{stem,           profili,          attivi, guadagni, guadagnoUtente, loudnessBatteria,
+                            static_cast<size_t>(indiceBatteria), modoRock, modoRock && modoDisco};
+    TPuliziaPiatti pulizia;
+    try {
+        return CorreggiBatteria(x, ffmpeg, misura, continua, messaggio, pulizia);
+    } catch (const std::exception& e) {
+        if (std::string(e.what()) == kInterrottoUtente) throw;
+        messaggio = std::string("piatti: controllo non applicato, kit originale conservato: ") + e.what();
+        return false;
+    }
+}

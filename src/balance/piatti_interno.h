@@ -1,0 +1,49 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "balance/piatti_contestuali.h"
+
+// Pieces of the contextual cymbal control.
+
+inline constexpr int32_t kClassiPiatti = 5;
+
+// The hits of the drum channel per class, from the registered MIDI copy.
+struct TColpiPiatti {
+    std::array<int32_t, kClassiPiatti> Colpi{};
+    std::array<int32_t, kClassiPiatti> VelocitaMassima{};
+    std::array<TFinestrePiatti, kClassiPiatti> Finestre{};
+};
+
+// Counts the hits and marks the windows to measure; false when the MIDI cannot be read or has
+// no usable division (0 or time code).
+bool LeggiColpiPiatti(const std::string& midi, bool modoRock, TColpiPiatti& colpi);
+
+// Writes the render MIDI of one class: every event but the notes, and the notes of MIDI
+// channel 10 of that class (not strict: class 2 also keeps the kick and the snare). Throws
+// "MIDI piatti non leggibile".
+void FiltraMidiPiatti(const std::string& sorgente, const std::string& destinazione, int32_t classe, bool rigido);
+
+// The sample frames of the WAV's first data chunk; 0 when it has none or cannot be read.
+int64_t ContaCampioniWav(const std::string& percorso);
+
+// Raises the user's cancel when the continue function says stop.
+void VerificaInterruzionePiatti(const TPiattiContinua& continua);
+
+// One ffmpeg mix of the inputs through the filter graph into a 32-bit float WAV. Throws
+// "Timeout somma piatti" or "FFmpeg piatti: " with ffmpeg's output.
+void EseguiFFmpegPiatti(const std::string& ffmpeg, const std::string& grafo, const std::string& uscita,
+                        const std::vector<std::string>& ingressi, const TPiattiContinua& continua);
+
+// The class renders of one run and what they leave behind.
+struct TRenderClassi {
+    std::vector<std::string> Midi;
+    std::vector<std::string> Wav;
+};
+
+// Renders every class at once with the registered command; throws "Timeout render piatti" or
+// "Render separato piatti fallito". The files named in file are the caller's to delete.
+void RenderClassiPiatti(int32_t classi, bool modoRock, const TPiattiContinua& continua, TRenderClassi& file);

@@ -1,0 +1,121 @@
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "audio/esegui_ffmpeg.h"
+#include "audio/stato_mixer.h"
+#include "balance/piatti_interno.h"
+#include "balance/registro_piatti.h"
+#include "midi/nome_temp.h"
+#include "platform/processo.h"
+#include "platform/tempo.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint64_t kLimiteMs = 600000;
+constexpr uint64_t kAttesaFermaMs = 3000;
+
+bool Esiste(const std::string& percorso) {
+    std::error_code errore;
+    return fs::is_regular_file(percorso, errore);
+}
+
+void Dormi(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+using TProcessi = std::vector<std::unique_ptr<platform::Processo>>;
+
+// Stops what still runs however the wait ends.
+struct TFermaRender {
+    TProcessi& Processi;
+    ~TFermaRender() {
+        for (auto& p : Processi) {
+            if (p) p->Ferma(kAttesaFermaMs);
+        }
+    }
+};
+
+bool TuttiFiniti(TProcessi& processi) {
+    bool finiti = true;
+    for (auto& p : processi) {
+        if (p->InEsecuzione()) finiti = false;
+    }
+    return finiti;
+}
+
+// The registered command with the class MIDI and WAV in place of the copy and of the output.
+std::vector<std::string> ParametriClasse(const TRenderPiatti& r, size_t posMidi, size_t posWav, const std::string& midi,
+                                         const std::string& wav) {
+    std::vector<std::string> parametri = r.Parametri;
+    parametri[posMidi] = midi;
+    parametri[posWav] = wav;
+    return parametri;
+}
+
+}  // namespace
+
+void VerificaInterruzionePiatti(const TPiattiContinua& continua) {
+    if (continua && !continua()) throw std::runtime_error(kInterrottoUtente);
+}
+
+void EseguiFFmpegPiatti(const std::string& ffmpeg, const std::string& grafo, const std::string& uscita,
+                        const std::vector<std::string>& ingressi, const TPiattiContinua& continua) {
+    VerificaInterruzionePiatti(continua);
+    std::vector<std::string> argomenti = {"-nostdin", "-nostats", "-v", "error"};
+    for (const std::string& i : ingressi) {
+        argomenti.push_back("-i");
+        argomenti.push_back(FileFFmpeg(i));
+    }
+    for (const char* a : {"-filter_complex", grafo.c_str(), "-c:a", "pcm_f32le", "-y"}) argomenti.emplace_back(a);
+    argomenti.push_back(FileFFmpeg(uscita));
+    TProcessi processo;
+    processo.push_back(std::make_unique<platform::Processo>());
+    TFermaRender ferma{processo};
+    platform::Processo& p = *processo[0];
+    if (!p.Avvia(ffmpeg, argomenti)) throw std::runtime_error("FFmpeg piatti: " + p.Errore());
+    const uint64_t inizio = platform::TickCountMs();
+    while (p.InEsecuzione()) {
+        VerificaInterruzionePiatti(continua);
+        if (platform::TickCountMs() - inizio > kLimiteMs) throw std::runtime_error("Timeout somma piatti");
+        Dormi(5);
+    }
+    if (p.CodiceUscita() != 0 || !Esiste(uscita)) {
+        const std::string& testo = p.Uscita();
+        throw std::runtime_error("FFmpeg piatti: " + testo.substr(testo.size() > 4096 ? testo.size() - 4096 : 0));
+    }
+}
+
+void RenderClassiPiatti(int32_t classi, bool modoRock, const TPiattiContinua& continua, TRenderClassi& file) {
+    const TRenderPiatti& r = RenderPiattiRegistrato();
+    const auto midi = std::find(r.Parametri.begin(), r.Parametri.end(), r.MidiCopia);
+    const auto opzione = std::find(r.Parametri.begin(), r.Parametri.end(), "-F");
+    const size_t posMidi = static_cast<size_t>(midi - r.Parametri.begin());
+    const size_t posWav = static_cast<size_t>(opzione - r.Parametri.begin()) + 1;
+    TProcessi processi;
+    TFermaRender ferma{processi};
+    platform::OpzioniProcesso opzioni;
+    opzioni.catturaUscita = false;
+    for (int32_t k = 0; k < classi; ++k) {
+        VerificaInterruzionePiatti(continua);
+        file.Midi.push_back(NomeFileTempUnico("zor_piatti_g" + std::to_string(k) + "_", ".mid"));
+        file.Wav.push_back(fs::path(file.Midi.back()).replace_extension(".wav").string());
+        FiltraMidiPiatti(r.MidiCopia, file.Midi.back(), k, modoRock);
+        processi.push_back(std::make_unique<platform::Processo>());
+        processi.back()->Avvia(r.Eseguibile, ParametriClasse(r, posMidi, posWav, file.Midi.back(), file.Wav.back()),
+                               opzioni);
+    }
+    const uint64_t inizio = platform::TickCountMs();
+    while (true) {
+        VerificaInterruzionePiatti(continua);
+        if (TuttiFiniti(processi)) break;
+        if (platform::TickCountMs() - inizio > kLimiteMs) throw std::runtime_error("Timeout render piatti");
+        Dormi(10);
+    }
+    for (size_t k = 0; k < processi.size(); ++k) {
+        if (!processi[k]->Avviato() || processi[k]->CodiceUscita() != 0 || !Esiste(file.Wav[k])) {
+            throw std::runtime_error("Render separato piatti fallito");
+        }
+    }
+}
