@@ -10,6 +10,8 @@
 #include "app/sidecar.h"
 #include "audio/intestazione_log.h"
 #include "audio/motore_sfizz.h"
+#include "balance/registro_piatti.h"
+#include "balance/registro_render.h"
 #include "midi/stato_midi.h"
 #include "pipeline/lavoro_crea_file.h"
 #include "platform/cede_ui.h"
@@ -40,6 +42,8 @@ std::string Espandi(const std::string& testo) {
 struct TPulizia {
     TLavoroCreaFile& l;
     ~TPulizia() {
+        PulisciRenderPiatti();
+        PulisciRenderParti();
         PulisciCanali(l);
         l.Stato->InElaborazione = false;
         if (l.Finestra->AggiornaStato) l.Finestra->AggiornaStato(false);
@@ -196,6 +200,8 @@ TEsitoCreaFile CreaFileAudio(TStatoJobBrevinto& stato, const TControlliCreaFile&
     if (guardie != TEsitoCreaFile::Completato) return guardie;
 
     EliminaSeEsiste(l.TempWav);
+    PulisciRenderPiatti();
+    PulisciRenderParti();
     TPulizia pulizia{l};
     stato.InElaborazione = true;
     AvanzamentoCreaFile(l, 10);

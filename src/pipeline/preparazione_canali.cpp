@@ -87,14 +87,9 @@ bool LeggiFattiBrano(TLavoroCreaFile& l) {
 
 // Engine 2: moved banks found again, then the global SoundFont some channel may need.
 bool ControlliBanchiMotore2(TLavoroCreaFile& l) {
-    std::string campo = l.Controlli->TestoSf2;
-    if (CorreggiPercorsiBanchi(l.Griglia, campo, l.PercorsoIni) > 0) {
-        std::error_code ec;
-        const fs::path assoluto = fs::absolute(campo, ec);
-        l.Sf2 = campo.empty() || ec ? campo : assoluto.lexically_normal().string();
-    }
+    CorreggiPercorsiBanchi(l.Griglia, l.Sf2, l.PercorsoIni);
     const auto stato = [&l](const std::string& testo) { StatoCreaFile(l, testo); };
-    return !ControllaSoundFontGlobale(l.Fatti.Info, &l.Griglia, campo, stato);
+    return !ControllaSoundFontGlobale(l.Fatti.Info, &l.Griglia, l.Sf2, stato);
 }
 
 // Why a channel could not be prepared, for the log; a channel the mix expects is named in

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "analysis/bilancia_livelli.h"
 #include "analysis/raddoppio.h"
 #include "analysis/respiro.h"
 #include "analysis/stato_proteggi_canto.h"
@@ -17,6 +18,8 @@
 #include "audio/preparazione_canale.h"
 #include "audio/verifica_render.h"
 #include "balance/mappa_eco.h"
+#include "balance/registro_piatti.h"
+#include "balance/registro_render.h"
 #include "pipeline/lavoro_crea_file.h"
 #include "platform/cede_ui.h"
 #include "platform/formato_numeri.h"
@@ -65,6 +68,7 @@ private:
     void ComandoFluidsynth(size_t k);
     void ComandoSfizz(size_t k);
     void Chiudi(size_t slot);
+    void RegistraPerBilanciamento(const TRenderCanale& r);
     void Avanzamento();
 
     TLavoroCreaFile& l_;
@@ -225,6 +229,7 @@ void TPoolRender::Chiudi(size_t s) {
     if (v.Attendi) return;
 
     const bool ok = v.Valido;
+    if (ok && BilanciaAttiva()) RegistraPerBilanciamento(r);
     Elimina(r.Midi);
     if (!ok) Elimina(r.Stem);
     accettato_[k] = ok;
@@ -242,6 +247,14 @@ void TPoolRender::Chiudi(size_t s) {
     slot_[s] = -1;
     ++finite_;
     Avanzamento();
+}
+
+// The command that made the stem, for the cymbal and part re-renders of the balancing.
+void TPoolRender::RegistraPerBilanciamento(const TRenderCanale& r) {
+    if (r.Canale == kBatteria) RegistraRenderPiatti(r.Eseguibile, r.Argomenti, r.Midi, r.Stem);
+    const bool sfizz = std::find(r.Argomenti.begin(), r.Argomenti.end(), "--sfz") != r.Argomenti.end();
+    RegistraRenderParte(r.Eseguibile, r.Argomenti, r.Midi, r.Stem, r.Canale,
+                        sfizz ? GuadagnoDaTesto(r.TestoGuadagno) : 1.0, false);
 }
 
 void TPoolRender::Avanzamento() {

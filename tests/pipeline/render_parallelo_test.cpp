@@ -4,10 +4,13 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "analysis/bilancia_livelli.h"
@@ -20,6 +23,8 @@
 #include "app/sidecar.h"
 #include "audio/stato_mixer.h"
 #include "audio/wav.h"
+#include "balance/registro_piatti.h"
+#include "balance/registro_render.h"
 #include "midi/stato_midi.h"
 #include "pipeline/lavoro_crea_file.h"
 #include "platform/cartella_temp.h"
@@ -335,6 +340,29 @@ TEST_F(PoolRender, BatteriaMutaSoloRiferimento) {
         EXPECT_EQ(l_.CanaliMancanti, "");
         EXPECT_EQ(l_.CanaliPrevisti, 1);
     }
+}
+
+// With level balancing on, the command of every accepted stem is registered for the
+// balancing's re-renders, the drum channel's also for the cymbal control; a refused stem's
+// is not.
+TEST_F(PoolRender, RegistraIComandiPerIlBilanciamento) {
+    ImpostaBilanciaAttiva(true);
+    l_.Motore = 2;
+    Canale(0, "piano.sfz", "picco 0.5", 1.25);
+    Canale(9, "kit.sf2", "picco 0.5");
+    Canale(3, "vuoto.sf2", "nulla");
+    ASSERT_EQ(RenderCanaliParallelo(l_), TEsitoCreaFile::Completato);
+    const TRenderParte* parte = CercaRenderParte(l_.Canali[0].Stem);
+    ASSERT_NE(parte, nullptr);
+    EXPECT_TRUE(parte->Utilizzabile);
+    EXPECT_EQ(parte->Canale, 0);
+    EXPECT_DOUBLE_EQ(parte->Guadagno, 0.5);
+    EXPECT_EQ(parte->Eseguibile, kFinto);
+    EXPECT_EQ(RenderPiattiRegistrato().Wav, l_.Canali[1].Stem);
+    EXPECT_EQ(CercaRenderParte(l_.Canali[2].Stem), nullptr);
+    PulisciRenderParti();
+    PulisciRenderPiatti();
+    EXPECT_EQ(Elenco(platform::CartellaTemporanea()), temp_);
 }
 
 // Cancel while the renderers run: they are terminated, nothing is left, the status says so.
