@@ -59,6 +59,21 @@ struct TBanco {
     }
 };
 
+// Ten minutes of a dense looped chord: far longer than any test waits.
+struct TRenderLungo {
+    CartellaTest dir;
+    std::string sfz = dir.file("banco.sfz");
+    std::string midi = dir.file("canzone.mid");
+    std::string wav = dir.file("uscita.wav");
+    TRenderLungo() {
+        ScriviCampione(dir, {"s440.wav", 440.0, 2.0, 0.0, std::pair<uint32_t, uint32_t>{0, 88199}});
+        std::ofstream(sfz) << "<region> sample=s440.wav\n";
+        std::vector<TEventoGrezzo> eventi;
+        for (uint8_t k = 30; k < 94; ++k) eventi.push_back(NotaOn(0, 0, k, 100));
+        ScriviFile(midi, Canzone(eventi, 600.0));
+    }
+};
+
 double RmsSinistro(const std::string& wav, double da, double a) {
     std::vector<float> sinistro, destro;
     LeggiStereo(wav, sinistro, destro);
@@ -119,21 +134,33 @@ TEST(MotoreSfizz, MissingInputsAndRendererFailuresAreReported) {
 }
 
 TEST(MotoreSfizz, CancelStopsTheRenderAndTheStatusShowsTheSecondsAfterItsOwnText) {
-    TBanco b;
-    const std::string sfz = b.Sfz("banco.sfz", "<region> sample=campioni/s440.wav\n");
+    TRenderLungo r;
     std::atomic<bool> annulla{false};
     std::vector<std::string> testi;
     TEtichettaStato stato;
     stato.Testo = [] { return std::string("Canale 3"); };
     stato.ImpostaTesto = [&](const std::string& t) {
         testi.push_back(t);
-        annulla = true;
+        if (testi.size() == 2) annulla = true;
     };
     bool scaduto = true;
-    EXPECT_FALSE(SfizzRenderMidiToWavEx(sfz, b.midi, b.wav, 48000, 1.0, &stato, &annulla, 45, &scaduto));
+    EXPECT_FALSE(SfizzRenderMidiToWavEx(r.sfz, r.midi, r.wav, 48000, 1.0, &stato, &annulla, 45, &scaduto));
     EXPECT_FALSE(scaduto);
-    ASSERT_EQ(testi.size(), 1u);
-    EXPECT_EQ(testi[0], "Canale 3 (0s)");
+    EXPECT_EQ(testi, (std::vector<std::string>{"Canale 3 (0s)", "Canale 3 (1s)"}));
+}
+
+TEST(MotoreSfizz, TheTimeLimitStopsALongRender) {
+    TRenderLungo r;
+    AmbienteProva ambiente;
+    ambiente.Imposta("HOME", r.dir.file("home"));
+    fs::create_directories(r.dir.file("home"));
+    AzzeraCartelleZor();
+    bool scaduto = false;
+    EXPECT_FALSE(SfizzRenderMidiToWavEx(r.sfz, r.midi, r.wav, 48000, 1.0, nullptr, nullptr, 1, &scaduto));
+    EXPECT_TRUE(scaduto);
+    const std::string log = Testo(CartellaLogZor() + "sfizz_debug.log");
+    AzzeraCartelleZor();
+    EXPECT_NE(log.find(" - [sfizz] Timeout rendering canale (1 s).\n"), std::string::npos) << log;
 }
 
 TEST(MotoreSfizz, IncludeWithEqualsRendersFromAPrivateCopyThatPointsBackAtTheBank) {
