@@ -114,7 +114,7 @@ double MisuraAttaccoCampione(const std::string& Wav, int64_t& Offset) {
     if (!f || !LeggiIntestazione(f, static_cast<int64_t>(dimensione), formato) || !FormatoLetto(formato)) return 0.0;
     const int64_t bytePerCampione = formato.Bit / 8;
     const int64_t byteFrame = bytePerCampione * formato.Canali;
-    const int64_t massimo = static_cast<int64_t>(formato.Frequenza * 6 / 5) * byteFrame;
+    const int64_t massimo = static_cast<int64_t>(formato.Frequenza) * 6 / 5 * byteFrame;
     const int64_t restanti = static_cast<int64_t>(dimensione) - formato.InizioDati;
     const int64_t frame = std::min({massimo, formato.ByteDati, restanti}) / byteFrame;
     const int64_t finestra = formato.Frequenza / 20;
