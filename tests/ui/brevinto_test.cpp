@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QTableWidget>
 #include <QTimer>
@@ -64,6 +66,7 @@ protected:
         for (const auto& c : dialoghi_.Chiamate) testi.push_back(c.Testo);
         return testi;
     }
+    void CreaFileDallaFinestra(const std::string& sorgente, const std::string& banco, int motore);
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
@@ -190,26 +193,46 @@ const char* Ambiente(const char* nome, const char* riserva) {
 }
 
 // The main road through the window's own controls, with the real fluidsynth and ffmpeg.
-TEST_F(FinestraBrevinto, e2eCreaFileAudioDallaFinestra) {
-    const std::string sorgente = Ambiente("TOBRISA_E2E_MIDI", "/usr/share/games/dink/dink/Sound/12.mid");
-    const std::string banco = Ambiente("TOBRISA_E2E_SF2", "/usr/share/sounds/sf2/TimGM6mb.sf2");
-    if (!fs::exists(sorgente) || !fs::exists(banco)) GTEST_SKIP() << "song or SoundFont missing";
+void FinestraBrevinto::CreaFileDallaFinestra(const std::string& sorgente, const std::string& banco, int motore) {
     const std::string midi = dir_.file("home/Music/" + fs::path(sorgente).filename().string());
     fs::copy_file(sorgente, midi);
     Trova<platform::CampoFile>("f_midikar")->ImpostaFileName(midi);
     Trova<platform::CampoFile>("f_sf2")->ImpostaFileName(banco);
     Trova<QSlider>("tb_chmute")->setValue(0);
+    const auto motori = Trova<QGroupBox>("RadioGroupMotore")->findChildren<QRadioButton*>();
+    ASSERT_GT(motori.size(), motore);
+    motori[motore]->click();
+    ASSERT_EQ(finestra_->IndiceMotore(), motore);
     Trova<QPushButton>("bt_creafileaudio")->click();
 
     const std::string mp3 = CartellaFilesDelMidi(midi) + fs::path(midi).stem().string() + "_0.mp3";
     EXPECT_TRUE(fs::exists(mp3));
     ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
-    EXPECT_EQ(dialoghi_.Chiamate[0].Testo.rfind("Conversione completata con successo!\nFile MP3: " + mp3, 0), 0u)
-        << dialoghi_.Chiamate[0].Testo;
+    const std::string inizio = motore == 2 ? "Conversione HigherQuality sfz completata!\nFile MP3: "
+                                           : "Conversione completata con successo!\nFile MP3: ";
+    EXPECT_EQ(dialoghi_.Chiamate[0].Testo.rfind(inizio + mp3, 0), 0u) << dialoghi_.Chiamate[0].Testo;
+    for (const auto& voce : fs::directory_iterator(CartellaFilesDelMidi(midi)))
+        EXPECT_NE(voce.path().extension(), ".wav") << voce.path();
     EXPECT_EQ(Trova<QProgressBar>("ProgressBar1")->value(), 0);
     EXPECT_TRUE(Trova<QLabel>("Label10")->text().isEmpty());
     EXPECT_TRUE(Trova<QPushButton>("bt_creafileaudio")->isEnabled());
     EXPECT_FALSE(finestra_->OperazioneInCorso());
+}
+
+// With the engine that TOBRISA_E2E_ENGINE names (0 unless set).
+TEST_F(FinestraBrevinto, e2eCreaFileAudioDallaFinestra) {
+    const std::string sorgente = Ambiente("TOBRISA_E2E_MIDI", "/usr/share/games/dink/dink/Sound/12.mid");
+    const std::string banco = Ambiente("TOBRISA_E2E_SF2", "/usr/share/sounds/sf2/TimGM6mb.sf2");
+    if (!fs::exists(sorgente) || !fs::exists(banco)) GTEST_SKIP() << "song or SoundFont missing";
+    CreaFileDallaFinestra(sorgente, banco, std::atoi(Ambiente("TOBRISA_E2E_ENGINE", "0")));
+}
+
+// Engine 1, every channel of a seven-channel song through its own fluidsynth.
+TEST_F(FinestraBrevinto, e2eMotore1DallaFinestra) {
+    const std::string sorgente = "/usr/share/games/dink/dink/Sound/7.mid";
+    const std::string banco = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (!fs::exists(sorgente) || !fs::exists(banco)) GTEST_SKIP() << "song or SoundFont missing";
+    CreaFileDallaFinestra(sorgente, banco, 1);
 }
 
 }  // namespace
