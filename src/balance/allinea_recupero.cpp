@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 #include "audio/verifica_render.h"
 #include "balance/limitatore_eq.h"
@@ -8,7 +7,6 @@
 #include "balance/riferimento_sfz.h"
 #include "balance/riferimento_sfz_interno.h"
 #include "platform/formato_numeri.h"
-#include "platform/sostituzione_sicura.h"
 
 namespace {
 
@@ -90,7 +88,8 @@ void AllineaRecuperoSfz(const std::vector<std::string>& stem, const TProfiliLoud
         const double gm = MedianaValori(gruppo);
         const double d = std::clamp(gm - livello, -12.0, 12.0);
         const std::string misura = ": livello " + platform::FormatFloat("0.0", livello) + " dB, mediana di " +
-                                   std::to_string(quanti) + " strumenti SFZ " + platform::FormatFloat("0.0", gm) + " dB, ";
+                                   std::to_string(quanti) + " strumenti SFZ " + platform::FormatFloat("0.0", gm) +
+                                   " dB, ";
         if (std::fabs(d) < 1.5) {
             LogDiagnosi(testa + misura + "gia' allineato");
             continue;
@@ -98,40 +97,4 @@ void AllineaRecuperoSfz(const std::vector<std::string>& stem, const TProfiliLoud
         guadagni[i] += d;
         LogDiagnosi(testa + misura + "guadagno " + (d >= 0.0 ? "+" : "") + platform::FormatFloat("0.0", d) + " dB");
     }
-}
-
-void UsaRiferimentoBatteria(const std::vector<std::string>& stem, TProfiliLoudness& profili) {
-    if (RiferimentoBatteriaFisso.empty()) return;
-    for (size_t i = stem.size(); i-- > 0;) {
-        if (CanaleDaStem(stem[i]) != 9) continue;
-        if (i < profili.size() && !profili[i].empty() && profili[i].size() == RiferimentoBatteriaFisso.size()) {
-            profili[i] = RiferimentoBatteriaFisso;
-        }
-        return;
-    }
-}
-
-void SalvaLivelliStem(const std::string& percorso, const std::vector<std::string>& stem,
-                      const TProfiliLoudness& profili) {
-    std::string testo = "# Livello mediano di ogni stem dopo Q (dB, finestre da 100 ms, blocchi da 2 s)\nt_sec";
-    size_t lunghezza = 0;
-    for (size_t i = 0; i < stem.size(); ++i) {
-        testo += "\tch" + std::to_string(CanaleDaStem(stem[i]) + 1);
-        if (i < profili.size()) lunghezza = std::max(lunghezza, profili[i].size());
-    }
-    for (size_t inizio = 0; inizio < lunghezza; inizio += 20) {
-        testo += "\n" + platform::FormatFloat("0.0", static_cast<double>(inizio) / 10.0);
-        for (size_t i = 0; i < stem.size(); ++i) {
-            std::vector<double> valide;
-            const size_t fine = std::min(inizio + 19, lunghezza - 1);
-            for (size_t w = inizio; i < profili.size() && w <= fine && w < profili[i].size(); ++w) {
-                const double v = profili[i][w];
-                if (!std::isnan(v) && v > -65.0) valide.push_back(v);
-            }
-            testo += "\t" + (valide.size() < 3 ? std::string("--") : platform::FormatFloat("0.0", MedianaValori(valide)));
-        }
-    }
-    testo += "\n";
-    std::string errore;
-    if (!platform::SostituisciFileConTesto(percorso, testo, errore)) throw std::runtime_error(errore);
 }

@@ -30,16 +30,18 @@ void ContaColpo(const TEventoMidi& e, double t, bool modoRock, TColpiPiatti& col
     }
 }
 
+bool TraLe(int32_t nota, std::initializer_list<int32_t> note) {
+    return std::find(note.begin(), note.end(), nota) != note.end();
+}
+
 }  // namespace
 
 int32_t ClasseNotaBatteria(int32_t nota) {
-    switch (nota) {
-        case 49: case 52: case 55: case 57: return 0;
-        case 51: case 53: case 59: return 1;
-        case 35: case 36: return 3;
-        case 38: case 40: return 4;
-        default: return 2;
-    }
+    if (TraLe(nota, {49, 52, 55, 57})) return 0;
+    if (TraLe(nota, {51, 53, 59})) return 1;
+    if (TraLe(nota, {35, 36})) return 3;
+    if (TraLe(nota, {38, 40})) return 4;
+    return 2;
 }
 
 bool LeggiColpiPiatti(const std::string& midi, bool modoRock, TColpiPiatti& colpi) {

@@ -31,7 +31,7 @@ std::vector<double> GuadagniMotoreSfz(const std::vector<std::string>& stem, TPro
                                       const TControlliBilanciamento& controlli) {
     if (controlli.Motore != 2 || !CalibraLivelliSfzAttiva(controlli.Midi)) return {};
     std::vector<double> gc = CalibrazioneSfzApplicata ? std::vector<double>(stem.size(), 0.0)
-                                                       : GuadagniCalibrazioneSfz(stem, controlli.Griglia);
+                                                      : GuadagniCalibrazioneSfz(stem, controlli.Griglia);
     AllineaRecuperoSfz(stem, profili, controlli.Griglia, gc);
     CanaleRecuperatoSf2.fill(false);
     for (size_t i = 0; i < gc.size() && i < profili.size(); ++i) {
@@ -79,7 +79,8 @@ void ApplicaCurve(const std::vector<std::string>& stem, const TInviluppiRuoli& c
             LogDiagnosi(std::string(kTesta) + ": comandi non scritti per " + NomeFileStem(stem[i]));
             continue;
         }
-        processi[i] = AvviaGuadagnoWav(stem[i], FiltroComandiRuoli(comandi[i]), fs::path(comandi[i]).parent_path().string(), 0.0);
+        processi[i] =
+            AvviaGuadagnoWav(stem[i], FiltroComandiRuoli(comandi[i]), fs::path(comandi[i]).parent_path().string(), 0.0);
         if (!processi[i]) throw std::runtime_error("Avvio limitatore picchi idx1 non riuscito");
     }
     for (size_t i = 0; i < processi.size(); ++i) {

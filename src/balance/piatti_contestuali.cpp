@@ -61,7 +61,8 @@ std::string GrafoRicostruzione(bool modoRock, double guadagno, const std::array<
     std::string g;
     if (!modoRock) {
         for (int32_t k = 0; k < 3; ++k) {
-            g += "[" + std::to_string(k) + ":a]volume=" + Db4(guadagno + correzioni[k]) + "dB[g" + std::to_string(k) + "];";
+            g += "[" + std::to_string(k) + ":a]volume=" + Db4(guadagno + correzioni[k]) + "dB[g" + std::to_string(k) +
+                 "];";
         }
         g += "[g0][g1][g2]" + std::string(kAmix) + "3" + kAmixCoda;
     } else {
@@ -105,12 +106,11 @@ std::array<double, kClassiPiatti> Correzioni(const TIngressiPiatti& x, const TCo
             correzioni[k] = GuadagnoPiattiContestuale(misure[k], x.Profili, altri, x.Guadagni, spostamento,
                                                       colpi.Finestre[k], rialzo, rapporto, finestre, ritmo);
         }
-        const std::string riga = std::string(ritmo ? "rock " : "piatti ") + kEtichette[k] +
-                                 (ritmo ? ": rapporto accompagnamento " : ": rapporto attacchi ") +
-                                 platform::FormatFloat("0.0", rapporto) +
-                                 (ritmo ? " dB, fascia -4..+2 dB, " : " dB, fascia -24..-12 dB, ") +
-                                 std::to_string(finestre) + " finestre, correzione " +
-                                 platform::FormatFloat("0.0", correzioni[k]) + " dB";
+        const std::string riga =
+            std::string(ritmo ? "rock " : "piatti ") + kEtichette[k] +
+            (ritmo ? ": rapporto accompagnamento " : ": rapporto attacchi ") + platform::FormatFloat("0.0", rapporto) +
+            (ritmo ? " dB, fascia -4..+2 dB, " : " dB, fascia -24..-12 dB, ") + std::to_string(finestre) +
+            " finestre, correzione " + platform::FormatFloat("0.0", correzioni[k]) + " dB";
         messaggio += (messaggio.empty() ? "" : "; ") + riga;
     }
     return correzioni;
@@ -186,8 +186,15 @@ bool RegolaPiattiContestuali(const std::vector<std::string>& stem, const TProfil
         stem[static_cast<size_t>(indiceBatteria)] != registrato.Wav) {
         return false;
     }
-    const TIngressiPiatti x{stem,           profili,          attivi, guadagni, guadagnoUtente, loudnessBatteria,
-                            static_cast<size_t>(indiceBatteria), modoRock, modoRock && modoDisco};
+    const TIngressiPiatti x{stem,
+                            profili,
+                            attivi,
+                            guadagni,
+                            guadagnoUtente,
+                            loudnessBatteria,
+                            static_cast<size_t>(indiceBatteria),
+                            modoRock,
+                            modoRock && modoDisco};
     TPuliziaPiatti pulizia;
     try {
         return CorreggiBatteria(x, ffmpeg, misura, continua, messaggio, pulizia);

@@ -31,7 +31,8 @@ void AggiungiBe32(std::vector<uint8_t>& d, uint32_t v) {
 
 void FiltraMidiPiatti(const std::string& sorgente, const std::string& destinazione, int32_t classe, bool rigido) {
     std::vector<uint8_t> dati;
-    if (!platform::LeggiFileBinario(sorgente, dati) || dati.size() < 14) throw std::runtime_error("MIDI piatti non leggibile");
+    if (!platform::LeggiFileBinario(sorgente, dati) || dati.size() < 14)
+        throw std::runtime_error("MIDI piatti non leggibile");
     std::vector<uint8_t> uscita(dati.begin(), dati.begin() + 14);
     const uint32_t tracce = (static_cast<uint32_t>(dati[10]) << 8) | dati[11];
     size_t pos = 14;

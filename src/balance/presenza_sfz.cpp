@@ -63,18 +63,13 @@ void NotaPresenza(const TPresenzaSfz& x, size_t parte, const std::string& nome) 
     if (attuale > suggerito + 0.5) {
         LogDiagnosi("NOTA " + nome +
                     " nel complesso: da sola ha circa la stessa energia di tutti gli altri strumenti insieme. "
-                    "Suggerimento: porta il fader (Vol%) a circa " + platform::FormatFloat("0", suggerito) +
-                    "% (circa -" + platform::FormatFloat("0.0", k) +
+                    "Suggerimento: porta il fader (Vol%) a circa " +
+                    platform::FormatFloat("0", suggerito) + "% (circa -" + platform::FormatFloat("0.0", k) +
                     " dB, taglio massimo proposto 50%) e rigenera il preascolto (nessuna correzione automatica; valori "
                     "provvisori da tarare con gli ascolti).");
     } else {
         LogDiagnosi("presenza " + nome + " alta; fader gia' a " + platform::FormatFloat("0", attuale) +
-                    "%, sotto il valore suggerito di " + platform::FormatFloat("0", suggerito) + "%; nessun altro invito");
-    }
-}
-
-TFermaProcessi::~TFermaProcessi() {
-    for (auto& p : Processi) {
-        if (p) p->Ferma(3000);
+                    "%, sotto il valore suggerito di " + platform::FormatFloat("0", suggerito) +
+                    "%; nessun altro invito");
     }
 }

@@ -10,7 +10,6 @@
 #include "app/impostazioni_effettive.h"
 #include "balance/guadagno_stem.h"
 #include "balance/misura_loudness_stem.h"
-#include "balance/mix_contestuale.h"
 #include "balance/recupero_cali.h"
 #include "balance/regole_contesto.h"
 #include "balance/riferimento_sfz_interno.h"
@@ -86,21 +85,23 @@ void ScegliRiferimento(TRiferimento& x) {
     const bool d = !std::isnan(x.Rd);
     const bool b = !std::isnan(x.Rb);
     x.R = d && b ? std::min(x.Rd, x.Rb) : d ? x.Rd : b ? x.Rb : kRiferimentoFisso;
-    LogDiagnosi("riferimento di livello " + D1(x.R) + " dB (batteria " + TestoONd(x.Rd) + ", basso " + TestoONd(x.Rb) +
-                ", fisso " + D1(kRiferimentoFisso) + "): si usa il piu' basso disponibile" +
-                (d && b && std::fabs(x.Rd - x.Rb) > 2.0 ? " - ATTENZIONE: batteria e basso differiscono di oltre 2 dB"
-                                                        : ""));
+    LogDiagnosi(
+        "riferimento di livello " + D1(x.R) + " dB (batteria " + TestoONd(x.Rd) + ", basso " + TestoONd(x.Rb) +
+        ", fisso " + D1(kRiferimentoFisso) + "): si usa il piu' basso disponibile" +
+        (d && b && std::fabs(x.Rd - x.Rb) > 2.0 ? " - ATTENZIONE: batteria e basso differiscono di oltre 2 dB" : ""));
     if (!d || !b) return;
     if (x.Rd - x.R > 1.5) {
         const std::string s = D1(x.Rd - x.R);
         LogDiagnosi("NOTA batteria: al 100% e' circa " + s +
                     " dB sopra il riferimento del basso e degli altri strumenti. Suggerimento: abbassa il fader della "
-                    "batteria di circa " + s + " dB e rigenera il preascolto (nessuna correzione automatica).");
+                    "batteria di circa " +
+                    s + " dB e rigenera il preascolto (nessuna correzione automatica).");
     } else if (x.Rb - x.Rd > 2.0) {
         const std::string s = D1(x.Rb - x.Rd);
         LogDiagnosi("NOTA batteria: al 100% e' circa " + s +
                     " dB sotto il riferimento del basso e degli altri strumenti. Se la batteria ti sembra debole puoi "
-                    "alzare il fader di circa " + s + " dB (nessuna correzione automatica).");
+                    "alzare il fader di circa " +
+                    s + " dB (nessuna correzione automatica).");
     }
 }
 
@@ -116,8 +117,8 @@ void SpostaBatteria(TRiferimento& x) {
                 if (!std::isnan(v) && v > -65.0) v += a;
             }
             LogDiagnosi("batteria sotto il riferimento di " + D1(a) +
-                        " dB: audio invariato (regola Vol% batteria), il 100% di Q e della verifica e' " + D1(x.Md + a) +
-                        " dB");
+                        " dB: audio invariato (regola Vol% batteria), il 100% di Q e della verifica e' " +
+                        D1(x.Md + a) + " dB");
             x.Md += a;
         }
     }
@@ -198,6 +199,12 @@ void ApplicaCalibrazione(const TRiferimento& x) {
 }
 
 }  // namespace
+
+TFermaProcessi::~TFermaProcessi() {
+    for (auto& p : Processi) {
+        if (p) p->Ferma(3000);
+    }
+}
 
 void AzzeraRiferimentoSfz() {
     RiferimentoBatteriaFisso.clear();

@@ -26,9 +26,9 @@ namespace fs = std::filesystem;
 TProfiloLoudness Costante(size_t n, double v) { return TProfiloLoudness(n, v); }
 
 TEST(GruppoStrumentoGm, GroupsOfThePrograms) {
-    const std::vector<std::pair<int32_t, int32_t>> casi = {{-1, 3},  {0, 3},  {7, 3},  {8, 0},  {24, 4}, {31, 4},
-                                                           {32, 5},  {39, 5}, {40, 2}, {55, 2}, {56, 1}, {79, 1},
-                                                           {80, 0},  {127, 0}};
+    const std::vector<std::pair<int32_t, int32_t>> casi = {{-1, 3}, {0, 3},  {7, 3},  {8, 0},  {24, 4},
+                                                           {31, 4}, {32, 5}, {39, 5}, {40, 2}, {55, 2},
+                                                           {56, 1}, {79, 1}, {80, 0}, {127, 0}};
     for (const auto& [programma, gruppo] : casi) EXPECT_EQ(GruppoStrumentoGm(programma), gruppo) << programma;
 }
 
@@ -52,10 +52,10 @@ TEST_F(AllineaRecupero, TheRecoveredChannelJoinsItsGroup) {
     const TTestiGriglia griglia = Griglia({{0, {48, "recupero.sf2"}},
                                            {1, {49, " Archi.SFZ "}},
                                            {2, {44, "tremolo.sfz"}},
-                                           {3, {0, "piano.sfz"}},  // another group
+                                           {3, {0, "piano.sfz"}},     // another group
                                            {4, {50, "archi.sf2"}}});  // not an SFZ bank
-    const TProfiliLoudness profili = {Costante(40, -30.0), Costante(40, -22.0), Costante(40, -24.0),
-                                      Costante(40, -5.0), Costante(40, -5.0)};
+    const TProfiliLoudness profili = {Costante(40, -30.0), Costante(40, -22.0), Costante(40, -24.0), Costante(40, -5.0),
+                                      Costante(40, -5.0)};
     CanaleRecuperatoSf2[0] = true;
     std::vector<double> guadagni = {0.0, 2.0, 0.0, 0.0, 0.0};
     AllineaRecuperoSfz(stem, profili, &griglia, guadagni);
@@ -234,7 +234,8 @@ TEST_F(LimitaPicchi, ToneFixesForLowSynthLeadsAndCleanGuitars) {
     const std::vector<bool> cambiato = {true, false, false, true, false};
     for (size_t i = 0; i < stem_.size(); ++i) EXPECT_EQ(LeggiTesto(stem_[i]) != prima[i], cambiato[i]) << stem_[i];
     const std::string log = LeggiTesto(PercorsoLogDiagnosi());
-    EXPECT_NE(log.find("lead synth grave ch1 prog 81: nota mediana 40, passa-basso 1800 Hz e -3 dB"), std::string::npos);
+    EXPECT_NE(log.find("lead synth grave ch1 prog 81: nota mediana 40, passa-basso 1800 Hz e -3 dB"),
+              std::string::npos);
     EXPECT_NE(log.find("chitarra pulita/jazz ch4 prog 27: acuti sopra 3,5 kHz -4 dB"), std::string::npos);
 }
 

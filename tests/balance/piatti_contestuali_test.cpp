@@ -56,8 +56,8 @@ TEST(GuadagnoPiattiContestuale, MedianAgainstTheBand) {
         {{5.0}, false, true, 40, -3.0, 5.0},
         {{-3.0}, false, false, 29, 0.0, 0.0},  // too few windows to decide
     };
-    const TProfiliLoudness altri = {TProfiloLoudness(40, -20.0), TProfiloLoudness(40, -26.0), TProfiloLoudness(40, -45.0),
-                                    TProfiloLoudness(40, 0.0)};
+    const TProfiliLoudness altri = {TProfiloLoudness(40, -20.0), TProfiloLoudness(40, -26.0),
+                                    TProfiloLoudness(40, -45.0), TProfiloLoudness(40, 0.0)};
     const std::vector<double> guadagni = {0.0, 6.0, 0.0};  // the last stem has no gain: left out
     for (const Caso& c : casi) {
         TProfiloLoudness classe(40);
@@ -79,8 +79,13 @@ TEST(GuadagnoPiattiContestuale, MedianAgainstTheBand) {
 TEST(LeggiColpiPiatti, HitsAndWindows) {
     CartellaTest cartella;
     const std::string midi = cartella.file("batteria.mid");
-    TArrayEventi e = {Meta(0, 0x51, {0x0F, 0x42, 0x40}), Nota(480, 9, 49, 100), Nota(960, 9, 49, 10),
-                      Nota(240, 9, 36, 63), Nota(1200, 9, 36, 64), Nota(0, 9, 42, 127), Nota(0, 0, 49, 127)};
+    TArrayEventi e = {Meta(0, 0x51, {0x0F, 0x42, 0x40}),
+                      Nota(480, 9, 49, 100),
+                      Nota(960, 9, 49, 10),
+                      Nota(240, 9, 36, 63),
+                      Nota(1200, 9, 36, 64),
+                      Nota(0, 9, 42, 127),
+                      Nota(0, 0, 49, 127)};
     ScriviMidi(midi, e);
     TColpiPiatti rock;
     ASSERT_TRUE(LeggiColpiPiatti(midi, true, rock));
@@ -102,9 +107,16 @@ TEST(LeggiColpiPiatti, HitsAndWindows) {
 TEST(FiltraMidiPiatti, EachClassKeepsItsNotesAndEverythingElse) {
     CartellaTest cartella;
     const std::string sorgente = cartella.file("sorgente.mid");
-    TArrayEventi e = {Meta(0, 0x51, {0x07, 0xA1, 0x20}), Evento(0, 0xB0, 0, 7, 90), Nota(0, 0, 60, 100),
-                      Nota(0, 9, 49, 100), Nota(10, 9, 49, 0), Nota(0, 9, 51, 90), Nota(0, 9, 36, 90),
-                      Nota(0, 9, 38, 90), Nota(0, 9, 42, 90), Evento(5, 0xA0, 9, 49, 30)};
+    TArrayEventi e = {Meta(0, 0x51, {0x07, 0xA1, 0x20}),
+                      Evento(0, 0xB0, 0, 7, 90),
+                      Nota(0, 0, 60, 100),
+                      Nota(0, 9, 49, 100),
+                      Nota(10, 9, 49, 0),
+                      Nota(0, 9, 51, 90),
+                      Nota(0, 9, 36, 90),
+                      Nota(0, 9, 38, 90),
+                      Nota(0, 9, 42, 90),
+                      Evento(5, 0xA0, 9, 49, 30)};
     ScriviMidi(sorgente, e);
     const auto note = [&](int32_t classe, bool rigido) {
         const std::string destinazione = cartella.file("classe.mid");
@@ -183,7 +195,8 @@ protected:
         stem_ = {cartella_.file("brano_ch10.wav"), cartella_.file("brano_ch1.wav"), cartella_.file("brano_ch2.wav")};
         ScriviStem(stem_[1], 300.0, 0.01, 10.0);
         ScriviStem(stem_[2], 500.0, 0.01, 10.0);
-        argomenti_ = {"-ni", "-q", "-g", "0.6", "-r", "44100", "-O", "float", "-T", "wav", "-F", stem_[0], kBanco, midi_};
+        argomenti_ = {"-ni",   "-q", "-g",  "0.6", "-r",     "44100", "-O",
+                      "float", "-T", "wav", "-F",  stem_[0], kBanco,  midi_};
         ASSERT_EQ(platform::EseguiProgramma(fluidsynth_, argomenti_).codiceUscita, 0);
         RegistraRenderPiatti(fluidsynth_, argomenti_, midi_, stem_[0]);
         ASSERT_FALSE(RenderPiattiRegistrato().MidiCopia.empty());
@@ -213,9 +226,10 @@ TEST_F(PiattiContestuali, LoudCrashesAreCutAndTheStemKeepsItsLength) {
     const std::string prima = LeggiTesto(stem_[0]);
     EXPECT_TRUE(Regola(false, false)) << messaggio_;
     EXPECT_EQ(messaggio_.find("piatti crash: rapporto attacchi "), 0u) << messaggio_;
-    EXPECT_NE(messaggio_.find("finestre, correzione -6.0 dB; piatti ride: rapporto attacchi 0.0 dB, fascia -24..-12 dB, "
-                              "0 finestre, correzione 0.0 dB"),
-              std::string::npos)
+    EXPECT_NE(
+        messaggio_.find("finestre, correzione -6.0 dB; piatti ride: rapporto attacchi 0.0 dB, fascia -24..-12 dB, "
+                        "0 finestre, correzione 0.0 dB"),
+        std::string::npos)
         << messaggio_;
     EXPECT_NE(LeggiTesto(stem_[0]), prima);
     EXPECT_EQ(ContaCampioniWav(stem_[0]), campioni);
@@ -262,17 +276,24 @@ TEST_F(PiattiContestuali, NothingWithoutTheRegisteredStemOrEnoughHits) {
     EXPECT_EQ(LeggiTesto(stem_[0]), prima);
 }
 
-// A failing renderer is caught into the message and the kit stays; the user's stop passes on.
+// A failing renderer, or class renders that do not add up to the stem, are caught into the
+// message and the kit stays; the user's stop passes on.
 TEST_F(PiattiContestuali, FailuresKeepTheKitAndAStopPassesOn) {
     const std::string prima = LeggiTesto(stem_[0]);
+    std::vector<std::string> piuPiano = argomenti_;
+    piuPiano[3] = "0.2";
+    RegistraRenderPiatti(fluidsynth_, piuPiano, midi_, stem_[0]);
+    EXPECT_FALSE(Regola(false, false));
+    EXPECT_EQ(messaggio_, "piatti: ricostruzione non abbastanza fedele, kit originale conservato");
+
     RegistraRenderPiatti("/bin/false", argomenti_, midi_, stem_[0]);
     EXPECT_FALSE(Regola(false, false));
     EXPECT_EQ(messaggio_, "piatti: controllo non applicato, kit originale conservato: Render separato piatti fallito");
 
     RegistraRenderPiatti(fluidsynth_, argomenti_, midi_, stem_[0]);
-    EXPECT_THROW(RegolaPiattiContestuali(stem_, profili_, {true, true, true}, {0.0, 0.0, 0.0}, 1.0, lufs_[0], 0,
-                                         ffmpeg_, MisuraLoudnessParallela, [] { return false; }, messaggio_, false,
-                                         false),
+    EXPECT_THROW(RegolaPiattiContestuali(
+                     stem_, profili_, {true, true, true}, {0.0, 0.0, 0.0}, 1.0, lufs_[0], 0, ffmpeg_,
+                     MisuraLoudnessParallela, [] { return false; }, messaggio_, false, false),
                  std::runtime_error);
     EXPECT_TRUE(RenderPiattiRegistrato().MidiCopia.empty());
     EXPECT_EQ(LeggiTesto(stem_[0]), prima);

@@ -63,7 +63,7 @@ TEST(LivelloNominaleCanali, MedianOfTheWrittenLevelsWithEnoughNotes) {
     e.push_back(Evento(0, 0xB0, 4, 11, 64));
     AggiungiNote(e, 4, 4, 60, 127);
     AggiungiNote(e, 4, 5, 60, 64, 4 * 480);  // nine notes: the upper median is at velocity 64
-    AggiungiNote(e, 9, 8, 36, 1);   // drums at velocity 1 are no choir
+    AggiungiNote(e, 9, 8, 36, 1);            // drums at velocity 1 are no choir
     ScriviMidi(midi, e);
 
     std::array<double, 16> livelli{};
@@ -186,6 +186,21 @@ TEST_F(RiferimentoSfz, OtherEnginesAndTheOptionOffLeaveEveryStem) {
     const std::string log = LeggiTesto(PercorsoLogDiagnosi());
     EXPECT_NE(log.find("calibrazione livelli SFZ: opzione spenta"), std::string::npos) << log;
     EXPECT_EQ(log.find("riferimento di livello"), std::string::npos);
+}
+
+// Drums too short for a reference, and no channel with a target of its own, do not keep the
+// bass from its presence note.
+TEST_F(RiferimentoSfz, TheBassPresenceCountsItsOwnWindows) {
+    TArrayEventi e;
+    AggiungiNote(e, 9, 8, 36, 127);
+    ScriviMidi(midi_, e);
+    ScriviStem(stem_[0], 440.0, 0.1, 1.5);
+    griglia_ = Griglia({{0, {0, "piano.sfz"}}, {2, {33, "basso.sfz"}}, {9, {0, "kit.sfz"}}});
+    RiferimentoLivelliSfz(stem_, midi_, controlli_);
+    EXPECT_TRUE(RiferimentoBatteriaFisso.empty());
+    const std::string log = LeggiTesto(PercorsoLogDiagnosi());
+    EXPECT_EQ(log.find("presenza batteria"), std::string::npos) << log;
+    EXPECT_NE(log.find("presenza basso nel complesso: "), std::string::npos) << log;
 }
 
 }  // namespace

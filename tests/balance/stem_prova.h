@@ -2,14 +2,13 @@
 // Small songs, grids and float stems for the tests of the SFZ reference, the limiter step and
 // the cymbal control.
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <filesystem>
 
 #include "audio/log_diagnosi.h"
 #include "midi/evento_midi.h"
