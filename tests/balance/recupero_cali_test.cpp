@@ -2,8 +2,10 @@
 // stem's channel and program, and a real dip of a rendered song lifted back.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -175,41 +177,63 @@ double MedianaTra(const TProfiloLoudness& p, double da, double a) {
 }
 
 // A steady organ part whose channel volume falls from 100 to 80 at 10 s, rendered by
-// fluidsynth: the stem is lifted back there and measured again.
-TEST(RecuperoCaliCanali, RenderedVolumeDipIsLiftedBack) {
-    if (!StrumentiPresenti()) GTEST_SKIP() << "fluidsynth, ffmpeg or TimGM6mb missing";
-    CartellaTest cartella;
-    const std::string midi = cartella.file("brano.mid");
-    TArrayEventi parte = EventiParte({.Fine = 22.0});
-    parte.push_back(Controllo(Tick(10.0), 0, 7, 80));
-    ScriviBrano(midi, {parte});
-    const std::string stem = cartella.file("brano_ch1.wav");
-    ASSERT_TRUE(Renderizza(midi, stem));
-    PathFFmpeg = platform::CercaEseguibile("ffmpeg");
-    AzzeraCacheLoudness();
-    StatoAudioMixer.MixerGuidaRiferimento = -1;
-    ApriLogDiagnosi(midi);
+// fluidsynth.
+class RecuperoCaliBrano : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!StrumentiPresenti()) GTEST_SKIP() << "fluidsynth, ffmpeg or TimGM6mb missing";
+        midi_ = cartella_.file("brano.mid");
+        TArrayEventi parte = EventiParte({.Fine = 22.0});
+        parte.push_back(Controllo(Tick(10.0), 0, 7, 80));
+        ScriviBrano(midi_, {parte});
+        stem_ = cartella_.file("brano_ch1.wav");
+        ASSERT_TRUE(Renderizza(midi_, stem_));
+        originale_ = LeggiTesto(stem_);
+        PathFFmpeg = platform::CercaEseguibile("ffmpeg");
+        AzzeraCacheLoudness();
+        StatoAudioMixer.MixerGuidaRiferimento = -1;
+        ApriLogDiagnosi(midi_);
+        MisuraLoudnessParallela({stem_}, lufs_, profili_);
+        ASSERT_EQ(profili_.size(), 1u);
+    }
+    void TearDown() override {
+        StatoAudioMixer.MixerGuidaRiferimento = -1;
+        ApriLogDiagnosi("");
+        AzzeraCacheLoudness();
+        PathFFmpeg.clear();
+    }
+    CartellaTest cartella_;
+    std::string midi_, stem_, originale_;
+    std::vector<double> lufs_;
+    TProfiliLoudness profili_;
+};
 
-    std::vector<double> lufs;
-    TProfiliLoudness profili;
-    MisuraLoudnessParallela({stem}, lufs, profili);
-    ASSERT_EQ(profili.size(), 1u);
-    const double caloPrima = MedianaTra(profili[0], 2, 9) - MedianaTra(profili[0], 11, 20);
-    EXPECT_NEAR(caloPrima, 3.88, 1.0);
-    const double lufsPrima = lufs[0];
-
-    RecuperoCaliCanali({stem}, midi, lufs, profili, TControlliBilanciamento{});
-    const double caloDopo = MedianaTra(profili[0], 2, 9) - MedianaTra(profili[0], 11, 20);
-    EXPECT_NEAR(caloDopo, 0.0, 0.5);
-    EXPECT_GT(lufs[0], lufsPrima + 1.0);
+TEST_F(RecuperoCaliBrano, TheDipIsLiftedBackAndMeasuredAgain) {
+    EXPECT_NEAR(MedianaTra(profili_[0], 2, 9) - MedianaTra(profili_[0], 11, 20), 3.88, 1.0);
+    const double lufsPrima = lufs_[0];
+    RecuperoCaliCanali({stem_}, midi_, lufs_, profili_, TControlliBilanciamento{});
+    EXPECT_NEAR(MedianaTra(profili_[0], 2, 9) - MedianaTra(profili_[0], 11, 20), 0.0, 0.5);
+    EXPECT_GT(lufs_[0], lufsPrima + 1.0);
     const std::string log = LeggiTesto(PercorsoLogDiagnosi());
     EXPECT_NE(log.find("recupero cali ch1: 10.00-"), std::string::npos) << log;
     EXPECT_NE(log.find(" s, CC7 100->80, mediane audio compatibili, recupero 3.88 dB"), std::string::npos) << log;
-    EXPECT_FALSE(fs::exists(stem + "_norm.wav"));
+    EXPECT_FALSE(fs::exists(stem_ + "_norm.wav"));
+}
 
-    ApriLogDiagnosi("");
-    AzzeraCacheLoudness();
-    PathFFmpeg.clear();
+TEST_F(RecuperoCaliBrano, TheGuideIsLeftAloneAndACancelKeepsTheStem) {
+    const TProfiliLoudness misurati = profili_;
+    StatoAudioMixer.MixerGuidaRiferimento = 0;
+    RecuperoCaliCanali({stem_}, midi_, lufs_, profili_, TControlliBilanciamento{});
+    EXPECT_EQ(profili_, misurati);
+    StatoAudioMixer.MixerGuidaRiferimento = -1;
+
+    const std::atomic<bool> annulla{true};
+    TControlliBilanciamento controlli;
+    controlli.Annulla = &annulla;
+    EXPECT_THROW(RecuperoCaliCanali({stem_}, midi_, lufs_, profili_, controlli), std::runtime_error);
+    EXPECT_EQ(LeggiTesto(stem_), originale_);
+    EXPECT_EQ(profili_, misurati);
+    EXPECT_FALSE(fs::exists(stem_ + "_norm.wav"));
 }
 
 }  // namespace
