@@ -20,7 +20,9 @@ bool BilanciaCanaliProtetto(const std::vector<std::string>& stem, const std::str
                             const TControlliBilanciamento& controlli);
 
 // The step of engine 0's balanced render, called once with the part stems before they are
-// summed: the diagnoses, then (balance switch and R) the balancing with threshold 0.
+// summed: the diagnoses, then (balance switch and R) the balancing with threshold 0. A
+// failed balancing is logged as in BilanciaCanaliProtetto and the parts are summed as they
+// are; the renderer asks for a cancel itself right after the step.
 void PassoMotoreZero(const std::vector<std::string>& stem, const TControlliBilanciamento& controlli);
 
 // Millisecond tick at which the current engine-0 balanced render started.

@@ -1,0 +1,243 @@
+#include "balance/bilancia_canali.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "app/sidecar.h"
+#include "audio/log_diagnosi.h"
+#include "audio/stato_mixer.h"
+#include "balance/bilancia_canali_interno.h"
+#include "balance/guadagno_stem.h"
+#include "balance/misura_loudness_stem.h"
+#include "balance/mix_contestuale.h"
+#include "balance/recupero_cali.h"
+#include "balance/regole_volume.h"
+#include "platform/file_ini.h"
+#include "platform/formato_numeri.h"
+#include "platform/tempo.h"
+
+namespace fs = std::filesystem;
+
+TUltimoBilancia UltimoBilancia;
+
+namespace {
+
+bool RiferimentoBatteriaPresente() { return false; }
+
+// Missing, silent or failed stems measure at or below this.
+constexpr double kLufsEscluso = -69.0;
+
+std::string Minuscolo(std::string testo) {
+    std::transform(testo.begin(), testo.end(), testo.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return testo;
+}
+
+bool Esiste(const std::string& percorso) {
+    std::error_code errore;
+    return fs::exists(percorso, errore);
+}
+
+void LeggiRiferimentiManuali(const std::string& midi) {
+    AzzeraRiferimentiVolume();
+    if (midi.empty() || !Esiste(PercorsoSidecar(midi))) return;
+    const platform::FileIni ini(PercorsoSidecar(midi));
+    for (int32_t n = 1; n <= 16; ++n) {
+        const std::string numero = std::to_string(n);
+        if (!ini.ReadBool("RiferimentiVolume", "AttivoCh" + numero, true)) continue;
+        ImpostaRiferimentoVolume(n - 1, ini.ReadFloat("RiferimentiVolume", "SecondiCh" + numero, -1.0),
+                                 ini.ReadFloat("RiferimentiVolume", "GuadagnoCh" + numero,
+                                               std::numeric_limits<double>::quiet_NaN()));
+    }
+}
+
+void AzzeraStore(const std::string& midi) {
+    UltimoBilancia = TUltimoBilancia{};
+    UltimoBilancia.UltimoBilanciaMidi = midi;
+}
+
+TLavoroBilancio NuovoLavoro(const std::vector<std::string>& stem) {
+    TLavoroBilancio x;
+    const size_t n = stem.size();
+    x.Stem = stem;
+    for (const std::string& s : stem) x.Nomi.push_back(fs::path(s).filename().string());
+    x.Lufs.assign(n, -999.0);
+    x.Fattori.assign(n, 1.0);
+    x.Livelli.assign(n, -999.0);
+    x.Inclusi.assign(n, false);
+    x.Programmi.assign(n, -1);
+    x.Guadagni.assign(n, 0.0);
+    x.Curve.assign(n, {});
+    x.Script.assign(n, "");
+    return x;
+}
+
+void Misura(TLavoroBilancio& x, const TControlliBilanciamento& controlli, const std::string& midi) {
+    const uint64_t inizio = platform::TickCountMs();
+    MisuraLoudnessParallela(x.Stem, x.Lufs, x.Profili);
+    LogDiagnosi("TEMPI bilanciamento - misura iniziale: " + std::to_string(platform::TickCountMs() - inizio) + " ms");
+    if (RegolaVolumeAttiva('W')) RecuperoCaliCanali(x.Stem, midi, x.Lufs, x.Profili, controlli);
+}
+
+// Puts every counted stem and its series at 100 % user volume.
+void Livelli(TLavoroBilancio& x, const TControlliBilanciamento& controlli) {
+    const int32_t guida = StatoAudioMixer.MixerGuidaRiferimento;
+    for (size_t i = 0; i < x.Stem.size(); ++i) {
+        const double compensazione = CompensazioneStemGriglia(x.Stem[i], controlli.Griglia);
+        if (compensazione != 0.0) {
+            LogDiagnosi("compensazione " + x.Nomi[i] + ": " + Dec1(compensazione) +
+                        " dB esclusi dal recupero automatico");
+        }
+        const bool guidaStem = guida >= 0 && NomeHaCanale(x.Nomi[i], guida + 1);
+        if (guidaStem || x.Lufs[i] <= kLufsEscluso) {
+            LogDiagnosi("bilanciamento " + x.Nomi[i] + ": MANCANTE O MUTO (escluso)");
+            continue;
+        }
+        x.Inclusi[i] = true;
+        x.Fattori[i] = GuadagnoGrigliaStem(x.Stem[i], controlli.Griglia, controlli.CursoreBatteria);
+        const double spostamento = 20.0 * std::log10(x.Fattori[i]) + compensazione;
+        x.Livelli[i] = x.Lufs[i] - spostamento;
+        for (double& v : x.Profili[i]) v -= spostamento;
+        x.Programmi[i] = NomeHaCanale(x.Nomi[i], 10) ? 128 : ProgrammaStemGriglia(x.Stem[i], controlli.Griglia);
+        LogDiagnosi("bilanciamento " + x.Nomi[i] + ": " + Dec1(x.Lufs[i]) + " LUFS, fattore utente " +
+                    Dec2(x.Fattori[i]) + ", al 100% " + Dec1(x.Livelli[i]));
+    }
+}
+
+size_t ContaInclusi(const TLavoroBilancio& x) {
+    return static_cast<size_t>(std::count(x.Inclusi.begin(), x.Inclusi.end(), true));
+}
+
+void Mediana(TLavoroBilancio& x, double soglia) {
+    std::vector<double> livelli;
+    for (size_t i = 0; i < x.Stem.size(); ++i) {
+        if (x.Inclusi[i]) livelli.push_back(x.Livelli[i]);
+    }
+    std::sort(livelli.begin(), livelli.end());
+    x.Mediana = livelli[livelli.size() / 2];
+    LogDiagnosi("bilanciamento: mediana " + Dec1(x.Mediana) + ", soglia " + Dec1(x.Mediana + soglia) + " LUFS");
+}
+
+void MixContestuale(TLavoroBilancio& x) {
+    for (size_t i = 0; i < x.Stem.size(); ++i) {
+        if (!x.Inclusi[i] || !Esiste(x.Stem[i])) continue;
+        double rapporto = 0.0;
+        int32_t finestre = 0;
+        if (!RiferimentoBatteriaPresente() && CanaleRitmicoMix(x.Programmi[i])) {
+            x.Guadagni[i] = GuadagnoMixContestuale(static_cast<int32_t>(i), x.Profili, x.Programmi, x.Inclusi, 0.0,
+                                                   rapporto, finestre);
+        }
+        LogDiagnosi("mix contestuale " + x.Nomi[i] + ": rapporto " + Dec1(rapporto) + " dB, finestre " +
+                    std::to_string(finestre) + ", correzione " + Dec1(x.Guadagni[i]) + " dB");
+    }
+    for (size_t i = 0; i < x.Stem.size(); ++i) {
+        if (x.Guadagni[i] < 0.0) LogDiagnosi("bilanciamento " + x.Nomi[i] + ": tagliato di " + Dec1(x.Guadagni[i]) + " dB");
+        if (x.Guadagni[i] > 0.0) LogDiagnosi("bilanciamento " + x.Nomi[i] + ": rialzato di " + Dec1(x.Guadagni[i]) + " dB");
+    }
+}
+
+void MixContestualeFinale(TLavoroBilancio& x, const TControlliBilanciamento& controlli) {
+    if (RiferimentoBatteriaPresente()) {
+        LogDiagnosi("mix contestuale: saltato, i livelli seguono il nominale MIDI ancorato alla batteria");
+        return;
+    }
+    const double aumentoMassimo = BatteriaSfzMotore2(controlli.Griglia, controlli.Motore) ? 12.0 : 0.0;
+    for (size_t i = 0; i < x.Stem.size(); ++i) {
+        if (!x.Inclusi[i] || !CanaleRitmicoMix(x.Programmi[i])) continue;
+        double rapporto = 0.0;
+        int32_t finestre = 0;
+        x.Guadagni[i] = GuadagnoRitmicoMix(static_cast<int32_t>(i), x.Profili, x.Programmi, x.Inclusi, aumentoMassimo,
+                                           x.Guadagni, rapporto, finestre);
+        LogDiagnosi("mix contestuale finale " + x.Nomi[i] + ": solo accompagnamento corretto, rapporto " +
+                    Dec1(rapporto) + " dB, finestre " + std::to_string(finestre) + ", correzione " +
+                    Dec1(x.Guadagni[i]) + " dB");
+    }
+}
+
+void SalvaGuadagniStore(const TLavoroBilancio& x) {
+    for (size_t i = 0; i < x.Stem.size(); ++i) {
+        for (int32_t c = 1; c <= 16; ++c) {
+            if (NomeHaCanale(x.Nomi[i], c)) UltimoBilancia.UltimoBilanciaDb[static_cast<size_t>(c - 1)] = x.Guadagni[i];
+        }
+    }
+    UltimoBilancia.UltimoBilanciaValido = true;
+}
+
+void Applica(const TLavoroBilancio& x, const TControlliBilanciamento& controlli) {
+    const uint64_t inizio = platform::TickCountMs();
+    if (ApplicaGuadagniBilancio(x, controlli.Annulla)) {
+        LogDiagnosi("TEMPI bilanciamento - applicazione guadagni parallela: " +
+                    std::to_string(platform::TickCountMs() - inizio) + " ms");
+    }
+}
+
+// Ends the run without touching the stems any further; the store no longer holds a decision.
+bool FermaSeAnnullato(const TControlliBilanciamento& controlli) {
+    if (!AnnullamentoRichiesto(controlli)) return false;
+    UltimoBilancia.UltimoBilanciaValido = false;
+    return true;
+}
+
+void Bilancia(const std::vector<std::string>& stem, double soglia, const TControlliBilanciamento& controlli,
+              const std::string& midi) {
+    LeggiRiferimentiManuali(midi);
+    AzzeraStore(midi);
+    if (FermaSeAnnullato(controlli)) return;
+    if (stem.size() < 2) {
+        UltimoBilancia.UltimoBilanciaValido = !midi.empty();
+        return;
+    }
+    TLavoroBilancio x = NuovoLavoro(stem);
+    Misura(x, controlli, midi);
+    if (FermaSeAnnullato(controlli)) return;
+    Livelli(x, controlli);
+    if (ContaInclusi(x) < 2) {
+        UltimoBilancia.UltimoBilanciaValido = !midi.empty();
+        return;
+    }
+    Mediana(x, soglia);
+    MixContestuale(x);
+    MixContestualeFinale(x, controlli);
+    const TPuliziaScript pulizia{x.Script};
+    const bool curve = !midi.empty() && CurveRuoliBilancio(x, midi, StatoAudioMixer.MixerGuidaRiferimento,
+                                                           controlli.Griglia);
+    if (!midi.empty()) SalvaGuadagniStore(x);
+    if (FermaSeAnnullato(controlli)) return;
+    Applica(x, controlli);
+    if (FermaSeAnnullato(controlli)) return;
+    PiattiBilancio(x, controlli, midi);
+    if (FermaSeAnnullato(controlli)) return;
+    if (curve) {
+        LogDiagnosi("recupero statico delle parti escluso: guadagno gia deciso per ruolo nel tempo");
+    }
+}
+
+}  // namespace
+
+bool NomeHaCanale(const std::string& nome, int32_t canale) {
+    return Minuscolo(nome).find("_ch" + std::to_string(canale) + ".wav") != std::string::npos;
+}
+
+std::string Dec1(double valore) { return platform::FormatFloat("0.0", valore); }
+std::string Dec2(double valore) { return platform::FormatFloat("0.00", valore); }
+
+void BilanciamentoCanali(const std::vector<std::string>& stem, double soglia, const TControlliBilanciamento& controlli,
+                         const std::string& midi) {
+    try {
+        Bilancia(stem, soglia, controlli, midi);
+    } catch (...) {
+        UltimoBilancia.UltimoBilanciaValido = false;
+        throw;
+    }
+}
+
+bool BatteriaSfzMotore2(const TTestiGriglia* griglia, int32_t motore) {
+    if (griglia == nullptr || griglia->Righe.size() <= 11 || griglia->Colonne <= 1 || motore != 2) return false;
+    std::string banco = griglia->Cella(1, 11);
+    const size_t inizio = banco.find_first_not_of(" \t\r\n");
+    if (inizio == std::string::npos) return false;
+    banco = banco.substr(inizio, banco.find_last_not_of(" \t\r\n") - inizio + 1);
+    return Minuscolo(fs::path(banco).extension().string()) == ".sfz";
+}

@@ -1,0 +1,81 @@
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "balance/bilancia_canali_interno.h"
+#include "balance/curve_ruoli.h"
+#include "balance/guadagno_stem.h"
+#include "platform/cede_ui.h"
+
+namespace {
+
+constexpr uint64_t kAttesaFermaMs = 3000;
+
+bool Annullato(const std::atomic<bool>* annulla) { return annulla != nullptr && annulla->load(); }
+
+// Processes not handed to AttendiGuadagnoWav when the step ends: stopped, and their copies
+// deleted so that the stem stays the only version of its part.
+struct TProcessiGuadagno {
+    const TLavoroBilancio& Lavoro;
+    std::vector<std::unique_ptr<platform::Processo>> Processi;
+    ~TProcessiGuadagno() {
+        for (size_t i = 0; i < Processi.size(); ++i) {
+            if (!Processi[i]) continue;
+            Processi[i]->Ferma(kAttesaFermaMs);
+            Processi[i].reset();
+            std::error_code errore;
+            std::filesystem::remove(PercorsoStemElaborato(Lavoro.Stem[i]), errore);
+        }
+    }
+};
+
+std::unique_ptr<platform::Processo> AvviaStem(const TLavoroBilancio& lavoro, size_t i) {
+    if (!lavoro.Script[i].empty()) {
+        const std::string cartella = std::filesystem::path(lavoro.Script[i]).parent_path().string();
+        auto processo = AvviaGuadagnoWav(lavoro.Stem[i], FiltroComandiRuoli(lavoro.Script[i]), cartella, 0.0);
+        if (!processo) throw std::runtime_error("Avvio bilanciamento per ruolo non riuscito");
+        return processo;
+    }
+    if (lavoro.Guadagni[i] == 0.0) return nullptr;
+    auto processo = AvviaGuadagnoWav(lavoro.Stem[i], "", "", lavoro.Guadagni[i]);
+    if (!processo) throw std::runtime_error("Avvio applicazione guadagno non riuscito");
+    return processo;
+}
+
+bool TuttiFiniti(std::vector<std::unique_ptr<platform::Processo>>& processi) {
+    bool finiti = true;
+    for (auto& processo : processi) {
+        if (processo && processo->InEsecuzione()) finiti = false;
+    }
+    return finiti;
+}
+
+}  // namespace
+
+bool ApplicaGuadagniBilancio(const TLavoroBilancio& lavoro, const std::atomic<bool>* annulla) {
+    TProcessiGuadagno gruppo{lavoro, {}};
+    gruppo.Processi.resize(lavoro.Stem.size());
+    for (size_t i = 0; i < lavoro.Stem.size(); ++i) gruppo.Processi[i] = AvviaStem(lavoro, i);
+    // Nothing is put in place before every copy is ready, so a cancel in the meantime leaves
+    // the whole song as it was rendered.
+    while (!TuttiFiniti(gruppo.Processi)) {
+        if (Annullato(annulla)) return false;
+        CedeUI();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (Annullato(annulla)) return false;
+    for (size_t i = 0; i < lavoro.Stem.size(); ++i) {
+        if (gruppo.Processi[i]) AttendiGuadagnoWav(std::move(gruppo.Processi[i]), lavoro.Stem[i]);
+    }
+    return true;
+}
+
+TPuliziaScript::~TPuliziaScript() {
+    for (const std::string& script : Script) {
+        if (script.empty()) continue;
+        std::error_code errore;
+        std::filesystem::remove(script, errore);
+    }
+}

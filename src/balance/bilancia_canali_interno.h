@@ -1,0 +1,55 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "audio/log_diagnosi.h"
+#include "balance/controlli_bilanciamento.h"
+#include "balance/profilo_loudness.h"
+#include "balance/ruoli_mappa.h"
+
+// What one run of the channel level balancing knows about its stems; every list has one
+// entry per stem, in the caller's order.
+struct TLavoroBilancio {
+    std::vector<std::string> Stem;
+    std::vector<std::string> Nomi;  // file names without folder
+    std::vector<double> Lufs;
+    TProfiliLoudness Profili;
+    std::vector<double> Fattori;   // user volume, linear
+    std::vector<double> Livelli;   // LUFS at 100 % user volume
+    std::vector<bool> Inclusi;
+    std::vector<int32_t> Programmi;  // GM 0..127, 128 drums, -1 unknown
+    std::vector<double> Guadagni;    // static gain, dB
+    TInviluppiRuoli Curve;           // role curve, dB, without the static gain
+    std::vector<std::string> Script; // command script of the stem, "" none
+    double Mediana = 0.0;
+};
+
+// The stem's lower-cased file name holds "_ch" + canale + ".wav" (canale 1..16).
+bool NomeHaCanale(const std::string& nome, int32_t canale);
+
+// "0.0" style text with one or two decimals, "." whatever the locale.
+std::string Dec1(double valore);
+std::string Dec2(double valore);
+
+// Step of the role curves: the analysis, the effect channels and the command scripts.
+// True when at least one stem got a script; fills the store's curves of those channels.
+bool CurveRuoliBilancio(TLavoroBilancio& lavoro, const std::string& midi, int32_t canaleGuida,
+                        const TTestiGriglia* griglia);
+
+// Applies every static gain and script at once, one ffmpeg per stem that needs one, then
+// puts the processed copies in place in list order. A cancel seen while they run stops them
+// all and leaves every stem as it was: false. Throws "Avvio bilanciamento per ruolo non
+// riuscito" / "Avvio applicazione guadagno non riuscito" when one cannot start and passes on
+// the errors of the swap; the processes not yet waited for are stopped either way.
+bool ApplicaGuadagniBilancio(const TLavoroBilancio& lavoro, const std::atomic<bool>* annulla);
+
+// Step of the drums and cymbals, when a counted stem is the drum stem.
+void PiattiBilancio(TLavoroBilancio& lavoro, const TControlliBilanciamento& controlli, const std::string& midi);
+
+// Deletes every command script of the run when it goes out of scope.
+struct TPuliziaScript {
+    const std::vector<std::string>& Script;
+    ~TPuliziaScript();
+};
