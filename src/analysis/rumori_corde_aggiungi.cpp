@@ -8,6 +8,7 @@
 
 #include "analysis/rumori_corde_analisi.h"
 #include "analysis/rumori_corde_file.h"
+#include "platform/stesso_file.h"
 #include "midi/traccia_midi.h"
 
 namespace {
@@ -134,7 +135,7 @@ int32_t AggiungiRumoriCorde(const std::string& origine, const std::string& desti
     rumori = 0;
     testo.clear();
     std::error_code errore;
-    if (StessoFile(origine, destinazione) || std::filesystem::exists(destinazione, errore)) {
+    if (platform::StessoFile(origine, destinazione) || std::filesystem::exists(destinazione, errore)) {
         testo = "exists";
         return -1;
     }

@@ -38,7 +38,3 @@ bool ScriviBranoRumori(const std::string& destinazione, const TBranoRumori& bran
     return platform::ScriviFileBinario(destinazione, file);
 }
 
-bool StessoFile(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    return fs::absolute(a).lexically_normal() == fs::absolute(b).lexically_normal();
-}

@@ -20,5 +20,3 @@ TLetturaRumori LeggiBranoRumori(const std::string& nomeFile, TBranoRumori& brano
 // The events (sorted by the writer, one End of Track put at fine) as one track under the
 // source's header with format 0 and one track. False when the file could not be written.
 bool ScriviBranoRumori(const std::string& destinazione, const TBranoRumori& brano, TArrayEventi eventi, int64_t fine);
-
-bool StessoFile(const std::string& a, const std::string& b);

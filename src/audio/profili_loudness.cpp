@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "audio/inviluppo_wav.h"
-#include "audio/stesso_file.h"
+#include "platform/stesso_file.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ bool ApplicaInviluppoDbWav(const std::string& Sorgente, const std::string& Desti
         return false;
     }
     // Creating the destination would empty the source being read.
-    if (StessoFile(Sorgente, Destinazione)) return false;
+    if (platform::StessoFile(Sorgente, Destinazione)) return false;
     bool riuscito = false;
     try {
         TWav wav(Sorgente);

@@ -7,7 +7,7 @@
 #include "analysis/gm_strumenti.h"
 #include "app/utilita_sistema.h"
 #include "audio/log_diagnosi.h"
-#include "audio/stesso_file.h"
+#include "platform/stesso_file.h"
 #include "audio/trasponi_copia.h"
 #include "audio/verifica_render.h"
 #include "platform/file_ini.h"
@@ -163,7 +163,7 @@ std::string TrovaSfzAlternativo(const std::string& fileImpostazioni, const std::
     for (const std::string& percorso : file) {
         const fs::path p(percorso);
         if (Minuscole(p.parent_path().filename().string()) == "includes") continue;
-        if (!sfzEscluso.empty() && StessoFile(percorso, sfzEscluso)) continue;
+        if (!sfzEscluso.empty() && platform::StessoFile(percorso, sfzEscluso)) continue;
         const int32_t punti = PunteggioNome(NomeNormalizzato(p.stem().string()), a, g);
         if (punti > migliore && SfzHaCampioni(percorso)) {
             migliore = punti;

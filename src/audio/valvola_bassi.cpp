@@ -11,7 +11,7 @@
 #include "audio/byte_le.h"
 #include "audio/file_lettura.h"
 #include "audio/saturazione.h"
-#include "audio/stesso_file.h"
+#include "platform/stesso_file.h"
 #include "audio/wav_scrittura.h"
 
 namespace {
@@ -187,7 +187,7 @@ bool ApplicaValvolaBassiWav(const std::string& FileIngresso, const std::string& 
                             bool BassiMulti, std::string& Messaggio) {
     Messaggio.clear();
     // Creating the output would empty the mix being read, and deleting it would lose the mix.
-    if (StessoFile(FileIngresso, FileUscita)) {
+    if (platform::StessoFile(FileIngresso, FileUscita)) {
         Messaggio = "file di uscita uguale al file di ingresso";
         return false;
     }
