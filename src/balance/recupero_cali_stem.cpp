@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <memory>
 
 #include "analysis/bilancia_livelli.h"
@@ -30,6 +31,20 @@ void RecuperoCaliCanali(const std::vector<std::string>& stem, const std::string&
     TAnalisiCali analisi;
     if (midi.empty() || !PreparaAnalisiCali(midi, analisi)) return;
     std::vector<TStemSollevato> sollevati;
+    // After an exception the filters not yet handed over are stopped and their copies go.
+    struct Consegna {
+        std::vector<TStemSollevato>& sollevati;
+        const std::vector<std::string>& stem;
+        ~Consegna() {
+            for (TStemSollevato& s : sollevati) {
+                if (!s.Processo) continue;
+                s.Processo->Ferma();
+                s.Processo.reset();
+                std::error_code errore;
+                std::filesystem::remove(PercorsoStemElaborato(stem[s.Indice]), errore);
+            }
+        }
+    } consegna{sollevati, stem};
     for (size_t i = 0; i < stem.size(); ++i) {
         const int32_t canale = CanaleStemFinale(stem[i]);
         if (canale < 0 || canale == 9 || canale == StatoAudioMixer.MixerGuidaRiferimento || i >= profili.size()) continue;
@@ -40,7 +55,6 @@ void RecuperoCaliCanali(const std::vector<std::string>& stem, const std::string&
         sollevati.push_back({i, std::move(processo)});
         for (const TCaloAudio& c : cali) LogCalo(canale, c);
     }
-    // A filter not yet handed over is stopped by its process's destructor when this throws.
     for (TStemSollevato& s : sollevati) {
         if (controlli.Annulla != nullptr && controlli.Annulla->load() && s.Processo->InEsecuzione()) s.Processo->Ferma();
         AttendiGuadagnoWav(std::move(s.Processo), stem[s.Indice]);

@@ -46,12 +46,17 @@ struct TLavoroParti {
     std::vector<bool> Idonei;
     std::vector<TParteStem> Parti;
 
-    // Filters not yet handed over are stopped and every reference WAV goes, on every way out.
+    // Filters not yet handed over are stopped (their copies removed) and every reference WAV
+    // goes, on every way out.
     ~TLavoroParti() {
-        for (TParteStem& p : Parti) {
-            if (p.Filtro) p.Filtro->Ferma(kAttesaFiltroMs);
-            p.Filtro.reset();
+        for (size_t i = 0; i < Parti.size(); ++i) {
+            TParteStem& p = Parti[i];
             std::error_code errore;
+            if (p.Filtro) {
+                p.Filtro->Ferma(kAttesaFiltroMs);
+                p.Filtro.reset();
+                fs::remove(PercorsoStemElaborato(Stem[i]), errore);
+            }
             if (!p.WavRiferimento.empty()) fs::remove(p.WavRiferimento, errore);
         }
     }

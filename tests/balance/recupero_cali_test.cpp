@@ -227,13 +227,21 @@ TEST_F(RecuperoCaliBrano, TheGuideIsLeftAloneAndACancelKeepsTheStem) {
     EXPECT_EQ(profili_, misurati);
     StatoAudioMixer.MixerGuidaRiferimento = -1;
 
+    // Two stems with the dip: the cancel stops both filters, the first one's failure ends the
+    // call, and neither leaves its processed copy behind.
+    const std::string altro = cartella_.file("altro_ch1.wav");
+    fs::copy_file(stem_, altro);
+    std::vector<double> lufs = {lufs_[0], lufs_[0]};
+    TProfiliLoudness profili = {profili_[0], profili_[0]};
     const std::atomic<bool> annulla{true};
     TControlliBilanciamento controlli;
     controlli.Annulla = &annulla;
-    EXPECT_THROW(RecuperoCaliCanali({stem_}, midi_, lufs_, profili_, controlli), std::runtime_error);
+    EXPECT_THROW(RecuperoCaliCanali({stem_, altro}, midi_, lufs, profili, controlli), std::runtime_error);
     EXPECT_EQ(LeggiTesto(stem_), originale_);
-    EXPECT_EQ(profili_, misurati);
+    EXPECT_EQ(LeggiTesto(altro), originale_);
+    EXPECT_EQ(profili, (TProfiliLoudness{misurati[0], misurati[0]}));
     EXPECT_FALSE(fs::exists(stem_ + "_norm.wav"));
+    EXPECT_FALSE(fs::exists(altro + "_norm.wav"));
 }
 
 }  // namespace
