@@ -9,8 +9,8 @@
 // after "-F") and MixerWavRiferimento the new temporary WAV. The previous reference is always
 // dropped first; nothing is made without a guide, with a guide that has no notes, on a cancel
 // or without "-F" followed by the output (the MIDI is the last argument). Throws
-// std::runtime_error "Impossibile
-// preparare il riferimento senza guida" or "Rendering del riferimento senza guida fallito".
+// std::runtime_error "Impossibile preparare il riferimento senza guida" or "Rendering del
+// riferimento senza guida fallito".
 // GUI thread only (it pumps the UI while the render runs).
 void RenderRiferimentoSenzaGuida(const std::string& eseguibile, const std::vector<std::string>& argomenti,
                                  const std::atomic<bool>* annulla);
