@@ -13,7 +13,9 @@
 #include "balance/misura_loudness_stem.h"
 #include "balance/mix_contestuale.h"
 #include "balance/recupero_cali.h"
+#include "balance/recupero_parti.h"
 #include "balance/regole_volume.h"
+#include "balance/riferimento_sfz.h"
 #include "platform/file_ini.h"
 #include "platform/formato_numeri.h"
 #include "platform/tempo.h"
@@ -24,7 +26,7 @@ TUltimoBilancia UltimoBilancia;
 
 namespace {
 
-bool RiferimentoBatteriaPresente() { return false; }
+bool RiferimentoBatteriaPresente() { return !RiferimentoBatteriaFisso.empty(); }
 
 // Missing, silent or failed stems measure at or below this.
 constexpr double kLufsEscluso = -69.0;
@@ -211,6 +213,9 @@ void Bilancia(const std::vector<std::string>& stem, double soglia, const TContro
     if (FermaSeAnnullato(controlli)) return;
     if (curve) {
         LogDiagnosi("recupero statico delle parti escluso: guadagno gia deciso per ruolo nel tempo");
+    } else if (RegolaVolumeAttiva('W')) {
+        RecuperoPartiCanali(x.Stem, midi, controlli, x.Inclusi);
+        FermaSeAnnullato(controlli);
     }
 }
 

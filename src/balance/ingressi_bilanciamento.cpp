@@ -6,7 +6,9 @@
 #include "audio/log_diagnosi.h"
 #include "balance/bilancia_canali.h"
 #include "balance/diagnosi_motore_zero.h"
+#include "balance/limitatore_eq.h"
 #include "balance/regole_volume.h"
+#include "balance/riferimento_sfz.h"
 #include "platform/tempo.h"
 
 uint64_t InizioMotoreZero = 0;
@@ -14,9 +16,14 @@ uint64_t InizioMotoreZero = 0;
 namespace {
 
 void Ingresso(const std::vector<std::string>& stem, const std::string& midi, const TControlliBilanciamento& controlli) {
+    AzzeraRiferimentoSfz();
     const bool regolaQ = RegolaVolumeAttiva('Q');
+    if (regolaQ && controlli.Motore == 2) RiferimentoLivelliSfz(stem, midi, controlli);
     if (BilanciaAttiva() && RegolaVolumeAttiva('R')) BilanciamentoCanali(stem, 5.0, controlli, midi);
-    if (regolaQ && controlli.Motore != 1 && controlli.Motore != 2) {
+    if (!regolaQ) return;
+    if (controlli.Motore == 1 || controlli.Motore == 2) {
+        LimitaPicchiRegolaQ(stem, midi, controlli);
+    } else {
         LogDiagnosi("picchi acustici Q: regola applicata solo con idx1 e idx2; nessuna modifica");
     }
 }

@@ -239,6 +239,7 @@ TEST_F(BilanciaCanaliBrano, StemsRewrittenAsTheStoreSays) {
     EXPECT_NE(log.find("bilanciamento brano_ch4.wav: "), std::string::npos);
     EXPECT_NE(log.find("bilanciamento: mediana "), std::string::npos);
     EXPECT_NE(log.find("TEMPI bilanciamento - applicazione guadagni parallela: "), std::string::npos);
+    EXPECT_NE(log.find("piatti crash: "), std::string::npos) << "the drums rendered again by class";
     EXPECT_NE(log.find("TEMPI bilanciamento - controllo piatti: "), std::string::npos);
     EXPECT_EQ(Avanzi(), std::vector<std::string>{});
 }
@@ -358,6 +359,32 @@ TEST_F(BilanciaCanaliBrano, GuideAndSilentStemsExcluded) {
     EXPECT_TRUE(UltimoBilancia.UltimoBilanciaValido);
     EXPECT_EQ(UltimoBilancia.UltimoBilanciaDb, (std::array<double, 16>{}));
     EXPECT_TRUE(StemComeRenderizzati());
+}
+
+// The number logged right after the text, "." decimals.
+double NumeroDopo(const std::string& log, const std::string& testo) {
+    const size_t p = log.find(testo);
+    if (p == std::string::npos) return NAN;
+    return std::strtod(log.c_str() + p + testo.size(), nullptr);
+}
+
+// A stem at half the user volume is judged 6.02 dB higher; an effect channel is brought to
+// 10 dB under the median and never raised, without a curve.
+TEST_F(BilanciaCanaliBrano, UserVolumeAndEffectChannel) {
+    griglia_.Righe[6][3] = "50";
+    griglia_.Righe[2][2] = "Effetto (122)";
+
+    BilanciaCanali(stem_, midi_, controlli_);
+
+    const std::string log = Log();
+    const double lufs = NumeroDopo(log, "bilanciamento brano_ch5.wav: ");
+    EXPECT_NEAR(NumeroDopo(log, "fattore utente 0.50, al 100% "), lufs + 6.02, 0.06);
+    const double livello = NumeroDopo(log, "bilanciamento brano_ch1.wav: ");
+    const double atteso = std::min(0.0, NumeroDopo(log, "bilanciamento: mediana ") - 10.0 - livello);
+    EXPECT_NEAR(UltimoBilancia.UltimoBilanciaDb[0], atteso, 0.06);
+    EXPECT_NEAR(NumeroDopo(log, "canale effetto brano_ch1.wav: livello fisso "), atteso, 0.06);
+    EXPECT_TRUE(UltimoBilancia.UltimiInviluppiRuoli[0].empty());
+    EXPECT_EQ(Leggi(stem_[0]) != originali_[0], atteso != 0.0);
 }
 
 TEST(BatteriaSfzMotore2, BankOfChannelTenOnTheSfzEngine) {
