@@ -16,19 +16,20 @@ std::vector<std::string> NoteOn(const std::string& midi) {
     EXPECT_TRUE(LeggiTutteTracceMidi(midi, divisione, eventi));
     std::vector<std::string> note;
     for (const TEventoMidi& e : eventi) {
-        if (e.Tipo == 0x90 || e.Tipo == 0x80) note.push_back(std::to_string(e.Canale) + ":" + std::to_string(e.Dato1));
+        if (e.Tipo == 0x90 || e.Tipo == 0x80 || e.Tipo == 0xA0) note.push_back(std::to_string(e.Canale) + ":" + std::to_string(e.Dato1));
     }
     return note;
 }
 
 TEST(TrasponiCopia, MovesOnlyTheChannelsNotesAndRefusesWhatItCannotShift) {
     CartellaTest dir;
-    const Bytes corpo = CorpoTracciaGrezzo({NotaOn(0, 2, 60, 100), NotaOn(0, 5, 60, 100), NotaOff(480, 2, 60),
+    const TEventoGrezzo pressione{240, {0xA2, 60, 40}};  // key pressure follows its key
+    const Bytes corpo = CorpoTracciaGrezzo({NotaOn(0, 2, 60, 100), NotaOn(0, 5, 60, 100), pressione, NotaOff(480, 2, 60),
                                             NotaOff(480, 5, 60), NotaOn(480, 2, 120, 90), NotaOff(960, 2, 120)});
     ScriviFile(dir.file("a.mid"), FileMidi(1, 1, 480, {ChunkTraccia(corpo)}));
     ASSERT_TRUE(TrasponiCopia(dir.file("a.mid"), dir.file("giu.mid"), 2, -12));
     EXPECT_EQ(NoteOn(dir.file("giu.mid")),
-              (std::vector<std::string>{"2:48", "5:60", "2:48", "5:60", "2:108", "2:108"}));
+              (std::vector<std::string>{"2:48", "5:60", "2:48", "2:48", "5:60", "2:108", "2:108"}));
 
     struct Caso {
         const char* nome;
