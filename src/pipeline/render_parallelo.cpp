@@ -17,6 +17,7 @@
 #include "audio/motore_sfizz.h"
 #include "audio/preparazione_canale.h"
 #include "audio/verifica_render.h"
+#include "balance/ingressi_bilanciamento.h"
 #include "balance/mappa_eco.h"
 #include "balance/registro_piatti.h"
 #include "balance/registro_render.h"
@@ -266,6 +267,18 @@ void TPoolRender::Avanzamento() {
     CedeUI();
 }
 
+TControlliBilanciamento ControlliBilanciamento(const TLavoroCreaFile& l) {
+    TControlliBilanciamento c;
+    c.Motore = l.Motore;
+    c.Griglia = &l.Griglia;
+    c.CursoreBatteria = l.Controlli->IntensitaBatteria;
+    c.Tonalita = l.Tonalita;
+    c.Midi = l.Midi;
+    c.Annulla = &l.Stato->RichiestaAnnullo;
+    c.Stato = l.Finestra->Stato;
+    return c;
+}
+
 }  // namespace
 
 int32_t SlotRenderCanali(int32_t core, int32_t canali) { return std::min(std::max(core, 1), canali); }
@@ -294,6 +307,7 @@ TEsitoCreaFile RenderCanaliParallelo(TLavoroCreaFile& l) {
                          std::chrono::steady_clock::now().time_since_epoch())
                          .count();
     AvanzamentoCreaFile(l, 82);
+    if (!l.Stato->RichiestaAnnullo) BilanciaCanaliProtetto(l.Stem, l.Midi, ControlliBilanciamento(l));
     EscludiBatteriaDalMix(l.Stem, l.Muto1, l.Muto2, &l.Griglia);
     // A muted drum channel is never expected in the mix, whether or not its render succeeded.
     const bool riferimento = BatteriaSoloRiferimento(l) &&
