@@ -2,8 +2,6 @@
 // channel with the real fluidsynth and TimGM6mb, measured and rewritten by the real ffmpeg.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -25,6 +23,7 @@
 #include "balance/registro_piatti.h"
 #include "balance/registro_render.h"
 #include "balance/regole_volume.h"
+#include "platform/cartella_temp.h"
 #include "platform/cede_ui.h"
 #include "platform/processo.h"
 #include "support/file_temp.h"
@@ -66,7 +65,8 @@ std::vector<std::pair<int32_t, TArrayEventi>> Parti() {
             {9, batteria}};
 }
 
-// The song and its stems, rendered once for the whole suite; each test works on copies.
+// The song and its stems, rendered once for the whole suite into the private temporary
+// folder (gone with the process); each test works on copies.
 struct TBranoRenderizzato {
     fs::path Cartella;
     std::vector<std::string> Stem;  // file names
@@ -78,7 +78,7 @@ TBranoRenderizzato& Brano() {
         TBranoRenderizzato b;
         const std::string fluidsynth = platform::CercaEseguibile("fluidsynth");
         if (fluidsynth.empty() || !fs::exists(kBanco)) return b;
-        b.Cartella = fs::temp_directory_path() / ("tobrisa_bilancia_" + std::to_string(getpid()));
+        b.Cartella = fs::path(platform::CartellaTemporanea()) / "brano_bilanciamento";
         fs::create_directories(b.Cartella);
         std::vector<TArrayEventi> tracce;
         std::vector<std::unique_ptr<platform::Processo>> render;
