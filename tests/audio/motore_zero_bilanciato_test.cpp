@@ -223,7 +223,7 @@ TEST_F(MotoreZeroBilanciatoTest, RendersEachPartSumsTheStemsAndLeavesTheGuideOut
 
 TEST_F(MotoreZeroBilanciatoTest, PartCommandsAndTheParallelLimit) {
     const std::string midi = Canzone(dir_.file("brano.mid"), {0, 1, 4});
-    const std::string finto = Finto("fluidsynth", "sleep 0.3");
+    const std::string finto = Finto("fluidsynth", "sleep 1");
     const std::string ffmpeg = ScriviProgrammaFinto(dir_.file("bin"), "ffmpeg",
                                                     "echo \"ffmpeg $*\" >> '" + dir_.file("ffmpeg.txt") +
                                                         "'\nexec /usr/bin/ffmpeg \"$@\"");
