@@ -1,6 +1,7 @@
 #include "audio/motore_zero_bilanciato.h"
 
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <string>

@@ -95,7 +95,9 @@ void RegistraJob(const TCorsa& corsa, const TJob& j) {
 bool ControllaJob(const TCorsa& corsa, TJob& j) {
     platform::Processo& p = *j.ProcessoJob;
     if (p.InEsecuzione()) {
-        if (platform::TickCountMs() - j.AvvioJob > kLimiteMs) throw std::runtime_error("Timeout rendering canale audio");
+        if (platform::TickCountMs() - j.AvvioJob > kLimiteMs) {
+            throw std::runtime_error("Timeout rendering canale audio");
+        }
         return false;
     }
     if (p.CodiceUscita() != 0 || !Esiste(j.WavJob)) throw std::runtime_error("Rendering canale audio fallito");

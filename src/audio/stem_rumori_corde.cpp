@@ -152,13 +152,14 @@ void CreaStemRumori(std::vector<std::string>& stem, const std::string& midi, con
 }  // namespace
 
 uint16_t MascheraCanaliRumoriCorde(const TFinestraRumoriCorde& finestra, int32_t canaleSingolo) {
+    const TTestiGriglia* g = finestra.Griglia;
     uint16_t maschera = 0;
     for (int32_t c = 0; c < 16; ++c) {
         const int32_t riga = c + 2;
         const bool escluso =
             (canaleSingolo >= 0 && c != canaleSingolo) || c == finestra.Muto1 - 1 || c == finestra.Muto2 - 1 ||
-            (finestra.Griglia != nullptr && finestra.Griglia->Colonne > 4 && finestra.Griglia->Cella(4, riga) == "Si") ||
-            (finestra.Griglia != nullptr && InteroCella(finestra.Griglia->Cella(3, riga), 100) <= 0);
+            (g != nullptr && g->Colonne > 4 && g->Cella(4, riga) == "Si") ||
+            (g != nullptr && InteroCella(g->Cella(3, riga), 100) <= 0);
         if (escluso) maschera = static_cast<uint16_t>(maschera | (1U << c));
     }
     return maschera;
