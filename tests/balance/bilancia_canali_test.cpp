@@ -2,10 +2,12 @@
 // channel with the real fluidsynth and TimGM6mb, measured and rewritten by the real ffmpeg.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -22,10 +24,12 @@
 #include "balance/misura_loudness_stem.h"
 #include "balance/registro_piatti.h"
 #include "balance/registro_render.h"
+#include "balance/regole_ruoli.h"
 #include "balance/regole_volume.h"
 #include "platform/cartella_temp.h"
 #include "platform/cede_ui.h"
 #include "platform/processo.h"
+#include "support/canzone_densa.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
 #include "support/wav_builder.h"
@@ -65,39 +69,72 @@ std::vector<std::pair<int32_t, TArrayEventi>> Parti() {
             {9, batteria}};
 }
 
-// The song and its stems, rendered once for the whole suite into the private temporary
-// folder (gone with the process); each test works on copies.
+// A song and its stems, rendered once per suite into the private temporary folder (gone
+// with the process): "<cartella>/brano.mid" and one "brano_chN.wav" per channel, each from a
+// MIDI file of that channel alone. Each test works on copies.
 struct TBranoRenderizzato {
     fs::path Cartella;
+    std::vector<int32_t> Canali;
     std::vector<std::string> Stem;  // file names
     bool Pronto = false;
 };
 
-TBranoRenderizzato& Brano() {
-    static TBranoRenderizzato brano = [] {
-        TBranoRenderizzato b;
-        const std::string fluidsynth = platform::CercaEseguibile("fluidsynth");
-        if (fluidsynth.empty() || !fs::exists(kBanco)) return b;
-        b.Cartella = fs::path(platform::CartellaTemporanea()) / "brano_bilanciamento";
-        fs::create_directories(b.Cartella);
-        std::vector<TArrayEventi> tracce;
-        std::vector<std::unique_ptr<platform::Processo>> render;
-        for (const auto& [canale, parte] : Parti()) {
-            tracce.push_back(parte);
-            const std::string nome = "brano_ch" + std::to_string(canale + 1);
-            const std::string midi = ScriviCanzone((b.Cartella / (nome + ".mid")).string(), {parte});
-            b.Stem.push_back(nome + ".wav");
-            render.push_back(std::make_unique<platform::Processo>());
-            platform::OpzioniProcesso opzioni;
-            opzioni.catturaUscita = false;
-            render.back()->Avvia(fluidsynth, ArgomentiRender((b.Cartella / b.Stem.back()).string(), midi), opzioni);
-        }
-        ScriviCanzone((b.Cartella / "brano.mid").string(), tracce);
-        bool tutti = true;
-        for (auto& r : render) tutti = tutti && platform::AttendiProcesso(*r) == platform::EsitoAttesa::Finito && r->CodiceUscita() == 0;
-        b.Pronto = tutti;
-        return b;
+// byte(-1) is the whole song, byte(c) the file of channel c alone.
+TBranoRenderizzato Renderizza(const std::string& cartella, const std::vector<int32_t>& canali,
+                              const std::function<Bytes(int32_t)>& byte) {
+    TBranoRenderizzato b;
+    const std::string fluidsynth = platform::CercaEseguibile("fluidsynth");
+    if (fluidsynth.empty() || !fs::exists(kBanco)) return b;
+    b.Cartella = fs::path(platform::CartellaTemporanea()) / cartella;
+    b.Canali = canali;
+    fs::create_directories(b.Cartella);
+    ScriviFile((b.Cartella / "brano.mid").string(), byte(-1));
+    std::vector<std::unique_ptr<platform::Processo>> render;
+    for (const int32_t canale : canali) {
+        const std::string nome = "brano_ch" + std::to_string(canale + 1);
+        const std::string midi = (b.Cartella / (nome + ".mid")).string();
+        ScriviFile(midi, byte(canale));
+        b.Stem.push_back(nome + ".wav");
+        render.push_back(std::make_unique<platform::Processo>());
+        platform::OpzioniProcesso opzioni;
+        opzioni.catturaUscita = false;
+        render.back()->Avvia(fluidsynth, ArgomentiRender((b.Cartella / b.Stem.back()).string(), midi), opzioni);
+    }
+    b.Pronto = true;
+    for (auto& r : render) {
+        b.Pronto = b.Pronto && platform::AttendiProcesso(*r) == platform::EsitoAttesa::Finito && r->CodiceUscita() == 0;
+    }
+    return b;
+}
+
+const TBranoRenderizzato& Brano() {
+    static const TBranoRenderizzato brano = [] {
+        std::vector<int32_t> canali;
+        for (const auto& parte : Parti()) canali.push_back(parte.first);
+        return Renderizza("brano_bilanciamento", canali, [](int32_t canale) {
+            std::vector<TArrayEventi> tracce;
+            for (const auto& [c, parte] : Parti()) {
+                if (canale < 0 || c == canale) tracce.push_back(parte);
+            }
+            return BytesCanzone(tracce);
+        });
     }();
+    return brano;
+}
+
+// Eight bars of the dense benchmark song, piano, bass and drums: enough for the roles to give
+// the bass a curve.
+const TBranoRenderizzato& BranoDenso() {
+    static const TBranoRenderizzato brano = Renderizza("brano_denso", {0, 1, 9}, [](int32_t canale) {
+        TFileMidiTracce file;
+        file.Intestazione = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, static_cast<uint8_t>(canale < 0 ? 4 : 2),
+                             canzone_densa::kDivisione >> 8, canzone_densa::kDivisione & 0xFF};
+        file.Tracce.push_back(canzone_densa::TracciaDirettore(8));
+        for (const uint8_t c : {0, 1, 9}) {
+            if (canale < 0 || c == canale) file.Tracce.push_back(canzone_densa::TracciaCanale(c, 8));
+        }
+        return ScriviFileMidiTracce(file);
+    });
     return brano;
 }
 
@@ -118,13 +155,8 @@ class BilanciaCanaliBrano : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!Brano().Pronto) GTEST_SKIP() << "fluidsynth or TimGM6mb missing";
-        for (const std::string& nome : Brano().Stem) {
-            stem_.push_back(cartella_.file(nome));
-            fs::copy_file(Brano().Cartella / nome, stem_.back());
-            originali_.push_back(Leggi(stem_.back()));
-        }
         midi_ = cartella_.file("brano.mid");
-        fs::copy_file(Brano().Cartella / "brano.mid", midi_);
+        Usa(Brano());
         PathFFmpeg = platform::CercaEseguibile("ffmpeg");
         ReimpostaStatoRegoleVolume();
         ImpostaBilanciaAttiva(true);
@@ -158,11 +190,23 @@ protected:
         PathFFmpeg.clear();
     }
 
+    // Fresh copies of a rendered song in the test folder.
+    void Usa(const TBranoRenderizzato& brano) {
+        brano_ = &brano;
+        stem_.clear();
+        originali_.clear();
+        for (const std::string& nome : brano.Stem) {
+            stem_.push_back(cartella_.file(nome));
+            fs::copy_file(brano.Cartella / nome, stem_.back(), fs::copy_options::overwrite_existing);
+            originali_.push_back(Leggi(stem_.back()));
+        }
+        fs::copy_file(brano.Cartella / "brano.mid", midi_, fs::copy_options::overwrite_existing);
+    }
     std::string Log() const { return Leggi(PercorsoLogDiagnosi()); }
     void RegistraRender() const {
         for (size_t i = 0; i < stem_.size(); ++i) {
-            const int32_t canale = Parti()[i].first;
-            const std::string midi = (Brano().Cartella / fs::path(stem_[i]).stem()).string() + ".mid";
+            const int32_t canale = CanaleDaStem(stem_[i]);
+            const std::string midi = (brano_->Cartella / fs::path(stem_[i]).stem()).string() + ".mid";
             const std::vector<std::string> argomenti = ArgomentiRender(stem_[i], midi);
             if (canale == 9) {
                 RegistraRenderPiatti(platform::CercaEseguibile("fluidsynth"), argomenti, midi, stem_[i]);
@@ -197,6 +241,7 @@ protected:
     }
 
     CartellaTest cartella_;
+    const TBranoRenderizzato* brano_ = nullptr;
     std::vector<std::string> stem_;
     std::vector<std::string> originali_;
     std::string midi_;
@@ -221,7 +266,7 @@ TEST_F(BilanciaCanaliBrano, StemsRewrittenAsTheStoreSays) {
     MisuraLoudnessParallela(stem_, dopo, profili);
     int32_t riscritti = 0;
     for (size_t i = 0; i < stem_.size(); ++i) {
-        const size_t c = static_cast<size_t>(Parti()[i].first);
+        const size_t c = static_cast<size_t>(CanaleDaStem(stem_[i]));
         const double guadagno = UltimoBilancia.UltimoBilanciaDb[c];
         const bool curva = !UltimoBilancia.UltimiInviluppiRuoli[c].empty();
         const bool cambiato = Leggi(stem_[i]) != originali_[i];
@@ -242,6 +287,55 @@ TEST_F(BilanciaCanaliBrano, StemsRewrittenAsTheStoreSays) {
     EXPECT_NE(log.find("piatti crash: "), std::string::npos) << "the drums rendered again by class";
     EXPECT_NE(log.find("TEMPI bilanciamento - controllo piatti: "), std::string::npos);
     EXPECT_EQ(Avanzi(), std::vector<std::string>{});
+}
+
+size_t ScriptRuoliTemporanei() {
+    size_t n = 0;
+    for (const auto& voce : fs::directory_iterator(platform::CartellaTemporanea())) {
+        n += voce.path().filename().string().starts_with("zor_ruoli_");
+    }
+    return n;
+}
+
+// A role curve reaches its stem through the command script: the stem follows curve and static
+// gain window by window, the store keeps the curve without the static gain, part recovery
+// stays out and no script is left behind.
+TEST_F(BilanciaCanaliBrano, RoleCurveAppliedThroughItsScript) {
+    if (!BranoDenso().Pronto) GTEST_SKIP() << "dense song not rendered";
+    Usa(BranoDenso());
+    griglia_.Righe[2][2] = "Piano (0)";
+    griglia_.Righe[3][2] = "Basso (33)";
+    griglia_.Righe[3][3] = "100";
+    std::vector<double> lufs;
+    TProfiliLoudness prima;
+    MisuraLoudnessParallela(stem_, lufs, prima);
+
+    BilanciaCanali(stem_, midi_, controlli_);
+
+    const TProfiloLoudness& curva = UltimoBilancia.UltimiInviluppiRuoli[1];
+    ASSERT_FALSE(curva.empty());
+    EXPECT_NE(Leggi(stem_[1]), originali_[1]);
+    TProfiliLoudness dopo;
+    MisuraLoudnessParallela(stem_, lufs, dopo);
+    // Where the curve moves the stem clearly, the stem moves with it (momentary loudness smooths
+    // over 400 ms, hence the margin).
+    std::vector<double> mosse, scarti;
+    for (size_t w = 0; w < curva.size() && w < prima[1].size() && w < dopo[1].size(); ++w) {
+        const double atteso = curva[w] + UltimoBilancia.UltimoBilanciaDb[1];
+        if (prima[1][w] <= -40.0 || std::fabs(atteso) < 0.5) continue;
+        mosse.push_back(std::fabs(dopo[1][w] - prima[1][w]));
+        scarti.push_back(dopo[1][w] - prima[1][w] - atteso);
+    }
+    ASSERT_GT(scarti.size(), 10u);
+    std::sort(mosse.begin(), mosse.end());
+    std::sort(scarti.begin(), scarti.end());
+    EXPECT_GT(mosse[mosse.size() / 2], 0.4);
+    EXPECT_NEAR(scarti[scarti.size() / 2], 0.0, 0.3);
+    const std::string log = Log();
+    EXPECT_NE(log.find("guadagni brano_ch2.wav: statico (bilanciamento) "), std::string::npos);
+    EXPECT_NE(log.find("recupero statico delle parti escluso: guadagno gia deciso per ruolo nel tempo"),
+              std::string::npos);
+    EXPECT_EQ(ScriptRuoliTemporanei(), 0u);
 }
 
 // Engine 0's step writes the four reports beside the log and balances with threshold 0.
