@@ -26,6 +26,7 @@
 #include "balance/registro_render.h"
 #include "balance/regole_ruoli.h"
 #include "balance/regole_volume.h"
+#include "balance/riferimento_sfz.h"
 #include "platform/cartella_temp.h"
 #include "platform/cede_ui.h"
 #include "platform/processo.h"
@@ -181,6 +182,7 @@ protected:
     }
     void TearDown() override {
         HookCedeUI = nullptr;
+        AzzeraRiferimentoSfz();
         PulisciRenderParti();
         PulisciRenderPiatti();
         ApriLogDiagnosi("");
@@ -455,6 +457,20 @@ TEST_F(BilanciaCanaliBrano, GuideAndSilentStemsExcluded) {
     EXPECT_TRUE(StemComeRenderizzati());
 }
 
+// With the SFZ reference's drum profile fixed, bass and drums keep the level the reference
+// gave them: no contextual gain is decided.
+TEST_F(BilanciaCanaliBrano, FixedDrumReferenceSkipsTheContextualMix) {
+    RiferimentoBatteriaFisso.assign(120, -20.0);
+    BilanciamentoCanali(stem_, 5.0, controlli_, midi_);
+    const std::string log = Log();
+    EXPECT_NE(log.find("mix contestuale: saltato, i livelli seguono il nominale MIDI ancorato alla batteria"),
+              std::string::npos);
+    EXPECT_NE(log.find("mix contestuale brano_ch4.wav: rapporto 0.0 dB, finestre 0, correzione 0.0 dB"),
+              std::string::npos);
+    EXPECT_EQ(log.find("mix contestuale finale"), std::string::npos);
+    EXPECT_EQ(UltimoBilancia.UltimoBilanciaDb[3], 0.0);
+}
+
 // The number logged right after the text, "." decimals.
 double NumeroDopo(const std::string& log, const std::string& testo) {
     const size_t p = log.find(testo);
@@ -499,6 +515,25 @@ TEST(BatteriaSfzMotore2, BankOfChannelTenOnTheSfzEngine) {
         EXPECT_EQ(BatteriaSfzMotore2(&griglia, c.motore), c.atteso) << c.banco << " " << c.motore;
     }
     EXPECT_FALSE(BatteriaSfzMotore2(nullptr, 2));
+}
+
+// The song's own volume references are read before anything else, channel by channel.
+TEST(BilanciamentoCanali, ManualReferencesFromTheSongSettings) {
+    CartellaTest cartella;
+    const std::string midi = cartella.file("brano.mid");
+    fs::create_directories(fs::path(PercorsoSidecar(midi)).parent_path());
+    std::ofstream(PercorsoSidecar(midi)) << "[RiferimentiVolume]\nGuadagnoCh2=-6.5\nSecondiCh2=12\n"
+                                            "AttivoCh3=0\nGuadagnoCh3=3\nSecondiCh3=1\nGuadagnoCh4=40\nSecondiCh4=1\n";
+    ImpostaRiferimentoVolume(6, 1.0, 1.0);
+    BilanciamentoCanali({cartella.file("brano_ch2.wav")}, 5.0, TControlliBilanciamento{}, midi);
+    const auto& r = StatoRegoleVolume.RiferimentiVolumeCanale;
+    EXPECT_TRUE(r[1].Attivo);
+    EXPECT_EQ(r[1].Guadagno, -6.5);
+    EXPECT_EQ(r[1].Secondi, 12.0);
+    EXPECT_FALSE(r[2].Attivo) << "switched off";
+    EXPECT_FALSE(r[3].Attivo) << "gain out of range";
+    EXPECT_FALSE(r[6].Attivo) << "references of an earlier run are forgotten";
+    ReimpostaStatoRegoleVolume();
 }
 
 // Fewer than two stems: nothing measured or changed; the store is valid only for a song.
