@@ -26,9 +26,11 @@ extern TUltimoBilancia UltimoBilancia;
 
 // Balances the stems in place. Soglia only enters the median's log line. An empty midi
 // switches off the manual references, the role curves, the arrangement modes and the store.
-// Throws when a gain cannot be applied (the stems already replaced stay replaced) and passes
-// on the exceptions of the measurement and of the recoveries; every exception leaves the
-// store invalid.
+// A cancel seen before the gains are applied or while they run leaves every stem as it was;
+// one seen later stops the run where it is; either way the store is left invalid. Throws
+// when a gain cannot be applied (the stems already replaced stay replaced) and passes on the
+// exceptions of the measurement and of the recoveries; every exception leaves the store
+// invalid.
 void BilanciamentoCanali(const std::vector<std::string>& stem, double soglia, const TControlliBilanciamento& controlli,
                          const std::string& midi);
 
