@@ -1,0 +1,212 @@
+// "Crea File Audio" with engine 1 (every used channel rendered by its own fluidsynth, the
+// renders side by side, then the mix and master) on a four-minute 16-channel song, side by
+// side with the plain road a user would script: one fluidsynth render of the whole song with
+// the same SoundFont at 48 kHz, then an ffmpeg encode to a 320 kbit/s MP3. Both run in every
+// iteration, each timed on its own. Counters: seconds of our job, of the plain road, their
+// ratio, and the job's phases read from the song's diagnostic log (preparation of the
+// channels, their renders, the stem balancing, the mix); the label ends with the job's own
+// timing line.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "analysis/bilancia_livelli.h"
+#include "analysis/midi_taglio.h"
+#include "analysis/stato_midi_processor.h"
+#include "analysis/stato_proteggi_canto.h"
+#include "analysis/stato_raddoppio.h"
+#include "app/archivio.h"
+#include "app/cartelle.h"
+#include "app/percorsi_programmi.h"
+#include "app/sidecar.h"
+#include "audio/stato_mixer.h"
+#include "balance/regole_volume.h"
+#include "midi/stato_midi.h"
+#include "pipeline/crea_file_audio.h"
+#include "platform/file_binario.h"
+#include "platform/processo.h"
+#include "support/canzone_densa.h"
+#include "support/dialoghi_finti.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+// The dense song's four tempos give about 1.946 s a bar: 123 bars last about four minutes.
+constexpr int kBattute = 123;
+
+void ReimpostaStati() {
+    ReimpostaStatoMidiCorrector();
+    ReimpostaStatoMidiProcessor();
+    ReimpostaStatoAudioMixer();
+    ReimpostaStatoRegoleVolume();
+    ReimpostaStatoRaddoppio();
+    AzzeraStatoProteggiCanto();
+    AzzeraBilanciaLivelli();
+    ReimpostaStatoArchivio();
+    AzzeraPercorsiDipendenze();
+    AzzeraCartelleZor();
+}
+
+std::vector<uint8_t> Canzone() {
+    TFileMidiTracce file;
+    file.Intestazione = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 17,
+                         canzone_densa::kDivisione >> 8, canzone_densa::kDivisione & 0xFF};
+    file.Tracce.push_back(canzone_densa::TracciaDirettore(kBattute));
+    for (uint8_t c = 0; c < 16; ++c) file.Tracce.push_back(canzone_densa::TracciaCanale(c, kBattute));
+    return ScriviFileMidiTracce(file);
+}
+
+// A home of its own, so the job's settings, archive and folders never touch the user's.
+fs::path CasaTemporanea() {
+    std::string modello = (fs::temp_directory_path() / "bench_crea_file_m1_XXXXXX").string();
+    if (!mkdtemp(modello.data())) return {};
+    const fs::path casa = modello;
+    fs::create_directories(casa / "Music");
+    setenv("HOME", casa.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+    return casa;
+}
+
+double Secondi(std::chrono::steady_clock::time_point inizio) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio).count();
+}
+
+bool Riuscito(const platform::RisultatoProgramma& r) {
+    return r.avviato && r.esito == platform::EsitoAttesa::Finito && r.codiceUscita == 0;
+}
+
+// fluidsynth -ni -F out.wav -r 48000 SOUNDFONT SONG, then ffmpeg -i out.wav ... out.mp3.
+bool StradaSemplice(const fs::path& casa, const std::string& midi) {
+    const std::string wav = (casa / "out.wav").string();
+    const std::string mp3 = (casa / "out.mp3").string();
+    fs::remove(wav);
+    fs::remove(mp3);
+    platform::OpzioniProcesso opzioni;
+    opzioni.catturaUscita = false;
+    const bool ok = Riuscito(platform::EseguiProgramma(
+                        "fluidsynth", {"-ni", "-F", wav, "-r", "48000", kSoundFont, midi}, opzioni)) &&
+                    Riuscito(platform::EseguiProgramma(
+                        "ffmpeg", {"-i", wav, "-c:a", "libmp3lame", "-b:a", "320k", mp3}, opzioni)) &&
+                    fs::exists(mp3);
+    fs::remove(wav);
+    return ok;
+}
+
+// Seconds of the day of a log line "  hh:nn:ss.zzz  text"; -1 for any other line.
+double OraRiga(const std::string& riga) {
+    int h = 0, m = 0, s = 0, ms = 0;
+    if (std::sscanf(riga.c_str(), " %d:%d:%d.%d", &h, &m, &s, &ms) != 4) return -1;
+    return h * 3600.0 + m * 60.0 + s + ms / 1000.0;
+}
+
+// The phases of the last run in the log: from the first line to the pool's start, to the
+// last channel verdict, to the mixer's start line, to the created file.
+struct TFasi {
+    double Preparazione = 0, Render = 0, Bilanciamento = 0, Mix = 0;
+};
+TFasi FasiDalLog(const std::string& log) {
+    std::ifstream in(log);
+    double inizio = -1, pool = -1, fineRender = -1, mix = -1, fine = -1;
+    for (std::string riga; std::getline(in, riga);) {
+        if (riga.find("=====") != std::string::npos) {
+            inizio = -1;
+            continue;
+        }
+        const double t = OraRiga(riga);
+        if (t < 0) continue;
+        if (inizio < 0) inizio = t;
+        if (riga.find("render per canale: ") != std::string::npos) pool = t;
+        if (riga.find("fine ch") != std::string::npos) fineRender = t;
+        if (riga.find("il file audio viene creato: nel mix") != std::string::npos) mix = t;
+        if (riga.find("file creato") != std::string::npos) fine = t;
+    }
+    TFasi f;
+    if (inizio >= 0 && pool >= 0) f.Preparazione = pool - inizio;
+    if (pool >= 0 && fineRender >= 0) f.Render = fineRender - pool;
+    if (fineRender >= 0 && mix >= 0) f.Bilanciamento = mix - fineRender;
+    if (mix >= 0 && fine >= 0) f.Mix = fine - mix;
+    return f;
+}
+
+void BM_Motore1ControStradaSemplice(benchmark::State& stato) {
+    if (!fs::exists(kSoundFont)) {
+        stato.SkipWithError("SoundFont missing");
+        return;
+    }
+    const fs::path casa = CasaTemporanea();
+    if (casa.empty()) {
+        stato.SkipWithError("no temporary home");
+        return;
+    }
+    ReimpostaStati();
+    ImpostaPercorsoArchivio(PercorsoIniPrincipale());
+    const std::string midi = (casa / "canzone.mid").string();
+    platform::ScriviFileBinario(midi, Canzone());
+    DialoghiFinti dialoghi;
+    TStatoJobBrevinto job;
+    TControlliCreaFile controlli;
+    controlli.TestoMidi = midi;
+    controlli.TestoSf2 = kSoundFont;
+    controlli.Motore = 1;
+    TFinestraCreaFile finestra;
+    finestra.PercorsoIni = PercorsoIniPrincipale();
+    // The mixer's own timing summary closes the job's message; the last one is shown.
+    std::string tempiMixer;
+    finestra.FineExport = [&tempiMixer](const std::string& messaggio, const std::string&, const std::string&) {
+        const size_t tempo = messaggio.find("Tempo fase finale: ");
+        tempiMixer = tempo == std::string::npos ? "" : messaggio.substr(tempo, messaggio.find('\n', tempo) - tempo);
+    };
+
+    double nostro = 0, semplice = 0;
+    TFasi fasi;
+    for (auto _ : stato) {
+        // A fresh song folder each time, so no overwrite question comes up.
+        fs::remove_all(CartellaFilesDelMidi(midi));
+        auto inizio = std::chrono::steady_clock::now();
+        const TEsitoCreaFile esito = CreaFileAudio(job, controlli, finestra);
+        nostro += Secondi(inizio);
+        if (esito != TEsitoCreaFile::Completato || !fs::exists(NomeUscitaCreaFile(midi, 0))) {
+            stato.SkipWithError(dialoghi.Chiamate.empty() ? "job failed" : dialoghi.Chiamate.back().Testo.c_str());
+            break;
+        }
+        const TFasi f = FasiDalLog(CartellaFilesDelMidi(midi) + "canzone_log_diagnosi.txt");
+        fasi.Preparazione += f.Preparazione;
+        fasi.Render += f.Render;
+        fasi.Bilanciamento += f.Bilanciamento;
+        fasi.Mix += f.Mix;
+        inizio = std::chrono::steady_clock::now();
+        const bool ok = StradaSemplice(casa, midi);
+        semplice += Secondi(inizio);
+        if (!ok) {
+            stato.SkipWithError("fluidsynth or ffmpeg failed");
+            break;
+        }
+    }
+    const double n = static_cast<double>(stato.iterations());
+    if (n > 0) {
+        stato.counters["nostro_s"] = nostro / n;
+        stato.counters["semplice_s"] = semplice / n;
+        stato.counters["nostro/semplice"] = semplice > 0 ? nostro / semplice : 0;
+        stato.counters["preparazione_s"] = fasi.Preparazione / n;
+        stato.counters["render_s"] = fasi.Render / n;
+        stato.counters["bilanciamento_s"] = fasi.Bilanciamento / n;
+        stato.counters["mix_s"] = fasi.Mix / n;
+    }
+    stato.SetLabel(std::to_string(static_cast<int>(DurataMidiSecondi(midi) + 0.5)) + " s di brano; " + tempiMixer);
+    ReimpostaStati();
+    fs::remove_all(casa);
+}
+BENCHMARK(BM_Motore1ControStradaSemplice)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
