@@ -416,9 +416,20 @@ TEST_F(BilanciaCanaliBrano, FailedApplicationLoggedStemsKeptStoreInvalid) {
     EXPECT_EQ(Avanzi(), std::vector<std::string>{});
 }
 
-// The doors' switches: rule Q alone on engine 0 only logs; the balance switch off leaves
-// the balancing out of both doors while engine 0 still writes its diagnoses.
+// The doors' switches: rules Q and R on engine 1 balance, then limit the peaks; rule Q
+// alone on engine 0 only logs; the balance switch off leaves the balancing out of both doors
+// while engine 0 still writes its diagnoses.
 TEST_F(BilanciaCanaliBrano, SwitchesOfTheDoors) {
+    ImpostaRegoleVolume("QR");
+    BilanciaCanali(stem_, midi_, controlli_);
+    const std::string prima = Log();
+    const size_t bilanciamento = prima.find("bilanciamento: mediana ");
+    ASSERT_NE(bilanciamento, std::string::npos);
+    EXPECT_NE(prima.find("regola Q limita picchi canali (idx1/idx2)", bilanciamento), std::string::npos);
+    EXPECT_TRUE(UltimoBilancia.UltimoBilanciaValido);
+
+    UltimoBilancia = TUltimoBilancia{};
+    Usa(Brano());
     ImpostaRegoleVolume("Q");
     controlli_.Motore = 0;
     BilanciaCanali(stem_, midi_, controlli_);
