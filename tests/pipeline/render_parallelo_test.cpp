@@ -323,6 +323,29 @@ TEST_F(PoolRender, RitentaUnaVoltaPoiEscludeENomina) {
     }
 }
 
+// Engine 2, the same drum MIDI with the same SFZ kit a second time: the stem comes from the
+// drum cache without a render, and still gets the drum's gain and treble afterwards.
+TEST_F(PoolRender, BatteriaSfzDallaCache) {
+    l_.Motore = 2;
+    for (int giro = 0; giro < 2; ++giro) {
+        SCOPED_TRACE(giro);
+        l_.Canali.clear();
+        l_.Stem.clear();
+        fs::remove(registro_);
+        Canale(9, "kit.sfz", "picco 0.5");
+        ASSERT_EQ(RenderCanaliParallelo(l_), TEsitoCreaFile::Completato);
+        EXPECT_EQ(Comandi().size(), giro == 0 ? 1u : 0u);
+        ASSERT_EQ(l_.Stem.size(), 1u);
+        const TWav stem(l_.Stem[0]);
+        EXPECT_EQ(stem.Formato(), 3);
+        EXPECT_GT(stem.NumFrame(), 9000);
+        EXPECT_LT(PiccoWav(l_.Stem[0]), 0.45);
+        fs::remove(l_.Stem[0]);
+    }
+    EXPECT_NE(Log().find("batteria ch10: render SFZ preso dalla cache (stesso MIDI e stesso kit)"), std::string::npos)
+        << Log();
+}
+
 // A muted drum channel is rendered as the balancing's reference and then taken out: it is
 // not expected in the mix, even when its render fails.
 TEST_F(PoolRender, BatteriaMutaSoloRiferimento) {
