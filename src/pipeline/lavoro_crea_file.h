@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/impostazioni_globali.h"
+#include "balance/controlli_bilanciamento.h"
 #include "pipeline/crea_file_audio.h"
 #include "pipeline/preparazione_canali.h"
 
@@ -64,6 +65,13 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& lavoro, std::string& messaggio)
 // Engines 1 and 2: the channels prepared, rendered side by side, then mixed and mastered.
 // On success messaggio holds the job's final message.
 TEsitoCreaFile EseguiMotoreCanali(TLavoroCreaFile& l, std::string& messaggio);
+
+// The window's controls as the stem balancing of the run reads them.
+TControlliBilanciamento ControlliBilanciamento(const TLavoroCreaFile& l);
+
+// Appends the guitar string-noise stem to l.Stem when the song has one; the clean-up deletes
+// it with the channel stems.
+void AggiungiStemRumori(TLavoroCreaFile& l);
 
 // Success steps shared by the engines: log, archives, lyrics, the end-of-export dialog.
 void ConcludiCreaFile(TLavoroCreaFile& lavoro, const std::string& messaggio);

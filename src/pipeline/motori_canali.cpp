@@ -3,7 +3,6 @@
 
 #include "audio/mix_finale.h"
 #include "audio/stato_mixer.h"
-#include "audio/stem_rumori_corde.h"
 #include "audio/verifica_render.h"
 #include "pipeline/lavoro_crea_file.h"
 #include "pipeline/preparazione_canali.h"
@@ -27,20 +26,6 @@ void InstallaAvanzamentoMixer(const TLavoroCreaFile& l) {
         if (avanzamento) avanzamento(88 + percento * 11 / 100);
         CedeUI();
     };
-}
-
-// The guitar string-noise stem joins the mix; the clean-up deletes it with the channel stems.
-void AggiungiStemRumori(TLavoroCreaFile& l) {
-    TFinestraRumoriCorde finestra;
-    finestra.SoundFont = l.Sf2;
-    finestra.Motore = l.Motore;
-    finestra.Muto1 = l.Muto1;
-    finestra.Muto2 = l.Muto2;
-    finestra.Griglia = &l.Griglia;
-    finestra.Annulla = &l.Stato->RichiestaAnnullo;
-    const size_t prima = l.Stem.size();
-    AggiungiStemRumoriCorde(l.Stem, l.Midi, l.Impostazioni.UsaUmanizzazione, -1, &finestra);
-    l.StemCanali.insert(l.StemCanali.end(), l.Stem.begin() + static_cast<std::ptrdiff_t>(prima), l.Stem.end());
 }
 
 TParametriMix ParametriMix(const TLavoroCreaFile& l) {

@@ -267,18 +267,6 @@ void TPoolRender::Avanzamento() {
     CedeUI();
 }
 
-TControlliBilanciamento ControlliBilanciamento(const TLavoroCreaFile& l) {
-    TControlliBilanciamento c;
-    c.Motore = l.Motore;
-    c.Griglia = &l.Griglia;
-    c.CursoreBatteria = l.Controlli->IntensitaBatteria;
-    c.Tonalita = l.Tonalita;
-    c.Midi = l.Midi;
-    c.Annulla = &l.Stato->RichiestaAnnullo;
-    c.Stato = l.Finestra->Stato;
-    return c;
-}
-
 }  // namespace
 
 int32_t SlotRenderCanali(int32_t core, int32_t canali) { return std::min(std::max(core, 1), canali); }
