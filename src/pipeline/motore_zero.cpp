@@ -10,9 +10,12 @@
 #include "analysis/raddoppio.h"
 #include "analysis/respiro.h"
 #include "analysis/stato_proteggi_canto.h"
+#include "balance/regole_volume.h"
+#include "balance/riferimento_senza_guida.h"
 #include "app/percorsi_programmi.h"
 #include "audio/log_diagnosi.h"
 #include "audio/mix_finale.h"
+#include "audio/motore_zero_bilanciato.h"
 #include "audio/stato_mixer.h"
 #include "midi/batteria.h"
 #include "midi/correttore.h"
@@ -108,6 +111,16 @@ void RenderOmbre(TLavoroCreaFile& l, const std::string& fluidsynth, std::vector<
     }
 }
 
+// The accompaniment reference is a refinement of the mix: without it the mix goes on.
+void RiferimentoSenzaGuida(const TLavoroCreaFile& l, const std::string& fluidsynth,
+                           const std::vector<std::string>& argomenti) {
+    try {
+        RenderRiferimentoSenzaGuida(fluidsynth, argomenti, &l.Stato->RichiestaAnnullo);
+    } catch (const std::exception& e) {
+        LogDiagnosi(std::string("riferimento senza guida: ") + e.what());
+    }
+}
+
 TEsitoCreaFile Annullato() {
     ErroreCreaFile("Conversione annullata.");
     return TEsitoCreaFile::Annullato;
@@ -137,24 +150,35 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
     argomenti.push_back(l.MidiLavoro);
     LogDiagnosi("crea file motore 0: SF globale=" + TestoCellaGriglia(l.Sf2) +
                 "  MIDI suonato=" + TestoCellaGriglia(l.MidiLavoro));
+    // Balancing renders the song part by part and sums the parts into the temp WAV itself,
+    // shadows included.
+    const bool bilanciato = BilanciaAttiva() || StatoRegoleVolume.LivellaStrumentiAttivo;
     int codice = -1;
     try {
-        Renderizza(l, fluidsynth, argomenti, codice);
+        if (bilanciato)
+            RenderMotoreZeroBilanciato({fluidsynth, argomenti}, Esiste(l.OmbreMidi) ? l.OmbreMidi : "",
+                                       ControlliBilanciamento(l));
+        else
+            Renderizza(l, fluidsynth, argomenti, codice);
     } catch (const std::exception& e) {
         ErroreCreaFile(std::string("Errore durante l'avvio del motore MIDI:\n") + e.what());
         return TEsitoCreaFile::Errore;
     }
     if (l.Stato->RichiestaAnnullo) return Annullato();
-    if (codice != 0) {
-        ErroreCreaFile("Errore durante la creazione del WAV. Codice uscita: " + std::to_string(codice));
-        return TEsitoCreaFile::Errore;
+    if (!bilanciato) {
+        if (codice != 0) {
+            ErroreCreaFile("Errore durante la creazione del WAV. Codice uscita: " + std::to_string(codice));
+            return TEsitoCreaFile::Errore;
+        }
+        RiferimentoSenzaGuida(l, fluidsynth, argomenti);
+        if (Esiste(l.OmbreMidi)) RenderOmbre(l, fluidsynth, argomenti);
+        if (l.Stato->RichiestaAnnullo) return Annullato();
     }
-    if (Esiste(l.OmbreMidi)) RenderOmbre(l, fluidsynth, argomenti);
-    if (l.Stato->RichiestaAnnullo) return Annullato();
 
     l.Stem = {l.TempWav};
-    if (Esiste(l.OmbreWav)) l.Stem.push_back(l.OmbreWav);
+    if (!bilanciato && Esiste(l.OmbreWav)) l.Stem.push_back(l.OmbreWav);
     StatoCreaFile(l, "Mixing e Mastering finale...");
+    AggiungiStemRumori(l);
 
     const auto& imp = l.Impostazioni;
     TParametriMix mix;

@@ -138,6 +138,11 @@ protected:
         ScriviCanzone(midi_, {traccia});
     }
     std::string Log() const { return LeggiTesto(cartella_ + "canzone_log_diagnosi.txt"); }
+    // Engine 0 renders the whole song in one run only with balancing and levelling off.
+    void SenzaBilanciamento() {
+        fs::create_directories(fs::path(PercorsoIniPrincipale()).parent_path());
+        std::ofstream(PercorsoIniPrincipale()) << "[Opzioni]\nBilanciaVolumi=0\nLivellaStrumenti=0\n";
+    }
     void Mp3Precedente() {
         fs::create_directories(cartella_);
         std::ofstream(uscita_) << "vecchio";
@@ -244,6 +249,7 @@ TEST_F(CreaFile, GuardieEFallimenti) {
     };
     const std::string midiOriginale = midi_;
     const std::string sf2Originale = sf2_;
+    SenzaBilanciamento();
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         fs::remove_all(cartella_);
@@ -282,6 +288,7 @@ TEST_F(CreaFile, GuardieEFallimenti) {
 // A render that leaves no WAV fails in the mixer: the earlier MP3 stays, nothing is
 // registered and no temporary file is left.
 TEST_F(CreaFile, MixFallitoTieneIlVecchioMp3) {
+    SenzaBilanciamento();
     Mp3Precedente();
     dialoghi_.Risposte.push_back(platform::RispostaMessaggio::rmSi);
     FluidsynthFinto("exit 0");
@@ -307,6 +314,7 @@ TEST_F(CreaFile, SenzaSoundFontIlLogHaLIntestazione) {
 
 // The command line of engine 0: options one by one, the SoundFont and a working copy last.
 TEST_F(CreaFile, RigaDiComandoFluidsynth) {
+    SenzaBilanciamento();
     const std::string registro = casa_.file("argomenti.txt");
     FluidsynthFinto("for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + registro + "'; done; exit 5");
     EXPECT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Errore);
@@ -441,6 +449,11 @@ TEST_F(CreaFile, e2eMp3NellaCartellaDelBrano) {
                                    : "crea file ch1: SF usato=TimGM6mb.sf2 (cella griglia=(vuoto))"),
               std::string::npos)
         << log;
+    // Balancing is on by default: the stems were measured and balanced (engine 0 part by part).
+    EXPECT_NE(log.find("TEMPI bilanciamento - misura iniziale: "), std::string::npos) << log;
+    if (motore == 0) {
+        EXPECT_NE(log.find("TEMPI motore 0 - render, bilanciamento e somma: "), std::string::npos);
+    }
     NienteAvanzi(cartella_, temp);
     EXPECT_FALSE(stato_.InElaborazione);
     EXPECT_EQ(stati_.back(), "");
