@@ -161,6 +161,8 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
         else
             Renderizza(l, fluidsynth, argomenti, codice);
     } catch (const std::exception& e) {
+        // The balanced render ends a cancel with an exception: the user stopped, nothing failed.
+        if (l.Stato->RichiestaAnnullo) return Annullato();
         ErroreCreaFile(std::string("Errore durante l'avvio del motore MIDI:\n") + e.what());
         return TEsitoCreaFile::Errore;
     }
