@@ -37,7 +37,10 @@ std::string ChiaveBrano(const std::string& percorso, int32_t guida, int32_t guid
     std::string chiave = "drum-context-v3|" + percorso + "|" + std::to_string(tempo) + "|" + std::to_string(guida) +
                          "|" + std::to_string(guidaMutata2);
     // The analysis constants: a change of them must not reuse an older result.
-    for (int costante : {60, 45, 60, 80, 30}) chiave += "|" + std::to_string(costante);
+    for (int costante : {60, 45, 60, 80, 30}) {
+        chiave += '|';
+        chiave += std::to_string(costante);
+    }
     return chiave;
 }
 

@@ -33,7 +33,8 @@ void Sostituisci(std::string& nomeLavoro, const std::string& nuovo) {
 
 std::string Formato(std::string_view modello, int32_t numero) {
     std::string testo(modello);
-    testo.replace(testo.find("%d"), 2, std::to_string(numero));
+    const size_t segnaposto = testo.find("%d");
+    if (segnaposto != std::string::npos) testo.replace(segnaposto, 2, std::to_string(numero));
     return testo;
 }
 
