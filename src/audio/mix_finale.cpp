@@ -378,5 +378,8 @@ bool CostruisciEseguiMix(const TParametriMix& Parametri, std::string& Messaggio,
     if (std::abs(c.W - 1.0) > 0.00001 && !CorsaStereo(c)) return false;
     std::string K;
     if (!CatenaLoudness(c, K)) return false;
-    return Codifica(c, CatenaFinale(c, K));
+    const std::string finale = CatenaFinale(c, K);
+    if (!Parametri.SoloCatena) return Codifica(c, finale);
+    Avanzamento(70);  // where the encode would have reported
+    return true;
 }

@@ -26,6 +26,9 @@ struct TParametriMix {
     bool Allarga = false;
     bool Bassi = false;
     bool Alti = false;
+    // The run only settles the loudness chain and stereo curve (MixerUltimaCatena,
+    // MixerUltimoStereo) for a later mix; nothing is encoded and FileUscita is not written.
+    bool SoloCatena = false;
 };
 
 // Mixes and masters the stems into FileUscita. When the song has a guide melody (or the

@@ -62,6 +62,8 @@ bool EseguiMixingFFmpeg(const TParametriMix& Parametri, std::string& Messaggio) 
         TParametriMix riferimento = Parametri;
         riferimento.ElencoStem = accompagnamento;
         riferimento.FileUscita = fine.uscita;
+        // Only its chain and stereo curve are read: the accompaniment itself is never heard.
+        riferimento.SoloCatena = true;
         std::string errore;
         if (!MixConPreDsp(riferimento, errore)) {
             // A cancel is the user's, not a failure of the calibration.
