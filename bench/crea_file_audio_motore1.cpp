@@ -5,7 +5,7 @@
 // iteration, each timed on its own. Counters: seconds of our job, of the plain road, their
 // ratio, and the job's phases read from the song's diagnostic log (preparation of the
 // channels, their renders, the stem balancing, the mix); the label ends with the job's own
-// timing line.
+// timing line. The job runs once with the stem balancing off and once with the defaults.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -137,7 +137,9 @@ TFasi FasiDalLog(const std::string& log) {
     return f;
 }
 
+// Argument 0: the stem balancing off (the render kit alone); 1: the default settings.
 void BM_Motore1ControStradaSemplice(benchmark::State& stato) {
+    const bool bilancia = stato.range(0) != 0;
     if (!fs::exists(kSoundFont)) {
         stato.SkipWithError("SoundFont missing");
         return;
@@ -149,6 +151,10 @@ void BM_Motore1ControStradaSemplice(benchmark::State& stato) {
     }
     ReimpostaStati();
     ImpostaPercorsoArchivio(PercorsoIniPrincipale());
+    if (!bilancia) {
+        fs::create_directories(fs::path(PercorsoIniPrincipale()).parent_path());
+        std::ofstream(PercorsoIniPrincipale()) << "[Opzioni]\nBilanciaVolumi=0\n";
+    }
     const std::string midi = (casa / "canzone.mid").string();
     platform::ScriviFileBinario(midi, Canzone());
     DialoghiFinti dialoghi;
@@ -205,7 +211,7 @@ void BM_Motore1ControStradaSemplice(benchmark::State& stato) {
     ReimpostaStati();
     fs::remove_all(casa);
 }
-BENCHMARK(BM_Motore1ControStradaSemplice)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Motore1ControStradaSemplice)->ArgName("bilanciamento")->Arg(0)->Arg(1)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
