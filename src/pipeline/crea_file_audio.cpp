@@ -208,5 +208,6 @@ TEsitoCreaFile CreaFileAudio(TStatoJobBrevinto& stato, const TControlliCreaFile&
     if (finestra.AggiornaStato) finestra.AggiornaStato(true);
     StatoCreaFile(l, "Elaborazione MIDI in corso...");
     Prepara(l, finestra);
-    return Esegui(l, motore);
+    // The questions of the guards ran the event loop: the engine group is read once more.
+    return Esegui(l, finestra.MotoreCorrente ? finestra.MotoreCorrente() : motore);
 }

@@ -46,6 +46,7 @@ struct TFinestraCreaFile {
     std::function<void(const std::string&)> Stato;    // Label10
     std::function<void(int32_t)> Avanzamento;         // ProgressBar1 position 0..100
     std::function<void(bool)> AggiornaStato;          // inputs off while busy
+    std::function<int32_t()> MotoreCorrente;          // RadioGroupMotore now, read at dispatch
     // The end of a successful run (message, MP3, MIDI); FineExportConProposta when empty.
     std::function<void(const std::string&, const std::string&, const std::string&)> FineExport;
 };

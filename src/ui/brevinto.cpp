@@ -406,6 +406,7 @@ void TFbrevinto::bt_creafileaudioClick() {
     finestra.Stato = [this](const std::string& testo) { Label10->setText(QString::fromStdString(testo)); };
     finestra.Avanzamento = [this](int32_t posizione) { ProgressBar1->setValue(posizione); };
     finestra.AggiornaStato = [this](bool occupato) { AggiornaStato(occupato); };
+    finestra.MotoreCorrente = [this] { return std::max(IndiceMotore(), 0); };
     // The job only reads the grid's banks, volumes, mutes and octaves, which the alignment
     // leaves alone, so the copy taken above stays valid.
     finestra.AllineaGriglia = [this] { AllineaGrigliaAlMotore(); };

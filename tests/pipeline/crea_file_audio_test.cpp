@@ -340,7 +340,9 @@ TEST_F(CreaFile, RigaDiComandoFluidsynth) {
 TEST_F(CreaFile, Motore1CanaliNelMp3) {
     CanzoneCanali({0, 1, 4});
     RenderFinto("picco 0.3");
-    controlli_.Motore = 1;
+    // The engine is read again at dispatch: a change made while the guards asked wins.
+    controlli_.Motore = 0;
+    finestra_.MotoreCorrente = [] { return 1; };
     const auto temp = Elenco(platform::CartellaTemporanea());
     ASSERT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Completato)
         << ::testing::PrintToString(Messaggi());
