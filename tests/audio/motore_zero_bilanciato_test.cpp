@@ -235,16 +235,17 @@ TEST_F(MotoreZeroBilanciatoTest, PartCommandsAndTheParallelLimit) {
         EXPECT_EQ(riferimento, "");
         EXPECT_EQ(MassimoInsieme(), limite == 0 ? 1 : 3) << Leggi(registro_);
     }
+    // The parts ran side by side, so they are recorded in whatever order they started.
     const std::vector<std::string> chiamate = Chiamate();
     ASSERT_EQ(chiamate.size(), 3U);
-    for (size_t i = 0; i < chiamate.size(); ++i) {
-        const std::string n = std::to_string(std::vector<int>{1, 2, 5}[i]);
-        const std::string inizio = "-F ";
-        EXPECT_NE(chiamate[i].find("/main_ch" + n + ".wav -n -i -r 48000 -g 0.3 -o synth.reverb.active=no -o "
-                                   "synth.chorus.active=no -o synth.cpu-cores=1 " + std::string(kTimGM) + " "),
-                  std::string::npos)
-            << chiamate[i];
-        EXPECT_NE(chiamate[i].find("isolated_ch"), std::string::npos) << chiamate[i];
+    for (const int canale : {1, 2, 5}) {
+        const std::string atteso = "/main_ch" + std::to_string(canale) +
+                                   ".wav -n -i -r 48000 -g 0.3 -o synth.reverb.active=no -o "
+                                   "synth.chorus.active=no -o synth.cpu-cores=1 " + std::string(kTimGM) + " ";
+        const auto trovata = std::find_if(chiamate.begin(), chiamate.end(),
+                                          [&](const std::string& c) { return c.find(atteso) != std::string::npos; });
+        ASSERT_NE(trovata, chiamate.end()) << atteso;
+        EXPECT_NE(trovata->find("isolated_ch" + std::to_string(canale - 1) + "_"), std::string::npos) << *trovata;
     }
     // One sum of three stems, with the mixing filter.
     const std::vector<std::string> somme = Righe(Leggi(dir_.file("ffmpeg.txt")));
