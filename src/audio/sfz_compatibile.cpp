@@ -11,6 +11,7 @@
 #include "audio/motore_sfizz.h"
 #include "midi/nome_temp.h"
 #include "platform/file_binario.h"
+#include "platform/righe_testo.h"
 
 namespace fs = std::filesystem;
 
@@ -25,21 +26,6 @@ bool Blank(char c) { return c == ' ' || c == '\t'; }
 
 bool CarattereNome(char c) {
     return c == '$' || c == '_' || std::isalnum(static_cast<unsigned char>(c)) != 0;
-}
-
-std::vector<std::string> Righe(const std::vector<uint8_t>& byte) {
-    std::vector<std::string> righe;
-    std::string riga;
-    for (const uint8_t b : byte) {
-        if (b == '\n') {
-            righe.push_back(riga);
-            riga.clear();
-        } else {
-            riga += static_cast<char>(b);
-        }
-    }
-    if (!riga.empty()) righe.push_back(riga);
-    return righe;
 }
 
 // Where the text after the directive at `inizio` begins.
@@ -94,7 +80,7 @@ std::string PreparaSfzCompatibile(const std::string& Sfz) {
     try {
         std::vector<uint8_t> byte;
         if (!platform::LeggiFileBinario(Sfz, byte)) return Sfz;
-        std::vector<std::string> righe = Righe(byte);
+        std::vector<std::string> righe = platform::RigheLf(byte);
         bool cambiato = false;
         for (std::string& riga : righe) cambiato = CorreggiInclude(riga) || cambiato;
         if (!cambiato) return Sfz;

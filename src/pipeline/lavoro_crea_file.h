@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/impostazioni_globali.h"
+#include "audio/mix_finale.h"
 #include "balance/controlli_bilanciamento.h"
 #include "pipeline/crea_file_audio.h"
 #include "pipeline/preparazione_canali.h"
@@ -72,6 +73,10 @@ TControlliBilanciamento ControlliBilanciamento(const TLavoroCreaFile& l);
 // Appends the guitar string-noise stem to l.Stem when the song has one; the clean-up deletes
 // it with the channel stems.
 void AggiungiStemRumori(TLavoroCreaFile& l);
+
+// The final mix of the run: its stems and output, the mixer volume (volume × 1.25), the
+// mastering switches and, for engine 1, the reverb choice.
+TParametriMix ParametriMix(const TLavoroCreaFile& l);
 
 // Success steps shared by the engines: log, archives, lyrics, the end-of-export dialog.
 void ConcludiCreaFile(TLavoroCreaFile& lavoro, const std::string& messaggio);

@@ -23,7 +23,6 @@
 #include "midi/stato_midi.h"
 #include "pipeline/griglia_midi.h"
 #include "pipeline/lavoro_crea_file.h"
-#include "platform/arrotonda.h"
 #include "platform/formato_numeri.h"
 #include "platform/processo.h"
 
@@ -182,20 +181,8 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
     StatoCreaFile(l, "Mixing e Mastering finale...");
     AggiungiStemRumori(l);
 
-    const auto& imp = l.Impostazioni;
-    TParametriMix mix;
-    mix.ElencoStem = l.Stem;
-    mix.FileUscita = l.Uscita;
-    mix.VolumePercento = static_cast<int32_t>(platform::Arrotonda(l.Volume * 1.25));
-    mix.Larghezza = imp.IntensitaStereoWiden;
-    mix.GuadagnoBassi = imp.IntensitaBassBoost;
-    mix.GuadagnoAlti = imp.IntensitaTrebleBoost;
-    mix.Mastering = imp.UsaMastering;
-    mix.Allarga = imp.UsaStereoWiden;
-    mix.Bassi = imp.UsaBassBoost;
-    mix.Alti = imp.UsaTrebleBoost;
     std::string errore;
-    if (!EseguiMixingFFmpeg(mix, errore) || !Esiste(l.Uscita)) {
+    if (!EseguiMixingFFmpeg(ParametriMix(l), errore) || !Esiste(l.Uscita)) {
         ErroreCreaFile("Errore nel mixing: " + errore);
         return TEsitoCreaFile::Errore;
     }

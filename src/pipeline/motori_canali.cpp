@@ -7,7 +7,6 @@
 #include "pipeline/lavoro_crea_file.h"
 #include "pipeline/preparazione_canali.h"
 #include "pipeline/render_parallelo.h"
-#include "platform/arrotonda.h"
 #include "platform/cede_ui.h"
 #include "platform/formato_numeri.h"
 
@@ -26,28 +25,6 @@ void InstallaAvanzamentoMixer(const TLavoroCreaFile& l) {
         if (avanzamento) avanzamento(88 + percento * 11 / 100);
         CedeUI();
     };
-}
-
-TParametriMix ParametriMix(const TLavoroCreaFile& l) {
-    const auto& imp = l.Impostazioni;
-    TParametriMix mix;
-    mix.ElencoStem = l.Stem;
-    mix.FileUscita = l.Uscita;
-    // The SFZ engine's channels carry no room of their own to match an outside reverb.
-    if (l.Motore != 2) {
-        mix.EcoAlgoritmico = l.Riverbero.Algoritmico;
-        mix.UsaIR = !l.Riverbero.PercorsoIR.empty();
-        mix.NomeIR = l.Riverbero.PercorsoIR;
-    }
-    mix.VolumePercento = static_cast<int32_t>(platform::Arrotonda(l.Volume * 1.25));
-    mix.Larghezza = imp.IntensitaStereoWiden;
-    mix.GuadagnoBassi = imp.IntensitaBassBoost;
-    mix.GuadagnoAlti = imp.IntensitaTrebleBoost;
-    mix.Mastering = imp.UsaMastering;
-    mix.Allarga = imp.UsaStereoWiden;
-    mix.Bassi = imp.UsaBassBoost;
-    mix.Alti = imp.UsaTrebleBoost;
-    return mix;
 }
 
 // The common end after the channel renders: the mix and the success message.

@@ -1,6 +1,7 @@
 #include <cstddef>
 
 #include "audio/stem_rumori_corde.h"
+#include "platform/arrotonda.h"
 #include "pipeline/lavoro_crea_file.h"
 
 TControlliBilanciamento ControlliBilanciamento(const TLavoroCreaFile& l) {
@@ -26,4 +27,27 @@ void AggiungiStemRumori(TLavoroCreaFile& l) {
     const size_t prima = l.Stem.size();
     AggiungiStemRumoriCorde(l.Stem, l.Midi, l.Impostazioni.UsaUmanizzazione, -1, &finestra);
     l.StemCanali.insert(l.StemCanali.end(), l.Stem.begin() + static_cast<std::ptrdiff_t>(prima), l.Stem.end());
+}
+
+TParametriMix ParametriMix(const TLavoroCreaFile& l) {
+    const auto& imp = l.Impostazioni;
+    TParametriMix mix;
+    mix.ElencoStem = l.Stem;
+    mix.FileUscita = l.Uscita;
+    // Only engine 1 takes the reverb choice: engine 0's synthesizer keeps its own reverb on and
+    // the SFZ engine's channels carry no room of their own to match an outside reverb.
+    if (l.Motore == 1) {
+        mix.EcoAlgoritmico = l.Riverbero.Algoritmico;
+        mix.UsaIR = !l.Riverbero.PercorsoIR.empty();
+        mix.NomeIR = l.Riverbero.PercorsoIR;
+    }
+    mix.VolumePercento = static_cast<int32_t>(platform::Arrotonda(l.Volume * 1.25));
+    mix.Larghezza = imp.IntensitaStereoWiden;
+    mix.GuadagnoBassi = imp.IntensitaBassBoost;
+    mix.GuadagnoAlti = imp.IntensitaTrebleBoost;
+    mix.Mastering = imp.UsaMastering;
+    mix.Allarga = imp.UsaStereoWiden;
+    mix.Bassi = imp.UsaBassBoost;
+    mix.Alti = imp.UsaTrebleBoost;
+    return mix;
 }

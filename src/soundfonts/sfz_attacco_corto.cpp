@@ -14,6 +14,7 @@
 #include "platform/file_binario.h"
 #include "platform/formato_numeri.h"
 #include "platform/md5.h"
+#include "platform/righe_testo.h"
 #include "platform/sostituzione_sicura.h"
 
 namespace fs = std::filesystem;
@@ -40,21 +41,6 @@ std::string Barre(std::string testo) {
 std::string ConBarraFinale(std::string cartella) {
     if (cartella.empty() || cartella.back() != '/') cartella += '/';
     return cartella;
-}
-
-std::vector<std::string> Righe(const std::vector<uint8_t>& byte) {
-    std::vector<std::string> righe;
-    std::string riga;
-    for (const uint8_t b : byte) {
-        if (b == '\n') {
-            righe.push_back(riga);
-            riga.clear();
-        } else {
-            riga += static_cast<char>(b);
-        }
-    }
-    if (!riga.empty()) righe.push_back(riga);
-    return righe;
 }
 
 // The cache names of one version of the bank (path, size, time).
@@ -171,7 +157,7 @@ bool Variabili(const std::vector<std::string>& righe) {
 std::string Riscrivi(const std::string& banco, const std::string& espanso, const TFileCache& cache) {
     std::vector<uint8_t> byte;
     if (!platform::LeggiFileBinario(espanso, byte)) throw std::runtime_error("lettura " + espanso);
-    std::vector<std::string> righe = Righe(byte);
+    std::vector<std::string> righe = platform::RigheLf(byte);
     if (Variabili(righe)) return Marca(cache, banco);
     std::string cartella = ConBarraFinale(Barre(fs::path(espanso).parent_path().string()));
     const TCartellaPredefinita predefinita = CercaCartellaPredefinita(righe, cartella);
