@@ -139,7 +139,9 @@ protected:
     void Canale(int32_t c, const std::string& nomeBanco, const std::string& parole, double guadagno = 1.0,
                 int32_t programma = 0) {
         const std::string banco = casa_.file(nomeBanco);
-        std::ofstream(banco) << parole;
+        // A bank already holding these words is left alone: its time is part of the drum
+        // cache's key, and a rewrite in a later second would miss the cache.
+        if (!fs::exists(banco) || LeggiTesto(banco) != parole) std::ofstream(banco) << parole;
         TArrayEventi traccia{Programma(0, static_cast<uint8_t>(c), static_cast<uint8_t>(programma))};
         AggiungiNota(traccia, 0, 240, static_cast<uint8_t>(c), 60, 100);
         const std::string midi = platform::CartellaTemporanea() + "canale_" + std::to_string(c) + ".mid";
