@@ -11,16 +11,22 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QLabel>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
 
 #include "app/ambiente_prova.h"
 #include "app/archivio.h"
+#include "app/archivio_media.h"
 #include "app/cartelle.h"
 #include "app/percorsi_programmi.h"
 #include "app/sidecar.h"
+#include "analysis/midi_protetto.h"
 #include "audio/stato_mixer.h"
 #include "midi/stato_midi.h"
+#include "platform/cartella_temp.h"
 #include "platform/cede_ui.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
@@ -66,7 +72,18 @@ protected:
         for (const auto& c : dialoghi_.Chiamate) testi.push_back(c.Testo);
         return testi;
     }
-    void CreaFileDallaFinestra(const std::string& sorgente, const std::string& banco, int motore);
+    std::string CreaFileDallaFinestra(const std::string& sorgente, const std::string& banco, int motore,
+                                      bool doveSta = false);
+    // Whether the archive of that kind lists the file.
+    static bool NellArchivio(const std::string& percorso, TFormatoArchivio formato) {
+        const TStatoArchivio prima = StatoArchivio;
+        StatoArchivio.FormatoCorrente = formato;
+        StatoArchivio.PercorsoArchivio = CartellaDatiZor() + NomeFileArchivio(formato, SuffissoSistema());
+        StatoArchivio.RadiceBrani = LeggiRadice(StatoArchivio.PercorsoArchivio);
+        const auto voci = CaricaArchivio();
+        StatoArchivio = prima;
+        return std::any_of(voci.begin(), voci.end(), [&](const TVoceArchivio& v) { return v.Percorso == percorso; });
+    }
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
@@ -187,44 +204,90 @@ TEST_F(FinestraBrevinto, SenzaMidiIlMessaggio) {
     EXPECT_FALSE(finestra_->OperazioneInCorso());
 }
 
+std::string LeggiTutto(const std::string& percorso) {
+    std::ifstream f(percorso, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> ElencoCartella(const std::string& cartella) {
+    std::set<std::string> nomi;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(cartella, ec)) nomi.insert(e.path().filename().string());
+    return nomi;
+}
+
 const char* Ambiente(const char* nome, const char* riserva) {
     const char* v = std::getenv(nome);
     return v && *v ? v : riserva;
 }
 
-// The main road through the window's own controls, with the real fluidsynth and ffmpeg.
-void FinestraBrevinto::CreaFileDallaFinestra(const std::string& sorgente, const std::string& banco, int motore) {
-    const std::string midi = dir_.file("home/Music/" + fs::path(sorgente).filename().string());
-    fs::copy_file(sorgente, midi);
+// The main road through the window's own controls, with the real fluidsynth and ffmpeg. A
+// song given by the caller is used where it lies (its products land beside it); the
+// default lyrics fixture is copied into the temporary home. Returns the song used.
+std::string FinestraBrevinto::CreaFileDallaFinestra(const std::string& sorgente, const std::string& banco, int motore,
+                                                    bool doveSta) {
+    std::string midi = sorgente;
+    if (!doveSta) {
+        midi = dir_.file("home/Music/" + fs::path(sorgente).filename().string());
+        fs::copy_file(sorgente, midi);
+    }
+    const std::string cartella = CartellaFilesDelMidi(midi);
+    const std::string base = fs::path(midi).stem().string();
+    const auto temp = ElencoCartella(platform::CartellaTemporanea());
     Trova<platform::CampoFile>("f_midikar")->ImpostaFileName(midi);
     Trova<platform::CampoFile>("f_sf2")->ImpostaFileName(banco);
     Trova<QSlider>("tb_chmute")->setValue(0);
     const auto motori = Trova<QGroupBox>("RadioGroupMotore")->findChildren<QRadioButton*>();
-    ASSERT_GT(motori.size(), motore);
+    EXPECT_GT(motori.size(), motore);
+    if (motori.size() <= motore) return midi;
     motori[motore]->click();
-    ASSERT_EQ(finestra_->IndiceMotore(), motore);
+    EXPECT_EQ(finestra_->IndiceMotore(), motore);
     Trova<QPushButton>("bt_creafileaudio")->click();
 
-    const std::string mp3 = CartellaFilesDelMidi(midi) + fs::path(midi).stem().string() + "_0.mp3";
+    const std::string mp3 = cartella + base + "_0.mp3";
     EXPECT_TRUE(fs::exists(mp3));
-    ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
+    EXPECT_EQ(dialoghi_.Chiamate.size(), 1u);
     const std::string inizio = motore == 2 ? "Conversione HigherQuality sfz completata!\nFile MP3: "
                                            : "Conversione completata con successo!\nFile MP3: ";
-    EXPECT_EQ(dialoghi_.Chiamate[0].Testo.rfind(inizio + mp3, 0), 0u) << dialoghi_.Chiamate[0].Testo;
-    for (const auto& voce : fs::directory_iterator(CartellaFilesDelMidi(midi)))
+    if (!dialoghi_.Chiamate.empty()) {
+        EXPECT_EQ(dialoghi_.Chiamate[0].Testo.rfind(inizio + mp3, 0), 0u) << dialoghi_.Chiamate[0].Testo;
+    }
+    // No stem, working MIDI or temporary file is left, here or in the private folder.
+    for (const auto& voce : fs::directory_iterator(cartella)) {
         EXPECT_NE(voce.path().extension(), ".wav") << voce.path();
+        EXPECT_NE(voce.path().extension(), ".mid") << voce.path();
+    }
+    // The voice-protected song copy is kept for later jobs on the same song until the program
+    // ends; once it is let go, the private folder is as before.
+    LiberaMidiProtetto();
+    EXPECT_EQ(ElencoCartella(platform::CartellaTemporanea()), temp);
+    const std::string log = LeggiTutto(cartella + base + "_log_diagnosi.txt");
+    EXPECT_NE(log.find("CREA FILE AUDIO"), std::string::npos) << log;
+    EXPECT_TRUE(NellArchivio(midi, arMidi));
     EXPECT_EQ(Trova<QProgressBar>("ProgressBar1")->value(), 0);
     EXPECT_TRUE(Trova<QLabel>("Label10")->text().isEmpty());
     EXPECT_TRUE(Trova<QPushButton>("bt_creafileaudio")->isEnabled());
     EXPECT_FALSE(finestra_->OperazioneInCorso());
+    return midi;
 }
 
-// With the engine that TOBRISA_E2E_ENGINE names (0 unless set).
+// A karaoke song through the window with the engine that TOBRISA_E2E_ENGINE names (0 unless
+// set): the MP3 and its same-name subtitles with the song's lines. TOBRISA_E2E_MIDI and
+// TOBRISA_E2E_SF2 put another song and SoundFont in their place.
 TEST_F(FinestraBrevinto, e2eCreaFileAudioDallaFinestra) {
-    const std::string sorgente = Ambiente("TOBRISA_E2E_MIDI", "/usr/share/games/dink/dink/Sound/12.mid");
+    const char* dato = std::getenv("TOBRISA_E2E_MIDI");
+    const bool daFuori = dato && *dato;
+    const std::string sorgente = daFuori ? dato : TOBRISA_TESTDATA "/midifile/sounds/MIDIOkFormat1-lyrics.mid";
     const std::string banco = Ambiente("TOBRISA_E2E_SF2", "/usr/share/sounds/sf2/TimGM6mb.sf2");
     if (!fs::exists(sorgente) || !fs::exists(banco)) GTEST_SKIP() << "song or SoundFont missing";
-    CreaFileDallaFinestra(sorgente, banco, std::atoi(Ambiente("TOBRISA_E2E_ENGINE", "0")));
+    const std::string midi = CreaFileDallaFinestra(sorgente, banco, std::atoi(Ambiente("TOBRISA_E2E_ENGINE", "0")), daFuori);
+    if (daFuori) return;  // another song need not have lyrics
+    const std::string srt = LeggiTutto(CartellaFilesDelMidi(midi) + fs::path(midi).stem().string() + "_0.srt");
+    EXPECT_NE(srt.find(" --> "), std::string::npos) << srt;
+    EXPECT_NE(srt.find("Hello"), std::string::npos) << srt;
+    EXPECT_NE(srt.find("Karaoke"), std::string::npos) << srt;
+    // With its subtitles beside it the MP3 is a lyric-video source.
+    EXPECT_TRUE(NellArchivio(CartellaFilesDelMidi(midi) + fs::path(midi).stem().string() + "_0.mp3", arVideo));
 }
 
 // Engine 1, every channel of a seven-channel song through its own fluidsynth.
