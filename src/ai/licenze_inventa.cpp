@@ -1,12 +1,12 @@
 #include "ai/licenze_inventa.h"
 
-#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/cartelle_sistema.h"
 #include "platform/file_ini.h"
+#include "platform/tempo.h"
 
 std::string PercorsoIniInventa() { return platform::CartellaConfigurazioneUtente() + "/Tobrisa/inventa_audio.ini"; }
 
@@ -28,13 +28,8 @@ void SalvaLicenzeAccettate() {
         std::error_code errore;
         std::filesystem::create_directories(std::filesystem::path(percorso).parent_path(), errore);
         platform::FileIni ini(percorso);
-        const std::time_t adesso = std::time(nullptr);
-        std::tm locale{};
-        localtime_r(&adesso, &locale);
-        char data[32];
-        std::strftime(data, sizeof data, "%Y-%m-%d %H:%M", &locale);
         ini.WriteString("Licenze", "Versione", kVersioneLicenzeInventa);
-        ini.WriteString("Licenze", "Data", data);
+        ini.WriteString("Licenze", "Data", platform::OraLocale("%Y-%m-%d %H:%M"));
         ini.UpdateFile();
     } catch (const std::exception&) {
         // Not recorded: the terms are asked again at the next opening.

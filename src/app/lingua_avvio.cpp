@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "app/lingua.h"
 #include "app/salva_ini.h"
 #include "platform/file_ini.h"
+#include "platform/tempo.h"
 
 namespace {
 
@@ -33,15 +33,6 @@ std::string Ambiente(const char* nome) {
 bool IniziaConIt(const std::string& valore) {
     return valore.size() >= 2 && std::tolower(static_cast<unsigned char>(valore[0])) == 'i' &&
            std::tolower(static_cast<unsigned char>(valore[1])) == 't';
-}
-
-std::string AdessoTesto() {
-    const std::time_t adesso = std::time(nullptr);
-    std::tm locale{};
-    localtime_r(&adesso, &locale);
-    char testo[32];
-    std::strftime(testo, sizeof testo, "%Y-%m-%d %H:%M:%S", &locale);
-    return testo;
 }
 
 }  // namespace
@@ -89,7 +80,7 @@ std::string NomeClasseErrore(const std::exception& errore) {
 void RegistraErroreLingua(const std::string& finestra, const std::exception& errore) {
     try {
         std::ofstream log(CartellaLogZor() + "cambio_lingua_errore.log", std::ios::app | std::ios::binary);
-        log << AdessoTesto() << "  accesso -> " << finestra << ": " << NomeClasseErrore(errore) << ": "
+        log << platform::OraLocale("%Y-%m-%d %H:%M:%S") << "  accesso -> " << finestra << ": " << NomeClasseErrore(errore) << ": "
             << errore.what() << "\n";
     } catch (...) {
         // The log is a help for finding the failing window; it must not add a failure.

@@ -1,6 +1,5 @@
 #include "audio/intestazione_log.h"
 
-#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 
@@ -8,6 +7,7 @@
 #include "app/cartelle.h"
 #include "app/impostazioni_effettive.h"
 #include "audio/log_diagnosi.h"
+#include "platform/tempo.h"
 
 namespace {
 
@@ -17,15 +17,6 @@ TImpostazioniGlobali ImpostazioniBrano(const std::string& midi) {
     } catch (const std::runtime_error&) {
         return ImpostazioniDiDefault();
     }
-}
-
-std::string DataOggi() {
-    const std::time_t adesso = std::time(nullptr);
-    std::tm oggi{};
-    localtime_r(&adesso, &oggi);
-    char testo[16];
-    std::strftime(testo, sizeof testo, "%Y-%m-%d", &oggi);
-    return testo;
 }
 
 std::string MidiEspanso(const std::string& midi) {
@@ -50,5 +41,6 @@ void IntestazioneLogDiagnosi(const std::string& Midi, const std::string& Operazi
                 "; correzione su armonia=" + (impostazioni.CorrezioneArmonica ? "attiva" : "spenta"));
     if (PercorsoLogDiagnosi().empty()) return;
     LogDiagnosi("");
-    LogDiagnosi("===== " + DataOggi() + "  " + Operazione + "  motore " + std::to_string(Motore) + "  MIDI: " + midi);
+    LogDiagnosi("===== " + platform::OraLocale("%Y-%m-%d") + "  " + Operazione + "  motore " + std::to_string(Motore) +
+                "  MIDI: " + midi);
 }

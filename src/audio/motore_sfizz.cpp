@@ -1,6 +1,5 @@
 #include "audio/motore_sfizz.h"
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -30,15 +29,6 @@ constexpr uint64_t kLimiteProvaMs = 15000;
 bool FileEsiste(const std::string& percorso) {
     std::error_code ec;
     return !percorso.empty() && fs::is_regular_file(percorso, ec);
-}
-
-std::string DataOra() {
-    const std::time_t adesso = std::time(nullptr);
-    std::tm locale{};
-    localtime_r(&adesso, &locale);
-    char testo[32];
-    std::strftime(testo, sizeof testo, "%Y-%m-%d %H:%M:%S", &locale);
-    return testo;
 }
 
 std::string EseguibileCorrente() {
@@ -145,7 +135,7 @@ TCorsaRender Corri(const std::vector<std::string>& argomenti, const TEtichettaSt
 
 void LogSfizz(const std::string& Messaggio) {
     try {
-        const std::string riga = DataOra() + " - " + Messaggio + "\n";
+        const std::string riga = platform::OraLocale("%Y-%m-%d %H:%M:%S") + " - " + Messaggio + "\n";
         const std::lock_guard<std::mutex> blocco(gMutexLog);
         std::ofstream log(CartellaLogZor() + "sfizz_debug.log", std::ios::binary | std::ios::app);
         log << riga;
