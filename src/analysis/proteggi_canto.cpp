@@ -14,6 +14,7 @@
 #include "midi/stato_midi.h"
 #include "platform/arrotonda.h"
 #include "platform/cede_ui.h"
+#include "platform/file_semplici.h"
 
 namespace {
 
@@ -21,13 +22,8 @@ constexpr int32_t kCanaleBatteria = 9;
 constexpr size_t kNoteGuidaMinime = 32;
 constexpr uint8_t kKitRoom = 8;
 
-void Elimina(const std::string& nome) {
-    std::error_code errore;
-    std::filesystem::remove(nome, errore);
-}
-
 void Sostituisci(std::string& nomeLavoro, const std::string& nuovo) {
-    Elimina(nomeLavoro);
+    platform::Elimina(nomeLavoro);
     nomeLavoro = nuovo;
 }
 
@@ -243,7 +239,7 @@ bool ProteggiCantoNucleo(const std::string& brano, const std::string& lavoro, in
     try {
         return Nucleo(brano, lavoro, guida, batteria, nuovoNome, rapporto);
     } catch (...) {
-        if (!nuovoNome.empty()) Elimina(nuovoNome);
+        if (!nuovoNome.empty()) platform::Elimina(nuovoNome);
         nuovoNome.clear();
         return false;
     }

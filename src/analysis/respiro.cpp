@@ -10,15 +10,11 @@
 #include "midi/nome_temp.h"
 #include "platform/casuale.h"
 #include "platform/cede_ui.h"
+#include "platform/file_semplici.h"
 
 namespace {
 
 constexpr int32_t kSemeRespiro = 31;
-
-void Elimina(const std::string& nome) {
-    std::error_code errore;
-    std::filesystem::remove(nome, errore);
-}
 
 TContestoRespiro Contesto(const TFileMidiTracce& file) {
     TContestoRespiro c;
@@ -84,10 +80,10 @@ bool RespiroFiatiMidi(const std::string& origine, const std::string& nomeSeme, s
         riuscito = false;
     }
     if (riuscito) {
-        Elimina(fraseggiato);
+        platform::Elimina(fraseggiato);
         nuovoNome = limitato;
     } else {
-        Elimina(limitato);
+        platform::Elimina(limitato);
     }
     return true;
 }
@@ -96,7 +92,7 @@ bool ApplicaRespiroSuTemp(std::string& nomeLavoro, const std::string& nomeSeme) 
     std::error_code errore;
     std::string nuovo;
     if (!std::filesystem::exists(nomeLavoro, errore) || !RespiroFiatiMidi(nomeLavoro, nomeSeme, nuovo)) return false;
-    Elimina(nomeLavoro);
+    platform::Elimina(nomeLavoro);
     nomeLavoro = nuovo;
     return true;
 }

@@ -7,13 +7,9 @@
 #include "app/lingua.h"
 #include "platform/cartelle_sistema.h"
 #include "platform/dialoghi.h"
+#include "platform/file_semplici.h"
 
 namespace {
-
-bool FileEsiste(const std::string& percorso) {
-    std::error_code errore;
-    return std::filesystem::is_regular_file(percorso, errore);
-}
 
 std::string Rifilato(const std::string& testo) {
     const size_t inizio = testo.find_first_not_of(" \t\r\n");
@@ -31,7 +27,7 @@ std::string PaginaHelpLingua(const std::string& pagina) {
     const std::string inglese = punto == std::string::npos
                                     ? pagina + "_EN"
                                     : pagina.substr(0, punto) + "_EN" + pagina.substr(punto);
-    return FileEsiste(CartellaHelp() + inglese) ? inglese : pagina;
+    return platform::FileEsiste(CartellaHelp() + inglese) ? inglese : pagina;
 }
 
 std::string CodificaUrlPercorso(const std::string& percorso) {
@@ -62,7 +58,7 @@ std::string IndirizzoPaginaHelp(const std::string& percorso, const std::string& 
 
 void ApriHelp(const std::string& pagina, const std::string& ancora) {
     const std::string percorso = CartellaHelp() + PaginaHelpLingua(pagina);
-    if (!FileEsiste(percorso)) {
+    if (!platform::FileEsiste(percorso)) {
         platform::MostraMessaggio("Pagina di help non trovata: " + percorso);
         return;
     }

@@ -6,15 +6,11 @@
 #include "app/archivio_media.h"
 #include "app/cartelle.h"
 #include "app/salva_ini.h"
+#include "platform/file_semplici.h"
 
 namespace {
 
 constexpr const char* kBrani = "Brani";
-
-bool Esiste(const std::string& percorso) {
-    std::error_code errore;
-    return !percorso.empty() && std::filesystem::exists(percorso, errore);
-}
 
 bool FileRegolare(const std::string& percorso) {
     std::error_code errore;
@@ -79,7 +75,7 @@ void RegistraMedia(const std::string& percorso, TFormatoArchivio formato) {
 
 TArrayVociArchivio CaricaArchivio() {
     TArrayVociArchivio voci;
-    if (!Esiste(StatoArchivio.PercorsoArchivio)) return voci;
+    if (!platform::Esiste(StatoArchivio.PercorsoArchivio)) return voci;
     const platform::FileIni archivio(StatoArchivio.PercorsoArchivio);
     for (const auto& [chiave, valore] : archivio.ReadSectionValues(kBrani)) {
         TVoceArchivio voce;
@@ -129,7 +125,7 @@ bool ImportaDaAltriSistemi(int32_t& importati, int32_t& nonImportabili) {
         if (suffisso == SuffissoSistema()) continue;
         const std::string altro =
             CartellaDatiZor() + NomeFileArchivio(StatoArchivio.FormatoCorrente, std::string(suffisso));
-        if (!Esiste(altro)) continue;
+        if (!platform::Esiste(altro)) continue;
         trovato = true;
         for (const auto& [chiave, valore] : platform::FileIni(altro).ReadSectionValues(kBrani)) {
             TVoceArchivio voce;

@@ -1,27 +1,16 @@
 #include "app/impostazioni_globali.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "app/chiavi_impostazioni.h"
 #include "app/impostazioni_effettive.h"
 #include "app/salva_ini.h"
 #include "platform/file_ini.h"
-
-namespace {
-
-bool FileEsiste(const std::string& percorso) {
-    std::error_code ec;
-    return !percorso.empty() && std::filesystem::exists(percorso, ec);
-}
-
-}  // namespace
+#include "platform/file_semplici.h"
 
 TImpostazioniGlobali ImpostazioniDiDefault() { return TImpostazioniGlobali{}; }
 
 TImpostazioniGlobali CaricaImpostazioniGlobali(const std::string& percorso, bool applica) {
     TImpostazioniGlobali impostazioni = ImpostazioniDiDefault();
-    if (FileEsiste(percorso)) {
+    if (platform::Esiste(percorso)) {
         const platform::FileIni ini(percorso);
         LeggiChiaviFileImpostazioni(ini, impostazioni);
         LeggiChiaviOpzioni(ini, "Opzioni", impostazioni);

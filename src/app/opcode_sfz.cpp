@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app/utilita_sistema.h"
+#include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 
 namespace {
@@ -18,11 +19,6 @@ namespace {
 std::mutex mutexCache;
 std::map<std::string, double> cacheGuadagni;
 std::map<std::string, int32_t> cacheTrasposizioni;
-
-bool FileEsiste(const std::string& percorso) {
-    std::error_code errore;
-    return !percorso.empty() && std::filesystem::exists(percorso, errore);
-}
 
 char MinuscolaAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -112,13 +108,13 @@ int32_t CalcolaTrasposizione(const std::string& percorso) {
 }  // namespace
 
 double GuadagnoCompensazioneSfz(const std::string& percorsoSfz) {
-    if (!FileEsiste(percorsoSfz)) return 1.0;
+    if (!platform::Esiste(percorsoSfz)) return 1.0;
     if (const auto noto = DallaCache(cacheGuadagni, percorsoSfz)) return *noto;
     return NellaCache(cacheGuadagni, percorsoSfz, CalcolaGuadagno(percorsoSfz));
 }
 
 int32_t TrasposizioneSfz(const std::string& percorsoSfz) {
-    if (!FileEsiste(percorsoSfz)) return 0;
+    if (!platform::Esiste(percorsoSfz)) return 0;
     if (const auto noto = DallaCache(cacheTrasposizioni, percorsoSfz)) return *noto;
     return NellaCache(cacheTrasposizioni, percorsoSfz, CalcolaTrasposizione(percorsoSfz));
 }

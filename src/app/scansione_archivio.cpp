@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/archivio_media.h"
+#include "platform/file_semplici.h"
 
 namespace fs = std::filesystem;
 
@@ -32,11 +33,6 @@ std::string ConBarra(std::string cartella) {
     return cartella;
 }
 
-bool FileEsiste(const std::string& percorso) {
-    std::error_code errore;
-    return fs::is_regular_file(percorso, errore);
-}
-
 std::string NomeFile(const std::string& percorso) {
     const size_t barra = percorso.find_last_of('/');
     return barra == std::string::npos ? percorso : percorso.substr(barra + 1);
@@ -51,7 +47,7 @@ std::string NomeProprioCartella(const std::string& cartella) {
 std::string PrimoMidiCon(const std::string& cartella, const std::string& base) {
     for (const char* estensione : kEstensioniMidi) {
         const std::string percorso = cartella + base + estensione;
-        if (FileEsiste(percorso)) return percorso;
+        if (platform::FileEsiste(percorso)) return percorso;
     }
     return "";
 }

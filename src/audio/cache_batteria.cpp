@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/cartelle_sistema.h"
+#include "platform/file_semplici.h"
 #include "platform/md5.h"
 
 namespace fs = std::filesystem;
@@ -24,11 +25,6 @@ bool SecondiModifica(const std::string& percorso, int64_t& secondi) {
     if (stat(percorso.c_str(), &info) != 0) return false;
     secondi = static_cast<int64_t>(info.st_mtime);
     return true;
-}
-
-bool FileEsiste(const std::string& percorso) {
-    std::error_code ec;
-    return !percorso.empty() && fs::is_regular_file(percorso, ec);
 }
 
 // Keys become file names, so only what ChiaveCacheBatteria makes is taken: a key from
@@ -77,7 +73,7 @@ std::string CartellaCacheBatteria() {
 }
 
 std::string ChiaveCacheBatteria(const std::string& midi, const std::string& sfz, const std::string& frequenza) {
-    if (!FileEsiste(midi) || !FileEsiste(sfz)) return "";
+    if (!platform::FileEsiste(midi) || !platform::FileEsiste(sfz)) return "";
     std::error_code ec;
     const uintmax_t dimensione = fs::file_size(sfz, ec);
     int64_t secondi = 0;
@@ -93,13 +89,13 @@ bool CaricaCacheBatteria(const std::string& chiave, const std::string& stem) {
     const std::string cartella = CartellaCacheBatteria();
     if (cartella.empty()) return false;
     const std::string voce = cartella + chiave + ".wav";
-    if (!FileEsiste(voce)) return false;
+    if (!platform::FileEsiste(voce)) return false;
     std::error_code ec;
     return fs::copy_file(voce, stem, fs::copy_options::overwrite_existing, ec) && !ec;
 }
 
 void SalvaCacheBatteria(const std::string& stem, const std::string& chiave) {
-    if (!ChiaveValida(chiave) || !FileEsiste(stem)) return;
+    if (!ChiaveValida(chiave) || !platform::FileEsiste(stem)) return;
     const std::string cartella = CartellaCacheBatteria();
     if (cartella.empty()) return;
     const std::string provvisorio = cartella + chiave + ".tmp";

@@ -7,6 +7,7 @@
 #include "audio/picchi_wav.h"
 #include "platform/cartella_temp.h"
 #include "platform/file_binario.h"
+#include "platform/file_semplici.h"
 #include "platform/processo.h"
 #include "platform/tempo.h"
 
@@ -37,11 +38,6 @@ struct FileDaEliminare {
     }
 };
 
-bool Esiste(const std::string& percorso) {
-    std::error_code ec;
-    return !percorso.empty() && fs::exists(percorso, ec);
-}
-
 // The test note's peak, or 0 when the render gave no file.
 double PiccoDiProva(const std::string& fluidsynth, const std::string& banco, const std::string& midi,
                     const std::string& wav) {
@@ -58,7 +54,7 @@ double PiccoDiProva(const std::string& fluidsynth, const std::string& banco, con
     const uint64_t inizio = platform::TickCountMs();
     while (render.InEsecuzione() && platform::TickCountMs() - inizio < kLimiteRenderMs) render.LeggiUscita(kPassoMs);
     render.Ferma();
-    return Esiste(wav) ? MisuraPiccoWav(wav) : 0.0;
+    return platform::Esiste(wav) ? MisuraPiccoWav(wav) : 0.0;
 }
 
 }  // namespace
@@ -84,7 +80,7 @@ bool ScriviMidiCalibrazione(const std::string& percorso, uint16_t divisione, int
 bool CalibraGuadagniCanali(const std::string& fluidsynth, const std::vector<int32_t>& programmi,
                            const std::vector<std::string>& banchi, std::array<double, 16>& guadagni) {
     guadagni.fill(1.0);
-    if (!Esiste(fluidsynth)) return false;
+    if (!platform::Esiste(fluidsynth)) return false;
     const std::string cartella = platform::CartellaTemporanea();
     const FileDaEliminare midi{cartella + "calib_nota_" + std::to_string(platform::TickCountMs()) + ".mid"};
     std::array<double, 16> picchi{};
@@ -92,7 +88,7 @@ bool CalibraGuadagniCanali(const std::string& fluidsynth, const std::vector<int3
     int validi = 0;
     for (size_t i = 0; i < 16; ++i) {
         if (i >= programmi.size() || i >= banchi.size() || programmi[i] < 0 || programmi[i] > 127 ||
-            !Esiste(banchi[i])) {
+            !platform::Esiste(banchi[i])) {
             continue;
         }
         if (!ScriviMidiCalibrazione(midi.percorso, 480, programmi[i], 960)) continue;

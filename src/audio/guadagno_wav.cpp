@@ -10,6 +10,7 @@
 #include "audio/esegui_ffmpeg.h"
 #include "audio/motore_sfizz.h"
 #include "midi/nome_temp.h"
+#include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/processo.h"
 #include "platform/sostituzione_sicura.h"
@@ -17,16 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool FileEsiste(const std::string& percorso) {
-    std::error_code ec;
-    return !percorso.empty() && fs::is_regular_file(percorso, ec);
-}
-
-void Elimina(const std::string& percorso) {
-    std::error_code ec;
-    fs::remove(percorso, ec);
-}
 
 // ffmpeg into the temporary file; the exit code, or -1 when it could not be started.
 int32_t EseguiGuadagno(const std::string& ffmpeg, const std::string& wav, const std::string& filtro,
@@ -50,10 +41,10 @@ std::string FiltroGuadagnoWav(double Guadagno, double AcutiDb, bool TaglioBassi)
 
 bool ApplicaGuadagnoWav(const std::string& Wav, double Guadagno, const std::string& FFmpeg, double AcutiDb,
                         bool TaglioBassi) {
-    if (!FileEsiste(Wav)) return true;
+    if (!platform::FileEsiste(Wav)) return true;
     const bool lavoro = (Guadagno > 0.0 && std::fabs(Guadagno - 1.0) >= 0.01) || AcutiDb > 0.0 || TaglioBassi;
     if (!lavoro) return true;
-    if (!FileEsiste(FFmpeg)) {
+    if (!platform::FileEsiste(FFmpeg)) {
         LogSfizz("[sfizz] ffmpeg non trovato: guadagno non applicato al wav " + Wav);
         return false;
     }
@@ -61,22 +52,22 @@ bool ApplicaGuadagnoWav(const std::string& Wav, double Guadagno, const std::stri
     try {
         temporaneo = Wav + ".gain_" + fs::path(NomeFileTempUnico("", "")).filename().string() + ".wav";
         const int32_t codice = EseguiGuadagno(FFmpeg, Wav, FiltroGuadagnoWav(Guadagno, AcutiDb, TaglioBassi), temporaneo);
-        if (codice != 0 || !FileEsiste(temporaneo)) {
+        if (codice != 0 || !platform::FileEsiste(temporaneo)) {
             LogSfizz("[sfizz] ffmpeg guadagno fallito (exit " + std::to_string(codice) +
                      "), wav lasciato invariato: " + Wav);
-            Elimina(temporaneo);
+            platform::Elimina(temporaneo);
             return false;
         }
         std::string messaggio;
         if (!platform::SostituisciFileConFile(Wav, temporaneo, messaggio)) {
             LogSfizz("[sfizz] Impossibile sostituire il wav originale: " + Wav + " (" + messaggio + ")");
-            Elimina(temporaneo);
+            platform::Elimina(temporaneo);
             return false;
         }
         return true;
     } catch (const std::exception& e) {
         LogSfizz(std::string("[sfizz] Errore ffmpeg guadagno: ") + e.what());
-        if (!temporaneo.empty()) Elimina(temporaneo);
+        if (!temporaneo.empty()) platform::Elimina(temporaneo);
         return false;
     }
 }

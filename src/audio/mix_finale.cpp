@@ -15,6 +15,7 @@
 #include "audio/riferimento_mix.h"
 #include "audio/stato_mixer.h"
 #include "audio/stereo_compensato.h"
+#include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/sostituzione_sicura.h"
 #include "platform/tempo.h"
@@ -33,16 +34,6 @@ std::string NomeFileMinuscolo(const std::string& percorso) {
 }
 
 bool UscitaWav(const std::string& fileUscita) { return NomeFileMinuscolo(fileUscita).ends_with(".wav"); }
-
-bool Esiste(const std::string& percorso) {
-    std::error_code errore;
-    return fs::exists(percorso, errore);
-}
-
-void Cancella(const std::string& percorso) {
-    std::error_code errore;
-    fs::remove(percorso, errore);
-}
 
 std::string Ultimi500(const std::string& testo) { return testo.size() > 500 ? testo.substr(testo.size() - 500) : testo; }
 
@@ -63,7 +54,7 @@ std::string Secondi(uint64_t da, uint64_t a) { return platform::FormatFloat("0.0
 struct TPuliziaCorsa {
     std::vector<std::string> file;
     ~TPuliziaCorsa() {
-        for (const std::string& f : file) Cancella(f);
+        for (const std::string& f : file) platform::Elimina(f);
         StatoAudioMixer.MixerAvanzamento = nullptr;
     }
 };
@@ -148,7 +139,7 @@ bool CorsaMixMisura(TCorsaMix& c) {
     const int32_t codice = EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
     c.t1 = platform::TickCountMs();
     Avanzamento(55);
-    if (codice == 0 && Esiste(c.M)) return true;
+    if (codice == 0 && platform::Esiste(c.M)) return true;
     if (codice == kAnnullato) return Fallisci(c, kInterrotto);
     return Fallisci(c, ErroreCritico("FFmpeg Errore critico nel mixaggio ", codice, c.uscita));
 }
@@ -165,11 +156,11 @@ bool CorsaStereo(TCorsaMix& c) {
     AggiungiUsciteMisura(argomenti, c.Mstereo, c.profiloStile);
     const int32_t codice = EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
     if (codice == kAnnullato) return Fallisci(c, kInterrotto);
-    if (codice != 0 || !Esiste(c.Mstereo)) return Fallisci(c, "Compensazione stereo: " + Ultimi500(c.uscita));
+    if (codice != 0 || !platform::Esiste(c.Mstereo)) return Fallisci(c, "Compensazione stereo: " + Ultimi500(c.uscita));
     std::error_code copia;
     fs::copy_file(c.Mstereo, c.M, fs::copy_options::overwrite_existing, copia);
     if (copia) return Fallisci(c, "Copia mix stereo compensato fallita");
-    Cancella(c.Mstereo);
+    platform::Elimina(c.Mstereo);
     c.t1 = platform::TickCountMs();
     return true;
 }
@@ -322,13 +313,13 @@ bool Codifica(TCorsaMix& c, const std::string& K) {
     const int32_t codice = EseguiFFmpeg(c.ffmpeg, argomenti, uscita);
     RiepilogoTempi(c, t2);
     if (codice != 0) {
-        Cancella(parte);
+        platform::Elimina(parte);
         if (codice == kAnnullato) return Fallisci(c, kInterrotto);
         return Fallisci(c, ErroreCritico("FFmpeg Errore critico ", codice, uscita));
     }
     std::string errore;
     if (!platform::SostituisciFileConFile(c.P.FileUscita, parte, errore)) {
-        Cancella(parte);
+        platform::Elimina(parte);
         return Fallisci(c, errore);
     }
     return true;
@@ -372,7 +363,7 @@ bool CostruisciEseguiMix(const TParametriMix& Parametri, std::string& Messaggio,
     PreparaIngressi(c, MandataSenzaBatteria);
     c.volume = VolumeUscita(Parametri.VolumePercento);
     c.profiloStile = s.MixStileProfilo;
-    Cancella(c.M);
+    platform::Elimina(c.M);
 
     if (!CorsaMixMisura(c)) return false;
     if (std::abs(c.W - 1.0) > 0.00001 && !CorsaStereo(c)) return false;

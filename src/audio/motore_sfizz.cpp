@@ -8,6 +8,7 @@
 
 #include "app/cartelle.h"
 #include "app/percorsi_programmi.h"
+#include "platform/file_semplici.h"
 #include "platform/processo.h"
 #include "platform/tempo.h"
 
@@ -25,11 +26,6 @@ std::string gUltimoErrore;
 constexpr size_t kMassimoCatturato = 3000;
 constexpr int32_t kLimitePredefinitoSecondi = 120;
 constexpr uint64_t kLimiteProvaMs = 15000;
-
-bool FileEsiste(const std::string& percorso) {
-    std::error_code ec;
-    return !percorso.empty() && fs::is_regular_file(percorso, ec);
-}
 
 std::string EseguibileCorrente() {
     std::error_code ec;
@@ -68,7 +64,7 @@ bool ControllaDisponibilita() {
     LogSfizz("ParamStr(0) = \"" + EseguibileCorrente() + "\"");
     const std::string percorso = RisolviPercorsoSfizzRender();
     LogSfizz("Percorso risolto per sfizz_render: \"" + percorso + "\"");
-    if (!FileEsiste(percorso)) {
+    if (!platform::FileEsiste(percorso)) {
         LogSfizz("[sfizz] Eseguibile sfizz_render non trovato.");
         LogSfizz("RISULTATO: sfizz_render NON trovato (percorso vuoto o file inesistente).");
         return false;
@@ -184,11 +180,11 @@ bool SfizzRenderMidiToWavEx(const std::string& Sfz, const std::string& Midi, con
     ImpostaUltimoErrore("");
     if (Scaduto != nullptr) *Scaduto = false;
     const int32_t limite = LimiteSecondi <= 0 ? kLimitePredefinitoSecondi : LimiteSecondi;
-    if (!FileEsiste(Sfz)) {
+    if (!platform::FileEsiste(Sfz)) {
         ImpostaUltimoErrore("File SFZ non trovato.");
         return false;
     }
-    if (!FileEsiste(Midi)) {
+    if (!platform::FileEsiste(Midi)) {
         ImpostaUltimoErrore("File MIDI non trovato.");
         return false;
     }
@@ -212,7 +208,7 @@ bool SfizzRenderMidiToWavEx(const std::string& Sfz, const std::string& Midi, con
             ImpostaUltimoErrore(errore);
             LogSfizz("[sfizz] sfizz_render exit code: " + std::to_string(corsa.codice) + " - " + errore.substr(0, 1500));
         } else if (!corsa.fermato) {
-            riuscito = FileEsiste(Wav);
+            riuscito = platform::FileEsiste(Wav);
             if (!riuscito) {
                 const std::string errore =
                     "sfizz_render terminato senza errori ma senza creare il file audio.\n" + corsa.uscita;
@@ -232,11 +228,11 @@ bool SfizzRenderMidiToWavEx(const std::string& Sfz, const std::string& Midi, con
 
 bool SfizzRenderMidiToWav(const std::string& Sfz, const std::string& Midi, const std::string& Wav,
                           int32_t Frequenza, double Guadagno) {
-    if (!FileEsiste(Sfz)) {
+    if (!platform::FileEsiste(Sfz)) {
         LogSfizz("[sfizz] File SFZ non trovato: " + Sfz);
         return false;
     }
-    if (!FileEsiste(Midi)) {
+    if (!platform::FileEsiste(Midi)) {
         LogSfizz("[sfizz] File MIDI non trovato: " + Midi);
         return false;
     }
@@ -258,7 +254,7 @@ bool SfizzRenderMidiToWav(const std::string& Sfz, const std::string& Midi, const
         LogSfizz("[sfizz] sfizz_render exit code: " + std::to_string(r.codiceUscita));
         return false;
     }
-    if (!FileEsiste(Wav)) return false;
+    if (!platform::FileEsiste(Wav)) return false;
     ApplicaGuadagnoRender(Wav, Guadagno);
     return true;
 }

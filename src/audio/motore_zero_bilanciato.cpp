@@ -18,6 +18,7 @@
 #include "midi/nome_temp.h"
 #include "midi/traccia_midi.h"
 #include "platform/cede_ui.h"
+#include "platform/file_semplici.h"
 #include "platform/processo.h"
 #include "platform/tempo.h"
 #include "soundfonts/blocco_avvio.h"
@@ -41,16 +42,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace motore_zero;
-
-void Elimina(const std::string& percorso) {
-    std::error_code ec;
-    if (!percorso.empty()) fs::remove(percorso, ec);
-}
-
-bool Esiste(const std::string& percorso) {
-    std::error_code ec;
-    return fs::exists(percorso, ec);
-}
 
 bool Copia(const std::string& da, const std::string& a) {
     std::error_code ec;
@@ -104,7 +95,7 @@ void Somma(const TCorsa& corsa, const std::vector<std::string>& ingressi, const 
     }
     p.insert(p.end(), {"-c:a", "pcm_f32le", uscita});
     EseguiEAttendi(corsa, corsa.FFmpeg, p);
-    if (!Esiste(uscita)) throw std::runtime_error("Mix bilanciato mancante");
+    if (!platform::Esiste(uscita)) throw std::runtime_error("Mix bilanciato mancante");
 }
 
 struct TStem {
@@ -127,12 +118,12 @@ std::string PreparaStem(TCorsa& corsa, int32_t c, bool principale, bool ombra, c
     if (principale) {
         Somma(corsa, {stem, parteOmbra}, mix);
         const bool copiato = Copia(mix, stem);
-        Elimina(mix);
+        platform::Elimina(mix);
         if (!copiato) throw std::runtime_error("Copia raddoppio fallita");
     } else if (!Copia(parteOmbra, stem)) {
         throw std::runtime_error("Copia ombra fallita");
     }
-    Elimina(parteOmbra);
+    platform::Elimina(parteOmbra);
     return stem;
 }
 
@@ -154,7 +145,7 @@ void Corsa(TCorsa& corsa, const std::string& uscita, int32_t canaleRiferimento, 
            std::string& wavRiferimento, int32_t maxParalleli) {
     const TCanaliPresenti principale = CanaliConNote(corsa.Processo.Parametri.back());
     TCanaliPresenti ombra{};
-    if (!corsa.MidiOmbra.empty() && Esiste(corsa.MidiOmbra)) ombra = CanaliConNote(corsa.MidiOmbra);
+    if (!corsa.MidiOmbra.empty() && platform::Esiste(corsa.MidiOmbra)) ombra = CanaliConNote(corsa.MidiOmbra);
     RenderParti(corsa, principale, ombra, maxParalleli);
 
     const std::string mix = corsa.Cartella + "mix.wav";
@@ -190,7 +181,7 @@ std::string CartellaCorsa() {
 }
 
 void PulisciCorsa(const TCorsa& corsa) {
-    for (const std::string& f : corsa.Pulizia) Elimina(f);
+    for (const std::string& f : corsa.Pulizia) platform::Elimina(f);
     std::error_code ec;
     fs::remove_all(corsa.Cartella, ec);
 }
@@ -212,7 +203,7 @@ void RenderizzaZeroBilanciato(const TComandoRender& processo, const std::string&
     try {
         Corsa(corsa, uscita, canaleRiferimento, suStem, wavRiferimento, maxParalleli);
     } catch (...) {
-        Elimina(wavRiferimento);
+        platform::Elimina(wavRiferimento);
         wavRiferimento.clear();
         PulisciCorsa(corsa);
         throw;

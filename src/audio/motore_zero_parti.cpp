@@ -10,6 +10,7 @@
 #include "audio/motore_zero_interno.h"
 #include "balance/registro_piatti.h"
 #include "balance/registro_render.h"
+#include "platform/file_semplici.h"
 #include "platform/processo.h"
 #include "platform/tempo.h"
 
@@ -31,16 +32,6 @@ struct TJob {
     bool Fatto = false;
 };
 
-void Elimina(const std::string& percorso) {
-    std::error_code ec;
-    if (!percorso.empty()) fs::remove(percorso, ec);
-}
-
-bool Esiste(const std::string& percorso) {
-    std::error_code ec;
-    return fs::exists(percorso, ec);
-}
-
 bool IniziaCon(const std::string& testo, const std::string& inizio) { return testo.rfind(inizio, 0) == 0; }
 
 std::string NomeFile(const std::string& percorso) { return fs::path(percorso).filename().string(); }
@@ -49,7 +40,7 @@ void Isola(TCorsa& corsa, std::vector<TJob>& job, const std::string& sorgente, i
            const std::string& prefisso) {
     std::string isolato;
     if (!IsolaCanaleMidi(sorgente, canale, isolato)) {
-        Elimina(isolato);
+        platform::Elimina(isolato);
         throw std::runtime_error("Isolamento audio fallito");
     }
     TJob j;
@@ -100,7 +91,7 @@ bool ControllaJob(const TCorsa& corsa, TJob& j) {
         }
         return false;
     }
-    if (p.CodiceUscita() != 0 || !Esiste(j.WavJob)) throw std::runtime_error("Rendering canale audio fallito");
+    if (p.CodiceUscita() != 0 || !platform::Esiste(j.WavJob)) throw std::runtime_error("Rendering canale audio fallito");
     RegistraJob(corsa, j);
     j.ProcessoJob.reset();
     return true;

@@ -13,6 +13,7 @@
 #include "midi/stato_midi.h"
 #include "platform/casuale.h"
 #include "platform/dialoghi.h"
+#include "platform/file_semplici.h"
 
 namespace fs = std::filesystem;
 
@@ -50,11 +51,6 @@ bool HaEstensione(const std::string& percorso, const char* estensione) {
     const std::string nome = NomeFile(percorso);
     const size_t punto = nome.rfind('.');
     return punto != std::string::npos && Minuscole(nome.substr(punto)) == estensione;
-}
-
-bool FileEsiste(const std::string& percorso) {
-    std::error_code ec;
-    return !percorso.empty() && fs::is_regular_file(percorso, ec);
 }
 
 // Another spelling of the same file, or a link to it, is the same bank.
@@ -140,7 +136,7 @@ void ImpostaSemeCanale(const std::string& midi, int32_t canale, const TFinestraC
 std::string Sf2CanaleSuonabile(const std::string& bancoCella, const std::string& sf2Globale, int32_t canale,
                                int32_t programma) {
     if (canale == kCanaleBatteria || programma < 0 || programma > 127) return bancoCella;
-    if (!HaEstensione(bancoCella, ".sf2") || !FileEsiste(bancoCella) || !FileEsiste(sf2Globale)) return bancoCella;
+    if (!HaEstensione(bancoCella, ".sf2") || !platform::FileEsiste(bancoCella) || !platform::FileEsiste(sf2Globale)) return bancoCella;
     if (StessoBanco(bancoCella, sf2Globale)) return bancoCella;
     // An unreadable cell bank (-1) keeps the cell: the render will say what is wrong with it.
     if (Sf2HaPreset(bancoCella, 0, programma) == 0 && Sf2HaPreset(bancoCella, 0, 0) == 0) return sf2Globale;
@@ -148,7 +144,7 @@ std::string Sf2CanaleSuonabile(const std::string& bancoCella, const std::string&
 }
 
 void ForzaPresetSf2Canale(std::string& midiTemp, const std::string& banco, int32_t canale) {
-    if (canale == kCanaleBatteria || !HaEstensione(banco, ".sf2") || !FileEsiste(midiTemp)) return;
+    if (canale == kCanaleBatteria || !HaEstensione(banco, ".sf2") || !platform::FileEsiste(midiTemp)) return;
     int32_t bancoPreset = 0;
     int32_t programma = 0;
     if (!Sf2PresetUnico(banco, bancoPreset, programma)) return;

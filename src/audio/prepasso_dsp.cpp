@@ -7,25 +7,16 @@
 #include "audio/esegui_ffmpeg.h"
 #include "audio/stato_mixer.h"
 #include "audio/valvola_bassi.h"
+#include "platform/file_semplici.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool Esiste(const std::string& percorso) {
-    std::error_code errore;
-    return fs::exists(percorso, errore);
-}
-
-void Cancella(const std::string& percorso) {
-    std::error_code errore;
-    fs::remove(percorso, errore);
-}
-
 struct TPuliziaPrepasso {
     std::vector<std::string> file;
     ~TPuliziaPrepasso() {
-        for (const std::string& f : file) Cancella(f);
+        for (const std::string& f : file) platform::Elimina(f);
     }
 };
 
@@ -68,8 +59,8 @@ bool MixConPreDsp(const TParametriMix& Parametri, std::string& Messaggio) {
     const std::string premix = base + "_dsppre.wav";
     const std::string elaborato = base + "_dspout.wav";
     const std::string mandata = base + "_drysend.wav";
-    Cancella(premix);
-    Cancella(elaborato);
+    platform::Elimina(premix);
+    platform::Elimina(elaborato);
     TPuliziaPrepasso pulizia{{premix, elaborato, mandata}};
 
     const std::vector<std::string>& stem = Parametri.ElencoStem;
@@ -85,7 +76,7 @@ bool MixConPreDsp(const TParametriMix& Parametri, std::string& Messaggio) {
                 Messaggio = kInterrottoUtente;
                 return false;
             }
-            if (codice != 0 || !Esiste(mandata)) {
+            if (codice != 0 || !platform::Esiste(mandata)) {
                 Messaggio = "Impossibile preparare il riverbero senza batteria.";
                 return false;
             }
@@ -98,9 +89,9 @@ bool MixConPreDsp(const TParametriMix& Parametri, std::string& Messaggio) {
             return false;
         }
         std::string messaggioDsp;
-        conElaborato = codice == 0 && Esiste(premix) &&
+        conElaborato = codice == 0 && platform::Esiste(premix) &&
                        ApplicaValvolaBassiWav(premix, elaborato, s.MixUsaValvola, s.MixUsaBassiMulti, messaggioDsp) &&
-                       Esiste(elaborato);
+                       platform::Esiste(elaborato);
     }
     if (!conElaborato) return CostruisciEseguiMix(Parametri, Messaggio, "");
     TParametriMix elaborati = Parametri;

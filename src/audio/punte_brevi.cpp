@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "audio/inviluppo_wav.h"
+#include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 
 namespace {
@@ -57,11 +58,6 @@ bool Rinomina(const std::string& da, const std::string& a) {
     std::error_code ec;
     fs::rename(da, a, ec);
     return !ec;
-}
-
-void Elimina(const std::string& percorso) {
-    std::error_code ec;
-    if (!percorso.empty()) fs::remove(percorso, ec);
 }
 
 // Mean square of every sample of each 20 ms window, with the stem's manual gain undone.
@@ -115,7 +111,7 @@ bool Esegui(const std::vector<std::string>& stem, const std::vector<int32_t>& pr
         TStatoStem& s = stati[i];
         if (s.fileTagliato.empty()) continue;
         const std::string backup = NuovoFileAccanto(stem[i], "pbb");
-        Elimina(backup);
+        platform::Elimina(backup);
         if (!Rinomina(stem[i], backup)) throw std::runtime_error("Backup stem fallito");
         s.backup = backup;
         if (!Rinomina(s.fileTagliato, stem[i])) throw std::runtime_error("Sostituzione stem fallita");
@@ -123,7 +119,7 @@ bool Esegui(const std::vector<std::string>& stem, const std::vector<int32_t>& pr
         s.sostituito = true;
     }
     for (TStatoStem& s : stati) {
-        Elimina(s.backup);
+        platform::Elimina(s.backup);
         s.backup.clear();
     }
 
@@ -146,7 +142,7 @@ void Ripristina(const std::vector<std::string>& stem, std::vector<TStatoStem>& s
     for (size_t i = 0; i < stati.size(); ++i) {
         TStatoStem& s = stati[i];
         if (s.backup.empty()) continue;
-        if (s.sostituito) Elimina(stem[i]);
+        if (s.sostituito) platform::Elimina(stem[i]);
         if (Rinomina(s.backup, stem[i])) {
             s.backup.clear();
             s.sostituito = false;
@@ -169,7 +165,7 @@ bool RegolaPunteBrevi(const std::vector<std::string>& stem, const std::vector<in
 
     std::vector<TStatoStem> stati(n);
     auto eliminaTagli = [&] {
-        for (const TStatoStem& s : stati) Elimina(s.fileTagliato);
+        for (const TStatoStem& s : stati) platform::Elimina(s.fileTagliato);
     };
     bool risultato = false;
     try {

@@ -19,6 +19,7 @@
 #include "balance/recupero_cali.h"
 #include "midi/nome_temp.h"
 #include "pipeline/griglia_canali.h"
+#include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/processo.h"
 
@@ -28,16 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kProgrammaRumori = 120;
 constexpr double kObiettivoDb = 6.0;
-
-bool Esiste(const std::string& percorso) {
-    std::error_code ec;
-    return !percorso.empty() && fs::exists(percorso, ec);
-}
-
-void Elimina(const std::string& percorso) {
-    std::error_code ec;
-    if (!percorso.empty()) fs::remove(percorso, ec);
-}
 
 std::string Decimale(double valore) { return platform::FormatFloat("0.0", valore); }
 
@@ -57,9 +48,9 @@ bool EstensioneSf2(const std::string& percorso) {
 // The song's SoundFont when it has the fret-noise preset, else the GM bank shipped beside the
 // program; "" (with the log line) when neither has it.
 std::string BancoRumori(const std::string& globale) {
-    if (EstensioneSf2(globale) && Esiste(globale) && Sf2HaPreset(globale, 0, kProgrammaRumori) == 1) return globale;
+    if (EstensioneSf2(globale) && platform::Esiste(globale) && Sf2HaPreset(globale, 0, kProgrammaRumori) == 1) return globale;
     const std::string riserva = CartelleDipendenze().Eseguibile + "FluidR3 GM.sf2";
-    if (Esiste(riserva) && Sf2HaPreset(riserva, 0, kProgrammaRumori) == 1) return riserva;
+    if (platform::Esiste(riserva) && Sf2HaPreset(riserva, 0, kProgrammaRumori) == 1) return riserva;
     LogDiagnosi("rumori corde: nessun banco con preset120 disponibile");
     return "";
 }
@@ -120,7 +111,7 @@ void CreaStemRumori(std::vector<std::string>& stem, const std::string& midi, con
     const std::string banco = BancoRumori(finestra.SoundFont);
     if (banco.empty()) return;
     const std::string fluidsynth = RisolviPercorsoEseguibile(PathFluidsynth, "fluidsynth");
-    if (!Esiste(fluidsynth)) return;
+    if (!platform::Esiste(fluidsynth)) return;
 
     int32_t canaleRumori = -1;
     int32_t rumori = 0;
@@ -138,9 +129,9 @@ void CreaStemRumori(std::vector<std::string>& stem, const std::string& midi, con
     }
 
     const std::string wav = StemCorde(midi);
-    Elimina(wav);
-    if (!RenderRumori(fluidsynth, daSuonare, wav, banco, finestra) || Annullato(finestra) || !Esiste(wav)) {
-        Elimina(wav);
+    platform::Elimina(wav);
+    if (!RenderRumori(fluidsynth, daSuonare, wav, banco, finestra) || Annullato(finestra) || !platform::Esiste(wav)) {
+        platform::Elimina(wav);
         return;
     }
     LivellaRumori(wav, stem, finestra.Griglia);
@@ -177,10 +168,10 @@ void AggiungiStemRumoriCorde(std::vector<std::string>& stem, const std::string& 
     } catch (const std::exception& e) {
         // The noise part is an extra: whatever went wrong, the job goes on without it.
         LogDiagnosi(std::string("rumori corde: ") + e.what());
-        if (std::find(stem.begin(), stem.end(), StemCorde(midi)) == stem.end()) Elimina(StemCorde(midi));
+        if (std::find(stem.begin(), stem.end(), StemCorde(midi)) == stem.end()) platform::Elimina(StemCorde(midi));
     }
-    Elimina(midiRumori);
-    Elimina(midiRumori + "_cut.mid");
+    platform::Elimina(midiRumori);
+    platform::Elimina(midiRumori + "_cut.mid");
 }
 
 void MixaCordeNelBrano(const std::string& wavAnteprima, const std::string& midi, bool attivo, int32_t canale,
@@ -194,10 +185,10 @@ void MixaCordeNelBrano(const std::string& wavAnteprima, const std::string& midi,
             ffmpeg, {"-nostdin", "-loglevel", "error", "-y", "-i", wavAnteprima, "-i", lista[1], "-filter_complex",
                      "amix=inputs=2:normalize=0:duration=first:dropout_transition=0", "-c:a", "pcm_s16le", mix});
         std::error_code ec;
-        if (esito.avviato && esito.esito == platform::EsitoAttesa::Finito && esito.codiceUscita == 0 && Esiste(mix)) {
+        if (esito.avviato && esito.esito == platform::EsitoAttesa::Finito && esito.codiceUscita == 0 && platform::Esiste(mix)) {
             fs::copy_file(mix, wavAnteprima, fs::copy_options::overwrite_existing, ec);
         }
     }
-    Elimina(mix);
-    Elimina(StemCorde(midi));
+    platform::Elimina(mix);
+    platform::Elimina(StemCorde(midi));
 }

@@ -17,6 +17,7 @@
 #include "balance/regole_volume.h"
 #include "balance/riferimento_sfz.h"
 #include "platform/file_ini.h"
+#include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/tempo.h"
 
@@ -37,14 +38,9 @@ std::string Minuscolo(std::string testo) {
     return testo;
 }
 
-bool Esiste(const std::string& percorso) {
-    std::error_code errore;
-    return fs::exists(percorso, errore);
-}
-
 void LeggiRiferimentiManuali(const std::string& midi) {
     AzzeraRiferimentiVolume();
-    if (midi.empty() || !Esiste(PercorsoSidecar(midi))) return;
+    if (midi.empty() || !platform::Esiste(PercorsoSidecar(midi))) return;
     const platform::FileIni ini(PercorsoSidecar(midi));
     for (int32_t n = 1; n <= 16; ++n) {
         const std::string numero = std::to_string(n);
@@ -124,7 +120,7 @@ void Mediana(TLavoroBilancio& x, double soglia) {
 
 void MixContestuale(TLavoroBilancio& x) {
     for (size_t i = 0; i < x.Stem.size(); ++i) {
-        if (!x.Inclusi[i] || !Esiste(x.Stem[i])) continue;
+        if (!x.Inclusi[i] || !platform::Esiste(x.Stem[i])) continue;
         double rapporto = 0.0;
         int32_t finestre = 0;
         if (!RiferimentoBatteriaPresente() && CanaleRitmicoMix(x.Programmi[i])) {

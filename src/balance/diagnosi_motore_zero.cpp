@@ -9,6 +9,7 @@
 #include "balance/misura_loudness_stem.h"
 #include "balance/rapporti_ruoli.h"
 #include "balance/regola_q.h"
+#include "platform/file_semplici.h"
 
 namespace fs = std::filesystem;
 
@@ -27,11 +28,6 @@ TPercorsiDiagnosi Percorsi(const std::string& midi) {
     auto file = [&](const char* coda) { return (cartella / (base + coda)).string(); };
     return {file("_diagnosi_base.tsv"), file("_diagnosi_base_motore0.tsv"), file("_picchi_sostenuti_motore0.tsv"),
             file("_bilanciamento_ruoli.tsv")};
-}
-
-bool Esiste(const std::string& percorso) {
-    std::error_code errore;
-    return fs::exists(percorso, errore);
 }
 
 // A report left by an earlier run must not pass for this run's when this run cannot write it.
@@ -55,7 +51,7 @@ void Picchi(const TPercorsiDiagnosi& p, const std::string& midi, const std::vect
             const TProfiliLoudness& profili) {
     try {
         SalvaRapportoPicchiSostenuti(p.Picchi, midi, stem, profili);
-        if (Esiste(p.Picchi)) LogDiagnosi("misure picchi sostenuti: " + p.Picchi);
+        if (platform::Esiste(p.Picchi)) LogDiagnosi("misure picchi sostenuti: " + p.Picchi);
     } catch (const std::exception& e) {
         LogDiagnosi(std::string("misure picchi sostenuti non salvate: ") + e.what());
     }
@@ -64,7 +60,7 @@ void Picchi(const TPercorsiDiagnosi& p, const std::string& midi, const std::vect
 void Ruoli(const TPercorsiDiagnosi& p) {
     try {
         SalvaRapportoRuoliDiagnostico(p.Ruoli, p.Base);
-        if (Esiste(p.Ruoli)) LogDiagnosi("rapporto ruoli diagnostico sola lettura: " + p.Ruoli);
+        if (platform::Esiste(p.Ruoli)) LogDiagnosi("rapporto ruoli diagnostico sola lettura: " + p.Ruoli);
     } catch (const std::exception& e) {
         LogDiagnosi(std::string("rapporto ruoli diagnostico non salvato: ") + e.what());
     }
@@ -77,7 +73,7 @@ void Diagnosi(const std::vector<std::string>& stem, const std::string& midi) {
     TProfiliLoudness profili;
     MisuraLoudnessParallela(stem, lufs, profili);
     SalvaDiagnosiBaseRuoli(p.Base, stem, profili, StatoAudioMixer.MixerGuidaRiferimento);
-    if (!Esiste(p.Base)) {
+    if (!platform::Esiste(p.Base)) {
         LogDiagnosi("diagnosi base motore 0: report non creato (dati MIDI non disponibili)");
         return;
     }

@@ -9,6 +9,7 @@
 
 #include "app/percorsi_programmi.h"
 #include "audio/esegui_ffmpeg.h"
+#include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/tempo.h"
 
@@ -47,11 +48,6 @@ std::string FiltroGuadagno(double guadagnoDb) {
     return filtro;
 }
 
-void Elimina(const std::string& percorso) {
-    std::error_code errore;
-    fs::remove(percorso, errore);
-}
-
 bool Rinomina(const std::string& da, const std::string& a) {
     std::error_code errore;
     fs::rename(da, a, errore);
@@ -66,7 +62,7 @@ void Installa(const platform::Processo* processo, const std::string& stem, const
     }
     if (!Rinomina(stem, riserva)) throw std::runtime_error("Impossibile conservare il WAV prima del bilanciamento");
     if (Rinomina(copia, stem)) {
-        Elimina(riserva);
+        platform::Elimina(riserva);
         return;
     }
     if (Rinomina(riserva, stem)) throw std::runtime_error("Impossibile installare il WAV bilanciato");
@@ -119,7 +115,7 @@ void AttendiGuadagnoWav(std::unique_ptr<platform::Processo> processo, const std:
         const std::string& copia;
         ~Pulizia() {
             processo.reset();
-            Elimina(copia);
+            platform::Elimina(copia);
         }
     } pulizia{processo, copia};
     if (processo) platform::AttendiProcesso(*processo);

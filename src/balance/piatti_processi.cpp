@@ -8,6 +8,7 @@
 #include "balance/piatti_interno.h"
 #include "balance/registro_piatti.h"
 #include "midi/nome_temp.h"
+#include "platform/file_semplici.h"
 #include "platform/processo.h"
 #include "platform/tempo.h"
 
@@ -17,11 +18,6 @@ namespace {
 
 constexpr uint64_t kLimiteMs = 600000;
 constexpr uint64_t kAttesaFermaMs = 3000;
-
-bool Esiste(const std::string& percorso) {
-    std::error_code errore;
-    return fs::is_regular_file(percorso, errore);
-}
 
 void Dormi(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -81,7 +77,7 @@ void EseguiFFmpegPiatti(const std::string& ffmpeg, const std::string& grafo, con
         if (platform::TickCountMs() - inizio > kLimiteMs) throw std::runtime_error("Timeout somma piatti");
         Dormi(5);
     }
-    if (p.CodiceUscita() != 0 || !Esiste(uscita)) {
+    if (p.CodiceUscita() != 0 || !platform::FileEsiste(uscita)) {
         const std::string& testo = p.Uscita();
         throw std::runtime_error("FFmpeg piatti: " + testo.substr(testo.size() > 4096 ? testo.size() - 4096 : 0));
     }
@@ -114,7 +110,7 @@ void RenderClassiPiatti(int32_t classi, bool modoRock, const TPiattiContinua& co
         Dormi(10);
     }
     for (size_t k = 0; k < processi.size(); ++k) {
-        if (!processi[k]->Avviato() || processi[k]->CodiceUscita() != 0 || !Esiste(file.Wav[k])) {
+        if (!processi[k]->Avviato() || processi[k]->CodiceUscita() != 0 || !platform::FileEsiste(file.Wav[k])) {
             throw std::runtime_error("Render separato piatti fallito");
         }
     }

@@ -16,15 +16,11 @@
 #include "pipeline/lavoro_crea_file.h"
 #include "platform/cede_ui.h"
 #include "platform/dialoghi.h"
+#include "platform/file_semplici.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool FileEsiste(const std::string& percorso) {
-    std::error_code ec;
-    return !percorso.empty() && fs::is_regular_file(percorso, ec);
-}
 
 void EliminaSeEsiste(const std::string& percorso) {
     std::error_code ec;
@@ -67,13 +63,13 @@ struct TPulizia {
 
 // Guards 5 to 11: true when the run may go on, with the output names set.
 TEsitoCreaFile Guardie(TLavoroCreaFile& l, int32_t motore) {
-    if (!FileEsiste(l.Midi)) {
+    if (!platform::FileEsiste(l.Midi)) {
         ErroreCreaFile("Errore: selezionare un file MIDI/KAR.");
         return TEsitoCreaFile::Guardia;
     }
     IntestazioneLogDiagnosi(l.Midi, "CREA FILE AUDIO", motore);
     LogGrigliaCanali(l.Controlli->Griglia);
-    if (motore != 2 && !FileEsiste(l.Sf2)) {
+    if (motore != 2 && !platform::FileEsiste(l.Sf2)) {
         ErroreCreaFile("Errore: selezionare un SoundFont (.sf2).");
         return TEsitoCreaFile::Guardia;
     }

@@ -10,19 +10,20 @@
 #include "analysis/raddoppio.h"
 #include "analysis/respiro.h"
 #include "analysis/stato_proteggi_canto.h"
-#include "balance/regole_volume.h"
-#include "balance/riferimento_senza_guida.h"
 #include "app/percorsi_programmi.h"
 #include "audio/log_diagnosi.h"
 #include "audio/mix_finale.h"
 #include "audio/motore_zero_bilanciato.h"
 #include "audio/stato_mixer.h"
+#include "balance/regole_volume.h"
+#include "balance/riferimento_senza_guida.h"
 #include "midi/batteria.h"
 #include "midi/correttore.h"
 #include "midi/groove.h"
 #include "midi/stato_midi.h"
 #include "pipeline/griglia_midi.h"
 #include "pipeline/lavoro_crea_file.h"
+#include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/processo.h"
 
@@ -30,22 +31,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Esiste(const std::string& percorso) {
-    std::error_code ec;
-    return !percorso.empty() && fs::exists(percorso, ec);
-}
-
-void Elimina(const std::string& percorso) {
-    std::error_code ec;
-    if (!percorso.empty()) fs::remove(percorso, ec);
-}
-
 // A pass that writes a new file into `nuovo`: on success the previous working file goes.
 template <typename Passo>
 void PassoSuLavoro(std::string& lavoro, Passo passo) {
     std::string nuovo;
     if (!passo(lavoro, nuovo)) return;
-    Elimina(lavoro);
+    platform::Elimina(lavoro);
     lavoro = nuovo;
 }
 
@@ -97,16 +88,16 @@ platform::EsitoAttesa Renderizza(const TLavoroCreaFile& l, const std::string& fl
 
 // The doubling shadows as a second render; any failure leaves the mix without them.
 void RenderOmbre(TLavoroCreaFile& l, const std::string& fluidsynth, std::vector<std::string> argomenti) {
-    Elimina(l.OmbreWav);
+    platform::Elimina(l.OmbreWav);
     StatoCreaFile(l, "Rendering raddoppio strumenti...");
     argomenti[1] = l.OmbreWav;
     argomenti.back() = l.OmbreMidi;
     try {
         int codice = -1;
         Renderizza(l, fluidsynth, argomenti, codice);
-        if (codice != 0) Elimina(l.OmbreWav);
+        if (codice != 0) platform::Elimina(l.OmbreWav);
     } catch (const std::exception&) {
-        Elimina(l.OmbreWav);
+        platform::Elimina(l.OmbreWav);
     }
 }
 
@@ -129,7 +120,7 @@ TEsitoCreaFile Annullato() {
 
 TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
     const std::string fluidsynth = RisolviPercorsoEseguibile(PathFluidsynth, "fluidsynth");
-    if (!Esiste(fluidsynth)) {
+    if (!platform::Esiste(fluidsynth)) {
         ErroreCreaFile("Errore critico: motore FluidSynth non trovato!");
         return TEsitoCreaFile::Errore;
     }
@@ -155,7 +146,7 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
     int codice = -1;
     try {
         if (bilanciato)
-            RenderMotoreZeroBilanciato({fluidsynth, argomenti}, Esiste(l.OmbreMidi) ? l.OmbreMidi : "",
+            RenderMotoreZeroBilanciato({fluidsynth, argomenti}, platform::Esiste(l.OmbreMidi) ? l.OmbreMidi : "",
                                        ControlliBilanciamento(l));
         else
             Renderizza(l, fluidsynth, argomenti, codice);
@@ -172,17 +163,17 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
             return TEsitoCreaFile::Errore;
         }
         RiferimentoSenzaGuida(l, fluidsynth, argomenti);
-        if (Esiste(l.OmbreMidi)) RenderOmbre(l, fluidsynth, argomenti);
+        if (platform::Esiste(l.OmbreMidi)) RenderOmbre(l, fluidsynth, argomenti);
         if (l.Stato->RichiestaAnnullo) return Annullato();
     }
 
     l.Stem = {l.TempWav};
-    if (!bilanciato && Esiste(l.OmbreWav)) l.Stem.push_back(l.OmbreWav);
+    if (!bilanciato && platform::Esiste(l.OmbreWav)) l.Stem.push_back(l.OmbreWav);
     StatoCreaFile(l, "Mixing e Mastering finale...");
     AggiungiStemRumori(l);
 
     std::string errore;
-    if (!EseguiMixingFFmpeg(ParametriMix(l), errore) || !Esiste(l.Uscita)) {
+    if (!EseguiMixingFFmpeg(ParametriMix(l), errore) || !platform::Esiste(l.Uscita)) {
         ErroreCreaFile("Errore nel mixing: " + errore);
         return TEsitoCreaFile::Errore;
     }

@@ -18,6 +18,7 @@
 #include "audio/verifica_render.h"
 #include "pipeline/griglia_canali.h"
 #include "pipeline/lavoro_crea_file.h"
+#include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "soundfonts/note_senza_suono.h"
 #include "soundfonts/percorsi_banchi.h"
@@ -31,16 +32,6 @@ constexpr int32_t kBatteria = 9;
 constexpr int32_t kColonnaBanco = 1;
 constexpr int32_t kColonnaVolume = 3;
 constexpr int32_t kColonnaOttava = 5;
-
-bool FileEsiste(const std::string& percorso) {
-    std::error_code ec;
-    return !percorso.empty() && fs::is_regular_file(percorso, ec);
-}
-
-void Elimina(const std::string& percorso) {
-    std::error_code ec;
-    if (!percorso.empty()) fs::remove(percorso, ec);
-}
 
 std::string Minuscole(std::string testo) {
     std::transform(testo.begin(), testo.end(), testo.begin(),
@@ -112,7 +103,7 @@ struct TBancoCanale {
 // transposition and the register copy of the octave shift.
 void BancoSfzMotore2(TLavoroCreaFile& l, int32_t c, int32_t ottava, TBancoCanale& b) {
     const int32_t programma = l.Fatti.Info[static_cast<size_t>(c)].Programma;
-    if (!FileEsiste(b.Banco)) {
+    if (!platform::FileEsiste(b.Banco)) {
         const std::string alternativo = TrovaSfzAlternativo(l.PercorsoIni, "", programma);
         if (!alternativo.empty()) {
             b.Banco = alternativo;
@@ -121,7 +112,7 @@ void BancoSfzMotore2(TLavoroCreaFile& l, int32_t c, int32_t ottava, TBancoCanale
                         fs::path(alternativo).filename().string());
         }
     }
-    if (!FileEsiste(b.Banco) || !EstensioneSfz(b.Banco)) return;
+    if (!platform::FileEsiste(b.Banco) || !EstensioneSfz(b.Banco)) return;
     b.Semitoni -= TrasposizioneSfz(b.Banco);
     if (ottava == 0) return;
     std::string variante;
@@ -139,19 +130,19 @@ void BancoSfzMotore2(TLavoroCreaFile& l, int32_t c, int32_t ottava, TBancoCanale
 std::string BancoUsabile(TLavoroCreaFile& l, int32_t c, std::string banco, std::string& motivo) {
     const int32_t programma = l.Fatti.Info[static_cast<size_t>(c)].Programma;
     if (l.Motore == 2) {
-        if (!FileEsiste(banco)) banco = FileEsiste(l.Sf2) ? l.Sf2 : "";
-        if (!FileEsiste(banco)) {
+        if (!platform::FileEsiste(banco)) banco = platform::FileEsiste(l.Sf2) ? l.Sf2 : "";
+        if (!platform::FileEsiste(banco)) {
             motivo = "nessun banco";
             return {};
         }
-        if (EstensioneSf2(banco) && !FileEsiste(l.Fluidsynth)) {
+        if (EstensioneSf2(banco) && !platform::FileEsiste(l.Fluidsynth)) {
             l.Sf2SenzaFluidsynth = true;
             motivo = "banco .sf2 senza FluidSynth";
             return {};
         }
     } else {
         if (EstensioneSfz(banco)) banco.clear();
-        if (!FileEsiste(banco)) banco = l.Sf2;
+        if (!platform::FileEsiste(banco)) banco = l.Sf2;
     }
     return Sf2CanaleSuonabile(banco, l.Sf2, c, programma);
 }
@@ -168,7 +159,7 @@ std::string MidiCanale(TLavoroCreaFile& l, int32_t c, int32_t semitoni, const TF
     if (c == kBatteria) muti.erase(std::remove(muti.begin(), muti.end(), kBatteria), muti.end());
     std::string modificato;
     const bool fatto = CreaMidiModificato(isolato, muti, semitoni, modificato, l.Impostazioni.UsaUmanizzazione);
-    Elimina(isolato);
+    platform::Elimina(isolato);
     return fatto ? modificato : std::string();
 }
 
@@ -189,11 +180,11 @@ void PreparaCanale(TLavoroCreaFile& l, int32_t c, const TFinestraCanali& finestr
     const std::string midi = MidiCanale(l, c, b.Semitoni, finestra);
     if (midi.empty()) return CanaleNonPreparato(l, c, "MIDI del canale non scritto");
     const std::string stem = StemCanale(CartellaFilesDelMidi(l.Midi), l.Midi, c);
-    Elimina(stem);
+    platform::Elimina(stem);
     std::string motivo;
     const std::string banco = BancoUsabile(l, c, b.Banco, motivo);
     if (banco.empty()) {
-        Elimina(midi);
+        platform::Elimina(midi);
         return CanaleNonPreparato(l, c, motivo);
     }
 
@@ -231,8 +222,8 @@ void NessunCanaleMotore2(const TLavoroCreaFile& l) {
 
 void EliminaCanali(TLavoroCreaFile& l) {
     for (const TCanalePreparato& p : l.Canali) {
-        Elimina(p.Midi);
-        Elimina(p.Stem);
+        platform::Elimina(p.Midi);
+        platform::Elimina(p.Stem);
     }
     l.Canali.clear();
 }
@@ -269,7 +260,7 @@ TEsitoCreaFile PreparaCanaliMotore(TLavoroCreaFile& l) {
     }
     if (l.Motore != 2) {
         l.Fluidsynth = RisolviPercorsoEseguibile(PathFluidsynth, "fluidsynth");
-        if (!FileEsiste(l.Fluidsynth)) {
+        if (!platform::FileEsiste(l.Fluidsynth)) {
             ErroreCreaFile("Errore critico: motore FluidSynth non trovato!");
             return TEsitoCreaFile::Errore;
         }

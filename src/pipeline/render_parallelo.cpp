@@ -23,6 +23,7 @@
 #include "balance/registro_render.h"
 #include "pipeline/lavoro_crea_file.h"
 #include "platform/cede_ui.h"
+#include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 
 namespace {
@@ -32,11 +33,6 @@ namespace fs = std::filesystem;
 constexpr int32_t kBatteria = 9;
 constexpr uint64_t kAttesaFermaMs = 3000;
 const std::string kFrequenza = "48000";
-
-void Elimina(const std::string& percorso) {
-    std::error_code ec;
-    if (!percorso.empty()) fs::remove(percorso, ec);
-}
 
 bool EstensioneSfz(const std::string& percorso) {
     std::string e = fs::path(percorso).extension().string();
@@ -155,7 +151,7 @@ void TPoolRender::PreparaMidi(size_t k, int32_t eco, bool sfz) {
     if (ApplicaUmanizzazioneMidi(r.Midi, umanizzato, r.Canale, r.Canale == kBatteria, r.ProgrammaGM, l_.Fatti.Pan[c],
                                  l_.Fatti.ProgrammaEco[c], imp.UsaUmanizzazione, imp.UsaAntiMollaPiano,
                                  imp.SogliaAntiMollaPiano, sfz)) {
-        if (umanizzato != r.Midi) Elimina(r.Midi);
+        if (umanizzato != r.Midi) platform::Elimina(r.Midi);
         r.Midi = umanizzato;
     }
     if (imp.RespiroFiati) ApplicaRespiroSuTemp(r.Midi, l_.Midi + std::to_string(eco));
@@ -225,14 +221,14 @@ void TPoolRender::Chiudi(size_t s) {
     stato.StatoAlternativo = r.StatoAlternativo;
     stato.TrasposizioneBanco = r.TrasposizioneBanco;
     stato.CompensazioneSfz = r.GuadagnoCompensazione;
-    if (l_.Canali[k].Midi != r.Midi) Elimina(l_.Canali[k].Midi);
+    if (l_.Canali[k].Midi != r.Midi) platform::Elimina(l_.Canali[k].Midi);
     l_.Canali[k].Midi = r.Midi;
     if (v.Attendi) return;
 
     const bool ok = v.Valido;
     if (ok && BilanciaAttiva()) RegistraPerBilanciamento(r);
-    Elimina(r.Midi);
-    if (!ok) Elimina(r.Stem);
+    platform::Elimina(r.Midi);
+    if (!ok) platform::Elimina(r.Stem);
     accettato_[k] = ok;
     if (ok && r.Sfz && !chiaveCache_[k].empty() && !r.DaCache && r.Canale == kBatteria)
         SalvaCacheBatteria(r.Stem, chiaveCache_[k]);
@@ -304,8 +300,8 @@ TEsitoCreaFile RenderCanaliParallelo(TLavoroCreaFile& l) {
     l.CanaliPrevisti = static_cast<int32_t>(l.Canali.size()) + l.CanaliFalliti - (riferimento ? 1 : 0);
     if (!l.Stato->RichiestaAnnullo) return TEsitoCreaFile::Completato;
     for (size_t k = 0; k < l.Canali.size(); ++k) {
-        Elimina(l.Canali[k].Midi);
-        if (!pool.Accettato(k)) Elimina(l.Canali[k].Stem);
+        platform::Elimina(l.Canali[k].Midi);
+        if (!pool.Accettato(k)) platform::Elimina(l.Canali[k].Stem);
     }
     StatoCreaFile(l, "Conversione annullata.");
     return TEsitoCreaFile::Annullato;

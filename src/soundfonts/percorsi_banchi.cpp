@@ -11,6 +11,7 @@
 #include "platform/cartelle_sistema.h"
 #include "platform/dialoghi.h"
 #include "platform/file_ini.h"
+#include "platform/file_semplici.h"
 #include "soundfonts/scansione_banchi.h"
 
 namespace fs = std::filesystem;
@@ -36,16 +37,11 @@ std::string Rifila(const std::string& testo) {
     return testo.substr(inizio, fine - inizio + 1);
 }
 
-bool Esiste(const std::string& percorso) {
-    std::error_code ec;
-    return !percorso.empty() && fs::exists(percorso, ec);
-}
-
 int32_t NumeroRighe(const TTestiGriglia& griglia) { return static_cast<int32_t>(griglia.Righe.size()); }
 
 bool RigaMancante(const TTestiGriglia& griglia, int32_t riga) {
     const std::string banco = Rifila(griglia.Cella(1, riga));
-    return !banco.empty() && griglia.Cella(2, riga).rfind("Non attivo", 0) != 0 && !Esiste(banco);
+    return !banco.empty() && griglia.Cella(2, riga).rfind("Non attivo", 0) != 0 && !platform::Esiste(banco);
 }
 
 // The folders of one repair: every candidate for the tail search, the marked ones also
@@ -80,7 +76,7 @@ TCandidati RaccogliCandidati(const TTestiGriglia& griglia, const std::string& fi
     }
     for (int32_t riga = kPrimaRigaCanale; riga < NumeroRighe(griglia); ++riga) {
         const std::string banco = Rifila(griglia.Cella(1, riga));
-        if (!Esiste(banco)) continue;
+        if (!platform::Esiste(banco)) continue;
         const fs::path cartella = fs::path(banco).parent_path();
         c.Aggiungi(cartella.string(), true);
         c.Aggiungi(cartella.parent_path().string(), false);
@@ -118,7 +114,7 @@ std::string CercaPerCoda(const std::vector<std::string>& parti, const TCandidati
         }
         for (const std::string& cartella : candidati.Coda) {
             const std::string prova = cartella + "/" + coda;
-            if (Esiste(prova)) return prova;
+            if (platform::Esiste(prova)) return prova;
         }
     }
     return {};
@@ -176,7 +172,7 @@ std::string ElencoCanaliSenzaBanco(const TCanaliInfoArray& info, const TTestiGri
         const int32_t riga = canale + kPrimaRigaCanale;
         const bool haRiga = griglia != nullptr && riga < NumeroRighe(*griglia);
         if (haRiga && griglia->Colonne > 4 && griglia->Cella(4, riga) == "Si") continue;
-        if (haRiga && Esiste(Rifila(griglia->Cella(1, riga)))) continue;
+        if (haRiga && platform::Esiste(Rifila(griglia->Cella(1, riga)))) continue;
         if (!elenco.empty()) elenco += ", ";
         elenco += "ch" + std::to_string(canale + 1);
     }
@@ -187,7 +183,7 @@ bool SoundFontPresente(const std::string& nome) {
     if (nome.empty()) return false;
     std::error_code ec;
     const fs::path assoluto = fs::absolute(nome, ec);
-    return !ec && Esiste(assoluto.string());
+    return !ec && platform::Esiste(assoluto.string());
 }
 
 // The SoundFont field's own file dialog; what the user picks stays in the field.

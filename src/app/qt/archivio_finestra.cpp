@@ -18,6 +18,7 @@
 #include "app/scansione_archivio.h"
 #include "platform/dialoghi.h"
 #include "platform/file_ini.h"
+#include "platform/file_semplici.h"
 #include "platform/qt/chiamate_accodate.h"
 
 namespace {
@@ -30,11 +31,6 @@ std::string Formatta(const std::string& modello, int32_t a, int32_t b) {
     std::vector<char> testo(modello.size() + 32);
     std::snprintf(testo.data(), testo.size(), modello.c_str(), a, b);
     return testo.data();
-}
-
-bool FileEsiste(const std::string& percorso) {
-    std::error_code errore;
-    return std::filesystem::is_regular_file(percorso, errore);
 }
 
 QString DataVoce(const TDataOra& d) {
@@ -172,7 +168,7 @@ void TFrmArchivio::Ricarica() {
     Mancanti.assign(Voci.size(), false);
     for (size_t i = 0; i < Voci.size(); ++i) {
         Mancanti[i] = StatoArchivio.FormatoCorrente == arMidi
-                          ? !FileEsiste(Voci[i].Percorso)
+                          ? !platform::FileEsiste(Voci[i].Percorso)
                           : !MediaValidoPerArchivio(Voci[i].Percorso, StatoArchivio.FormatoCorrente);
     }
     Riempi();
@@ -213,7 +209,7 @@ void TFrmArchivio::CaricaClick() {
     const int indice = IndiceSelezionato();
     if (indice < 0 || indice >= static_cast<int>(Voci.size())) return;
     const std::string& percorso = Voci[static_cast<size_t>(indice)].Percorso;
-    if (!FileEsiste(percorso)) {
+    if (!platform::FileEsiste(percorso)) {
         platform::MostraMessaggio(TestoLingua("Il file non e' piu' presente:", "The file is no longer there:") + "\n" +
                                   percorso);
         return;
