@@ -14,92 +14,21 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
-#include "analysis/bilancia_livelli.h"
 #include "analysis/midi_taglio.h"
-#include "analysis/stato_midi_processor.h"
-#include "analysis/stato_proteggi_canto.h"
-#include "analysis/stato_raddoppio.h"
 #include "app/archivio.h"
 #include "app/cartelle.h"
-#include "app/percorsi_programmi.h"
 #include "app/sidecar.h"
-#include "audio/stato_mixer.h"
-#include "balance/regole_volume.h"
-#include "midi/stato_midi.h"
 #include "pipeline/crea_file_audio.h"
 #include "platform/file_binario.h"
-#include "platform/processo.h"
-#include "support/canzone_densa.h"
 #include "support/dialoghi_finti.h"
+
+#include "strada_semplice.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-// The dense song's four tempos give about 1.946 s a bar: 123 bars last about four minutes.
-constexpr int kBattute = 123;
-
-void ReimpostaStati() {
-    ReimpostaStatoMidiCorrector();
-    ReimpostaStatoMidiProcessor();
-    ReimpostaStatoAudioMixer();
-    ReimpostaStatoRegoleVolume();
-    ReimpostaStatoRaddoppio();
-    AzzeraStatoProteggiCanto();
-    AzzeraBilanciaLivelli();
-    ReimpostaStatoArchivio();
-    AzzeraPercorsiDipendenze();
-    AzzeraCartelleZor();
-}
-
-std::vector<uint8_t> Canzone() {
-    TFileMidiTracce file;
-    file.Intestazione = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 17,
-                         canzone_densa::kDivisione >> 8, canzone_densa::kDivisione & 0xFF};
-    file.Tracce.push_back(canzone_densa::TracciaDirettore(kBattute));
-    for (uint8_t c = 0; c < 16; ++c) file.Tracce.push_back(canzone_densa::TracciaCanale(c, kBattute));
-    return ScriviFileMidiTracce(file);
-}
-
-// A home of its own, so the job's settings, archive and folders never touch the user's.
-fs::path CasaTemporanea() {
-    std::string modello = (fs::temp_directory_path() / "bench_crea_file_m1_XXXXXX").string();
-    if (!mkdtemp(modello.data())) return {};
-    const fs::path casa = modello;
-    fs::create_directories(casa / "Music");
-    setenv("HOME", casa.c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("XDG_DATA_HOME");
-    return casa;
-}
-
-double Secondi(std::chrono::steady_clock::time_point inizio) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio).count();
-}
-
-bool Riuscito(const platform::RisultatoProgramma& r) {
-    return r.avviato && r.esito == platform::EsitoAttesa::Finito && r.codiceUscita == 0;
-}
-
-// fluidsynth -ni -F out.wav -r 48000 SOUNDFONT SONG, then ffmpeg -i out.wav ... out.mp3.
-bool StradaSemplice(const fs::path& casa, const std::string& midi) {
-    const std::string wav = (casa / "out.wav").string();
-    const std::string mp3 = (casa / "out.mp3").string();
-    fs::remove(wav);
-    fs::remove(mp3);
-    platform::OpzioniProcesso opzioni;
-    opzioni.catturaUscita = false;
-    const bool ok = Riuscito(platform::EseguiProgramma(
-                        "fluidsynth", {"-ni", "-F", wav, "-r", "48000", kSoundFont, midi}, opzioni)) &&
-                    Riuscito(platform::EseguiProgramma(
-                        "ffmpeg", {"-i", wav, "-c:a", "libmp3lame", "-b:a", "320k", mp3}, opzioni)) &&
-                    fs::exists(mp3);
-    fs::remove(wav);
-    return ok;
-}
+using namespace strada_semplice;
 
 // Seconds of the day of a log line "  hh:nn:ss.zzz  text"; -1 for any other line.
 double OraRiga(const std::string& riga) {
@@ -144,7 +73,7 @@ void BM_Motore1ControStradaSemplice(benchmark::State& stato) {
         stato.SkipWithError("SoundFont missing");
         return;
     }
-    const fs::path casa = CasaTemporanea();
+    const fs::path casa = CasaTemporanea("bench_crea_file_m1");
     if (casa.empty()) {
         stato.SkipWithError("no temporary home");
         return;

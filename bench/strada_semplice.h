@@ -1,0 +1,94 @@
+#pragma once
+// What the "Crea File Audio" benchmarks share: the four-minute 16-channel song, a home of
+// their own, the module states reset around a run, and the plain road a user would script
+// (one fluidsynth render of the whole song, then an ffmpeg MP3 encode).
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/bilancia_livelli.h"
+#include "analysis/stato_midi_processor.h"
+#include "analysis/stato_proteggi_canto.h"
+#include "analysis/stato_raddoppio.h"
+#include "app/archivio.h"
+#include "app/cartelle.h"
+#include "app/percorsi_programmi.h"
+#include "audio/stato_mixer.h"
+#include "balance/regole_volume.h"
+#include "midi/passo_midi.h"
+#include "midi/stato_midi.h"
+#include "platform/processo.h"
+#include "support/canzone_densa.h"
+
+namespace strada_semplice {
+
+namespace fs = std::filesystem;
+
+inline const std::string kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+// The dense song's four tempos (120, 128, 112, 136 bpm, a quarter of the bars each) give
+// about 1.946 s a bar: 123 bars last about four minutes.
+inline constexpr int kBattute = 123;
+
+inline void ReimpostaStati() {
+    ReimpostaStatoMidiCorrector();
+    ReimpostaStatoMidiProcessor();
+    ReimpostaStatoAudioMixer();
+    ReimpostaStatoRegoleVolume();
+    ReimpostaStatoRaddoppio();
+    AzzeraStatoProteggiCanto();
+    AzzeraBilanciaLivelli();
+    ReimpostaStatoArchivio();
+    AzzeraPercorsiDipendenze();
+    AzzeraCartelleZor();
+}
+
+inline std::vector<uint8_t> Canzone() {
+    TFileMidiTracce file;
+    file.Intestazione = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 17,
+                         canzone_densa::kDivisione >> 8, canzone_densa::kDivisione & 0xFF};
+    file.Tracce.push_back(canzone_densa::TracciaDirettore(kBattute));
+    for (uint8_t c = 0; c < 16; ++c) file.Tracce.push_back(canzone_densa::TracciaCanale(c, kBattute));
+    return ScriviFileMidiTracce(file);
+}
+
+// A home of its own, so the job's settings, archive and folders never touch the user's.
+inline fs::path CasaTemporanea(const std::string& prefisso) {
+    std::string modello = (fs::temp_directory_path() / (prefisso + "_XXXXXX")).string();
+    if (!mkdtemp(modello.data())) return {};
+    const fs::path casa = modello;
+    fs::create_directories(casa / "Music");
+    setenv("HOME", casa.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+    return casa;
+}
+
+inline double Secondi(std::chrono::steady_clock::time_point inizio) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio).count();
+}
+
+inline bool Riuscito(const platform::RisultatoProgramma& r) {
+    return r.avviato && r.esito == platform::EsitoAttesa::Finito && r.codiceUscita == 0;
+}
+
+// fluidsynth -ni -F out.wav -r 48000 SOUNDFONT SONG, then ffmpeg -i out.wav ... out.mp3.
+inline bool StradaSemplice(const fs::path& casa, const std::string& midi) {
+    const std::string wav = (casa / "out.wav").string();
+    const std::string mp3 = (casa / "out.mp3").string();
+    fs::remove(wav);
+    fs::remove(mp3);
+    platform::OpzioniProcesso opzioni;
+    opzioni.catturaUscita = false;
+    const bool ok = Riuscito(platform::EseguiProgramma(
+                        "fluidsynth", {"-ni", "-F", wav, "-r", "48000", kSoundFont, midi}, opzioni)) &&
+                    Riuscito(platform::EseguiProgramma(
+                        "ffmpeg", {"-i", wav, "-c:a", "libmp3lame", "-b:a", "320k", mp3}, opzioni)) &&
+                    fs::exists(mp3);
+    fs::remove(wav);
+    return ok;
+}
+
+}  // namespace strada_semplice
