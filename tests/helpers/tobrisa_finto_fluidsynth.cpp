@@ -14,38 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "wav_finto.h"
+
 namespace {
 
-void Scrivi32(std::FILE* f, uint32_t v) {
-    for (int i = 0; i < 4; ++i) std::fputc(static_cast<int>((v >> (8 * i)) & 0xFF), f);
-}
-
-void Scrivi16(std::FILE* f, uint16_t v) {
-    std::fputc(v & 0xFF, f);
-    std::fputc(v >> 8, f);
-}
-
 void ScriviWav(const std::string& percorso, float picco) {
-    const uint32_t frame = 4410;
-    std::FILE* f = std::fopen(percorso.c_str(), "wb");
-    if (f == nullptr) return;
-    std::fwrite("RIFF", 1, 4, f);
-    Scrivi32(f, 36 + frame * 4);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    Scrivi32(f, 16);
-    Scrivi16(f, 3);
-    Scrivi16(f, 1);
-    Scrivi32(f, 44100);
-    Scrivi32(f, 44100 * 4);
-    Scrivi16(f, 4);
-    Scrivi16(f, 32);
-    std::fwrite("data", 1, 4, f);
-    Scrivi32(f, frame * 4);
-    for (uint32_t j = 0; j < frame; ++j) {
-        const float v = j == frame / 2 ? -picco : picco * 0.5f;
-        std::fwrite(&v, 4, 1, f);
-    }
-    std::fclose(f);
+    constexpr uint32_t kFrame = 4410;
+    wav_finto::ScriviWavFloat(percorso, 44100, 1, kFrame,
+                              [picco](uint32_t j) { return j == kFrame / 2 ? -picco : picco * 0.5f; });
 }
 
 std::string Esadecimale(const std::string& percorso) {

@@ -20,38 +20,13 @@
 #include <string>
 #include <thread>
 
+#include "wav_finto.h"
+
 namespace {
 
-void Scrivi32(std::FILE* f, uint32_t v) {
-    for (int i = 0; i < 4; ++i) std::fputc(static_cast<int>((v >> (8 * i)) & 0xFF), f);
-}
-
-void Scrivi16(std::FILE* f, uint16_t v) {
-    std::fputc(v & 0xFF, f);
-    std::fputc(v >> 8, f);
-}
-
 void ScriviWav(const std::string& percorso, float picco) {
-    const uint32_t frame = 9600;
-    std::FILE* f = std::fopen(percorso.c_str(), "wb");
-    if (f == nullptr) return;
-    std::fwrite("RIFF", 1, 4, f);
-    Scrivi32(f, 36 + frame * 8);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    Scrivi32(f, 16);
-    Scrivi16(f, 3);
-    Scrivi16(f, 2);
-    Scrivi32(f, 48000);
-    Scrivi32(f, 48000 * 8);
-    Scrivi16(f, 8);
-    Scrivi16(f, 32);
-    std::fwrite("data", 1, 4, f);
-    Scrivi32(f, frame * 8);
-    for (uint32_t j = 0; j < frame * 2; ++j) {
-        const float v = (j / 2) % 2 == 0 ? picco : -picco;
-        std::fwrite(&v, 4, 1, f);
-    }
-    std::fclose(f);
+    wav_finto::ScriviWavFloat(percorso, 48000, 2, 9600,
+                              [picco](uint32_t j) { return (j / 2) % 2 == 0 ? picco : -picco; });
 }
 
 long long Adesso() {
