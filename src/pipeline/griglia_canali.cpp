@@ -1,7 +1,5 @@
 #include "pipeline/griglia_canali.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <filesystem>
 
@@ -11,6 +9,7 @@
 #include "app/sf2_preset.h"
 #include "app/sidecar.h"
 #include "app/utilita_sistema.h"
+#include "soundfonts/scansione_banchi.h"
 
 namespace {
 
@@ -18,12 +17,6 @@ std::string Trim(const std::string& s) {
     const auto a = s.find_first_not_of(" \t");
     if (a == std::string::npos) return {};
     return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
-
-std::string EstensioneMinuscola(const std::string& percorso) {
-    std::string e = std::filesystem::path(percorso).extension().string();
-    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return e;
 }
 
 void Imposta(TTestiGriglia& g, int32_t colonna, int32_t riga, const std::string& testo) {

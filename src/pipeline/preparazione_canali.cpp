@@ -1,7 +1,6 @@
 #include "pipeline/preparazione_canali.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "analysis/bilancia_livelli.h"
@@ -23,6 +22,7 @@
 #include "soundfonts/note_senza_suono.h"
 #include "soundfonts/percorsi_banchi.h"
 #include "soundfonts/registro_sfz.h"
+#include "soundfonts/scansione_banchi.h"
 
 namespace {
 
@@ -33,14 +33,8 @@ constexpr int32_t kColonnaBanco = 1;
 constexpr int32_t kColonnaVolume = 3;
 constexpr int32_t kColonnaOttava = 5;
 
-std::string Minuscole(std::string testo) {
-    std::transform(testo.begin(), testo.end(), testo.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return testo;
-}
-
-bool EstensioneSfz(const std::string& percorso) { return Minuscole(fs::path(percorso).extension().string()) == ".sfz"; }
-bool EstensioneSf2(const std::string& percorso) { return Minuscole(fs::path(percorso).extension().string()) == ".sf2"; }
+bool EstensioneSfz(const std::string& percorso) { return EstensioneMinuscola(percorso) == ".sfz"; }
+bool EstensioneSf2(const std::string& percorso) { return EstensioneMinuscola(percorso) == ".sf2"; }
 
 std::string SenzaSpazi(const std::string& testo) {
     const auto inizio = testo.find_first_not_of(" \t\r\n");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -25,6 +24,7 @@
 #include "platform/cede_ui.h"
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
+#include "soundfonts/scansione_banchi.h"
 
 namespace {
 
@@ -34,11 +34,7 @@ constexpr int32_t kBatteria = 9;
 constexpr uint64_t kAttesaFermaMs = 3000;
 const std::string kFrequenza = "48000";
 
-bool EstensioneSfz(const std::string& percorso) {
-    std::string e = fs::path(percorso).extension().string();
-    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return e == ".sfz";
-}
+bool EstensioneSfz(const std::string& percorso) { return EstensioneMinuscola(percorso) == ".sfz"; }
 
 double GuadagnoDaTesto(const std::string& testo) {
     double g = 1.0;
