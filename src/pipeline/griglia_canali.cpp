@@ -1,7 +1,6 @@
 #include "pipeline/griglia_canali.h"
 
 #include <charconv>
-#include <filesystem>
 
 #include "analysis/analisi_canali.h"
 #include "analysis/gm_strumenti.h"
