@@ -1,6 +1,10 @@
 #include "audio/esegui_ffmpeg.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "app/percorsi_programmi.h"
@@ -36,6 +40,51 @@ int32_t EseguiFFmpeg(const std::string& Eseguibile, const std::vector<std::strin
 
 std::string FileFFmpeg(const std::string& Percorso) {
     return "file:" + fs::absolute(Percorso).lexically_normal().string();
+}
+
+namespace {
+
+constexpr int64_t kFramePacchetto = 8192;
+// The range ffmpeg's WAV reader accepts for its packet size.
+constexpr int64_t kPacchettoMinimo = 1024;
+constexpr int64_t kPacchettoMassimo = 4194304;
+
+uint32_t Le32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The bytes of one sample frame from the format chunk of a RIFF or RF64 WAVE file, looked
+// for among the chunks of its first 4 KB; 0 for anything else.
+int64_t ByteFrameWave(const std::string& percorso) {
+    unsigned char testa[4096] = {};
+    std::ifstream file(percorso, std::ios::binary);
+    file.read(reinterpret_cast<char*>(testa), sizeof testa);
+    const int64_t letti = file.gcount();
+    if (letti < 12 || (std::memcmp(testa, "RIFF", 4) != 0 && std::memcmp(testa, "RF64", 4) != 0) ||
+        std::memcmp(testa + 8, "WAVE", 4) != 0) {
+        return 0;
+    }
+    for (int64_t pos = 12; pos + 8 <= letti;) {
+        const int64_t dimensione = Le32(testa + pos + 4);
+        if (std::memcmp(testa + pos, "fmt ", 4) == 0) {
+            if (dimensione < 16 || pos + 8 + 14 > letti) return 0;
+            return testa[pos + 8 + 12] | testa[pos + 8 + 13] << 8;
+        }
+        pos += 8 + dimensione + (dimensione & 1);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void AggiungiIngressoFFmpeg(std::vector<std::string>& Argomenti, const std::string& Percorso) {
+    const int64_t byteFrame = ByteFrameWave(Percorso);
+    if (byteFrame > 0) {
+        const int64_t pacchetto = std::clamp(byteFrame * kFramePacchetto, kPacchettoMinimo, kPacchettoMassimo);
+        Argomenti.insert(Argomenti.end(), {"-max_size", std::to_string(pacchetto)});
+    }
+    Argomenti.insert(Argomenti.end(), {"-i", FileFFmpeg(Percorso)});
 }
 
 std::string TrovaFFmpeg() {

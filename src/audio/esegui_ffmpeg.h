@@ -18,6 +18,14 @@ int32_t EseguiFFmpeg(const std::string& Eseguibile, const std::vector<std::strin
 // name is ever read as another protocol or as an option.
 std::string FileFFmpeg(const std::string& Percorso);
 
+// Appends the input arguments of one file: "-i" and its FileFFmpeg path, for a RIFF or RF64 WAVE
+// file behind "-max_size" and the bytes of 8192 sample frames. With the WAV reader's default
+// 4096-byte packets a mix of sixteen stems spends most of its time passing packets around,
+// and much bigger ones fall out of the processor's caches; any size carries the very same
+// samples, so every output byte stays the same. Any other file (or none) gets no such
+// option, which its reader would refuse.
+void AggiungiIngressoFFmpeg(std::vector<std::string>& Argomenti, const std::string& Percorso);
+
 // The ffmpeg program the mixer runs, looked for at the moment of use (the executable's
 // folder, the usual system folders, PATH); "" when none is installed.
 std::string TrovaFFmpeg();

@@ -22,9 +22,10 @@ namespace {
 // ffmpeg into the temporary file; the exit code, or -1 when it could not be started.
 int32_t EseguiGuadagno(const std::string& ffmpeg, const std::string& wav, const std::string& filtro,
                        const std::string& uscita) {
-    const platform::RisultatoProgramma r = platform::EseguiProgramma(
-        ffmpeg, {"-nostdin", "-hide_banner", "-y", "-i", FileFFmpeg(wav), "-filter:a", filtro, "-c:a", "pcm_f32le",
-                 FileFFmpeg(uscita)});
+    std::vector<std::string> argomenti = {"-nostdin", "-hide_banner", "-y"};
+    AggiungiIngressoFFmpeg(argomenti, wav);
+    argomenti.insert(argomenti.end(), {"-filter:a", filtro, "-c:a", "pcm_f32le", FileFFmpeg(uscita)});
+    const platform::RisultatoProgramma r = platform::EseguiProgramma(ffmpeg, argomenti);
     return r.avviato ? r.codiceUscita : -1;
 }
 

@@ -70,7 +70,8 @@ bool MisuraLoudnessSegmento(const std::string& PercorsoFFmpeg, const std::string
     if (DurataSec > 0) {
         parametri.insert(parametri.end(), {"-ss", std::to_string(InizioSec), "-t", std::to_string(DurataSec)});
     }
-    parametri.insert(parametri.end(), {"-i", FileFFmpeg(FileAudio), "-af", "ebur128=peak=true", "-f", "null", "-"});
+    AggiungiIngressoFFmpeg(parametri, FileAudio);
+    parametri.insert(parametri.end(), {"-af", "ebur128=peak=true", "-f", "null", "-"});
     std::string uscita;
     if (EseguiFFmpeg(PercorsoFFmpeg, parametri, uscita) != 0) return false;
     std::string valoreI;

@@ -96,18 +96,18 @@ bool FallisciStereo(TCorsaMix& c, const std::string& apertura, const std::string
 void PreparaIngressi(TCorsaMix& c, const std::string& mandata) {
     const TStatoAudioMixer& s = StatoAudioMixer;
     c.ingressi = {"-nostats", "-nostdin"};
-    for (const std::string& stem : c.P.ElencoStem) c.ingressi.insert(c.ingressi.end(), {"-i", FileFFmpeg(stem)});
+    for (const std::string& stem : c.P.ElencoStem) AggiungiIngressoFFmpeg(c.ingressi, stem);
     TSchemaMix& m = c.schema;
     m.N = static_cast<int32_t>(c.P.ElencoStem.size());
     m.K = IndiceStemBatteria(c.P.ElencoStem);
     int32_t prossimo = m.N;
     if (!mandata.empty()) {
-        c.ingressi.insert(c.ingressi.end(), {"-i", FileFFmpeg(mandata)});
+        AggiungiIngressoFFmpeg(c.ingressi, mandata);
         m.D = prossimo++;
     }
     const std::string ir = c.P.UsaIR && !c.P.NomeIR.empty() ? TrovaIR(c.P.NomeIR) : std::string();
     if (!ir.empty()) {
-        c.ingressi.insert(c.ingressi.end(), {"-i", FileFFmpeg(ir)});
+        AggiungiIngressoFFmpeg(c.ingressi, ir);
         m.R = prossimo;
     }
     m.Eco = c.P.EcoAlgoritmico;
@@ -151,8 +151,9 @@ bool CorsaStereo(TCorsaMix& c) {
         return FallisciStereo(c, "Compensazione stereo: ", errore);
     }
     StatoAudioMixer.MixerUltimoStereo = filtro;
-    std::vector<std::string> argomenti = {"-nostdin", "-nostats", "-loglevel", "info", "-i", FileFFmpeg(c.M),
-                                          "-filter_complex", GrafoStereoMisura(filtro, c.profiloStile)};
+    std::vector<std::string> argomenti = {"-nostdin", "-nostats", "-loglevel", "info"};
+    AggiungiIngressoFFmpeg(argomenti, c.M);
+    argomenti.insert(argomenti.end(), {"-filter_complex", GrafoStereoMisura(filtro, c.profiloStile)});
     AggiungiUsciteMisura(argomenti, c.Mstereo, c.profiloStile);
     const int32_t codice = EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
     if (codice == kAnnullato) return Fallisci(c, kInterrotto);
@@ -183,7 +184,8 @@ bool ParteEqProfilo(TCorsaMix& c, const TProfiloMix& profilo, std::string& parte
 
 // Runs the intermediate through C2 and measures it; -2 on a cancel.
 int32_t MisuraAttraverso(TCorsaMix& c, const std::string& c2, bool profilo, std::string& uscita) {
-    std::vector<std::string> argomenti = {"-nostats", "-nostdin", "-loglevel", "info", "-i", FileFFmpeg(c.M)};
+    std::vector<std::string> argomenti = {"-nostats", "-nostdin", "-loglevel", "info"};
+    AggiungiIngressoFFmpeg(argomenti, c.M);
     if (profilo) {
         argomenti.insert(argomenti.end(), {"-filter_complex",
                                            "[0:a]" + c2 + ",asplit=2[cx][cp];[cx]ebur128=peak=true[cxo];" +
@@ -302,7 +304,9 @@ bool Codifica(TCorsaMix& c, const std::string& K) {
     const uint64_t t2 = platform::TickCountMs();
     Avanzamento(70);
     const std::string parte = c.P.FileUscita + ".zor-part";
-    std::vector<std::string> argomenti = {"-nostats", "-nostdin", "-loglevel", "error", "-i", FileFFmpeg(c.M), "-af", K};
+    std::vector<std::string> argomenti = {"-nostats", "-nostdin", "-loglevel", "error"};
+    AggiungiIngressoFFmpeg(argomenti, c.M);
+    argomenti.insert(argomenti.end(), {"-af", K});
     if (UscitaWav(c.P.FileUscita)) {
         argomenti.insert(argomenti.end(), {"-codec:a", "pcm_s16le", "-f", "wav"});
     } else {

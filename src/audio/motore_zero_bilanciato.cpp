@@ -10,6 +10,7 @@
 
 #include "app/percorsi_programmi.h"
 #include "app/utilita_sistema.h"
+#include "audio/esegui_ffmpeg.h"
 #include "audio/log_diagnosi.h"
 #include "audio/motore_zero_interno.h"
 #include "audio/stato_mixer.h"
@@ -88,7 +89,7 @@ void EseguiEAttendi(const TCorsa& corsa, const std::string& eseguibile, const st
 void Somma(const TCorsa& corsa, const std::vector<std::string>& ingressi, const std::string& uscita) {
     if (ingressi.empty()) throw std::runtime_error("Nessun canale audio da mixare");
     std::vector<std::string> p = {"-nostdin", "-loglevel", "error", "-y"};
-    for (const std::string& wav : ingressi) p.insert(p.end(), {"-i", wav});
+    for (const std::string& wav : ingressi) AggiungiIngressoFFmpeg(p, wav);
     if (ingressi.size() > 1) {
         p.insert(p.end(), {"-filter_complex", "amix=inputs=" + std::to_string(ingressi.size()) +
                                                   ":normalize=0:duration=longest:dropout_transition=0"});

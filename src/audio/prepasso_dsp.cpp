@@ -22,7 +22,7 @@ struct TPuliziaPrepasso {
 
 std::vector<std::string> ArgomentiBase(const std::vector<std::string>& stem) {
     std::vector<std::string> argomenti = {"-nostats", "-nostdin", "-loglevel", "error"};
-    for (const std::string& s : stem) argomenti.insert(argomenti.end(), {"-i", FileFFmpeg(s)});
+    for (const std::string& s : stem) AggiungiIngressoFFmpeg(argomenti, s);
     return argomenti;
 }
 

@@ -90,10 +90,10 @@ std::string PercorsoStemElaborato(const std::string& stem) { return stem + "_nor
 std::unique_ptr<platform::Processo> AvviaGuadagnoWav(const std::string& stem, const std::string& filtro,
                                                      const std::string& cartella, double guadagnoDb) {
     try {
-        const std::vector<std::string> argomenti = {
-            "-nostats", "-loglevel", "error", "-nostdin", "-y", "-i", FileFFmpeg(stem), "-af",
-            filtro.empty() ? FiltroGuadagno(guadagnoDb) : filtro, "-c:a", "pcm_f32le",
-            FileFFmpeg(PercorsoStemElaborato(stem))};
+        std::vector<std::string> argomenti = {"-nostats", "-loglevel", "error", "-nostdin", "-y"};
+        AggiungiIngressoFFmpeg(argomenti, stem);
+        argomenti.insert(argomenti.end(), {"-af", filtro.empty() ? FiltroGuadagno(guadagnoDb) : filtro, "-c:a",
+                                           "pcm_f32le", FileFFmpeg(PercorsoStemElaborato(stem))});
         platform::OpzioniProcesso opzioni;
         opzioni.catturaUscita = false;
         opzioni.cartella = cartella;

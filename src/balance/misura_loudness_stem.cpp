@@ -39,8 +39,10 @@ void LeggiRiepilogo(const std::string& riga, double& lufs) {
 }
 
 std::vector<std::string> ArgomentiEbur128(const std::string& file) {
-    return {"-hide_banner", "-nostats", "-nostdin", "-threads", "1", "-filter_threads", "1", "-i",
-            FileFFmpeg(file), "-af", "aresample=48000,ebur128", "-f", "null", "-"};
+    std::vector<std::string> argomenti = {"-hide_banner", "-nostats", "-nostdin", "-threads", "1", "-filter_threads", "1"};
+    AggiungiIngressoFFmpeg(argomenti, file);
+    argomenti.insert(argomenti.end(), {"-af", "aresample=48000,ebur128", "-f", "null", "-"});
+    return argomenti;
 }
 
 // Serves the file from the cache or starts its run. False when the file is finished at once

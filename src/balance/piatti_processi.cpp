@@ -60,10 +60,7 @@ void EseguiFFmpegPiatti(const std::string& ffmpeg, const std::string& grafo, con
                         const std::vector<std::string>& ingressi, const TPiattiContinua& continua) {
     VerificaInterruzionePiatti(continua);
     std::vector<std::string> argomenti = {"-nostdin", "-nostats", "-v", "error"};
-    for (const std::string& i : ingressi) {
-        argomenti.push_back("-i");
-        argomenti.push_back(FileFFmpeg(i));
-    }
+    for (const std::string& i : ingressi) AggiungiIngressoFFmpeg(argomenti, i);
     for (const char* a : {"-filter_complex", grafo.c_str(), "-c:a", "pcm_f32le", "-y"}) argomenti.emplace_back(a);
     argomenti.push_back(FileFFmpeg(uscita));
     TProcessi processo;

@@ -4,15 +4,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "app/ambiente_prova.h"
 #include "audio/stato_mixer.h"
+#include "helpers/wav_finto.h"
 #include "platform/cartelle_sistema.h"
 #include "platform/cede_ui.h"
+#include "platform/file_binario.h"
+#include "platform/processo.h"
 #include "platform/tempo.h"
 #include "support/file_temp.h"
 
@@ -102,6 +108,118 @@ TEST(FileFFmpeg, AbsolutePathsBehindTheFileProtocol) {
     EXPECT_EQ(FileFFmpeg("/a/b/../c.wav"), "file:/a/c.wav");
     EXPECT_EQ(FileFFmpeg("http:x.wav"), "file:" + cartella + "/http:x.wav");
     EXPECT_EQ(FileFFmpeg("-y.wav"), "file:" + cartella + "/-y.wav");
+}
+
+std::string Le32(uint32_t v) {
+    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
+            static_cast<char>(v >> 24)};
+}
+
+std::string Chunk(const std::string& id, const std::string& corpo) {
+    return id + Le32(static_cast<uint32_t>(corpo.size())) + corpo + (corpo.size() % 2 ? std::string(1, '\0') : "");
+}
+
+// A format chunk body with the given bytes per sample frame.
+std::string Formato(uint16_t byteFrame) {
+    return std::string("\x01\0\x02\0", 4) + Le32(48000) + Le32(48000u * byteFrame) +
+           std::string{static_cast<char>(byteFrame & 0xFF), static_cast<char>(byteFrame >> 8)} + std::string("\x10\0", 2);
+}
+
+TEST(AggiungiIngressoFFmpeg, PacketsOf8192FramesOnlyForWaveFiles) {
+    CartellaTest dir;
+    struct Caso {
+        const char* nome;
+        std::string byte;
+        const char* pacchetto;  // nullptr: no option
+    };
+    const std::string dati = Chunk("data", std::string(8, '\0'));
+    const std::vector<Caso> casi = {
+        {"float_stereo.wav", "RIFF" + Le32(60) + "WAVE" + Chunk("fmt ", Formato(8)) + dati, "65536"},
+        {"s16_mono.wav", "RIFF" + Le32(60) + "WAVE" + Chunk("fmt ", Formato(2)) + dati, "16384"},
+        {"rf64.wav", "RF64" + Le32(0xFFFFFFFF) + "WAVE" + Chunk("ds64", std::string(28, '\0')) + Chunk("fmt ", Formato(4)),
+         "32768"},
+        {"lista_prima.wav", "RIFF" + Le32(60) + "WAVE" + Chunk("LIST", "abc") + Chunk("fmt ", Formato(6)), "49152"},
+        {"otto_bit.wav", "RIFF" + Le32(60) + "WAVE" + Chunk("fmt ", Formato(1)), "8192"},
+        {"enorme.wav", "RIFF" + Le32(60) + "WAVE" + Chunk("fmt ", Formato(65535)), "4194304"},
+        {"blocco_zero.wav", "RIFF" + Le32(60) + "WAVE" + Chunk("fmt ", Formato(0)), nullptr},
+        {"fmt_corto.wav", "RIFF" + Le32(60) + "WAVE" + Chunk("fmt ", std::string(8, '\x08')), nullptr},
+        {"senza_fmt.wav", "RIFF" + Le32(60) + "WAVE" + dati, nullptr},
+        {"flac.wav", "fLaC\0\0\0\x22 and some more", nullptr},
+        {"avi.wav", "RIFF" + Le32(60) + "AVI " + Chunk("fmt ", Formato(8)), nullptr},
+        {"corto.wav", "RIFF\x24\0\0\0WAV", nullptr},
+        {"vuoto.wav", "", nullptr},
+    };
+    for (const Caso& caso : casi) {
+        const std::string file = dir.file(caso.nome);
+        std::ofstream(file, std::ios::binary) << caso.byte;
+        std::vector<std::string> argomenti = {"-y"};
+        AggiungiIngressoFFmpeg(argomenti, file);
+        std::vector<std::string> attesi = {"-y"};
+        if (caso.pacchetto != nullptr) attesi.insert(attesi.end(), {"-max_size", caso.pacchetto});
+        attesi.insert(attesi.end(), {"-i", FileFFmpeg(file)});
+        EXPECT_EQ(argomenti, attesi) << caso.nome;
+    }
+    std::vector<std::string> mancante;
+    AggiungiIngressoFFmpeg(mancante, dir.file("manca.wav"));
+    EXPECT_EQ(mancante, (std::vector<std::string>{"-i", FileFFmpeg(dir.file("manca.wav"))}));
+}
+
+// The mixer's sum, limiter and measure over stems of different lengths give the very same
+// bytes and the same measure with the bigger packets as with ffmpeg's own; a FLAC among
+// them is read as before.
+TEST(AggiungiIngressoFFmpeg, BiggerPacketsLeaveTheMixAsItWas) {
+    const std::string ffmpeg = TrovaFFmpeg();
+    if (ffmpeg.empty()) GTEST_SKIP() << "ffmpeg missing";
+    CartellaTest dir;
+    const uint32_t frame[] = {61'000, 23'500, 97'001};
+    std::vector<std::string> stem;
+    for (int i = 0; i < 3; ++i) {
+        stem.push_back(dir.file("stem" + std::to_string(i) + ".wav"));
+        wav_finto::ScriviWavFloat(stem.back(), 48000, 2, frame[i], [i](uint32_t j) {
+            return static_cast<float>(0.4 * std::sin(0.001 * (i + 2) * j) + 0.05 * std::sin(0.37 * j * j));
+        });
+    }
+    // ffmpeg's own 16-bit WAV and a FLAC join the float stems.
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string sorgente = stem[i];
+        stem.push_back(dir.file(i == 0 ? "stem3.wav" : "stem4.flac"));
+        ASSERT_EQ(platform::EseguiProgramma(ffmpeg, {"-nostdin", "-loglevel", "error", "-i", sorgente, "-af",
+                                                     "volume=0.5", "-c:a", i == 0 ? "pcm_s16le" : "flac", "-y",
+                                                     stem.back()})
+                      .codiceUscita,
+                  0);
+    }
+    const std::string grafo =
+        "amix=inputs=5:duration=longest:dropout_transition=0:normalize=0,aresample=48000,"
+        "alimiter=limit=0.97:level=disabled:attack=50:release=300:asc=0[mix];[mix]asplit=2[wav][mis];"
+        "[mis]ebur128=peak=true[misout]";
+    auto mixa = [&](bool grandi, const std::string& uscita, std::string& misura) {
+        std::vector<std::string> argomenti = {"-nostdin", "-nostats", "-loglevel", "info"};
+        for (const std::string& s : stem) {
+            if (grandi) {
+                AggiungiIngressoFFmpeg(argomenti, s);
+            } else {
+                argomenti.insert(argomenti.end(), {"-i", FileFFmpeg(s)});
+            }
+        }
+        argomenti.insert(argomenti.end(), {"-filter_complex", grafo, "-map", "[wav]", "-c:a", "pcm_f32le", "-y",
+                                           uscita, "-map", "[misout]", "-f", "null", "-"});
+        const platform::RisultatoProgramma r = platform::EseguiProgramma(ffmpeg, argomenti);
+        misura = r.uscita.substr(std::min(r.uscita.size(), r.uscita.rfind("Summary:")));
+        return r.codiceUscita;
+    };
+    std::string misuraPiccoli;
+    std::string misuraGrandi;
+    ASSERT_EQ(mixa(false, dir.file("piccoli.wav"), misuraPiccoli), 0);
+    ASSERT_EQ(mixa(true, dir.file("grandi.wav"), misuraGrandi), 0);
+    EXPECT_NE(misuraGrandi.find("Integrated loudness"), std::string::npos) << misuraGrandi;
+    EXPECT_EQ(misuraGrandi, misuraPiccoli);
+    std::vector<uint8_t> piccoli;
+    std::vector<uint8_t> grandi;
+    ASSERT_TRUE(platform::LeggiFileBinario(dir.file("piccoli.wav"), piccoli));
+    ASSERT_TRUE(platform::LeggiFileBinario(dir.file("grandi.wav"), grandi));
+    EXPECT_GT(piccoli.size(), 97'001U * 8U);
+    EXPECT_TRUE(piccoli == grandi);
 }
 
 TEST(TrovaFFmpeg, TheSystemsProgramNeverOneInTheWorkingFolder) {

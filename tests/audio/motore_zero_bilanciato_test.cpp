@@ -267,7 +267,7 @@ TEST_F(MotoreZeroBilanciatoTest, ASingleStemIsOnlyConvertedToFloat) {
     const std::vector<std::string> somme = Righe(Leggi(dir_.file("ffmpeg.txt")));
     ASSERT_EQ(somme.size(), 1U) << "no reference: the guide is the only part";
     EXPECT_EQ(somme[0].find("-filter_complex"), std::string::npos);
-    EXPECT_EQ(somme[0].rfind("-nostdin -loglevel error -y -i ", 0), 0U) << somme[0];
+    EXPECT_EQ(somme[0].rfind("-nostdin -loglevel error -y -max_size 32768 -i ", 0), 0U) << somme[0];
     EXPECT_EQ(riferimento, "");
     EXPECT_EQ(BitWav(dir_.file("parte.wav")), 16);
     EXPECT_EQ(BitWav(uscita_), 32);
