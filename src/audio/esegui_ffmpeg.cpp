@@ -55,8 +55,11 @@ uint32_t Le32(const unsigned char* p) {
 }
 
 // The bytes of one sample frame from the format chunk of a RIFF or RF64 WAVE file, looked
-// for among the chunks of its first 4 KB; 0 for anything else.
+// for among the chunks of its first 4 KB; 0 for anything else. Only a regular file is
+// opened: reading a pipe would take bytes that ffmpeg must get.
 int64_t ByteFrameWave(const std::string& percorso) {
+    std::error_code errore;
+    if (!fs::is_regular_file(percorso, errore)) return 0;
     unsigned char testa[4096] = {};
     std::ifstream file(percorso, std::ios::binary);
     file.read(reinterpret_cast<char*>(testa), sizeof testa);

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-// Runs ffmpeg for the mixer on the GUI thread: the output is drained while it runs, the UI
-// is pumped (CedeUI) and the mixer's cancel flag is looked at on every turn of the wait.
+// Runs ffmpeg for the mixer, on the GUI thread or on a worker that has disabled CedeUI: the
+// output is drained while it runs, the UI is pumped (CedeUI) and the mixer's cancel flag is
+// looked at on every turn of the wait.
 
 // Runs the program with the arguments to its end and returns its exit status, with
 // everything it printed (standard error merged) in TestoUscita. A cancel stops the program,
@@ -18,8 +19,8 @@ int32_t EseguiFFmpeg(const std::string& Eseguibile, const std::vector<std::strin
 // name is ever read as another protocol or as an option.
 std::string FileFFmpeg(const std::string& Percorso);
 
-// Appends the input arguments of one file: "-i" and its FileFFmpeg path, for a RIFF or RF64 WAVE
-// file behind "-max_size" and the bytes of 8192 sample frames. With the WAV reader's default
+// Appends the input arguments of one file: "-i" and its FileFFmpeg path, for a regular RIFF
+// or RF64 WAVE file behind "-max_size" and the bytes of 8192 sample frames. With the WAV reader's default
 // 4096-byte packets a mix of sixteen stems spends most of its time passing packets around,
 // and much bigger ones fall out of the processor's caches; any size carries the very same
 // samples, so every output byte stays the same. Any other file (or none) gets no such

@@ -50,12 +50,14 @@ std::string ErroreCritico(const std::string& apertura, int32_t codice, const std
 
 std::string Secondi(uint64_t da, uint64_t a) { return platform::FormatFloat("0.0", static_cast<double>(a - da) / 1000.0); }
 
-// Deletes the run's temporaries and drops the progress hook, whichever way the run ends.
+// Deletes the run's temporaries and, for a run that may report progress, drops the
+// progress hook, whichever way the run ends.
 struct TPuliziaCorsa {
     std::vector<std::string> file;
+    bool azzeraAvanzamento = true;
     ~TPuliziaCorsa() {
         for (const std::string& f : file) platform::Elimina(f);
-        StatoAudioMixer.MixerAvanzamento = nullptr;
+        if (azzeraAvanzamento) StatoAudioMixer.MixerAvanzamento = nullptr;
     }
 };
 
@@ -75,12 +77,14 @@ struct TCorsaMix {
     float volume = 1.0f;
     std::string uscita;    // what the last measuring run printed
     std::string nota;      // the profile note of the timing summary
+    TRiferimentoMix riferimento;  // the accompaniment's chain and curve, when the mix has one
+    std::string stereo;    // the compensated-stereo filter of this run
     uint64_t t0 = 0;
     uint64_t t1 = 0;
 };
 
-void Avanzamento(int32_t percento) {
-    if (StatoAudioMixer.MixerAvanzamento) StatoAudioMixer.MixerAvanzamento(percento);
+void Avanzamento(const TCorsaMix& c, int32_t percento) {
+    if (!c.P.SoloCatena && StatoAudioMixer.MixerAvanzamento) StatoAudioMixer.MixerAvanzamento(percento);
 }
 
 bool Fallisci(TCorsaMix& c, const std::string& messaggio) {
@@ -138,7 +142,7 @@ bool CorsaMixMisura(TCorsaMix& c) {
     AggiungiUsciteMisura(argomenti, c.M, c.profiloStile);
     const int32_t codice = EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
     c.t1 = platform::TickCountMs();
-    Avanzamento(55);
+    Avanzamento(c, 55);
     if (codice == 0 && platform::Esiste(c.M)) return true;
     if (codice == kAnnullato) return Fallisci(c, kInterrotto);
     return Fallisci(c, ErroreCritico("FFmpeg Errore critico nel mixaggio ", codice, c.uscita));
@@ -147,10 +151,11 @@ bool CorsaMixMisura(TCorsaMix& c) {
 bool CorsaStereo(TCorsaMix& c) {
     std::string filtro;
     std::string errore;
-    if (!FiltroStereoCompensato(c.M, filtro, errore, ContinuaMixer, RiferimentoMixInCorso().Stereo, c.W)) {
+    if (!FiltroStereoCompensato(c.M, filtro, errore, ContinuaMixer, c.riferimento.Stereo, c.W)) {
         return FallisciStereo(c, "Compensazione stereo: ", errore);
     }
-    StatoAudioMixer.MixerUltimoStereo = filtro;
+    c.stereo = filtro;
+    if (!c.P.SoloCatena) StatoAudioMixer.MixerUltimoStereo = filtro;
     std::vector<std::string> argomenti = {"-nostdin", "-nostats", "-loglevel", "info"};
     AggiungiIngressoFFmpeg(argomenti, c.M);
     argomenti.insert(argomenti.end(), {"-filter_complex", GrafoStereoMisura(filtro, c.profiloStile)});
@@ -237,7 +242,7 @@ bool CatenaLoudness(TCorsaMix& c, std::string& K) {
     TProfiloMix p;
     if (profilo) p = ObiettiviProfilo(bande, lati, range, s);
 
-    const std::string& riferimento = RiferimentoMixInCorso().Catena;
+    const std::string& riferimento = c.riferimento.Catena;
     if (!riferimento.empty()) {
         K = riferimento;
         if (K.find(",atrim=") == std::string::npos) return true;
@@ -262,14 +267,16 @@ bool CatenaLoudness(TCorsaMix& c, std::string& K) {
     return PassiCompressore(c, misura, profilo, p, K);
 }
 
-// The preview's kept chain, the fade and the output stage.
+// The preview's kept chain, the fade and the output stage. A chain-only run stops at the
+// kept chain and leaves the preview's state to the real mix, which keeps its own chain.
 std::string CatenaFinale(TCorsaMix& c, std::string K) {
     TStatoAudioMixer& s = StatoAudioMixer;
     if (s.PreFaseCompletamento && !s.PreCatenaFissa.empty()) {
         K = s.PreCatenaFissa;
-    } else if (s.PreFinestraSec > 0) {
+    } else if (s.PreFinestraSec > 0 && !c.P.SoloCatena) {
         s.PreCatenaFissa = K;
     }
+    if (c.P.SoloCatena) return K;
     s.MixerUltimaCatena = K;
     if (s.PreFinestraSec == 0) {
         if (s.MixStileSfumata > 0.0) {
@@ -292,7 +299,7 @@ void RiepilogoTempi(const TCorsaMix& c, uint64_t t2) {
     if (s.MixUsaColla || !s.MixStileCompressore.empty() || s.MixStileProfilo) {
         tempi += ", misura colla/stile " + Secondi(c.t1, t2) + " s";
     }
-    if (!s.MixerUltimoStereo.empty()) tempi += ", stereo compensato";
+    if (!c.stereo.empty()) tempi += ", stereo compensato";
     if (!c.nota.empty()) tempi += ", " + c.nota;
     tempi += ", MP3 " + Secondi(t2, adesso) + " s (totale " + Secondi(c.t0, adesso) + " s)";
     StatoAudioMixer.MixerUltimiTempi = tempi;
@@ -302,7 +309,7 @@ void RiepilogoTempi(const TCorsaMix& c, uint64_t t2) {
 // succeeded, so a failed or cancelled encode leaves the earlier output as it was.
 bool Codifica(TCorsaMix& c, const std::string& K) {
     const uint64_t t2 = platform::TickCountMs();
-    Avanzamento(70);
+    Avanzamento(c, 70);
     const std::string parte = c.P.FileUscita + ".zor-part";
     std::vector<std::string> argomenti = {"-nostats", "-nostdin", "-loglevel", "error"};
     AggiungiIngressoFFmpeg(argomenti, c.M);
@@ -349,8 +356,9 @@ int32_t IndiceStemBatteria(const std::vector<std::string>& ElencoStem) {
 bool CostruisciEseguiMix(const TParametriMix& Parametri, std::string& Messaggio,
                          const std::string& MandataSenzaBatteria) {
     TStatoAudioMixer& s = StatoAudioMixer;
+    const bool soloCatena = Parametri.SoloCatena != nullptr;
     Messaggio.clear();
-    s.MixerUltimoStereo.clear();
+    if (!soloCatena) s.MixerUltimoStereo.clear();
     TCorsaMix c(Parametri, Messaggio);
     c.W = Parametri.Allarga ? Parametri.Larghezza : 1.0;
     if (!s.MixStileProfilo) c.W *= s.MixStileStereoWiden;
@@ -361,8 +369,8 @@ bool CostruisciEseguiMix(const TParametriMix& Parametri, std::string& Messaggio,
     const std::string base = BaseUscitaMix(Parametri.FileUscita);
     c.M = base + "_mixtmp.wav";
     c.Mstereo = c.M + "_stereo.wav";
-    TPuliziaCorsa pulizia{{c.M, c.Mstereo}};
-    s.MixerUltimiTempi.clear();
+    TPuliziaCorsa pulizia{{c.M, c.Mstereo}, !soloCatena};
+    if (!soloCatena) s.MixerUltimiTempi.clear();
     c.t0 = platform::TickCountMs();
     PreparaIngressi(c, MandataSenzaBatteria);
     c.volume = VolumeUscita(Parametri.VolumePercento);
@@ -370,11 +378,13 @@ bool CostruisciEseguiMix(const TParametriMix& Parametri, std::string& Messaggio,
     platform::Elimina(c.M);
 
     if (!CorsaMixMisura(c)) return false;
+    // Everything from here on may follow the accompaniment's chain and curve.
+    if (!soloCatena && !AttendiRiferimentoMix(c.riferimento, c.Messaggio)) return false;
     if (std::abs(c.W - 1.0) > 0.00001 && !CorsaStereo(c)) return false;
     std::string K;
     if (!CatenaLoudness(c, K)) return false;
     const std::string finale = CatenaFinale(c, K);
-    if (!Parametri.SoloCatena) return Codifica(c, finale);
-    Avanzamento(70);  // where the encode would have reported
+    if (!soloCatena) return Codifica(c, finale);
+    *Parametri.SoloCatena = {finale, c.stereo};
     return true;
 }

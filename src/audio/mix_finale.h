@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+struct TRiferimentoMix;
+
 // The final mix and mastering: the rendered stems become the song's MP3 (320 kbit/s) or
 // 16-bit WAV through a few ffmpeg runs on the GUI thread (mix, effects and loudness
 // measure into a float intermediate; the optional compensated stereo widening; the optional
@@ -26,15 +28,19 @@ struct TParametriMix {
     bool Allarga = false;
     bool Bassi = false;
     bool Alti = false;
-    // The run only settles the loudness chain and stereo curve (MixerUltimaCatena,
-    // MixerUltimoStereo) for a later mix; nothing is encoded and FileUscita is not written.
-    bool SoloCatena = false;
+    // Set: the run only settles the loudness chain and stereo curve for a later mix and
+    // leaves them here. Nothing is encoded, FileUscita is not written, no progress is
+    // reported and the mixer's shared state is only read, so the run may go on a worker
+    // thread (one that has set CedeUIDisabilitata).
+    TRiferimentoMix* SoloCatena = nullptr;
 };
 
 // Mixes and masters the stems into FileUscita. When the song has a guide melody (or the
-// balancing left a guide-less whole-song render) the accompaniment alone is mixed first,
-// only to fix the loudness chain and stereo curve that the real mix then reuses. True when
-// FileUscita was written; else false with the reason in Messaggio.
+// balancing left a guide-less whole-song render) the accompaniment alone is mixed too, only
+// to fix the loudness chain and stereo curve that the real mix then reuses; it runs on a
+// worker thread while the real mix makes its first pass, which does not need them. True
+// when FileUscita was written; else false with the reason in Messaggio (the accompaniment's
+// failure when both failed).
 bool EseguiMixingFFmpeg(const TParametriMix& Parametri, std::string& Messaggio);
 
 // One full mix-and-master run; MandataSenzaBatteria is a prepared reverb send without the

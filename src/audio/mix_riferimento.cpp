@@ -1,11 +1,16 @@
 #include <cctype>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "audio/mix_finale.h"
 #include "audio/prepasso_dsp.h"
 #include "audio/riferimento_mix.h"
 #include "audio/stato_mixer.h"
+#include "platform/cede_ui.h"
 
 namespace {
 
@@ -17,11 +22,44 @@ bool FinisceCon(const std::string& percorso, const std::string& coda) {
     return nome.ends_with(coda);
 }
 
-// Forgets the reference, its output and the guide-less render, whichever way the mix ends.
+struct TEsitoRiferimento {
+    bool Ok = false;
+    std::string Messaggio;
+    TRiferimentoMix Valori;
+};
+
+// The reference being measured for the mix in progress; touched on the GUI thread only.
+std::future<TEsitoRiferimento> RiferimentoInCorso;
+std::optional<TEsitoRiferimento> RiferimentoPronto;
+
+TEsitoRiferimento MisuraRiferimento(TParametriMix parametri) {
+    CedeUIDisabilitata = true;
+    TEsitoRiferimento esito;
+    parametri.SoloCatena = &esito.Valori;
+    std::string errore;
+    esito.Ok = MixConPreDsp(parametri, errore);
+    // A cancel is the user's, not a failure of the calibration.
+    if (!esito.Ok) esito.Messaggio = errore == kInterrottoUtente ? errore : "Calibrazione accompagnamento: " + errore;
+    return esito;
+}
+
+// Waits for the worker, pumping the UI; its exception comes out here.
+const TEsitoRiferimento* EsitoRiferimento() {
+    if (!RiferimentoPronto && RiferimentoInCorso.valid()) {
+        while (RiferimentoInCorso.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) CedeUI();
+        RiferimentoPronto = RiferimentoInCorso.get();
+    }
+    return RiferimentoPronto ? &*RiferimentoPronto : nullptr;
+}
+
+// Waits for the worker and forgets the reference, its output and the guide-less render,
+// whichever way the mix ends.
 struct TFineRiferimento {
     std::string uscita;
     ~TFineRiferimento() {
-        RiferimentoMixInCorso() = {};
+        if (RiferimentoInCorso.valid()) RiferimentoInCorso.wait();
+        RiferimentoInCorso = {};
+        RiferimentoPronto.reset();
         std::error_code errore;
         fs::remove(uscita, errore);
         PulisciRiferimentoMixer();
@@ -49,30 +87,31 @@ std::vector<std::string> StemAccompagnamento(const std::vector<std::string>& ste
     return cambiato ? accompagnamento : std::vector<std::string>{};
 }
 
-TRiferimentoMix& RiferimentoMixInCorso() {
-    static TRiferimentoMix riferimento;
-    return riferimento;
+bool AttendiRiferimentoMix(TRiferimentoMix& Riferimento, std::string& Messaggio) {
+    const TEsitoRiferimento* esito = EsitoRiferimento();
+    Riferimento = esito != nullptr && esito->Ok ? esito->Valori : TRiferimentoMix{};
+    if (esito == nullptr || esito->Ok) return true;
+    Messaggio = esito->Messaggio;
+    return false;
 }
 
 bool EseguiMixingFFmpeg(const TParametriMix& Parametri, std::string& Messaggio) {
     const std::vector<std::string> accompagnamento = StemAccompagnamento(Parametri.ElencoStem);
     TFineRiferimento fine{BaseUscitaMix(Parametri.FileUscita) + "_riferimento_mix.wav"};
-    RiferimentoMixInCorso() = {};
     if (!accompagnamento.empty()) {
         TParametriMix riferimento = Parametri;
         riferimento.ElencoStem = accompagnamento;
         riferimento.FileUscita = fine.uscita;
-        // Only its chain and stereo curve are read: the accompaniment itself is never heard.
-        riferimento.SoloCatena = true;
-        std::string errore;
-        if (!MixConPreDsp(riferimento, errore)) {
-            // A cancel is the user's, not a failure of the calibration.
-            Messaggio = errore == kInterrottoUtente ? errore : "Calibrazione accompagnamento: " + errore;
-            return false;
-        }
-        RiferimentoMixInCorso() = {StatoAudioMixer.MixerUltimaCatena, StatoAudioMixer.MixerUltimoStereo};
+        RiferimentoInCorso = std::async(std::launch::async, MisuraRiferimento, std::move(riferimento));
     }
-    if (!MixConPreDsp(Parametri, Messaggio)) return false;
+    const bool riuscito = MixConPreDsp(Parametri, Messaggio);
+    // A failed accompaniment speaks first, as it would have had it run before the mix.
+    const TEsitoRiferimento* esito = EsitoRiferimento();
+    if (esito != nullptr && !esito->Ok) {
+        Messaggio = esito->Messaggio;
+        return false;
+    }
+    if (!riuscito) return false;
     const int32_t guida = StatoAudioMixer.MixerGuidaRiferimento;
     if (guida >= 0) {
         StatoAudioMixer.MixerUltimiTempi += ", riferimento accompagnamento (guida ch" + std::to_string(guida + 1) + ")";

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/ambiente_prova.h"
@@ -159,9 +160,14 @@ TEST(AggiungiIngressoFFmpeg, PacketsOf8192FramesOnlyForWaveFiles) {
         attesi.insert(attesi.end(), {"-i", FileFFmpeg(file)});
         EXPECT_EQ(argomenti, attesi) << caso.nome;
     }
-    std::vector<std::string> mancante;
-    AggiungiIngressoFFmpeg(mancante, dir.file("manca.wav"));
-    EXPECT_EQ(mancante, (std::vector<std::string>{"-i", FileFFmpeg(dir.file("manca.wav"))}));
+    // A missing file, and a pipe, which must not even be opened: its bytes are ffmpeg's.
+    const std::string tubo = dir.file("tubo.wav");
+    ASSERT_EQ(::mkfifo(tubo.c_str(), 0600), 0);
+    for (const std::string& file : {dir.file("manca.wav"), tubo}) {
+        std::vector<std::string> argomenti;
+        AggiungiIngressoFFmpeg(argomenti, file);
+        EXPECT_EQ(argomenti, (std::vector<std::string>{"-i", FileFFmpeg(file)}));
+    }
 }
 
 // The mixer's sum, limiter and measure over stems of different lengths give the very same

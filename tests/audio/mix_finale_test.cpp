@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "analysis/stato_proteggi_canto.h"
 #include "audio/esegui_ffmpeg.h"
@@ -274,10 +281,91 @@ TEST_F(MixFinaleTest, GuideSongIsMasteredWithTheAccompanimentsGain) {
     TParametriMix p = Parametri({guida, accompagnamento}, "out.wav");
     Mixa(p);
     EXPECT_NEAR(MisuraFile(p.FileUscita).I, tutto.I + (-16.0 - solo.I), kTolleranza);
-    EXPECT_EQ(chiamate, 2);  // 55 and 70 of the reference run; the main run has no hook left
+    EXPECT_EQ(chiamate, 2);  // 55 and 70 of the real mix; the accompaniment's run reports none
     const std::string& tempi = StatoAudioMixer.MixerUltimiTempi;
     EXPECT_TRUE(tempi.ends_with(", riferimento accompagnamento (guida ch1)")) << tempi;
     EXPECT_FALSE(fs::exists(dir_.file("out_riferimento_mix.wav")));
+}
+
+// The guide-less render that only the accompaniment reads is a pipe, fed only once the real
+// mix has begun writing its first pass: run one after the other, each would wait for the
+// other until the feeder gives up.
+TEST_F(MixFinaleTest, TheAccompanimentIsMeasuredWhileTheMixMakesItsFirstPass) {
+    ::signal(SIGPIPE, SIG_IGN);
+    const std::string fonte = dir_.file("Brano_fonte.wav");
+    ScriviStem(fonte, 2.5, Seno(440, 0.02), Seno(440, 0.02));
+    const std::string tubo = dir_.file("Brano_ch1_senza_guida.wav");
+    ASSERT_EQ(::mkfifo(tubo.c_str(), 0600), 0);
+    StatoAudioMixer.MixerWavPrincipale = ch1_;
+    StatoAudioMixer.MixerWavRiferimento = tubo;
+    const TMisura tutto = MisuraSomma({ch1_, ch2_});
+    const TMisura accompagnamento = MisuraSomma({fonte, ch2_});
+    const TParametriMix p = Parametri({ch1_, ch2_}, "out.wav");
+
+    std::atomic<bool> primaPassataIniziata{false};
+    std::thread alimentatore([&] {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!fs::exists(dir_.file("out_mixtmp.wav")) && std::chrono::steady_clock::now() < limite) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        primaPassataIniziata = fs::exists(dir_.file("out_mixtmp.wav"));
+        int fd = -1;
+        while (fd < 0 && std::chrono::steady_clock::now() < limite + std::chrono::seconds(30)) {
+            fd = ::open(tubo.c_str(), O_WRONLY | O_NONBLOCK);  // fails until ffmpeg reads the pipe
+            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (fd < 0) return;
+        ::fcntl(fd, F_SETFL, 0);
+        const std::string byte = Leggi(fonte);
+        for (size_t scritti = 0; scritti < byte.size();) {
+            const ssize_t n = ::write(fd, byte.data() + scritti, byte.size() - scritti);
+            if (n <= 0) break;
+            scritti += static_cast<size_t>(n);
+        }
+        ::close(fd);
+    });
+    std::string messaggio;
+    const bool riuscito = EseguiMixingFFmpeg(p, messaggio);
+    alimentatore.join();
+    ASSERT_TRUE(riuscito) << messaggio;
+    EXPECT_TRUE(primaPassataIniziata);
+    EXPECT_NEAR(MisuraFile(p.FileUscita).I, tutto.I + (-16.0 - accompagnamento.I), kTolleranza);
+    EXPECT_FALSE(fs::exists(tubo));
+    EXPECT_EQ(StatoAudioMixer.MixerWavRiferimento, "");
+}
+
+// Whichever of the two runs fails, nothing is written and nothing is left; when the
+// accompaniment failed, its reason is the one given, as when it ran before the mix.
+TEST_F(MixFinaleTest, AFailedAccompanimentSpeaksFirst) {
+    struct Caso {
+        const char* nome;
+        bool manca_mix;
+        bool manca_accompagnamento;
+        std::string inizio;
+    };
+    const std::string critico = "FFmpeg Errore critico nel mixaggio (Exit Code: 1)\n";
+    const std::vector<Caso> casi = {
+        {"the accompaniment", false, true, "Calibrazione accompagnamento: " + critico},
+        {"the mix", true, false, critico},
+        {"both", true, true, "Calibrazione accompagnamento: " + critico},
+    };
+    const std::string uscita = dir_.file("out.mp3");
+    for (const Caso& caso : casi) {
+        std::ofstream(uscita, std::ios::binary) << "il master di ieri";
+        const std::string senzaGuida = dir_.file("Brano_senza_guida.wav");
+        if (!caso.manca_accompagnamento) ScriviStem(senzaGuida, 1.0, Seno(440, 0.02), Seno(440, 0.02));
+        const std::string principale = caso.manca_mix ? dir_.file("Brano_ch1_manca.wav") : ch1_;
+        StatoAudioMixer.MixerWavPrincipale = principale;
+        StatoAudioMixer.MixerWavRiferimento = senzaGuida;
+        std::string messaggio;
+        EXPECT_FALSE(EseguiMixingFFmpeg(Parametri({principale, ch2_}, "out.mp3"), messaggio)) << caso.nome;
+        EXPECT_EQ(messaggio.rfind(caso.inizio, 0), 0U) << caso.nome << ": " << messaggio;
+        EXPECT_EQ(Leggi(uscita), "il master di ieri") << caso.nome;
+        for (const char* resto : {"out_mixtmp.wav", "out_riferimento_mix_mixtmp.wav", "out.mp3.zor-part",
+                                  "Brano_senza_guida.wav"}) {
+            EXPECT_FALSE(fs::exists(dir_.file(resto))) << caso.nome << ": " << resto;
+        }
+    }
 }
 
 TEST_F(MixFinaleTest, AccompanimentListLeavesOutOnlyTheGuideStem) {
@@ -317,6 +405,20 @@ TEST_F(MixFinaleTest, ACancelledEncodeLeavesTheEarlierOutputAlone) {
     EXPECT_FALSE(EseguiMixingFFmpeg(Parametri({ch1_, ch2_}, "out.mp3"), messaggio));
     EXPECT_EQ(messaggio, "Interrotto dall'utente.");
     EXPECT_EQ(Leggi(uscita), "il master di ieri");
+
+    // And so is one while the accompaniment of a guide song is still being measured.
+    annulla = false;
+    StatoAudioMixer.MixUsaColla = false;
+    StatoAudioMixer.MixerGuidaRiferimento = 0;
+    StatoAudioMixer.MixerAvanzamento = [&](int32_t percento) {
+        if (percento == 55) annulla = true;
+    };
+    EXPECT_FALSE(EseguiMixingFFmpeg(Parametri({ch1_, ch2_, ch10_}, "out.mp3"), messaggio));
+    EXPECT_EQ(messaggio, "Interrotto dall'utente.");
+    EXPECT_EQ(Leggi(uscita), "il master di ieri");
+    for (const char* resto : {"out_mixtmp.wav", "out_riferimento_mix_mixtmp.wav", "out.mp3.zor-part"}) {
+        EXPECT_FALSE(fs::exists(dir_.file(resto))) << resto;
+    }
 }
 
 TEST_F(MixFinaleTest, GlueCompressorPassMeasuresAgain) {
