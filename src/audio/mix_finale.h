@@ -9,7 +9,8 @@ struct TRiferimentoMix;
 // 16-bit WAV through a few ffmpeg runs on the GUI thread (mix, effects and loudness
 // measure into a float intermediate; the optional compensated stereo widening; the optional
 // measuring passes of a glue or style compressor and of the style profile; the fade, the
-// output volume, the final limiter and the encode). The switches and results shared with
+// output volume, the final limiter and the encode); only the accompaniment reference's
+// measure runs on a worker thread beside them. The switches and results shared with
 // the rest of the program are in StatoAudioMixer (audio/stato_mixer.h). The temporaries
 // are named from the output without its extension and are deleted on every path; the
 // output itself is replaced only once the encode has succeeded.

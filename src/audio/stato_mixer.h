@@ -7,7 +7,8 @@
 
 // Shared state of the final mixer: the switches the settings loader, the style engine and
 // the jobs set before a mix, and what the mix leaves behind for them to read. Everything is
-// touched on the GUI thread only.
+// written on the GUI thread only; the accompaniment reference's worker only reads the
+// switches while the mix runs.
 
 // What every run of the mixer that the user stopped reports.
 inline constexpr const char* kInterrottoUtente = "Interrotto dall'utente.";
