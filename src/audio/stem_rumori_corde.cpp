@@ -59,21 +59,6 @@ bool Annullato(const TFinestraRumoriCorde& finestra) {
     return finestra.Annulla != nullptr && finestra.Annulla->load();
 }
 
-// Renders the noise MIDI; true when it ended by itself with exit code 0.
-bool RenderRumori(const std::string& fluidsynth, const std::string& midi, const std::string& stem,
-                  const std::string& banco, const TFinestraRumoriCorde& finestra) {
-    const std::vector<std::string> argomenti = {
-        "-ni", "-o", "synth.reverb.active=yes", "-C", "0", "-g", finestra.Motore == 0 ? "0.25" : "0.4",
-        "-r", "48000", "-F", stem, banco, midi};
-    platform::Processo processo;
-    if (!processo.Avvia(fluidsynth, argomenti)) return false;
-    platform::OpzioniAttesa attesa;
-    attesa.annulla = finestra.Annulla;
-    attesa.pausaMs = 10;
-    const platform::EsitoAttesa esito = platform::AttendiProcesso(processo, attesa);
-    return esito == platform::EsitoAttesa::Finito && processo.CodiceUscita() == 0;
-}
-
 // The loudest stem of an acoustic or clean guitar (programs 24-28) in LUFS; -999 when none.
 double RiferimentoChitarre(const std::vector<std::string>& stem, const std::string& ffmpeg,
                            const TTestiGriglia* griglia) {
@@ -106,40 +91,6 @@ void LivellaRumori(const std::string& stem, const std::vector<std::string>& altr
                 " LUFS, obiettivo -" + Decimale(kObiettivoDb) + " dB, guadagno " + Decimale(guadagnoDb) + " dB");
 }
 
-void CreaStemRumori(std::vector<std::string>& stem, const std::string& midi, const std::string& midiRumori,
-                    int32_t canaleSingolo, const TFinestraRumoriCorde& finestra) {
-    const std::string banco = BancoRumori(finestra.SoundFont);
-    if (banco.empty()) return;
-    const std::string fluidsynth = RisolviPercorsoEseguibile(PathFluidsynth, "fluidsynth");
-    if (!platform::Esiste(fluidsynth)) return;
-
-    int32_t canaleRumori = -1;
-    int32_t rumori = 0;
-    std::string testo;
-    const uint16_t esclusi = MascheraCanaliRumoriCorde(finestra, canaleSingolo);
-    if (AggiungiRumoriCorde(midi, midiRumori, canaleRumori, rumori, testo, true, esclusi) != 1) {
-        LogDiagnosi("rumori corde: " + testo);
-        return;
-    }
-    std::string daSuonare = midiRumori;
-    const std::string tagliato = midiRumori + "_cut.mid";
-    if (StatoAudioMixer.PreFinestraSec > 0 && !StatoAudioMixer.PreFaseCompletamento &&
-        TroncaMidiAtSecondi(midiRumori, tagliato, StatoAudioMixer.PreFinestraSec)) {
-        daSuonare = tagliato;
-    }
-
-    const std::string wav = StemCorde(midi);
-    platform::Elimina(wav);
-    if (!RenderRumori(fluidsynth, daSuonare, wav, banco, finestra) || Annullato(finestra) || !platform::Esiste(wav)) {
-        platform::Elimina(wav);
-        return;
-    }
-    LivellaRumori(wav, stem, finestra.Griglia);
-    stem.push_back(wav);
-    LogDiagnosi("rumori corde: " + std::to_string(rumori) + " gesti (" + testo + "), WAV separato, " +
-                NomeFile(banco));
-}
-
 }  // namespace
 
 uint16_t MascheraCanaliRumoriCorde(const TFinestraRumoriCorde& finestra, int32_t canaleSingolo) {
@@ -156,22 +107,97 @@ uint16_t MascheraCanaliRumoriCorde(const TFinestraRumoriCorde& finestra, int32_t
     return maschera;
 }
 
-void AggiungiStemRumoriCorde(std::vector<std::string>& stem, const std::string& midi, bool attivo,
-                             int32_t canaleSingolo, const TFinestraRumoriCorde* finestra) {
-    const std::string rapporto = StatoLimitaPunte.LimitaPunteRapporto.Prendi();
-    if (!rapporto.empty()) LogDiagnosi(rapporto);
-    if (!attivo || finestra == nullptr || Annullato(*finestra)) return;
-
-    const std::string midiRumori = NomeFileTempUnico("zor_corde_", ".mid");
+TStemRumoriCorde::TStemRumoriCorde(const std::string& midi, bool attivo, int32_t canaleSingolo,
+                                   const TFinestraRumoriCorde* finestra)
+    : midi_(midi), attivo_(attivo && finestra != nullptr && !Annullato(*finestra)) {
+    if (!attivo_) return;
+    finestra_ = *finestra;
+    midiRumori_ = NomeFileTempUnico("zor_corde_", ".mid");
     try {
-        CreaStemRumori(stem, midi, midiRumori, canaleSingolo, *finestra);
+        Avvia(canaleSingolo);
     } catch (const std::exception& e) {
         // The noise part is an extra: whatever went wrong, the job goes on without it.
-        LogDiagnosi(std::string("rumori corde: ") + e.what());
-        if (std::find(stem.begin(), stem.end(), StemCorde(midi)) == stem.end()) platform::Elimina(StemCorde(midi));
+        righeLog_.push_back(std::string("rumori corde: ") + e.what());
+        render_.reset();
+        wav_ = StemCorde(midi_);  // nothing half-written stays behind
     }
-    platform::Elimina(midiRumori);
-    platform::Elimina(midiRumori + "_cut.mid");
+}
+
+TStemRumoriCorde::~TStemRumoriCorde() {
+    render_.reset();  // stops a render still running before its files go
+    if (!midiRumori_.empty()) {
+        platform::Elimina(midiRumori_);
+        platform::Elimina(midiRumori_ + "_cut.mid");
+    }
+    if (!aggiunto_ && !wav_.empty()) platform::Elimina(wav_);
+}
+
+void TStemRumoriCorde::Avvia(int32_t canaleSingolo) {
+    banco_ = BancoRumori(finestra_.SoundFont);
+    if (banco_.empty()) return;
+    const std::string fluidsynth = RisolviPercorsoEseguibile(PathFluidsynth, "fluidsynth");
+    if (!platform::Esiste(fluidsynth)) return;
+
+    int32_t canaleRumori = -1;
+    const uint16_t esclusi = MascheraCanaliRumoriCorde(finestra_, canaleSingolo);
+    if (AggiungiRumoriCorde(midi_, midiRumori_, canaleRumori, rumori_, testo_, true, esclusi) != 1) {
+        righeLog_.push_back("rumori corde: " + testo_);
+        return;
+    }
+    std::string daSuonare = midiRumori_;
+    const std::string tagliato = midiRumori_ + "_cut.mid";
+    if (StatoAudioMixer.PreFinestraSec > 0 && !StatoAudioMixer.PreFaseCompletamento &&
+        TroncaMidiAtSecondi(midiRumori_, tagliato, StatoAudioMixer.PreFinestraSec)) {
+        daSuonare = tagliato;
+    }
+
+    wav_ = StemCorde(midi_);
+    platform::Elimina(wav_);
+    const std::vector<std::string> argomenti = {
+        "-ni", "-o", "synth.reverb.active=yes", "-C", "0", "-g", finestra_.Motore == 0 ? "0.25" : "0.4",
+        "-r", "48000", "-F", wav_, banco_, daSuonare};
+    // Nobody reads the render's output while the channels render: it goes nowhere.
+    platform::OpzioniProcesso opzioni;
+    opzioni.catturaUscita = false;
+    render_ = std::make_unique<platform::Processo>();
+    if (!render_->Avvia(fluidsynth, argomenti, opzioni)) render_.reset();
+}
+
+void TStemRumoriCorde::Completa(std::vector<std::string>& stem) {
+    const std::string rapporto = StatoLimitaPunte.LimitaPunteRapporto.Prendi();
+    if (!rapporto.empty()) LogDiagnosi(rapporto);
+    for (const std::string& riga : righeLog_) LogDiagnosi(riga);
+    righeLog_.clear();
+    if (!render_) return;
+    platform::OpzioniAttesa attesa;
+    attesa.annulla = finestra_.Annulla;
+    attesa.pausaMs = 10;
+    bool finito = false;
+    if (!Annullato(finestra_)) {
+        finito = platform::AttendiProcesso(*render_, attesa) == platform::EsitoAttesa::Finito &&
+                 render_->CodiceUscita() == 0;
+    }
+    render_.reset();
+    if (!finito || Annullato(finestra_) || !platform::Esiste(wav_)) return;
+    try {
+        Livella(stem);
+    } catch (const std::exception& e) {
+        LogDiagnosi(std::string("rumori corde: ") + e.what());
+    }
+}
+
+void TStemRumoriCorde::Livella(std::vector<std::string>& stem) {
+    LivellaRumori(wav_, stem, finestra_.Griglia);
+    stem.push_back(wav_);
+    aggiunto_ = true;
+    LogDiagnosi("rumori corde: " + std::to_string(rumori_) + " gesti (" + testo_ + "), WAV separato, " +
+                NomeFile(banco_));
+}
+
+void AggiungiStemRumoriCorde(std::vector<std::string>& stem, const std::string& midi, bool attivo,
+                             int32_t canaleSingolo, const TFinestraRumoriCorde* finestra) {
+    TStemRumoriCorde rumori(midi, attivo, canaleSingolo, finestra);
+    rumori.Completa(stem);
 }
 
 void MixaCordeNelBrano(const std::string& wavAnteprima, const std::string& midi, bool attivo, int32_t canale,

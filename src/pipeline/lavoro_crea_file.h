@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "balance/controlli_bilanciamento.h"
 #include "pipeline/crea_file_audio.h"
 #include "pipeline/preparazione_canali.h"
+
+class TStemRumoriCorde;
 
 // The working state of one "Crea File Audio" run, shared by the job frame and its engine
 // paths. The clean-up deletes TempWav, MidiLavoro (when it is not the song), OmbreWav,
@@ -70,9 +73,11 @@ TEsitoCreaFile EseguiMotoreCanali(TLavoroCreaFile& l, std::string& messaggio);
 // The window's controls as the stem balancing of the run reads them.
 TControlliBilanciamento ControlliBilanciamento(const TLavoroCreaFile& l);
 
-// Appends the guitar string-noise stem to l.Stem when the song has one; the clean-up deletes
-// it with the channel stems.
-void AggiungiStemRumori(TLavoroCreaFile& l);
+// The guitar string-noise stem of the run. AvviaStemRumori starts its render at once, since
+// the song is all it needs; AggiungiStemRumori appends it to l.Stem when the song has one.
+// The clean-up deletes it with the channel stems.
+std::unique_ptr<TStemRumoriCorde> AvviaStemRumori(const TLavoroCreaFile& l);
+void AggiungiStemRumori(TLavoroCreaFile& l, TStemRumoriCorde& rumori);
 
 // The final mix of the run: its stems and output, the mixer volume (volume × 1.25), the
 // mastering switches and, for engine 1, the reverb choice.

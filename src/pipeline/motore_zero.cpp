@@ -15,6 +15,7 @@
 #include "audio/mix_finale.h"
 #include "audio/motore_zero_bilanciato.h"
 #include "audio/stato_mixer.h"
+#include "audio/stem_rumori_corde.h"
 #include "balance/regole_volume.h"
 #include "balance/riferimento_senza_guida.h"
 #include "midi/batteria.h"
@@ -170,7 +171,7 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
     l.Stem = {l.TempWav};
     if (!bilanciato && platform::Esiste(l.OmbreWav)) l.Stem.push_back(l.OmbreWav);
     StatoCreaFile(l, "Mixing e Mastering finale...");
-    AggiungiStemRumori(l);
+    AggiungiStemRumori(l, *AvviaStemRumori(l));
 
     std::string errore;
     if (!EseguiMixingFFmpeg(ParametriMix(l), errore) || !platform::Esiste(l.Uscita)) {

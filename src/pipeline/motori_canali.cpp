@@ -3,6 +3,7 @@
 
 #include "audio/mix_finale.h"
 #include "audio/stato_mixer.h"
+#include "audio/stem_rumori_corde.h"
 #include "audio/verifica_render.h"
 #include "pipeline/lavoro_crea_file.h"
 #include "pipeline/preparazione_canali.h"
@@ -28,7 +29,7 @@ void InstallaAvanzamentoMixer(const TLavoroCreaFile& l) {
 }
 
 // The common end after the channel renders: the mix and the success message.
-TEsitoCreaFile MixCanali(TLavoroCreaFile& l, std::string& messaggio) {
+TEsitoCreaFile MixCanali(TLavoroCreaFile& l, TStemRumoriCorde& rumori, std::string& messaggio) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     CedeUI();
     if (l.Stem.empty()) {
@@ -43,7 +44,7 @@ TEsitoCreaFile MixCanali(TLavoroCreaFile& l, std::string& messaggio) {
     const int64_t inizioMix = AdessoMs();
     AvanzamentoCreaFile(l, 88);
     InstallaAvanzamentoMixer(l);
-    AggiungiStemRumori(l);
+    AggiungiStemRumori(l, rumori);
     std::string errore;
     if (!EseguiMixingFFmpeg(ParametriMix(l), errore)) {
         ErroreCreaFile("Errore nel mixing finale: " + errore);
@@ -63,7 +64,9 @@ TEsitoCreaFile EseguiMotoreCanali(TLavoroCreaFile& l, std::string& messaggio) {
     l.OpzioneChorus = std::string("synth.chorus.active=") + (l.Impostazioni.UsaChorus ? "yes" : "no");
     TEsitoCreaFile esito = PreparaCanaliMotore(l);
     if (esito != TEsitoCreaFile::Completato) return esito;
+    // The noise stem renders beside the channels; dropped unfinished when they fail.
+    const std::unique_ptr<TStemRumoriCorde> rumori = AvviaStemRumori(l);
     esito = RenderCanaliParallelo(l);
     if (esito != TEsitoCreaFile::Completato) return esito;
-    return MixCanali(l, messaggio);
+    return MixCanali(l, *rumori, messaggio);
 }

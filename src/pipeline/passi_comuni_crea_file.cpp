@@ -16,7 +16,7 @@ TControlliBilanciamento ControlliBilanciamento(const TLavoroCreaFile& l) {
     return c;
 }
 
-void AggiungiStemRumori(TLavoroCreaFile& l) {
+std::unique_ptr<TStemRumoriCorde> AvviaStemRumori(const TLavoroCreaFile& l) {
     TFinestraRumoriCorde finestra;
     finestra.SoundFont = l.Sf2;
     finestra.Motore = l.Motore;
@@ -24,8 +24,12 @@ void AggiungiStemRumori(TLavoroCreaFile& l) {
     finestra.Muto2 = l.Muto2;
     finestra.Griglia = &l.Griglia;
     finestra.Annulla = &l.Stato->RichiestaAnnullo;
+    return std::make_unique<TStemRumoriCorde>(l.Midi, l.Impostazioni.UsaUmanizzazione, -1, &finestra);
+}
+
+void AggiungiStemRumori(TLavoroCreaFile& l, TStemRumoriCorde& rumori) {
     const size_t prima = l.Stem.size();
-    AggiungiStemRumoriCorde(l.Stem, l.Midi, l.Impostazioni.UsaUmanizzazione, -1, &finestra);
+    rumori.Completa(l.Stem);
     l.StemCanali.insert(l.StemCanali.end(), l.Stem.begin() + static_cast<std::ptrdiff_t>(prima), l.Stem.end());
 }
 

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <signal.h>
 
 #include "analysis/limita_punte.h"
 #include "app/percorsi_programmi.h"
@@ -200,6 +204,53 @@ TEST_F(StemRumoriCordeTest, RendersTheSongsNoisesIntoTheirOwnStem) {
     EXPECT_LE(picco, 0.9 + 1e-4);
     EXPECT_EQ(RigaLog("gesti ("), "rumori corde: 6 gesti (0 espliciti, 6 spostamenti melodici, 0 cambi di accordo, "
                                   "0 passi di basso), WAV separato, TimGM6mb.sf2");
+}
+
+// Started before the channel stems exist, as the per-channel engines do: the render runs at
+// once, and the level follows the guitar stem that is there when it completes.
+TEST_F(StemRumoriCordeTest, StartedEarlyItRendersAtOnceAndLevelsAgainstTheFinishedStems) {
+    if (!ProgrammiVeri()) GTEST_SKIP() << "fluidsynth, ffmpeg or TimGM6mb missing";
+    const std::string registro = dir_.file("avviato.txt");
+    PathFluidsynth = ScriviProgrammaFinto(dir_.file("bin"), "fluidsynth",
+                                          "touch '" + registro + "'\nexec /usr/bin/fluidsynth \"$@\"");
+    TStemRumoriCorde rumori(midi_, true, -1, &finestra_);
+    for (int i = 0; i < 3000 && !fs::exists(registro); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(fs::exists(registro)) << "the render starts before Completa";
+    EXPECT_EQ(RigaLog("rumori corde"), "") << "the log lines wait for Completa";
+
+    const std::string chitarra = StemChitarra(0.3);
+    std::vector<std::string> stem = {chitarra};
+    rumori.Completa(stem);
+    ASSERT_EQ(stem, (std::vector<std::string>{chitarra, StemCorde()})) << Leggi(PercorsoLogDiagnosi());
+    double riferimento = 0.0;
+    ASSERT_TRUE(MisuraLoudnessSegmento("/usr/bin/ffmpeg", chitarra, 0, 0, riferimento));
+    EXPECT_EQ(RigaLog("rumori corde: chitarra"),
+              "rumori corde: chitarra Brano_ch2.wav " + platform::FormatFloat("0.0", riferimento) + " LUFS");
+    EXPECT_NE(RigaLog("gesti ("), "");
+}
+
+// A job that ends before the mix (a cancel, no channel rendered) drops the noise stem
+// unfinished: its render is stopped and nothing it made is left.
+TEST_F(StemRumoriCordeTest, DroppedUnfinishedItStopsItsRenderAndLeavesNothing) {
+    if (!ProgrammiVeri()) GTEST_SKIP() << "fluidsynth, ffmpeg or TimGM6mb missing";
+    // Writes its -F file, notes its pid and the MIDI it was given, and never ends by itself.
+    const std::string nota = dir_.file("nota.txt");
+    PathFluidsynth = ScriviProgrammaFinto(dir_.file("bin"), "fluidsynth",
+                                          "prima=''\nfor a in \"$@\"; do [ \"$prima\" = -F ] && echo x > \"$a\"; "
+                                          "prima=\"$a\"; done\necho \"$$ $prima\" > '" + nota + "'\nexec sleep 60");
+    {
+        TStemRumoriCorde rumori(midi_, true, -1, &finestra_);
+        for (int i = 0; i < 3000 && Leggi(nota).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(fs::exists(StemCorde()));
+    }
+    std::istringstream letto(Leggi(nota));
+    pid_t pid = 0;
+    std::string midiRumori;
+    ASSERT_TRUE(letto >> pid >> midiRumori);
+    EXPECT_NE(::kill(pid, 0), 0) << "the render is stopped";
+    EXPECT_FALSE(fs::exists(StemCorde()));
+    EXPECT_FALSE(fs::exists(midiRumori));
+    EXPECT_EQ(RigaLog("rumori corde"), "");
 }
 
 // The render's own output replaced by a known signal, so the level step can be checked.
