@@ -109,8 +109,8 @@ uint16_t MascheraCanaliRumoriCorde(const TFinestraRumoriCorde& finestra, int32_t
 
 TStemRumoriCorde::TStemRumoriCorde(const std::string& midi, bool attivo, int32_t canaleSingolo,
                                    const TFinestraRumoriCorde* finestra)
-    : midi_(midi), attivo_(attivo && finestra != nullptr && !Annullato(*finestra)) {
-    if (!attivo_) return;
+    : midi_(midi) {
+    if (!attivo || finestra == nullptr || Annullato(*finestra)) return;
     finestra_ = *finestra;
     midiRumori_ = NomeFileTempUnico("zor_corde_", ".mid");
     try {
@@ -178,7 +178,10 @@ void TStemRumoriCorde::Completa(std::vector<std::string>& stem) {
                  render_->CodiceUscita() == 0;
     }
     render_.reset();
-    if (!finito || Annullato(finestra_) || !platform::Esiste(wav_)) return;
+    if (!finito || Annullato(finestra_) || !platform::Esiste(wav_)) {
+        platform::Elimina(wav_);
+        return;
+    }
     try {
         Livella(stem);
     } catch (const std::exception& e) {

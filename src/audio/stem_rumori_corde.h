@@ -59,7 +59,6 @@ private:
     std::string banco_;
     std::string testo_;  // the analysis' summary
     int32_t rumori_ = 0;
-    bool attivo_ = false;
     bool aggiunto_ = false;
     TFinestraRumoriCorde finestra_;
     std::vector<std::string> righeLog_;  // kept for Completa
