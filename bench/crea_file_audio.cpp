@@ -54,27 +54,16 @@ void BM_CreaFileAudioControStradaSemplice(benchmark::State& stato) {
     for (auto _ : stato) {
         // A fresh song folder each time, so no overwrite question comes up.
         fs::remove_all(CartellaFilesDelMidi(midi));
-        auto inizio = std::chrono::steady_clock::now();
+        const auto inizio = std::chrono::steady_clock::now();
         const TEsitoCreaFile esito = CreaFileAudio(job, controlli, finestra);
         nostro += Secondi(inizio);
         if (esito != TEsitoCreaFile::Completato || !fs::exists(NomeUscitaCreaFile(midi, 0))) {
             stato.SkipWithError(dialoghi.Chiamate.empty() ? "job failed" : dialoghi.Chiamate.back().Testo.c_str());
             break;
         }
-        inizio = std::chrono::steady_clock::now();
-        const bool ok = StradaSemplice(casa, midi);
-        semplice += Secondi(inizio);
-        if (!ok) {
-            stato.SkipWithError("fluidsynth or ffmpeg failed");
-            break;
-        }
+        if (!CronometraStradaSemplice(stato, casa, midi, semplice)) break;
     }
-    const double n = static_cast<double>(stato.iterations());
-    if (n > 0) {
-        stato.counters["nostro_s"] = nostro / n;
-        stato.counters["semplice_s"] = semplice / n;
-        stato.counters["nostro/semplice"] = semplice > 0 ? nostro / semplice : 0;
-    }
+    ContatoriRapporto(stato, nostro, semplice);
     stato.SetLabel(std::to_string(static_cast<int>(DurataMidiSecondi(midi) + 0.5)) + " s di brano");
     ReimpostaStati();
     fs::remove_all(casa);

@@ -112,7 +112,7 @@ void BM_Motore1ControStradaSemplice(benchmark::State& stato) {
     for (auto _ : stato) {
         // A fresh song folder each time, so no overwrite question comes up.
         fs::remove_all(CartellaFilesDelMidi(midi));
-        auto inizio = std::chrono::steady_clock::now();
+        const auto inizio = std::chrono::steady_clock::now();
         const TEsitoCreaFile esito = CreaFileAudio(job, controlli, finestra);
         nostro += Secondi(inizio);
         if (esito != TEsitoCreaFile::Completato || !fs::exists(NomeUscitaCreaFile(midi, 0))) {
@@ -124,19 +124,11 @@ void BM_Motore1ControStradaSemplice(benchmark::State& stato) {
         fasi.Render += f.Render;
         fasi.Bilanciamento += f.Bilanciamento;
         fasi.Mix += f.Mix;
-        inizio = std::chrono::steady_clock::now();
-        const bool ok = StradaSemplice(casa, midi);
-        semplice += Secondi(inizio);
-        if (!ok) {
-            stato.SkipWithError("fluidsynth or ffmpeg failed");
-            break;
-        }
+        if (!CronometraStradaSemplice(stato, casa, midi, semplice)) break;
     }
+    ContatoriRapporto(stato, nostro, semplice);
     const double n = static_cast<double>(stato.iterations());
     if (n > 0) {
-        stato.counters["nostro_s"] = nostro / n;
-        stato.counters["semplice_s"] = semplice / n;
-        stato.counters["nostro/semplice"] = semplice > 0 ? nostro / semplice : 0;
         stato.counters["preparazione_s"] = fasi.Preparazione / n;
         stato.counters["render_s"] = fasi.Render / n;
         stato.counters["bilanciamento_s"] = fasi.Bilanciamento / n;

@@ -2,6 +2,8 @@
 // What the "Crea File Audio" benchmarks share: the four-minute 16-channel song, a home of
 // their own, the module states reset around a run, and the plain road a user would script
 // (one fluidsynth render of the whole song, then an ffmpeg MP3 encode).
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -89,6 +91,26 @@ inline bool StradaSemplice(const fs::path& casa, const std::string& midi) {
                     fs::exists(mp3);
     fs::remove(wav);
     return ok;
+}
+
+// The plain road once more, its seconds added to semplice; false, with the run marked as
+// failed, when it did not produce its MP3.
+inline bool CronometraStradaSemplice(benchmark::State& stato, const fs::path& casa, const std::string& midi,
+                                     double& semplice) {
+    const auto inizio = std::chrono::steady_clock::now();
+    const bool ok = StradaSemplice(casa, midi);
+    semplice += Secondi(inizio);
+    if (!ok) stato.SkipWithError("fluidsynth or ffmpeg failed");
+    return ok;
+}
+
+// The counters both benchmarks report: the mean seconds of each road and their ratio.
+inline void ContatoriRapporto(benchmark::State& stato, double nostro, double semplice) {
+    const double n = static_cast<double>(stato.iterations());
+    if (n <= 0) return;
+    stato.counters["nostro_s"] = nostro / n;
+    stato.counters["semplice_s"] = semplice / n;
+    stato.counters["nostro/semplice"] = semplice > 0 ? nostro / semplice : 0;
 }
 
 }  // namespace strada_semplice

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "app/percorsi_programmi.h"
+#include "audio/byte_le.h"
 #include "audio/stato_mixer.h"
 #include "platform/cartelle_sistema.h"
 #include "platform/processo.h"
@@ -49,30 +49,22 @@ constexpr int64_t kFramePacchetto = 8192;
 constexpr int64_t kPacchettoMinimo = 1024;
 constexpr int64_t kPacchettoMassimo = 4194304;
 
-uint32_t Le32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 // The bytes of one sample frame from the format chunk of a RIFF or RF64 WAVE file, looked
 // for among the chunks of its first 4 KB; 0 for anything else. Only a regular file is
 // opened: reading a pipe would take bytes that ffmpeg must get.
 int64_t ByteFrameWave(const std::string& percorso) {
     std::error_code errore;
     if (!fs::is_regular_file(percorso, errore)) return 0;
-    unsigned char testa[4096] = {};
+    uint8_t testa[4096] = {};
     std::ifstream file(percorso, std::ios::binary);
     file.read(reinterpret_cast<char*>(testa), sizeof testa);
     const int64_t letti = file.gcount();
-    if (letti < 12 || (std::memcmp(testa, "RIFF", 4) != 0 && std::memcmp(testa, "RF64", 4) != 0) ||
-        std::memcmp(testa + 8, "WAVE", 4) != 0) {
-        return 0;
-    }
+    if (letti < 12 || (!IdChunk(testa, "RIFF") && !IdChunk(testa, "RF64")) || !IdChunk(testa + 8, "WAVE")) return 0;
     for (int64_t pos = 12; pos + 8 <= letti;) {
-        const int64_t dimensione = Le32(testa + pos + 4);
-        if (std::memcmp(testa + pos, "fmt ", 4) == 0) {
+        const int64_t dimensione = LeU32(testa + pos + 4);
+        if (IdChunk(testa + pos, "fmt ")) {
             if (dimensione < 16 || pos + 8 + 14 > letti) return 0;
-            return testa[pos + 8 + 12] | testa[pos + 8 + 13] << 8;
+            return LeU16(testa + pos + 8 + 12);
         }
         pos += 8 + dimensione + (dimensione & 1);
     }

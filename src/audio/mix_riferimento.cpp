@@ -2,7 +2,6 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
-#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -29,8 +28,7 @@ struct TEsitoRiferimento {
 };
 
 // The reference being measured for the mix in progress; touched on the GUI thread only.
-std::future<TEsitoRiferimento> RiferimentoInCorso;
-std::optional<TEsitoRiferimento> RiferimentoPronto;
+std::shared_future<TEsitoRiferimento> RiferimentoInCorso;
 
 TEsitoRiferimento MisuraRiferimento(TParametriMix parametri) {
     CedeUIDisabilitata = true;
@@ -43,13 +41,12 @@ TEsitoRiferimento MisuraRiferimento(TParametriMix parametri) {
     return esito;
 }
 
-// Waits for the worker, pumping the UI; its exception comes out here.
+// Waits for the worker, pumping the UI; its exception comes out here. Null when the mix
+// has no reference.
 const TEsitoRiferimento* EsitoRiferimento() {
-    if (!RiferimentoPronto && RiferimentoInCorso.valid()) {
-        while (RiferimentoInCorso.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) CedeUI();
-        RiferimentoPronto = RiferimentoInCorso.get();
-    }
-    return RiferimentoPronto ? &*RiferimentoPronto : nullptr;
+    if (!RiferimentoInCorso.valid()) return nullptr;
+    while (RiferimentoInCorso.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) CedeUI();
+    return &RiferimentoInCorso.get();
 }
 
 // Waits for the worker and forgets the reference, its output and the guide-less render,
@@ -59,7 +56,6 @@ struct TFineRiferimento {
     ~TFineRiferimento() {
         if (RiferimentoInCorso.valid()) RiferimentoInCorso.wait();
         RiferimentoInCorso = {};
-        RiferimentoPronto.reset();
         std::error_code errore;
         fs::remove(uscita, errore);
         PulisciRiferimentoMixer();
@@ -102,7 +98,7 @@ bool EseguiMixingFFmpeg(const TParametriMix& Parametri, std::string& Messaggio) 
         TParametriMix riferimento = Parametri;
         riferimento.ElencoStem = accompagnamento;
         riferimento.FileUscita = fine.uscita;
-        RiferimentoInCorso = std::async(std::launch::async, MisuraRiferimento, std::move(riferimento));
+        RiferimentoInCorso = std::async(std::launch::async, MisuraRiferimento, std::move(riferimento)).share();
     }
     const bool riuscito = MixConPreDsp(Parametri, Messaggio);
     // A failed accompaniment speaks first, as it would have had it run before the mix.

@@ -82,6 +82,12 @@ std::string Canzone(const std::string& percorso, bool secondaChitarra = false) {
     return cp::ScriviCanzone(percorso, tracce);
 }
 
+// Polls for up to 15 s: a render started in the background shows itself by its files.
+template <typename Condizione>
+void AttendiFinche(Condizione condizione) {
+    for (int i = 0; i < 3000 && !condizione(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 TTestiGriglia Griglia() {
     TTestiGriglia g = GrigliaCanaliIniziale();
     g.Righe[3][2] = "Chitarra acustica (25)";
@@ -214,7 +220,7 @@ TEST_F(StemRumoriCordeTest, StartedEarlyItRendersAtOnceAndLevelsAgainstTheFinish
     PathFluidsynth = ScriviProgrammaFinto(dir_.file("bin"), "fluidsynth",
                                           "touch '" + registro + "'\nexec /usr/bin/fluidsynth \"$@\"");
     TStemRumoriCorde rumori(midi_, true, -1, &finestra_);
-    for (int i = 0; i < 3000 && !fs::exists(registro); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    AttendiFinche([&] { return fs::exists(registro); });
     EXPECT_TRUE(fs::exists(registro)) << "the render starts before Completa";
     EXPECT_EQ(RigaLog("rumori corde"), "") << "the log lines wait for Completa";
 
@@ -240,7 +246,7 @@ TEST_F(StemRumoriCordeTest, DroppedUnfinishedItStopsItsRenderAndLeavesNothing) {
                                           "prima=\"$a\"; done\necho \"$$ $prima\" > '" + nota + "'\nexec sleep 60");
     {
         TStemRumoriCorde rumori(midi_, true, -1, &finestra_);
-        for (int i = 0; i < 3000 && Leggi(nota).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        AttendiFinche([&] { return !Leggi(nota).empty(); });
         ASSERT_TRUE(fs::exists(StemCorde()));
     }
     std::istringstream letto(Leggi(nota));
