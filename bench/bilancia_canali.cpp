@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "analysis/bilancia_livelli.h"
-#include "app/percorsi_programmi.h"
+#include "services/percorsi_programmi.h"
 #include "audio/esegui_ffmpeg.h"
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 #include "audio/stato_mixer.h"
 #include "balance/bilancia_canali.h"
 #include "balance/cache_loudness.h"

@@ -22,9 +22,9 @@
 #include <string>
 
 #include "analysis/midi_taglio.h"
-#include "app/archivio.h"
-#include "app/cartelle.h"
-#include "app/sidecar.h"
+#include "services/archivio.h"
+#include "services/cartelle.h"
+#include "services/sidecar.h"
 #include "pipeline/crea_file_audio.h"
 #include "platform/file_binario.h"
 #include "support/dialoghi_finti.h"

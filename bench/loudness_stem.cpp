@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/percorsi_programmi.h"
-#include "app/utilita_sistema.h"
+#include "services/percorsi_programmi.h"
+#include "platform/core_cpu.h"
 #include "audio/esegui_ffmpeg.h"
 #include "audio/wav_scrittura.h"
 #include "balance/cache_loudness.h"

@@ -21,7 +21,7 @@
 #include "analysis/midi_modificato.h"
 #include "analysis/umanizza.h"
 #include "analysis/stonature.h"
-#include "balance/mappa_eco.h"
+#include "analysis/mappa_eco.h"
 #include "midi/nome_temp.h"
 #include "midi/passo_midi.h"
 #include "platform/casuale.h"

@@ -54,10 +54,3 @@ double GainDaPolifonia(double polifoniaMedia) {
     if (std::isnan(polifoniaMedia) || polifoniaMedia <= kSoglia) return 1.0;
     return std::clamp(1.0 - (polifoniaMedia - kSoglia) * 0.05, 0.9, 1.0);
 }
-
-std::string MaiuscolaIniziale(const std::string& testo) {
-    std::string risultato = testo;
-    if (!risultato.empty() && risultato[0] >= 'a' && risultato[0] <= 'z')
-        risultato[0] = static_cast<char>(risultato[0] - 'a' + 'A');
-    return risultato;
-}

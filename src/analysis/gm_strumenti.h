@@ -17,6 +17,3 @@ int32_t FamigliaStrumentoGM(int32_t programma);
 
 // Level factor 0.9-1.0 for a channel's mean polyphony: dense chords are turned down a little.
 double GainDaPolifonia(double polifoniaMedia);
-
-// The text with its first character upper-cased when it is an ASCII letter a-z.
-std::string MaiuscolaIniziale(const std::string& testo);

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/apri_indirizzo.h"
-#include "app/distribuzione.h"
-#include "app/lingua.h"
+#include "services/apri_indirizzo.h"
+#include "services/distribuzione.h"
+#include "services/lingua.h"
 #include "platform/cede_ui.h"
 #include "platform/chiamata_gui.h"
 #include "platform/dialoghi.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "app/percorsi_programmi.h"
+#include "services/percorsi_programmi.h"
 #include "audio/byte_le.h"
 #include "audio/stato_mixer.h"
 #include "platform/cartelle_sistema.h"

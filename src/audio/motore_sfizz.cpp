@@ -6,9 +6,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/cartelle.h"
-#include "app/percorsi_programmi.h"
+#include "services/cartelle.h"
+#include "services/percorsi_programmi.h"
 #include "platform/file_semplici.h"
+#include "platform/cartelle_sistema.h"
 #include "platform/processo.h"
 #include "platform/tempo.h"
 
@@ -26,11 +27,6 @@ std::string gUltimoErrore;
 constexpr size_t kMassimoCatturato = 3000;
 constexpr int32_t kLimitePredefinitoSecondi = 120;
 constexpr uint64_t kLimiteProvaMs = 15000;
-
-std::string EseguibileCorrente() {
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec).string();
-}
 
 void ImpostaUltimoErrore(const std::string& testo) {
     const std::lock_guard<std::mutex> blocco(gMutexStato);
@@ -61,7 +57,7 @@ bool Risponde(const std::string& percorso, std::string& motivo) {
 
 bool ControllaDisponibilita() {
     LogSfizz("=== IsSfizzAvailable: inizio controllo ===");
-    LogSfizz("ParamStr(0) = \"" + EseguibileCorrente() + "\"");
+    LogSfizz("ParamStr(0) = \"" + platform::PercorsoEseguibile() + "\"");
     const std::string percorso = RisolviPercorsoSfizzRender();
     LogSfizz("Percorso risolto per sfizz_render: \"" + percorso + "\"");
     if (!platform::FileEsiste(percorso)) {

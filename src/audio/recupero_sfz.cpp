@@ -5,14 +5,14 @@
 #include <system_error>
 
 #include "analysis/gm_strumenti.h"
-#include "app/utilita_sistema.h"
-#include "audio/log_diagnosi.h"
+#include "soundfonts/opcode_sfz.h"
+#include "services/log_diagnosi.h"
 #include "platform/stesso_file.h"
 #include "audio/trasponi_copia.h"
 #include "audio/verifica_render.h"
 #include "platform/file_ini.h"
 #include "platform/formato_numeri.h"
-#include "soundfonts/blocco_avvio.h"
+#include "platform/blocco_avvio.h"
 #include "soundfonts/controllo_campioni_sfz.h"
 #include "soundfonts/scansione_banchi.h"
 

@@ -7,11 +7,11 @@
 #include <system_error>
 
 #include "analysis/analisi_canali.h"
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 #include "audio/picchi_wav.h"
 #include "platform/dialoghi.h"
 #include "platform/formato_numeri.h"
-#include "soundfonts/blocco_avvio.h"
+#include "platform/blocco_avvio.h"
 
 namespace fs = std::filesystem;
 

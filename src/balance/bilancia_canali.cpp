@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "app/sidecar.h"
-#include "audio/log_diagnosi.h"
+#include "services/sidecar.h"
+#include "services/log_diagnosi.h"
 #include "audio/stato_mixer.h"
 #include "balance/bilancia_canali_interno.h"
 #include "balance/guadagno_stem.h"

@@ -1,8 +1,8 @@
 #include <filesystem>
 
-#include "app/percorsi_programmi.h"
-#include "app/sidecar.h"
-#include "audio/log_diagnosi.h"
+#include "services/percorsi_programmi.h"
+#include "services/sidecar.h"
+#include "services/log_diagnosi.h"
 #include "balance/bilancia_canali_interno.h"
 #include "balance/misura_loudness_stem.h"
 #include "balance/piatti_contestuali.h"

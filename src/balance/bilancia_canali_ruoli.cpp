@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <numeric>
 
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 #include "balance/bilancia_canali.h"
 #include "balance/bilancia_canali_interno.h"
 #include "balance/curve_ruoli.h"

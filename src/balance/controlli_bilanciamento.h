@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 
 // The Brevinto window's controls as the stem balancing reads them. The window (or a test)
 // fills one of these and hands it to the balancing entry points; a control the window does

@@ -3,8 +3,8 @@
 #include <exception>
 #include <filesystem>
 
-#include "app/sidecar.h"
-#include "audio/log_diagnosi.h"
+#include "services/sidecar.h"
+#include "services/log_diagnosi.h"
 #include "audio/stato_mixer.h"
 #include "balance/misura_loudness_stem.h"
 #include "balance/rapporti_ruoli.h"

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/percorsi_programmi.h"
+#include "services/percorsi_programmi.h"
 #include "audio/esegui_ffmpeg.h"
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 #include "platform/processo.h"
 
 // Gains and filters applied to a rendered stem (a WAV whose name carries "_ch" and its

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "analysis/bilancia_livelli.h"
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 #include "balance/bilancia_canali.h"
 #include "balance/diagnosi_motore_zero.h"
 #include "balance/limitatore_eq.h"

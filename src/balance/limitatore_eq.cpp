@@ -5,7 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/sidecar.h"
+#include "services/sidecar.h"
 #include "audio/verifica_render.h"
 #include "balance/curve_ruoli.h"
 #include "balance/guadagno_stem.h"
@@ -29,7 +29,7 @@ const char* const kTesta = "regola Q limita picchi canali (idx1/idx2)";
 // other engines or with the option off.
 std::vector<double> GuadagniMotoreSfz(const std::vector<std::string>& stem, TProfiliLoudness& profili,
                                       const TControlliBilanciamento& controlli) {
-    if (controlli.Motore != 2 || !CalibraLivelliSfzAttiva(controlli.Midi)) return {};
+    if (controlli.Motore != 2 || !CalibraLivelliSfzAttiva()) return {};
     std::vector<double> gc = CalibrazioneSfzApplicata ? std::vector<double>(stem.size(), 0.0)
                                                       : GuadagniCalibrazioneSfz(stem, controlli.Griglia);
     AllineaRecuperoSfz(stem, profili, controlli.Griglia, gc);

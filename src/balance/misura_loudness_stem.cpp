@@ -7,14 +7,14 @@
 #include <memory>
 #include <thread>
 
-#include "app/percorsi_programmi.h"
-#include "app/utilita_sistema.h"
+#include "services/percorsi_programmi.h"
+#include "platform/core_cpu.h"
 #include "audio/esegui_ffmpeg.h"
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 #include "audio/misure_loudness.h"
 #include "balance/cache_loudness.h"
 #include "platform/cede_ui.h"
-#include "soundfonts/blocco_avvio.h"
+#include "platform/blocco_avvio.h"
 
 namespace {
 

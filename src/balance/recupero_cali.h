@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 #include "balance/controlli_bilanciamento.h"
 #include "balance/profilo_loudness.h"
 #include "midi/evento_midi.h"

@@ -5,7 +5,8 @@
 #include <memory>
 
 #include "analysis/bilancia_livelli.h"
-#include "app/utilita_sistema.h"
+#include "platform/core_cpu.h"
+#include "soundfonts/opcode_sfz.h"
 #include "audio/stato_mixer.h"
 #include "balance/guadagno_stem.h"
 #include "balance/misura_loudness_stem.h"

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "balance/mappa_eco.h"
+#include "analysis/mappa_eco.h"
 #include "balance/regole_contesto.h"
 #include "platform/arrotonda.h"
 

@@ -4,8 +4,8 @@
 
 // The volume-rule letters of the role balancing, its instrument-levelling switch and the
 // user's manual volume references. Each balancing rule is switched by one capital letter
-// (B D S H F A P M T E G I C R W Y Q); the settings loader publishes the letters and the
-// levelling switch before every job, the channel level balancing refills the references from
+// (B D S H F A P M T E G I C R W Y Q); the settings loader publishes the letters, the
+// levelling switch and the SFZ calibration switch before every job, the channel level balancing refills the references from
 // the song's own settings before every run. GUI thread only.
 
 // One point of a channel's level chosen by the user: the gain wanted at that time.
@@ -19,6 +19,8 @@ struct TStatoRegoleVolume {
     // "*" alone: every rule but Q; empty: none; otherwise exactly the letters it holds.
     std::string RegoleVolumeAttive = "*";
     bool LivellaStrumentiAttivo = false;
+    // The song's "CalibraLivelliSfz" option: the SFZ bank calibration reaches engine 2's stems.
+    bool CalibraLivelliSfzAttivo = true;
     std::array<TRiferimentoVolume, 16> RiferimentiVolumeCanale{};  // by MIDI channel 0..15
 };
 

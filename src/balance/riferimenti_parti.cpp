@@ -12,7 +12,7 @@
 #include "audio/trasponi_copia.h"
 #include "midi/nome_temp.h"
 #include "platform/tempo.h"
-#include "soundfonts/blocco_avvio.h"
+#include "platform/blocco_avvio.h"
 
 namespace fs = std::filesystem;
 

@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "analysis/muta_canali.h"
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 #include "audio/stato_mixer.h"
 #include "midi/nome_temp.h"
 #include "platform/cede_ui.h"
-#include "soundfonts/blocco_avvio.h"
+#include "platform/blocco_avvio.h"
 
 namespace fs = std::filesystem;
 

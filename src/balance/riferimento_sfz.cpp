@@ -6,11 +6,11 @@
 #include <stdexcept>
 
 #include "analysis/limita_punte.h"
-#include "app/cartelle.h"
-#include "app/impostazioni_effettive.h"
+#include "services/cartelle.h"
 #include "balance/guadagno_stem.h"
 #include "balance/misura_loudness_stem.h"
 #include "balance/recupero_cali.h"
+#include "balance/regole_volume.h"
 #include "balance/regole_contesto.h"
 #include "balance/riferimento_sfz_interno.h"
 #include "platform/formato_numeri.h"
@@ -216,8 +216,8 @@ std::vector<double> GuadagniCalibrazioneSfz(const std::vector<std::string>& stem
     return CalibrazioneSfzCanali(stem, griglia);
 }
 
-bool CalibraLivelliSfzAttiva(const std::string& midi) {
-    if (CaricaImpostazioniEffettive(PercorsoIniPrincipale(), midi, false).CalibraLivelliSfz) return true;
+bool CalibraLivelliSfzAttiva() {
+    if (StatoRegoleVolume.CalibraLivelliSfzAttivo) return true;
     LogDiagnosi("calibrazione livelli SFZ: opzione spenta");
     return false;
 }
@@ -226,7 +226,7 @@ void RiferimentoLivelliSfz(const std::vector<std::string>& stem, const std::stri
                            const TControlliBilanciamento& controlli) {
     CalibrazioneSfzApplicata = false;
     if (stem.empty() || controlli.Motore != 2) return;
-    if (!CalibraLivelliSfzAttiva(controlli.Midi)) return;
+    if (!CalibraLivelliSfzAttiva()) return;
     TRiferimento x{.Stem = stem, .Griglia = controlli.Griglia};
     std::vector<double> lufs;
     MisuraLoudnessParallela(stem, lufs, x.Profili);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 #include "balance/profilo_loudness.h"
 #include "platform/processo.h"
 
@@ -22,8 +22,8 @@ double BersaglioAssoluto(double base, int32_t programma);
 // The calibration gains of the stems from the installed calibration, 0 dB each without one.
 std::vector<double> GuadagniCalibrazioneSfz(const std::vector<std::string>& stem, const TTestiGriglia* griglia);
 
-// The song's CalibraLivelliSfz option (effective settings, not published); logs when it is off.
-bool CalibraLivelliSfzAttiva(const std::string& midi);
+// The song's CalibraLivelliSfz option as the settings loader published it; logs when it is off.
+bool CalibraLivelliSfzAttiva();
 
 // What the presence notes of the drums and the bass look at.
 struct TPresenzaSfz {

@@ -1,6 +1,6 @@
 #include "lyrics/crea_srt.h"
 
-#include "app/lingua.h"
+#include "services/lingua.h"
 #include "lyrics/allinea_melodia.h"
 #include "lyrics/costruisci_righe.h"
 #include "lyrics/cue_midi.h"

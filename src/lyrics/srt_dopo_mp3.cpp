@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/lingua.h"
+#include "services/lingua.h"
 #include "lyrics/allinea_melodia.h"
 #include "lyrics/crea_srt.h"
 #include "lyrics/testo_base.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/impostazioni_globali.h"
+#include "settings/impostazioni_globali.h"
 
 std::string TestoTonalita(int32_t p, bool inglese) {
     const bool uno = std::abs(p) == 1;

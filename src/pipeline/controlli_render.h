@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 
 // Texts and grid effects of the Brevinto window's render controls.
 

@@ -4,11 +4,11 @@
 #include <exception>
 #include <filesystem>
 
-#include "app/cartelle.h"
-#include "app/impostazioni_effettive.h"
-#include "app/percorsi_programmi.h"
-#include "app/sidecar.h"
-#include "audio/intestazione_log.h"
+#include "services/cartelle.h"
+#include "settings/impostazioni_effettive.h"
+#include "services/percorsi_programmi.h"
+#include "services/sidecar.h"
+#include "pipeline/intestazione_log.h"
 #include "audio/motore_sfizz.h"
 #include "balance/registro_piatti.h"
 #include "balance/registro_render.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 
 // "Crea File Audio": the chosen MIDI/KAR song and SoundFont become a mastered MP3
 // "<base>_<transposition>.mp3" in the song folder. The job runs on the GUI thread and keeps

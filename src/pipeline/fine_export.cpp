@@ -1,11 +1,11 @@
 #include "pipeline/fine_export.h"
 
-#include "app/archivio_media.h"
-#include "app/lingua.h"
-#include "app/pulizia_wav.h"
-#include "app/sidecar.h"
-#include "app/utilita_sistema.h"
-#include "audio/log_diagnosi.h"
+#include "services/archivio_media.h"
+#include "services/lingua.h"
+#include "services/pulizia_wav.h"
+#include "services/sidecar.h"
+#include "services/apri_cartella.h"
+#include "services/log_diagnosi.h"
 #include "platform/dialoghi.h"
 
 void FineExportConProposta(const std::string& messaggio, const std::string& mp3, const std::string& midi,

@@ -4,10 +4,10 @@
 
 #include "analysis/analisi_canali.h"
 #include "analysis/gm_strumenti.h"
-#include "app/lingua.h"
-#include "app/sf2_preset.h"
-#include "app/sidecar.h"
-#include "app/utilita_sistema.h"
+#include "services/lingua.h"
+#include "soundfonts/sf2_preset.h"
+#include "services/sidecar.h"
+#include "soundfonts/opcode_sfz.h"
 #include "soundfonts/scansione_banchi.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 
 // The channel grid of the Brevinto window as plain text: 6 columns, 18 rows; row 0 the
 // headings, row 1 "Globale" (the song's SoundFont and volume), rows 2-17 channels 1-16 with

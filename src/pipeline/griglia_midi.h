@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 
 // The channel grid's volumes and octave shifts written into the one MIDI that engine 0
 // renders for the whole song. Row c + 2 is channel c; column 3 is the volume in percent and

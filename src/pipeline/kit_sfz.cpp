@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/famiglie_banchi.h"
+#include "settings/famiglie_banchi.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 
 // With the SFZ engine the drum-kit combo also offers SFZ kits: the bank of channel 10, the
 // drum family's SFZ and their neighbours in the same folders.

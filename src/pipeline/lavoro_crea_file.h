@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/impostazioni_globali.h"
+#include "settings/impostazioni_globali.h"
 #include "audio/mix_finale.h"
 #include "balance/controlli_bilanciamento.h"
 #include "pipeline/crea_file_audio.h"

@@ -3,7 +3,7 @@
 
 #include "audio/mix_finale.h"
 #include "audio/stato_mixer.h"
-#include "audio/stem_rumori_corde.h"
+#include "pipeline/stem_rumori_corde.h"
 #include "audio/verifica_render.h"
 #include "pipeline/lavoro_crea_file.h"
 #include "pipeline/preparazione_canali.h"

@@ -1,6 +1,7 @@
 #include "pipeline/ottava_bassi.h"
 
 #include "pipeline/griglia_canali.h"
+#include "pipeline/intestazione_log.h"
 
 #include <cstdio>
 
@@ -26,7 +27,7 @@ int32_t AllineaCanale(const std::string& midi, int32_t canale, int32_t v, const 
     if (m.AlzataAutomatica[canale] && v != m.UltimaAutomatica[canale]) {
         m.SceltaAMano[canale] = true;
         m.AlzataAutomatica[canale] = false;
-        if (PercorsoLogDiagnosi().empty()) ApriLogDiagnosi(midi);
+        if (PercorsoLogDiagnosi().empty()) ApriLogDiagnosiBrano(midi);
         LogDiagnosi(Riga("AllineaOttavaBassi ch%d: Ton %d scelto a mano (era %d automatico): non viene piu' modificato",
                          canale + 1, v, m.UltimaAutomatica[canale], 0));
     }

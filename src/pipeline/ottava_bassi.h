@@ -4,7 +4,7 @@
 #include <string>
 
 #include "analysis/analisi_canali.h"
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 
 // A transposition that pushes a bass line mostly below C2 makes it boom and sound out of
 // tune, so the bass channels' grid octave follows the key: raised while too low, lowered

@@ -1,6 +1,6 @@
 #include <cstddef>
 
-#include "audio/stem_rumori_corde.h"
+#include "pipeline/stem_rumori_corde.h"
 #include "platform/arrotonda.h"
 #include "pipeline/lavoro_crea_file.h"
 

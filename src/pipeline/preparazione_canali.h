@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "analysis/analisi_canali.h"
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 #include "pipeline/crea_file_audio.h"
 
 // The first half of the per-channel engines of "Crea File Audio" (1: every channel through

@@ -104,11 +104,16 @@ std::string CartellaDatiUtente() { return CartellaXdg("XDG_DATA_HOME", "/.local/
 
 std::string CartellaConfigurazioneUtente() { return CartellaXdg("XDG_CONFIG_HOME", "/.config"); }
 
-std::string CartellaEseguibile() {
+std::string PercorsoEseguibile() {
     std::error_code errore;
     const std::filesystem::path eseguibile = std::filesystem::read_symlink("/proc/self/exe", errore);
-    if (errore) return {};
-    return SenzaBarraFinale(eseguibile.parent_path().string());
+    return errore ? std::string() : eseguibile.string();
+}
+
+std::string CartellaEseguibile() {
+    const std::string eseguibile = PercorsoEseguibile();
+    if (eseguibile.empty()) return {};
+    return SenzaBarraFinale(std::filesystem::path(eseguibile).parent_path().string());
 }
 
 std::string CartellaRisorse() {

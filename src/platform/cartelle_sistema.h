@@ -20,6 +20,9 @@ std::string CartellaDatiUtente();
 // $XDG_CONFIG_HOME when it is an absolute path, else home + "/.config".
 std::string CartellaConfigurazioneUtente();
 
+// The running program's own file, "" when the system does not tell.
+std::string PercorsoEseguibile();
+
 // The folder of the running executable (E).
 std::string CartellaEseguibile();
 

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <mutex>
 
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 #include "platform/dialoghi.h"
 
 namespace {

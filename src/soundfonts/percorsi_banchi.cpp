@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/lingua_avvio.h"
+#include "services/lingua_avvio.h"
 #include "platform/cartelle_sistema.h"
 #include "platform/dialoghi.h"
 #include "platform/file_ini.h"

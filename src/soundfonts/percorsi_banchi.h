@@ -4,7 +4,7 @@
 #include <string>
 
 #include "analysis/analisi_canali.h"
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 
 // Bank checks run before a job renders: banks that users moved are found again, and a missing
 // global SoundFont that some channel would need stops the job. The grid is the window's

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/cartelle.h"
-#include "app/stato_config.h"
-#include "audio/log_diagnosi.h"
+#include "services/cartelle.h"
+#include "soundfonts/stato_config.h"
+#include "services/log_diagnosi.h"
 #include "platform/file_binario.h"
 #include "platform/formato_numeri.h"
 #include "platform/md5.h"

@@ -4,8 +4,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
-#include "app/aiuto.h"
-#include "app/lingua_avvio.h"
+#include "services/aiuto.h"
+#include "services/lingua_avvio.h"
 #include "platform/qt/tema.h"
 
 Tf_opzioni* F_opzioni = nullptr;

@@ -7,7 +7,7 @@
 #include <regex>
 #include <sstream>
 
-#include "app/ambiente_prova.h"
+#include "support/ambiente_prova.h"
 #include "support/file_temp.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "analysis/isola_canale.h"
 #include "analysis/midi_modificato.h"
 #include "analysis/umanizza.h"
-#include "balance/mappa_eco.h"
+#include "analysis/mappa_eco.h"
 #include "midi/traccia_midi.h"
 #include "platform/casuale.h"
 #include "platform/cartella_temp.h"

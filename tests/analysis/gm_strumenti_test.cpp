@@ -24,9 +24,3 @@ TEST(GmStrumenti, GuadagnoDaPolifonia) {
                                               {2.3, 0.95}, {3.3, 0.9}, {10.0, 0.9}, {NAN, 1.0}};
     for (const auto& [polifonia, atteso] : casi) EXPECT_NEAR(GainDaPolifonia(polifonia), atteso, 1e-12) << polifonia;
 }
-
-TEST(GmStrumenti, MaiuscolaInizialeSoloPerLettereAsciiMinuscole) {
-    const std::pair<const char*, const char*> casi[] = {
-        {"reverb", "Reverb"}, {"z", "Z"}, {"Sala", "Sala"}, {"àmbito", "àmbito"}, {"3 sale", "3 sale"}, {"", ""}};
-    for (const auto& [testo, atteso] : casi) EXPECT_EQ(MaiuscolaIniziale(testo), atteso) << testo;
-}

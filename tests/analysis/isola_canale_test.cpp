@@ -6,7 +6,7 @@
 
 #include "analysis/file_canale.h"
 #include "analysis/stonature.h"
-#include "balance/stato_ruoli_musicali.h"
+#include "analysis/stato_ruoli_musicali.h"
 #include "platform/file_binario.h"
 #include "support/canzone_prova.h"
 #include "support/file_temp.h"

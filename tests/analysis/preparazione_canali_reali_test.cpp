@@ -10,7 +10,7 @@
 #include "analysis/file_canale.h"
 #include "analysis/interruttori_eco.h"
 #include "analysis/stato_eco.h"
-#include "balance/mappa_eco.h"
+#include "analysis/mappa_eco.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "analysis/analisi_canali.h"
 #include "analysis/file_canale.h"
-#include "balance/mappa_eco.h"
+#include "analysis/mappa_eco.h"
 #include "midi/passo_midi.h"
 #include "midi/stato_midi.h"
 #include "platform/file_binario.h"

@@ -9,9 +9,9 @@
 
 #include <unistd.h>
 
-#include "app/ambiente_prova.h"
-#include "app/cartelle.h"
-#include "app/lingua.h"
+#include "support/ambiente_prova.h"
+#include "services/cartelle.h"
+#include "services/lingua.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"

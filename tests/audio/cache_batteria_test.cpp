@@ -8,7 +8,7 @@
 #include <fstream>
 #include <set>
 
-#include "app/ambiente_prova.h"
+#include "support/ambiente_prova.h"
 #include "platform/md5.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/ambiente_prova.h"
+#include "support/ambiente_prova.h"
 #include "audio/stato_mixer.h"
 #include "helpers/wav_finto.h"
 #include "platform/cartelle_sistema.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/ambiente_prova.h"
+#include "support/ambiente_prova.h"
 #include "audio/wav_scrittura.h"
 #include "support/file_temp.h"
 

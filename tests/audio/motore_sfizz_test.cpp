@@ -10,9 +10,9 @@
 #include <regex>
 #include <sstream>
 
-#include "app/ambiente_prova.h"
-#include "app/cartelle.h"
-#include "app/percorsi_programmi.h"
+#include "support/ambiente_prova.h"
+#include "services/cartelle.h"
+#include "services/percorsi_programmi.h"
 #include "audio/esegui_ffmpeg.h"
 #include "audio/sfz/sfz_prova.h"
 #include "audio/wav.h"

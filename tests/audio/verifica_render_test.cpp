@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/utilita_sistema.h"
-#include "audio/log_diagnosi.h"
+#include "soundfonts/opcode_sfz.h"
+#include "services/log_diagnosi.h"
 #include "audio/wav.h"
 #include "midi/traccia_midi.h"
 #include "platform/formato_numeri.h"

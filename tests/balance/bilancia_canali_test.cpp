@@ -12,9 +12,10 @@
 #include <sstream>
 
 #include "analysis/bilancia_livelli.h"
-#include "app/percorsi_programmi.h"
-#include "app/sidecar.h"
-#include "audio/log_diagnosi.h"
+#include "services/percorsi_programmi.h"
+#include "services/sidecar.h"
+#include "services/log_diagnosi.h"
+#include "pipeline/intestazione_log.h"
 #include "audio/stato_mixer.h"
 #include "balance/bilancia_canali.h"
 #include "balance/brani_ruoli.h"
@@ -164,7 +165,7 @@ protected:
         StatoAudioMixer.MixerGuidaRiferimento = -1;
         AzzeraCacheLoudness();
         UltimoBilancia = TUltimoBilancia{};
-        ApriLogDiagnosi(midi_);
+        ApriLogDiagnosiBrano(midi_);
         griglia_.Colonne = 6;
         griglia_.Righe.assign(18, std::vector<std::string>(6));
         for (const auto& [canale, programma] : std::map<int32_t, int32_t>{{0, 56}, {3, 33}, {4, 89}, {9, 0}}) {

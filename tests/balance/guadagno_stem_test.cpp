@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/percorsi_programmi.h"
+#include "services/percorsi_programmi.h"
 #include "audio/wav.h"
 #include "balance/curve_ruoli.h"
 #include "balance/guadagno_stem.h"

@@ -7,12 +7,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/impostazioni_effettive.h"
-#include "app/impostazioni_globali.h"
-#include "app/percorsi_programmi.h"
+#include "services/percorsi_programmi.h"
 #include "audio/verifica_render.h"
 #include "balance/cache_loudness.h"
 #include "balance/misura_loudness_stem.h"
+#include "balance/regole_volume.h"
 #include "balance/riferimento_sfz.h"
 #include "balance/stem_prova.h"
 #include "platform/processo.h"
@@ -137,6 +136,7 @@ protected:
         CalibrazioneSfzCanali = nullptr;
         AzzeraRiferimentoSfz();
         AzzeraCacheLoudness();
+        ReimpostaStatoRegoleVolume();
         PathFFmpeg = salvato_;
     }
     std::string Stem(const std::string& nome, double ampiezza) {
@@ -191,9 +191,7 @@ TEST_F(LimitaPicchi, PartsAboveTheDrumsAreCutToTheCeiling) {
 // reaches the stems.
 TEST_F(LimitaPicchi, CalibrationGainsReachTheStemsWhenRuleQFindsNothing) {
     controlli_.Motore = 2;
-    TImpostazioniGlobali impostazioni = ImpostazioniDiDefault();
-    impostazioni.CalibraLivelliSfz = true;
-    SalvaSidecarOpzioni(midi_, impostazioni);
+    StatoRegoleVolume.CalibraLivelliSfzAttivo = true;
     CalibrazioneSfzCanali = [](const std::vector<std::string>& stem, const TTestiGriglia*) {
         std::vector<double> g(stem.size(), 0.0);
         for (size_t i = 0; i < stem.size(); ++i) g[i] = stem[i].ends_with("_ch1.wav") ? 6.0 : 0.0;

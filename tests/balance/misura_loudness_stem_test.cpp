@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/ambiente_prova.h"
-#include "app/percorsi_programmi.h"
-#include "app/utilita_sistema.h"
+#include "support/ambiente_prova.h"
+#include "services/percorsi_programmi.h"
+#include "platform/core_cpu.h"
 #include "audio/esegui_ffmpeg.h"
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 #include "audio/misure_loudness.h"
 #include "balance/cache_loudness.h"
 #include "balance/misura_loudness_stem.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/percorsi_programmi.h"
+#include "services/percorsi_programmi.h"
 #include "balance/cache_loudness.h"
 #include "balance/misura_loudness_stem.h"
 #include "balance/piatti_interno.h"

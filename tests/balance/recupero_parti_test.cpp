@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "analysis/bilancia_livelli.h"
-#include "app/percorsi_programmi.h"
-#include "audio/log_diagnosi.h"
+#include "services/percorsi_programmi.h"
+#include "services/log_diagnosi.h"
 #include "audio/stato_mixer.h"
 #include "balance/cache_loudness.h"
 #include "balance/misura_loudness_stem.h"

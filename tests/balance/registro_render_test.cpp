@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 #include "audio/stato_mixer.h"
 #include "balance/registro_piatti.h"
 #include "balance/registro_render.h"

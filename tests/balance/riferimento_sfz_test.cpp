@@ -8,11 +8,10 @@
 #include <filesystem>
 
 #include "analysis/cori_minimi.h"
-#include "app/impostazioni_effettive.h"
-#include "app/impostazioni_globali.h"
-#include "app/percorsi_programmi.h"
+#include "services/percorsi_programmi.h"
 #include "balance/cache_loudness.h"
 #include "balance/misura_loudness_stem.h"
+#include "balance/regole_volume.h"
 #include "balance/stem_prova.h"
 #include "platform/processo.h"
 #include "support/file_temp.h"
@@ -125,13 +124,11 @@ protected:
         CalibrazioneSfzCanali = nullptr;
         AzzeraRiferimentoSfz();
         AzzeraCacheLoudness();
+        ReimpostaStatoRegoleVolume();
         PathFFmpeg = salvato_;
     }
-    void Opzione(bool accesa) {
-        TImpostazioniGlobali impostazioni = ImpostazioniDiDefault();
-        impostazioni.CalibraLivelliSfz = accesa;
-        SalvaSidecarOpzioni(midi_, impostazioni);
-    }
+    // The song's "CalibraLivelliSfz" option, as the settings loader publishes it.
+    void Opzione(bool accesa) { StatoRegoleVolume.CalibraLivelliSfzAttivo = accesa; }
     double Mediana(const std::string& stem) {
         std::vector<double> lufs;
         TProfiliLoudness profili;

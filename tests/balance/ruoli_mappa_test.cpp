@@ -7,7 +7,8 @@
 
 #include "balance/brani_ruoli.h"
 #include "analysis/stato_raddoppio.h"
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
+#include "pipeline/intestazione_log.h"
 #include "midi/stato_midi.h"
 #include "support/file_temp.h"
 
@@ -203,7 +204,7 @@ TEST_F(MappaRuoli, RebuiltOnlyOnTheListedChanges) {
 TEST_F(MappaRuoli, LogOpenerAndDoublingAskTheMap) {
     const std::string nome = BranoCompleto(cartella.file("brano.mid"));
     ReimpostaStatoRaddoppio();
-    ApriLogDiagnosi(nome);
+    ApriLogDiagnosiBrano(nome);
     EXPECT_EQ(StatoMappaRuoli.SorgenteRuoli, fs::absolute(nome).lexically_normal().string());
     EXPECT_EQ(StatoMidiCorrector.HookIntenzioneFiati, &ConsentiIntenzioneRuolo);
     EXPECT_EQ(StatoRaddoppio.HookConsentiRaddoppio, &ConsentiRaddoppioRuolo);

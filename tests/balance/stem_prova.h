@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 #include "midi/evento_midi.h"
 #include "midi/traccia_midi.h"
 #include "platform/cartella_temp.h"

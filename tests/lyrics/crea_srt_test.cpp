@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/lingua.h"
+#include "services/lingua.h"
 #include "lyrics/crea_srt.h"
 #include "lyrics/file_srt_lettura.h"
 #include "lyrics/stato_testi_srt.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/lingua.h"
+#include "services/lingua.h"
 #include "lyrics/srt_dopo_mp3.h"
 #include "lyrics/stato_testi_srt.h"
 #include "support/dialoghi_finti.h"

@@ -11,8 +11,8 @@
 
 #include "analysis/bilancia_livelli.h"
 #include "analysis/interruttori_eco.h"
-#include "app/impostazioni_effettive.h"
-#include "app/stato_config.h"
+#include "settings/impostazioni_effettive.h"
+#include "soundfonts/stato_config.h"
 #include "midi/contesto_bend.h"
 #include "midi/correttore_tipi.h"
 #include "midi/ruota_chitarra.h"

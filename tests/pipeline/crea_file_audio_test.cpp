@@ -14,10 +14,10 @@
 #include "analysis/stato_midi_processor.h"
 #include "analysis/stato_proteggi_canto.h"
 #include "analysis/stato_raddoppio.h"
-#include "app/archivio.h"
-#include "app/cartelle.h"
-#include "app/percorsi_programmi.h"
-#include "app/sidecar.h"
+#include "services/archivio.h"
+#include "services/cartelle.h"
+#include "services/percorsi_programmi.h"
+#include "services/sidecar.h"
 #include "audio/stato_mixer.h"
 #include "balance/regole_volume.h"
 #include "midi/stato_midi.h"
@@ -29,7 +29,7 @@
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
-#include "../app/ambiente_prova.h"
+#include "support/ambiente_prova.h"
 
 namespace fs = std::filesystem;
 using namespace canzone_prova;

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "analysis/gm_strumenti.h"
-#include "app/cartelle.h"
-#include "app/sidecar.h"
+#include "services/cartelle.h"
+#include "services/sidecar.h"
 #include "midi/passo_midi.h"
 #include "pipeline/griglia_midi.h"
 #include "platform/file_ini.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/famiglie_banchi.h"
+#include "settings/famiglie_banchi.h"
 #include "pipeline/griglia_canali.h"
 #include "support/file_temp.h"
 

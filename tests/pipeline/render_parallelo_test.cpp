@@ -17,10 +17,10 @@
 #include "analysis/stato_midi_processor.h"
 #include "analysis/stato_proteggi_canto.h"
 #include "analysis/stato_raddoppio.h"
-#include "app/cartelle.h"
-#include "app/impostazioni_globali.h"
-#include "app/percorsi_programmi.h"
-#include "app/sidecar.h"
+#include "services/cartelle.h"
+#include "settings/impostazioni_globali.h"
+#include "services/percorsi_programmi.h"
+#include "services/sidecar.h"
 #include "audio/stato_mixer.h"
 #include "audio/wav.h"
 #include "balance/registro_piatti.h"
@@ -32,7 +32,7 @@
 #include "support/canzone_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
-#include "../app/ambiente_prova.h"
+#include "support/ambiente_prova.h"
 
 namespace fs = std::filesystem;
 using namespace canzone_prova;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "audio/log_diagnosi.h"
+#include "services/log_diagnosi.h"
 #include "soundfonts/sf2_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/ambiente_prova.h"
+#include "support/ambiente_prova.h"
 #include "pipeline/griglia_canali.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/ambiente_prova.h"
-#include "app/cartelle.h"
-#include "app/stato_config.h"
+#include "support/ambiente_prova.h"
+#include "services/cartelle.h"
+#include "soundfonts/stato_config.h"
 #include "audio/motore_sfizz.h"
 #include "audio/sfz/sfz_prova.h"
 #include "support/file_temp.h"

@@ -12,9 +12,9 @@
 #include <fstream>
 
 #include "analysis/stato_proteggi_canto.h"
-#include "app/ambiente_prova.h"
-#include "app/cartelle.h"
-#include "app/percorsi_programmi.h"
+#include "support/ambiente_prova.h"
+#include "services/cartelle.h"
+#include "services/percorsi_programmi.h"
 #include "audio/motore_sfizz.h"
 #include "platform/cede_ui.h"
 #include "support/dialoghi_finti.h"

@@ -17,12 +17,12 @@
 #include <fstream>
 #include <set>
 
-#include "app/ambiente_prova.h"
-#include "app/archivio.h"
-#include "app/archivio_media.h"
-#include "app/cartelle.h"
-#include "app/percorsi_programmi.h"
-#include "app/sidecar.h"
+#include "support/ambiente_prova.h"
+#include "services/archivio.h"
+#include "services/archivio_media.h"
+#include "services/cartelle.h"
+#include "services/percorsi_programmi.h"
+#include "services/sidecar.h"
 #include "analysis/midi_protetto.h"
 #include "audio/stato_mixer.h"
 #include "midi/stato_midi.h"

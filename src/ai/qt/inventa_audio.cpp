@@ -2,8 +2,8 @@
 
 #include <QCloseEvent>
 
-#include "app/lingua_avvio.h"
-#include "app/operazioni_in_corso.h"
+#include "services/lingua_avvio.h"
+#include "services/operazioni_in_corso.h"
 #include "platform/qt/tema.h"
 
 TFormInventaAudio::TFormInventaAudio(QWidget* proprietario) : QWidget(proprietario) {

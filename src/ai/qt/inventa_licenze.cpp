@@ -5,9 +5,9 @@
 #include <QScreen>
 
 #include "ai/licenze_inventa.h"
-#include "app/apri_indirizzo.h"
-#include "app/distribuzione.h"
-#include "app/lingua_avvio.h"
+#include "services/apri_indirizzo.h"
+#include "services/distribuzione.h"
+#include "services/lingua_avvio.h"
 #include "platform/qt/tema.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/archivio_media.h"
-#include "app/cartelle.h"
-#include "app/lingua_avvio.h"
-#include "app/scansione_archivio.h"
+#include "services/archivio_media.h"
+#include "services/cartelle.h"
+#include "services/lingua_avvio.h"
+#include "services/scansione_archivio.h"
 #include "platform/dialoghi.h"
 #include "platform/file_ini.h"
 #include "platform/file_semplici.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/archivio.h"
+#include "services/archivio.h"
 
 class QLabel;
 class QLineEdit;

@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/aiuto.h"
-#include "app/apri_indirizzo.h"
-#include "app/distribuzione.h"
-#include "app/lingua.h"
+#include "services/aiuto.h"
+#include "services/apri_indirizzo.h"
+#include "services/distribuzione.h"
+#include "services/lingua.h"
 #include "platform/qt/controlli.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
-#include "app/aiuto.h"
-#include "app/messaggi.h"
-#include "app/operazioni_in_corso.h"
+#include "services/aiuto.h"
+#include "services/messaggi.h"
+#include "services/operazioni_in_corso.h"
 #include "platform/qt/tema.h"
 
 TFdalventolyr* FDalventolyr = nullptr;

@@ -5,10 +5,10 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
-#include "app/aiuto.h"
-#include "app/lingua_avvio.h"
-#include "app/messaggi.h"
-#include "app/operazioni_in_corso.h"
+#include "services/aiuto.h"
+#include "services/lingua_avvio.h"
+#include "services/messaggi.h"
+#include "services/operazioni_in_corso.h"
 #include "platform/qt/tema.h"
 
 TFvelisto* FVelisto = nullptr;

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <functional>
 
-#include "app/archivio.h"
+#include "services/archivio.h"
 #include "app/qt/finestre_prova.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "app/ambiente_prova.h"
-#include "app/cartelle.h"
-#include "app/lingua.h"
-#include "app/percorsi_programmi.h"
+#include "support/ambiente_prova.h"
+#include "services/cartelle.h"
+#include "services/lingua.h"
+#include "services/percorsi_programmi.h"
 #include "app/qt/accesso.h"
 #include "app/qt/finestre_avvio.h"
 #include "platform/chiamata_gui.h"

@@ -1,0 +1,104 @@
+#include "analysis/brano_fraseggio.h"
+
+#include <algorithm>
+
+#include "midi/traccia_midi.h"
+#include "platform/arrotonda.h"
+
+namespace {
+
+// Division 0 gives no time at all.
+bool IntestazioneAccettata(const std::array<uint8_t, 14>& h) {
+    return IntestazioneFormatoSemplice(h) && (h[12] != 0 || h[13] != 0);
+}
+
+void RaccogliTempi(TBranoFraseggio& brano) {
+    for (const TEventoMidi& e : brano.Eventi) {
+        brano.UltimoTick = std::max(brano.UltimoTick, e.Tick);
+        if (e.Tipo != 0xFF || e.TipoMeta != 0x51 || e.Dati.size() != 3) continue;
+        const uint32_t tempo = (uint32_t{e.Dati[0]} << 16) | (uint32_t{e.Dati[1]} << 8) | e.Dati[2];
+        brano.Tempi.push_back({e.Tick, tempo});
+    }
+}
+
+}  // namespace
+
+bool LeggiBranoFraseggio(const std::string& nomeFile, TBranoFraseggio& brano) {
+    brano = TBranoFraseggio{};
+    if (!LeggiTutteTracceMidi(nomeFile, brano.Divisione, brano.Eventi)) return false;
+    return LeggiIntestazioneMidi(nomeFile, brano.Intestazione) && IntestazioneAccettata(brano.Intestazione);
+}
+
+void OrdinaBranoFraseggio(TBranoFraseggio& brano) {
+    OrdinaEventi(brano.Eventi);
+    brano.Tempi.clear();
+    brano.UltimoTick = 0;
+    RaccogliTempi(brano);
+}
+
+int64_t SecondiInTick(const TBranoFraseggio& brano, int64_t tick, double secondi) {
+    const auto dopo = std::upper_bound(brano.Tempi.begin(), brano.Tempi.end(), tick,
+                                       [](int64_t t, const TTempoFraseggio& v) { return t < v.Tick; });
+    // A tempo of 0 is malformed; one microsecond keeps the tick count finite.
+    const uint32_t tempo = dopo == brano.Tempi.begin() ? 500000u : std::max<uint32_t>(1, std::prev(dopo)->Microsecondi);
+    return platform::Arrotonda(brano.Divisione * secondi * 1000000.0 / tempo);
+}
+
+bool ScriviBranoFraseggio(const std::string& destinazione, const TBranoFraseggio& brano, TArrayEventi eventi,
+                          int64_t fine) {
+    std::stable_sort(eventi.begin(), eventi.end(), [](const TEventoMidi& a, const TEventoMidi& b) { return a.Tick < b.Tick; });
+    return ScriviFormatoZero(destinazione, brano.Intestazione, std::move(eventi), fine);
+}
+
+std::vector<int32_t> AccoppiaNote(const TArrayEventi& eventi, int32_t canale) {
+    std::vector<int32_t> spenta(eventi.size(), -1);
+    std::array<int32_t, 128> inAttesa;
+    inAttesa.fill(-1);
+    for (size_t i = 0; i < eventi.size(); ++i) {
+        const TEventoMidi& e = eventi[i];
+        if (e.Tipo >= 0xF0 || e.Canale != canale) continue;
+        int32_t& attesa = inAttesa[e.Dato1 & 0x7F];
+        if (ENotaAccesa(e)) {
+            attesa = static_cast<int32_t>(i);
+        } else if (ENotaSpenta(e) && attesa >= 0) {
+            spenta[static_cast<size_t>(attesa)] = static_cast<int32_t>(i);
+            attesa = -1;
+        }
+    }
+    return spenta;
+}
+
+std::vector<int64_t> InizioNote(const TArrayEventi& eventi, int32_t canale) {
+    std::vector<int64_t> inizi;
+    for (const TEventoMidi& e : eventi)
+        if (e.Canale == canale && ENotaAccesa(e)) inizi.push_back(e.Tick);
+    return inizi;
+}
+
+int64_t ProssimoInizio(const std::vector<int64_t>& inizi, int64_t tick) {
+    const auto dopo = std::upper_bound(inizi.begin(), inizi.end(), tick);
+    return dopo == inizi.end() ? -1 : *dopo;
+}
+
+TCanaleFrase EsaminaCanaleFrase(const TArrayEventi& eventi, int32_t canale) {
+    TCanaleFrase esito;
+    const TEventoMidi* primo = nullptr;
+    for (const TEventoMidi& e : eventi) {
+        if (e.Tipo >= 0xF0 || e.Canale != canale) continue;
+        if (e.Tipo == 0xC0 && (!primo || e.Tick < primo->Tick || (e.Tick == primo->Tick && e.Ordine < primo->Ordine)))
+            primo = &e;
+        if (EControllo(e, 1)) esito.HaModulazione = true;
+    }
+    if (primo) esito.PrimoProgramma = primo->Dato1;
+    return esito;
+}
+
+TEventoMidi NuovoControllo(int64_t tick, int32_t canale, uint8_t numero, int64_t valore) {
+    TEventoMidi e;
+    e.Tick = tick;
+    e.Tipo = 0xB0;
+    e.Canale = static_cast<uint8_t>(canale);
+    e.Dato1 = numero;
+    e.Dato2 = static_cast<uint8_t>(std::clamp<int64_t>(valore, 0, 127));
+    return e;
+}

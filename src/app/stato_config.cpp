@@ -1,3 +1,0 @@
-#include "app/stato_config.h"
-
-TStatoConfigManager StatoConfigManager;

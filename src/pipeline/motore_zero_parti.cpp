@@ -1,0 +1,147 @@
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analysis/isola_canale.h"
+#include "pipeline/motore_zero_interno.h"
+#include "balance/registro_piatti.h"
+#include "balance/registro_render.h"
+#include "platform/file_semplici.h"
+#include "platform/processo.h"
+#include "platform/tempo.h"
+
+namespace motore_zero {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint64_t kAttesaFermaMs = 3000;
+
+struct TJob {
+    std::string MidiJob;
+    std::string WavJob;
+    std::vector<std::string> Parametri;
+    std::unique_ptr<platform::Processo> ProcessoJob;
+    uint64_t AvvioJob = 0;
+    int32_t CanaleJob = 0;
+    bool Fatto = false;
+};
+
+bool IniziaCon(const std::string& testo, const std::string& inizio) { return testo.rfind(inizio, 0) == 0; }
+
+std::string NomeFile(const std::string& percorso) { return fs::path(percorso).filename().string(); }
+
+void Isola(TCorsa& corsa, std::vector<TJob>& job, const std::string& sorgente, int32_t canale,
+           const std::string& prefisso) {
+    std::string isolato;
+    if (!IsolaCanaleMidi(sorgente, canale, isolato)) {
+        platform::Elimina(isolato);
+        throw std::runtime_error("Isolamento audio fallito");
+    }
+    TJob j;
+    j.MidiJob = isolato;
+    j.WavJob = corsa.Cartella + prefisso + std::to_string(canale + 1) + ".wav";
+    j.CanaleJob = canale;
+    corsa.Pulizia.push_back(j.MidiJob);
+    corsa.Pulizia.push_back(j.WavJob);
+    job.push_back(std::move(j));
+}
+
+// The whole-song parameters with this part's WAV and MIDI, one synthesis core each.
+std::vector<std::string> ParametriJob(const TCorsa& corsa, const TJob& j) {
+    std::vector<std::string> p = corsa.Processo.Parametri;
+    p[static_cast<size_t>(IndiceUscita(p)) + 1] = j.WavJob;
+    p.back() = j.MidiJob;
+    p.insert(p.end() - 2, {"-o", "synth.cpu-cores=1"});
+    return p;
+}
+
+void AvviaJob(const TCorsa& corsa, TJob& j) {
+    j.Parametri = ParametriJob(corsa, j);
+    j.ProcessoJob = std::make_unique<platform::Processo>();
+    platform::OpzioniProcesso opzioni;
+    opzioni.catturaUscita = false;
+    if (!j.ProcessoJob->Avvia(corsa.Processo.Eseguibile, j.Parametri, opzioni)) {
+        throw std::runtime_error(j.ProcessoJob->Errore());
+    }
+    j.AvvioJob = platform::TickCountMs();
+}
+
+// The part recovery and the cymbal control render these parts again from the registries.
+void RegistraJob(const TCorsa& corsa, const TJob& j) {
+    const std::string stem = corsa.Cartella + "audio_ch" + std::to_string(j.CanaleJob + 1) + ".wav";
+    if (j.CanaleJob == 9 && j.WavJob.find("main_ch10.wav") != std::string::npos) {
+        RegistraRenderPiatti(corsa.Processo.Eseguibile, j.Parametri, j.MidiJob, stem);
+    } else if (j.CanaleJob != 9 && IniziaCon(NomeFile(j.WavJob), "main_ch")) {
+        RegistraRenderParte(corsa.Processo.Eseguibile, j.Parametri, j.MidiJob, stem, j.CanaleJob, 1.0, true);
+    }
+}
+
+// True when the job has ended well; throws when it failed or hung.
+bool ControllaJob(const TCorsa& corsa, TJob& j) {
+    platform::Processo& p = *j.ProcessoJob;
+    if (p.InEsecuzione()) {
+        if (platform::TickCountMs() - j.AvvioJob > kLimiteMs) {
+            throw std::runtime_error("Timeout rendering canale audio");
+        }
+        return false;
+    }
+    if (p.CodiceUscita() != 0 || !platform::Esiste(j.WavJob)) throw std::runtime_error("Rendering canale audio fallito");
+    RegistraJob(corsa, j);
+    j.ProcessoJob.reset();
+    return true;
+}
+
+void EseguiJob(TCorsa& corsa, std::vector<TJob>& job, int32_t maxParalleli) {
+    const size_t limite = std::min(job.size(), static_cast<size_t>(std::max(maxParalleli, 1)));
+    size_t prossimo = 0;
+    size_t fatti = 0;
+    while (fatti < job.size()) {
+        ControllaAnnullo(corsa);
+        size_t inCorso = 0;
+        for (const TJob& j : job) inCorso += j.ProcessoJob != nullptr;
+        for (; prossimo < job.size() && inCorso < limite; ++prossimo, ++inCorso) AvviaJob(corsa, job[prossimo]);
+        if (corsa.Pompa) corsa.Pompa();
+        ControllaAnnullo(corsa);
+        for (TJob& j : job) {
+            if (j.ProcessoJob != nullptr && ControllaJob(corsa, j)) ++fatti;
+        }
+        if (fatti < job.size()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Whatever happened, no part render outlives the run.
+void FermaJob(std::vector<TJob>& job) {
+    for (TJob& j : job) {
+        if (j.ProcessoJob != nullptr) j.ProcessoJob->Ferma(kAttesaFermaMs);
+        j.ProcessoJob.reset();
+    }
+}
+
+}  // namespace
+
+void RenderParti(TCorsa& corsa, const TCanaliPresenti& principale, const TCanaliPresenti& ombra,
+                 int32_t maxParalleli) {
+    // Every isolation first, so that the renders then fill the parallel slots back to back.
+    std::vector<TJob> job;
+    for (int32_t c = 0; c < 16; ++c) {
+        ControllaAnnullo(corsa);
+        if (principale[static_cast<size_t>(c)]) Isola(corsa, job, corsa.Processo.Parametri.back(), c, "main_ch");
+        if (ombra[static_cast<size_t>(c)]) Isola(corsa, job, corsa.MidiOmbra, c, "shadow_ch");
+    }
+    try {
+        EseguiJob(corsa, job, maxParalleli);
+        ControllaAnnullo(corsa);
+    } catch (...) {
+        FermaJob(job);
+        throw;
+    }
+    FermaJob(job);
+}
+
+}  // namespace motore_zero

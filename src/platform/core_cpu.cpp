@@ -1,0 +1,46 @@
+#include <charconv>
+#include <fstream>
+#include <string_view>
+#include <thread>
+
+#include "platform/core_cpu.h"
+
+namespace {
+
+// Counts the processors of a kernel CPU list such as "0-3,6,8-11"; 0 when it is malformed.
+int32_t ContaElencoCpu(std::string_view elenco) {
+    while (!elenco.empty() && (elenco.back() == '\n' || elenco.back() == ' ')) elenco.remove_suffix(1);
+    int64_t totale = 0;
+    while (!elenco.empty()) {
+        const size_t virgola = elenco.find(',');
+        const std::string_view parte = elenco.substr(0, virgola);
+        elenco = virgola == std::string_view::npos ? std::string_view{} : elenco.substr(virgola + 1);
+
+        const size_t trattino = parte.find('-');
+        const std::string_view da = parte.substr(0, trattino);
+        const std::string_view a = trattino == std::string_view::npos ? da : parte.substr(trattino + 1);
+        int32_t primo = 0, ultimo = 0;
+        const auto r1 = std::from_chars(da.data(), da.data() + da.size(), primo);
+        const auto r2 = std::from_chars(a.data(), a.data() + a.size(), ultimo);
+        if (da.empty() || a.empty() || r1.ec != std::errc() || r1.ptr != da.data() + da.size() ||
+            r2.ec != std::errc() || r2.ptr != a.data() + a.size() || ultimo < primo) {
+            return 0;
+        }
+        totale += static_cast<int64_t>(ultimo) - primo + 1;
+        if (totale > 1000000) return 0;
+    }
+    return static_cast<int32_t>(totale);
+}
+
+}  // namespace
+
+int32_t NumeroCoreFisici() {
+    // Every processor the kernel has online (logical ones: a pool of outside processes can
+    // keep each of them busy).
+    int32_t numero = 0;
+    std::ifstream online("/sys/devices/system/cpu/online");
+    std::string elenco;
+    if (online && std::getline(online, elenco)) numero = ContaElencoCpu(elenco);
+    if (numero < 1) numero = static_cast<int32_t>(std::thread::hardware_concurrency());
+    return numero < 1 ? 1 : numero;
+}

@@ -1,0 +1,28 @@
+#include "settings/impostazioni_globali.h"
+
+#include "settings/chiavi_impostazioni.h"
+#include "settings/impostazioni_effettive.h"
+#include "services/salva_ini.h"
+#include "platform/file_ini.h"
+#include "platform/file_semplici.h"
+
+TImpostazioniGlobali ImpostazioniDiDefault() { return TImpostazioniGlobali{}; }
+
+TImpostazioniGlobali CaricaImpostazioniGlobali(const std::string& percorso, bool applica) {
+    TImpostazioniGlobali impostazioni = ImpostazioniDiDefault();
+    if (platform::Esiste(percorso)) {
+        const platform::FileIni ini(percorso);
+        LeggiChiaviFileImpostazioni(ini, impostazioni);
+        LeggiChiaviOpzioni(ini, "Opzioni", impostazioni);
+        if (impostazioni.DrumKit < -1 || impostazioni.DrumKit > 127) impostazioni.DrumKit = -1;
+    }
+    if (applica) DiffondiImpostazioni(impostazioni);
+    return impostazioni;
+}
+
+void SalvaImpostazioniGlobali(const std::string& percorso, const TImpostazioniGlobali& impostazioni) {
+    platform::FileIni ini(percorso);
+    ScriviChiaviFileImpostazioni(ini, impostazioni);
+    ScriviChiaviOpzioni(ini, "Opzioni", impostazioni);
+    SalvaIni(ini);
+}

@@ -1,0 +1,3 @@
+#include "soundfonts/stato_config.h"
+
+TStatoConfigManager StatoConfigManager;

@@ -1,0 +1,45 @@
+// The process-launch lock shared by the parallel launchers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/blocco_avvio.h"
+
+namespace {
+
+const std::string kEco = std::string(TOBRISA_TEST_HELPERS_DIR) + "/tobrisa_echo_args";
+
+TEST(BloccoAvvio, StartsFromManyThreadsRunSideBySide) {
+    constexpr int kFili = 12;
+    std::vector<std::string> uscite(kFili);
+    std::vector<std::thread> fili;
+    for (int i = 0; i < kFili; ++i) {
+        fili.emplace_back([&, i] {
+            platform::Processo processo;
+            if (!LanciaProcessoSicuro(processo, kEco, {"filo", std::to_string(i)})) return;
+            processo.AttendiFine(10000);
+            uscite[static_cast<size_t>(i)] = processo.Uscita();
+        });
+    }
+    for (std::thread& f : fili) f.join();
+    for (int i = 0; i < kFili; ++i) {
+        EXPECT_EQ(uscite[static_cast<size_t>(i)], std::string("filo\0", 5) + std::to_string(i) + std::string(1, '\0'));
+    }
+}
+
+TEST(BloccoAvvio, FailedStartLeavesTheLockFree) {
+    platform::Processo mancante;
+    EXPECT_FALSE(LanciaProcessoSicuro(mancante, "/non/esiste/programma", {}));
+    EXPECT_FALSE(mancante.Errore().empty());
+
+    std::thread altro([] {
+        platform::Processo processo;
+        EXPECT_TRUE(LanciaProcessoSicuro(processo, kEco, {"x"}));
+        EXPECT_TRUE(processo.AttendiFine(10000));
+    });
+    altro.join();
+}
+
+}  // namespace
