@@ -1,3 +1,10 @@
 #include "soundfonts/stato_config.h"
 
+#include "soundfonts/opcode_sfz.h"
+
 TStatoConfigManager StatoConfigManager;
+
+void ReimpostaStatoSoundfont() {
+    StatoConfigManager = TStatoConfigManager{};
+    AzzeraCacheSfz();
+}

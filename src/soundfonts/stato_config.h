@@ -1,6 +1,7 @@
 #pragma once
 
-// Switches of the settings module itself, published with the others before every job.
+// The settings loader's switch for the SFZ bank copies, published with the others before
+// every job.
 struct TStatoConfigManager {
     // The shortened-attack copies of slow SFZ banks are made and used ("AttaccoSfzAccorcia").
     bool AttaccoSfzAttivoGlobale = true;
@@ -8,3 +9,7 @@ struct TStatoConfigManager {
 
 // The one process-wide state, written on the GUI thread before a job starts.
 extern TStatoConfigManager StatoConfigManager;
+
+// The switch and the SFZ answers remembered for the run back to the program's start. Tests
+// call it between cases.
+void ReimpostaStatoSoundfont();

@@ -20,6 +20,7 @@
 #include "analysis/stonature.h"
 #include "midi/traccia_midi.h"
 #include "platform/file_binario.h"
+#include "analysis/stato_analisi.h"
 
 namespace {
 
@@ -47,11 +48,9 @@ protected:
         if (brani_.size() < 20) GTEST_SKIP() << "real songs not found (fetch them with scripts/fetch-testdata.sh)";
     }
     void TearDown() override {
-        InterruttoriEco() = TInterruttoriEco();
-        AzzeraEcoSfasato();
+        ReimpostaStatoAnalisi();
         PrendiUltimoEcoSfasato();
         ImpostaStonatureLog(nullptr);
-        AzzeraBilanciaLivelli();
     }
     std::vector<std::string> brani_;
 };

@@ -15,6 +15,7 @@
 #include "support/midi_builder.h"
 #include "support/midi_eventi.h"
 #include "support/traccia_grezza.h"
+#include "analysis/stato_analisi.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ using Tracce = std::vector<std::vector<std::string>>;
 class MidiModificato : public ::testing::Test {
 protected:
     void TearDown() override {
-        ReimpostaStatoMidiProcessor();
-        AzzeraCoriMinimi();
-        AzzeraBilanciaLivelli();
+        ReimpostaStatoAnalisi();
         ReimpostaStatoMidiCorrector();
     }
 

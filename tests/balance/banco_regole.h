@@ -11,6 +11,7 @@
 #include "analysis/bilancia_livelli.h"
 #include "balance/regole_contesto.h"
 #include "balance/regole_volume.h"
+#include "balance/stato_bilanciamento.h"
 
 namespace banco_regole {
 
@@ -86,14 +87,12 @@ struct TBanco {
 class BancoRegole : public ::testing::Test {
 protected:
     void SetUp() override {
-        ReimpostaStatoRegoleVolume();
-        ReimpostaStatoMappaRuoli();
+        ReimpostaStatoBilanciamento();
         ImpostaBilanciaAttiva(true);
     }
     void TearDown() override {
         AzzeraBilanciaLivelli();
-        ReimpostaStatoRegoleVolume();
-        ReimpostaStatoMappaRuoli();
+        ReimpostaStatoBilanciamento();
     }
 };
 

@@ -35,6 +35,7 @@
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
 #include "support/wav_builder.h"
+#include "balance/stato_bilanciamento.h"
 
 namespace {
 
@@ -160,11 +161,9 @@ protected:
         midi_ = cartella_.file("brano.mid");
         Usa(Brano());
         PathFFmpeg = platform::CercaEseguibile("ffmpeg");
-        ReimpostaStatoRegoleVolume();
+        ReimpostaStatoBilanciamento();
         ImpostaBilanciaAttiva(true);
         StatoAudioMixer.MixerGuidaRiferimento = -1;
-        AzzeraCacheLoudness();
-        UltimoBilancia = TUltimoBilancia{};
         ApriLogDiagnosiBrano(midi_);
         griglia_.Colonne = 6;
         griglia_.Righe.assign(18, std::vector<std::string>(6));
@@ -183,12 +182,10 @@ protected:
     }
     void TearDown() override {
         HookCedeUI = nullptr;
-        AzzeraRiferimentoSfz();
+        ReimpostaStatoBilanciamento();
         PulisciRenderParti();
         PulisciRenderPiatti();
         ApriLogDiagnosi("");
-        AzzeraCacheLoudness();
-        ReimpostaStatoRegoleVolume();
         ImpostaBilanciaAttiva(false);
         PathFFmpeg.clear();
     }

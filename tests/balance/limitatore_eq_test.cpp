@@ -16,6 +16,7 @@
 #include "balance/stem_prova.h"
 #include "platform/processo.h"
 #include "support/file_temp.h"
+#include "balance/stato_bilanciamento.h"
 
 namespace {
 
@@ -117,8 +118,7 @@ protected:
         if (platform::CercaEseguibile("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg missing";
         salvato_ = PathFFmpeg;
         PathFFmpeg = platform::CercaEseguibile("ffmpeg");
-        AzzeraCacheLoudness();
-        AzzeraRiferimentoSfz();
+        ReimpostaStatoBilanciamento();
         CanaleRecuperatoSf2.fill(false);
         midi_ = cartella_.file("brano.mid");
         TArrayEventi e;
@@ -133,10 +133,7 @@ protected:
     }
     void TearDown() override {
         ApriLogDiagnosi("");
-        CalibrazioneSfzCanali = nullptr;
-        AzzeraRiferimentoSfz();
-        AzzeraCacheLoudness();
-        ReimpostaStatoRegoleVolume();
+        ReimpostaStatoBilanciamento();
         PathFFmpeg = salvato_;
     }
     std::string Stem(const std::string& nome, double ampiezza) {

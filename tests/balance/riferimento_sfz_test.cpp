@@ -15,6 +15,7 @@
 #include "balance/stem_prova.h"
 #include "platform/processo.h"
 #include "support/file_temp.h"
+#include "balance/stato_bilanciamento.h"
 
 namespace {
 
@@ -92,8 +93,7 @@ protected:
         if (platform::CercaEseguibile("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg missing";
         salvato_ = PathFFmpeg;
         PathFFmpeg = platform::CercaEseguibile("ffmpeg");
-        AzzeraCacheLoudness();
-        AzzeraRiferimentoSfz();
+        ReimpostaStatoBilanciamento();
         midi_ = cartella_.file("brano.mid");
         TArrayEventi e;
         for (uint8_t c : {0, 9}) e.push_back(Evento(0, 0xB0, c, 7, 127));
@@ -121,10 +121,7 @@ protected:
     }
     void TearDown() override {
         ApriLogDiagnosi("");
-        CalibrazioneSfzCanali = nullptr;
-        AzzeraRiferimentoSfz();
-        AzzeraCacheLoudness();
-        ReimpostaStatoRegoleVolume();
+        ReimpostaStatoBilanciamento();
         PathFFmpeg = salvato_;
     }
     // The song's "CalibraLivelliSfz" option, as the settings loader publishes it.

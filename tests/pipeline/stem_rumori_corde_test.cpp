@@ -29,6 +29,7 @@
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
 #include "support/wav_builder.h"
+#include "services/stato_servizi.h"
 
 namespace {
 
@@ -108,8 +109,7 @@ protected:
         StatoLimitaPunte.LimitaPunteRapporto.Prendi();
     }
     void TearDown() override {
-        ApriLogDiagnosi("");
-        AzzeraPercorsiDipendenze();
+        ReimpostaStatoServizi();
         ReimpostaStatoAudioMixer();
     }
     bool ProgrammiVeri() const { return fs::exists("/usr/bin/fluidsynth") && fs::exists("/usr/bin/ffmpeg") && fs::exists(kTimGM); }

@@ -13,6 +13,7 @@
 #include "services/preferenze_video.h"
 #include "platform/md5.h"
 #include "support/file_temp.h"
+#include "services/stato_servizi.h"
 
 namespace {
 
@@ -91,16 +92,14 @@ protected:
         fs::create_directories(home_ + "Music");
         ambiente_.Imposta("HOME", casa_.percorso().string());
         ambiente_.Togli("XDG_CONFIG_HOME");
-        AzzeraCartelleZor();
-        ReimpostaStatoArchivio();
+        ReimpostaStatoServizi();
         dati_ = CartellaDatiZor();
         ASSERT_EQ(dati_, home_ + "Music/Tobrisa/");
         ImpostaPercorsoArchivio(PercorsoIniPrincipale());
         ASSERT_EQ(PercorsoArchivioCorrente(), dati_ + "archivio_lin.ini");
     }
     void TearDown() override {
-        ReimpostaStatoArchivio();
-        AzzeraCartelleZor();
+        ReimpostaStatoServizi();
     }
     std::vector<std::string> RigheBrani(const std::string& archivio) const {
         std::vector<std::string> righe;

@@ -14,6 +14,7 @@
 #include "services/cartelle.h"
 #include "pipeline/intestazione_log.h"
 #include "support/file_temp.h"
+#include "services/stato_servizi.h"
 
 namespace {
 
@@ -44,8 +45,7 @@ protected:
         fs::create_directories(dir_.file("brani"));
     }
     void TearDown() override {
-        ApriLogDiagnosi("");
-        PreascoltoInPreparazione = false;
+        ReimpostaStatoServizi();
     }
     CartellaTest dir_;
     std::string midi_;

@@ -11,6 +11,7 @@
 #include "settings/impostazioni_effettive.h"
 #include "midi/stato_midi.h"
 #include "support/file_temp.h"
+#include "analysis/stato_analisi.h"
 
 namespace {
 
@@ -29,10 +30,8 @@ protected:
         ScriviBrano(midi_, {coro, guida});
     }
     void TearDown() override {
-        ReimpostaStatoMidiProcessor();
-        AzzeraCoriMinimi();
+        ReimpostaStatoAnalisi();
         ReimpostaStatoMidiCorrector();
-        AzzeraBilanciaLivelli();
     }
 
     CartellaTest cartella_;

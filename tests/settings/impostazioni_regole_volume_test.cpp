@@ -11,6 +11,7 @@
 #include "balance/regole_volume.h"
 #include "midi/stato_midi.h"
 #include "support/file_temp.h"
+#include "analysis/stato_analisi.h"
 
 namespace {
 
@@ -23,10 +24,8 @@ class ImpostazioniRegoleVolume : public ::testing::Test {
 protected:
     void TearDown() override {
         ReimpostaStatoRegoleVolume();
-        ReimpostaStatoMidiProcessor();
-        AzzeraCoriMinimi();
+        ReimpostaStatoAnalisi();
         ReimpostaStatoMidiCorrector();
-        AzzeraBilanciaLivelli();
     }
 
     CartellaTest cartella_;

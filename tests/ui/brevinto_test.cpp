@@ -32,6 +32,7 @@
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
 #include "support/programmi_finti.h"
+#include "services/stato_servizi.h"
 
 namespace fs = std::filesystem;
 
@@ -47,9 +48,7 @@ protected:
         ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
         ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
         ambiente_.Imposta("PATH", dir_.file("bin"));
-        AzzeraCartelleZor();
-        AzzeraPercorsiDipendenze();
-        ReimpostaStatoArchivio();
+        ReimpostaStatoServizi();
         finestra_ = std::make_unique<TFbrevinto>();
     }
     void TearDown() override {
@@ -57,9 +56,7 @@ protected:
         HookCedeUI = nullptr;
         ReimpostaStatoMidiCorrector();
         ReimpostaStatoAudioMixer();
-        ReimpostaStatoArchivio();
-        AzzeraPercorsiDipendenze();
-        AzzeraCartelleZor();
+        ReimpostaStatoServizi();
     }
     template <typename T>
     T* Trova(const char* nome) {

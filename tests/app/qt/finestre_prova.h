@@ -19,6 +19,7 @@
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
+#include "services/stato_servizi.h"
 
 // The program's windows made as at start, in a home folder of their own, with stand-ins for
 // the outside programs and nothing else on PATH (no curl, no browser), and dialogs answered
@@ -33,8 +34,7 @@ protected:
         ambiente.Imposta("PATH", dir.file("bin"));
         for (const char* nome : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) ambiente.Togli(nome);
         ScriviProgrammiAvvio(dir.file("bin"));
-        AzzeraCartelleZor();
-        AzzeraPercorsiDipendenze();
+        ReimpostaStatoServizi();
         SetLanguage(langIT);
         platform::InstallaChiamateSincronizzate();
     }
@@ -42,8 +42,7 @@ protected:
     void TearDown() override {
         ChiudiFinestre();
         platform::ImpostaEsecutoreGUI(nullptr);
-        AzzeraPercorsiDipendenze();
-        AzzeraCartelleZor();
+        ReimpostaStatoServizi();
         SetLanguage(langIT);
     }
 
