@@ -10,6 +10,7 @@
 #include "analysis/midi_modificato.h"
 #include "analysis/stato_eco.h"
 #include "analysis/stato_proteggi_canto.h"
+#include "analysis/tracce_render.h"
 #include "app/percorsi_programmi.h"
 #include "app/sidecar.h"
 #include "app/utilita_sistema.h"
@@ -154,7 +155,12 @@ std::string MidiCanale(TLavoroCreaFile& l, int32_t c, int32_t semitoni, const TF
     std::string modificato;
     const bool fatto = CreaMidiModificato(isolato, muti, semitoni, modificato, l.Impostazioni.UsaUmanizzazione);
     platform::Elimina(isolato);
-    return fatto ? modificato : std::string();
+    if (!fatto) return {};
+    // The isolated copy keeps every track of the song: more than a renderer reads are merged.
+    std::string unito;
+    if (!UnisciTracceOltreLimite(modificato, unito)) return modificato;
+    platform::Elimina(modificato);
+    return unito;
 }
 
 void PreparaCanale(TLavoroCreaFile& l, int32_t c, const TFinestraCanali& finestra) {

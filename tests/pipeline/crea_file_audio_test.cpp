@@ -18,6 +18,8 @@
 #include "app/cartelle.h"
 #include "app/percorsi_programmi.h"
 #include "app/sidecar.h"
+#include "audio/esegui_ffmpeg.h"
+#include "audio/misure_loudness.h"
 #include "audio/stato_mixer.h"
 #include "balance/regole_volume.h"
 #include "midi/stato_midi.h"
@@ -26,6 +28,7 @@
 #include "platform/cede_ui.h"
 #include "platform/processo.h"
 #include "support/canzone_prova.h"
+#include "support/canzone_tracce.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
@@ -537,6 +540,39 @@ TEST_F(CreaFile, e2eMotore2BanchiSfz) {
     EXPECT_EQ(Conta(log, "  -> nel mix"), 3u) << log;
     EXPECT_NE(log.find("il file audio viene creato: nel mix 3 canali su 3 previsti"), std::string::npos) << log;
     NienteAvanzi(cartella_, temp);
+}
+
+// A song of 380 short tracks on 8 channels, more than fluidsynth reads from one file: every
+// engine hands the renderer a copy it plays, and the MP3 carries the song at a normal level.
+TEST_F(CreaFile, e2eBranoConMolteTracce) {
+    const std::string banco = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (!fs::exists(banco) || platform::CercaEseguibile("fluidsynth").empty()) GTEST_SKIP() << "fluidsynth or SoundFont missing";
+    ScriviCanzone(midi_, CanzoneMolteTracce(380));
+    controlli_.TestoSf2 = banco;
+    for (const int32_t motore : {0, 1, 2}) {
+        SCOPED_TRACE("motore " + std::to_string(motore));
+        fs::remove_all(cartella_);
+        dialoghi_.Chiamate.clear();
+        fine_.clear();
+        controlli_.Motore = motore;
+        const auto temp = Elenco(platform::CartellaTemporanea());
+        ASSERT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Completato)
+            << ::testing::PrintToString(Messaggi());
+        EXPECT_TRUE(Messaggi().empty()) << ::testing::PrintToString(Messaggi());
+        EXPECT_EQ(fine_.rfind(InizioMessaggio(motore, uscita_), 0), 0u) << fine_;
+        double lufs = 0.0;
+        ASSERT_TRUE(MisuraLoudnessSegmento(TrovaFFmpeg(), uscita_, 0, 0, lufs));
+        EXPECT_GT(lufs, -30.0);
+        // The mastering brings even a few sounding parts to a normal level: the balancing's
+        // measures tell that every part sounded (the guide melody, left out by design, aside).
+        const std::string log = Log();
+        EXPECT_EQ(Conta(log, " LUFS, fattore utente "), 7u) << log;
+        EXPECT_EQ(Conta(log, ": MANCANTE O MUTO (escluso)"), 1u) << log;
+        if (motore > 0) {
+            EXPECT_NE(log.find("il file audio viene creato: nel mix 8 canali su 8 previsti"), std::string::npos) << log;
+        }
+        NienteAvanzi(cartella_, temp);
+    }
 }
 
 TEST_F(CreaFile, e2eSottotitoliDalTestoDelBrano) {
