@@ -39,8 +39,8 @@ int32_t EseguiFFmpeg(const std::string& Eseguibile, const std::vector<std::strin
 }
 
 bool FFmpegRiuscito(int32_t Codice, const std::string& TestoUscita) {
-    return Codice == 0 &&
-           std::all_of(TestoUscita.begin(), TestoUscita.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    return Codice == 0 && std::all_of(TestoUscita.begin(), TestoUscita.end(), blank);
 }
 
 std::string FileFFmpeg(const std::string& Percorso) {

@@ -34,7 +34,8 @@ std::vector<std::string> EventiInOrdine(const std::string& midi) {
     for (const TArrayEventi& t : file.Tracce)
         for (const TEventoMidi& e : t)
             if (!EFineTraccia(e)) tutti.push_back(e);
-    std::stable_sort(tutti.begin(), tutti.end(), [](const TEventoMidi& a, const TEventoMidi& b) { return a.Tick < b.Tick; });
+    std::stable_sort(tutti.begin(), tutti.end(),
+                     [](const TEventoMidi& a, const TEventoMidi& b) { return a.Tick < b.Tick; });
     return Descrivi(tutti);
 }
 
@@ -88,7 +89,8 @@ bool RenderConSegnale(const std::string& midi, const std::string& wav) {
 // The limit is fluidsynth's own: one track more and the installed fluidsynth plays nothing
 // (with exit code 0), while the merged copy of that song plays.
 TEST(UnisciTracce, FluidsynthSuonaSoloEntroIlLimite) {
-    if (platform::CercaEseguibile("fluidsynth").empty() || !fs::exists(kBanco)) GTEST_SKIP() << "fluidsynth or SoundFont missing";
+    if (platform::CercaEseguibile("fluidsynth").empty() || !fs::exists(kBanco))
+        GTEST_SKIP() << "fluidsynth or SoundFont missing";
     CartellaTest cartella;
     const std::string entro = ScriviCanzone(cartella.file("entro.mid"), CanzoneMolteTracce(kTracceMassimeRender - 1));
     const std::string oltre = ScriviCanzone(cartella.file("oltre.mid"), CanzoneMolteTracce(kTracceMassimeRender));

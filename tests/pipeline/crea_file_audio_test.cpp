@@ -709,12 +709,20 @@ TEST_F(CreaFile, e2eMotore2BanchiSfz) {
 // engine hands the renderer a copy it plays, and the MP3 carries the song at a normal level.
 TEST_F(CreaFile, e2eBranoConMolteTracce) {
     const std::string banco = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-    if (!fs::exists(banco) || platform::CercaEseguibile("fluidsynth").empty()) GTEST_SKIP() << "fluidsynth or SoundFont missing";
+    if (!fs::exists(banco) || platform::CercaEseguibile("fluidsynth").empty())
+        GTEST_SKIP() << "fluidsynth or SoundFont missing";
     ScriviCanzone(midi_, CanzoneMolteTracce(380));
     controlli_.TestoSf2 = banco;
-    for (const int32_t motore : {0, 1, 2}) {
-        SCOPED_TRACE("motore " + std::to_string(motore));
+    // Engine 0 without balancing is the road that rendered the song into silence in one run.
+    for (const auto& [motore, bilanciato] : {std::pair{0, false}, std::pair{0, true}, std::pair{1, true},
+                                             std::pair{2, true}}) {
+        SCOPED_TRACE("motore " + std::to_string(motore) + (bilanciato ? " bilanciato" : ""));
         fs::remove_all(cartella_);
+        if (bilanciato) {
+            fs::remove(PercorsoIniPrincipale());
+        } else {
+            SenzaBilanciamento();
+        }
         dialoghi_.Chiamate.clear();
         fine_.clear();
         controlli_.Motore = motore;
@@ -726,6 +734,8 @@ TEST_F(CreaFile, e2eBranoConMolteTracce) {
         double lufs = 0.0;
         ASSERT_TRUE(MisuraLoudnessSegmento(TrovaFFmpeg(), uscita_, 0, 0, lufs));
         EXPECT_GT(lufs, -30.0);
+        NienteAvanzi(cartella_, temp);
+        if (!bilanciato) continue;
         // The mastering brings even a few sounding parts to a normal level: the balancing's
         // measures tell that every part sounded (the guide melody, left out by design, aside).
         const std::string log = Log();
@@ -734,7 +744,6 @@ TEST_F(CreaFile, e2eBranoConMolteTracce) {
         if (motore > 0) {
             EXPECT_NE(log.find("il file audio viene creato: nel mix 8 canali su 8 previsti"), std::string::npos) << log;
         }
-        NienteAvanzi(cartella_, temp);
     }
 }
 
