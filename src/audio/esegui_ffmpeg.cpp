@@ -38,6 +38,11 @@ int32_t EseguiFFmpeg(const std::string& Eseguibile, const std::vector<std::strin
     }
 }
 
+bool FFmpegRiuscito(int32_t Codice, const std::string& TestoUscita) {
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    return Codice == 0 && std::all_of(TestoUscita.begin(), TestoUscita.end(), blank);
+}
+
 std::string FileFFmpeg(const std::string& Percorso) {
     return "file:" + fs::absolute(Percorso).lexically_normal().string();
 }

@@ -15,6 +15,11 @@
 int32_t EseguiFFmpeg(const std::string& Eseguibile, const std::vector<std::string>& Parametri,
                      std::string& TestoUscita);
 
+// A run at loglevel "error" that did its work: exit status 0 and nothing printed. Some errors
+// that ffmpeg prints still end with 0: an MP3 whose writing the disk refuses half-way is
+// reported ("Error writing trailer of ...: File too large") and left cut.
+bool FFmpegRiuscito(int32_t Codice, const std::string& TestoUscita);
+
 // A file path as ffmpeg must get it: absolute and behind the "file:" protocol, so that no
 // name is ever read as another protocol or as an option.
 std::string FileFFmpeg(const std::string& Percorso);

@@ -21,14 +21,19 @@ std::string Minuscolo(std::string testo) {
 }
 
 // The number text after the key: blanks skipped, then the longest run of "+-.0-9", "inf"
-// and "nan" letters, so that infinities and NaN come back whole as text.
+// and "nan" letters, so that infinities and NaN come back whole as text. A run that goes on
+// without a blank ("-1e999", "12abc") comes back whole up to the next blank, so that it reads
+// as no number rather than as its first digits.
 std::string ValoreDopo(const std::string& testo, const std::string& chiave, size_t da) {
     size_t p = testo.find(chiave, da);
     if (p == std::string::npos) return {};
     p += chiave.size();
     while (p < testo.size() && testo[p] == ' ') ++p;
     const size_t inizio = p;
+    const auto blank = [&testo](size_t i) { return static_cast<unsigned char>(testo[i]) <= ' '; };
     while (p < testo.size() && std::string_view("+-.0123456789fina").find(testo[p]) != std::string_view::npos) ++p;
+    if (p > inizio)
+        while (p < testo.size() && !blank(p)) ++p;
     return testo.substr(inizio, p - inizio);
 }
 

@@ -323,7 +323,8 @@ bool Codifica(TCorsaMix& c, const std::string& K) {
     std::string uscita;
     const int32_t codice = EseguiFFmpeg(c.ffmpeg, argomenti, uscita);
     RiepilogoTempi(c, t2);
-    if (codice != 0) {
+    // A cut file must not replace the earlier output even when ffmpeg ends with 0.
+    if (!FFmpegRiuscito(codice, uscita)) {
         platform::Elimina(parte);
         if (codice == kAnnullato) return Fallisci(c, kInterrotto);
         return Fallisci(c, ErroreCritico("FFmpeg Errore critico ", codice, uscita));

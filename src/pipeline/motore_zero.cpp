@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "analysis/analisi_canali.h"
 #include "analysis/bilancia_livelli.h"
 #include "analysis/midi_modificato.h"
 #include "analysis/midi_protetto.h"
@@ -12,10 +14,12 @@
 #include "analysis/stato_proteggi_canto.h"
 #include "services/percorsi_programmi.h"
 #include "services/log_diagnosi.h"
+#include "analysis/tracce_render.h"
 #include "audio/mix_finale.h"
 #include "pipeline/motore_zero_bilanciato.h"
 #include "audio/stato_mixer.h"
 #include "pipeline/stem_rumori_corde.h"
+#include "audio/verifica_render.h"
 #include "balance/regole_volume.h"
 #include "balance/riferimento_senza_guida.h"
 #include "midi/batteria.h"
@@ -71,6 +75,30 @@ void PassiBrano(TLavoroCreaFile& l) {
     if (l.Controlli->Griglia)
         ApplicaGrigliaCanaliMidi(l.MidiLavoro, *l.Controlli->Griglia, l.Controlli->IntensitaBatteria);
     if (imp.RaddoppioStrumenti) ApplicaRaddoppioMidiIntero(l.MidiLavoro, l.OmbreMidi);
+    // Last, so that the passes above still see the song's own tracks.
+    PassoSuLavoro(l.MidiLavoro, UnisciTracceOltreLimite);
+    if (platform::Esiste(l.OmbreMidi)) PassoSuLavoro(l.OmbreMidi, UnisciTracceOltreLimite);
+}
+
+bool HaNoteSuonanti(const std::string& midi) {
+    TCanaliInfoArray info;
+    AnalizzaMidiCanali(midi, info);
+    return std::any_of(info.begin(), info.end(), [](const TCanaleInfo& c) { return c.Usato; });
+}
+
+// A render that ends with exit code 0 may still hold no sound (a file the synthesizer could
+// not read, a SoundFont without the song's instruments): it fails here, as the channel
+// engines fail when none of their stems sounds, rather than be mastered into a silent MP3.
+// A WAV that is not there at all is left to the mixer, which says so.
+bool TempWavConSegnale(const TLavoroCreaFile& l) {
+    std::string descrizione;
+    bool valido = false;
+    VerificaWavCreato(l.TempWav, descrizione, valido);
+    if (!platform::Esiste(l.TempWav) || (valido && WavHaSegnale(l.TempWav)) || !HaNoteSuonanti(l.MidiLavoro))
+        return true;
+    LogDiagnosi("crea file motore 0: WAV senza audio (" + descrizione + ")");
+    ErroreCreaFile("Errore durante la creazione del WAV: il rendering non ha prodotto audio (" + descrizione + ").");
+    return false;
 }
 
 // One fluidsynth run waited for while the event loop is pumped; the cancel flag stops it.
@@ -158,11 +186,12 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
         return TEsitoCreaFile::Errore;
     }
     if (l.Stato->RichiestaAnnullo) return Annullato();
+    if (!bilanciato && codice != 0) {
+        ErroreCreaFile("Errore durante la creazione del WAV. Codice uscita: " + std::to_string(codice));
+        return TEsitoCreaFile::Errore;
+    }
+    if (!TempWavConSegnale(l)) return TEsitoCreaFile::Errore;
     if (!bilanciato) {
-        if (codice != 0) {
-            ErroreCreaFile("Errore durante la creazione del WAV. Codice uscita: " + std::to_string(codice));
-            return TEsitoCreaFile::Errore;
-        }
         RiferimentoSenzaGuida(l, fluidsynth, argomenti);
         if (platform::Esiste(l.OmbreMidi)) RenderOmbre(l, fluidsynth, argomenti);
         if (l.Stato->RichiestaAnnullo) return Annullato();

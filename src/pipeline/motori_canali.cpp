@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -32,7 +33,9 @@ void InstallaAvanzamentoMixer(const TLavoroCreaFile& l) {
 TEsitoCreaFile MixCanali(TLavoroCreaFile& l, TStemRumoriCorde& rumori, std::string& messaggio) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     CedeUI();
-    if (l.Stem.empty()) {
+    // Stems that all came out silent (a file the renderers could not read, banks without the
+    // song's instruments) would master into a silent MP3: that is no channel rendered either.
+    if (std::none_of(l.Stem.begin(), l.Stem.end(), WavHaSegnale)) {
         ErroreCreaFile(l.Motore == 2 ? "Nessun canale renderizzato. Verifica sfizz/FluidSynth e i file .sf2/.sfz "
                                        "assegnati per canale."
                                      : "Nessun canale renderizzato. Verifica FluidSynth e SoundFont.");

@@ -14,6 +14,7 @@
 #include "services/sidecar.h"
 #include "soundfonts/opcode_sfz.h"
 #include "pipeline/preparazione_canale.h"
+#include "analysis/tracce_render.h"
 #include "audio/verifica_render.h"
 #include "pipeline/griglia_canali.h"
 #include "pipeline/lavoro_crea_file.h"
@@ -154,7 +155,12 @@ std::string MidiCanale(TLavoroCreaFile& l, int32_t c, int32_t semitoni, const TF
     std::string modificato;
     const bool fatto = CreaMidiModificato(isolato, muti, semitoni, modificato, l.Impostazioni.UsaUmanizzazione);
     platform::Elimina(isolato);
-    return fatto ? modificato : std::string();
+    if (!fatto) return {};
+    // The isolated copy keeps every track of the song: more than a renderer reads are merged.
+    std::string unito;
+    if (!UnisciTracceOltreLimite(modificato, unito)) return modificato;
+    platform::Elimina(modificato);
+    return unito;
 }
 
 void PreparaCanale(TLavoroCreaFile& l, int32_t c, const TFinestraCanali& finestra) {

@@ -22,6 +22,7 @@
 #include "platform/processo.h"
 #include "platform/tempo.h"
 #include "support/file_temp.h"
+#include "support/programmi_finti.h"
 
 namespace {
 
@@ -102,6 +103,29 @@ TEST_F(EseguiFFmpegTest, WithoutAFlagOrWithItClearTheRunGoesOn) {
     GiroAnnullo = 0;
     EXPECT_EQ(EseguiFFmpeg(kHelpers + "/tobrisa_sleeper", {"300"}, testo), 0);
     EXPECT_GE(GiriUI, 2);
+}
+
+// The real ffmpeg encoding an MP3 onto a disk that fills up after 4 KB: a wrapper started in
+// its place sets the file-size limit with SIGXFSZ ignored (a full disk refuses the write, it
+// sends no signal) and runs ffmpeg, which reports the failed write and still ends with 0.
+TEST_F(EseguiFFmpegTest, AnEncodeOntoAFullDiskIsNoSuccess) {
+    const std::string ffmpeg = platform::CercaEseguibile("ffmpeg");
+    if (ffmpeg.empty()) GTEST_SKIP() << "ffmpeg missing";
+    CartellaTest dir;
+    const std::string pieno = ScriviProgrammaFinto(dir.percorso(), "ffmpeg_disco_pieno",
+                                                   "trap '' XFSZ\nulimit -f 8\nexec '" + ffmpeg + "' \"$@\"");
+    const std::vector<std::string> codifica = {"-nostats", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                                               "sine=d=5", "-codec:a", "libmp3lame", "-b:a", "320k", "-f", "mp3",
+                                               "-y", FileFFmpeg(dir.file("uscita.mp3"))};
+    std::string testo;
+    const int32_t codice = EseguiFFmpeg(pieno, codifica, testo);
+    EXPECT_LE(fs::file_size(dir.file("uscita.mp3")), 4096u);
+    EXPECT_NE(testo.find("File too large"), std::string::npos) << testo;
+    EXPECT_FALSE(FFmpegRiuscito(codice, testo)) << codice << " " << testo;
+    ASSERT_EQ(EseguiFFmpeg(ffmpeg, codifica, testo), 0);
+    EXPECT_TRUE(FFmpegRiuscito(0, testo)) << testo;
+    EXPECT_TRUE(FFmpegRiuscito(0, " \n"));
+    EXPECT_FALSE(FFmpegRiuscito(1, ""));
 }
 
 TEST(FileFFmpeg, AbsolutePathsBehindTheFileProtocol) {

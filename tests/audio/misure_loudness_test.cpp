@@ -200,4 +200,31 @@ TEST(MisuraLoudnessSegmento, AnInfiniteLoudnessFails) {
     EXPECT_DOUBLE_EQ(loudness, 0.0);
 }
 
+// What ffmpeg prints where the loudness figure belongs is read as a figure only when it is
+// one: anything else fails the measure rather than pass for a level.
+TEST(MisuraLoudnessSegmento, GarbageInTheSummaryFails) {
+    CartellaTest dir;
+    AmbienteProva ambiente;
+    const std::string riepilogo = dir.file("riepilogo.txt");
+    ambiente.Imposta("TOBRISA_FFMPEG_STAMPA", riepilogo);
+    const std::string finto = std::string(TOBRISA_TEST_HELPERS_DIR) + "/tobrisa_finto_ffmpeg";
+    struct Caso {
+        const char* nome;
+        const char* valore;  // after "I:"
+        bool riesce;
+        double loudness;
+    };
+    for (const Caso& c : {Caso{"a figure", "-23.5 LUFS", true, -23.5}, Caso{"words", "abc LUFS", false, 0.0},
+                          Caso{"two points", "-23.5.1 LUFS", false, 0.0}, Caso{"nan", "nan LUFS", false, 0.0},
+                          Caso{"beyond double", "-1e999 LUFS", false, 0.0}, Caso{"nothing", "", false, 0.0},
+                          Caso{"positive", "3.0 LUFS", false, 0.0}}) {
+        SCOPED_TRACE(c.nome);
+        std::ofstream(riepilogo, std::ios::trunc)
+            << "Summary:\n  Integrated loudness:\n    I:   " << c.valore << "\n  True peak:\n    Peak:   -3.0 dBFS\n";
+        double loudness = 5;
+        EXPECT_EQ(MisuraLoudnessSegmento(finto, dir.file("x.wav"), 0, 0, loudness), c.riesce);
+        EXPECT_DOUBLE_EQ(loudness, c.loudness);
+    }
+}
+
 }  // namespace

@@ -5,10 +5,14 @@
 //   "picco X"   write a 0.2 s stereo float WAV at 48000 Hz whose samples swing to +-X (0.5
 //               when not given; 0 gives a silent WAV);
 //   "nulla"     write no WAV;
-//   "esci N"    end with exit code N.
+//   "mezzo"     cut the WAV in the middle of its data, as a render stopped half-way leaves it;
+//   "esci N"    end with exit code N;
+//   "segnale N" end killed by signal N (after the WAV, if any), as the kernel kills a
+//               renderer that runs out of memory.
 // When TOBRISA_FINTO_REGISTRO names a file, one line per call is appended to it: the
 // arguments separated by '|'. When TOBRISA_FINTO_TEMPI names a file, "+ <ms> <pid>" is
 // appended at the start and "- <ms> <pid>" at the end, in steady-clock milliseconds.
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -59,7 +64,9 @@ int main(int argc, char** argv) {
     std::ifstream in(banco);
     float picco = 0.5f;
     bool scrivi = true;
+    bool mezzo = false;
     int codice = 0;
+    int segnale = 0;
     for (std::string parola; in >> parola;) {
         if (parola == "ms") {
             long ms = 0;
@@ -71,9 +78,18 @@ int main(int argc, char** argv) {
             scrivi = false;
         } else if (parola == "esci") {
             in >> codice;
+        } else if (parola == "mezzo") {
+            mezzo = true;
+        } else if (parola == "segnale") {
+            in >> segnale;
         }
     }
-    if (scrivi && !wav.empty()) ScriviWav(wav, picco);
+    if (scrivi && !wav.empty()) {
+        ScriviWav(wav, picco);
+        std::error_code ec;
+        if (mezzo) std::filesystem::resize_file(wav, std::filesystem::file_size(wav, ec) / 2, ec);
+    }
     Tempo('-');
+    if (segnale != 0) kill(getpid(), segnale);
     return codice;
 }

@@ -1,6 +1,9 @@
 #include "pipeline/crea_file_audio.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include "analysis/bilancia_livelli.h"
 #include "analysis/stato_midi_processor.h"
@@ -18,6 +22,8 @@
 #include "services/cartelle.h"
 #include "services/percorsi_programmi.h"
 #include "services/sidecar.h"
+#include "audio/esegui_ffmpeg.h"
+#include "audio/misure_loudness.h"
 #include "audio/stato_mixer.h"
 #include "balance/regole_volume.h"
 #include "midi/stato_midi.h"
@@ -26,6 +32,7 @@
 #include "platform/cede_ui.h"
 #include "platform/processo.h"
 #include "support/canzone_prova.h"
+#include "support/canzone_tracce.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
@@ -77,8 +84,30 @@ void NienteAvanzi(const std::string& cartella, const std::set<std::string>& temp
         EXPECT_EQ(nome.find("_tobrisa_temp"), std::string::npos) << nome;
         EXPECT_NE(fs::path(nome).extension(), ".wav") << nome;
         EXPECT_NE(fs::path(nome).extension(), ".mid") << nome;
+        EXPECT_NE(fs::path(nome).extension(), ".zor-part") << nome;
     }
     EXPECT_EQ(Elenco(platform::CartellaTemporanea()), tempPrima);
+}
+
+// The processes other than this one that this test started (zombies included) or that were
+// handed a path under casa (orphans included): nothing a run starts may outlive it.
+std::vector<std::string> ProcessiRimasti(const std::string& casa) {
+    std::vector<std::string> rimasti;
+    const std::string io = std::to_string(getpid());
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string pid = e.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos || pid == io) continue;
+        std::string riga = LeggiTesto((e.path() / "cmdline").string());
+        std::replace(riga.begin(), riga.end(), '\0', ' ');
+        // After the command in parentheses, stat holds the state and then the parent's pid.
+        const std::string stat = LeggiTesto((e.path() / "stat").string());
+        const size_t chiusa = stat.rfind(')');
+        std::istringstream campi(chiusa == std::string::npos ? std::string() : stat.substr(chiusa + 1));
+        std::string stato, genitore;
+        campi >> stato >> genitore;
+        if (genitore == io || riga.find(casa) != std::string::npos) rimasti.push_back(pid + " " + stato + " " + riga);
+    }
+    return rimasti;
 }
 
 size_t Conta(const std::string& testo, const std::string& parte) {
@@ -419,6 +448,143 @@ TEST_F(CreaFile, Motore1AnnulloDuranteIRender) {
     NienteAvanzi(cartella_, temp);
 }
 
+// A file-size limit on the encoding ffmpeg only, as a quota that the MP3 runs into: set in
+// this process just before the encode starts, so that the child inherits it, and taken back
+// when the run has ended. The child starts with default signal handling, so the kernel kills
+// it with SIGXFSZ; this process catches the signal meanwhile, so that its own writes past the
+// limit (the song's log) only fail.
+class LimiteFile {
+public:
+    ~LimiteFile() { Togli(); }
+    void Metti() {
+        if (messo_) return;
+        getrlimit(RLIMIT_FSIZE, &prima_);
+        struct sigaction azione {};
+        azione.sa_handler = [](int) {};
+        sigaction(SIGXFSZ, &azione, &segnalePrima_);
+        rlimit limite = prima_;
+        limite.rlim_cur = 2048;
+        setrlimit(RLIMIT_FSIZE, &limite);
+        messo_ = true;
+    }
+    void Togli() {
+        if (!messo_) return;
+        setrlimit(RLIMIT_FSIZE, &prima_);
+        sigaction(SIGXFSZ, &segnalePrima_, nullptr);
+        messo_ = false;
+    }
+
+private:
+    bool messo_ = false;
+    rlimit prima_{};
+    struct sigaction segnalePrima_ {};
+};
+
+// Each way an outside program fails, on each road: the message, the earlier MP3 and its
+// subtitles kept byte for byte, and nothing left behind (temporary files, stems, part files,
+// processes). The renderer is the recording stand-in (its words in the SoundFont); the mixer
+// is the real ffmpeg, made to fail from outside as a machine makes it fail.
+TEST_F(CreaFile, ProgrammiCheFalliscono) {
+    struct Strada {
+        const char* nome;
+        int32_t motore;
+        bool bilanciato;  // level balancing and levelling on, as by default
+    };
+    const std::array<Strada, 4> strade{Strada{"motore 0", 0, false}, Strada{"motore 0 bilanciato", 0, true},
+                                       Strada{"motore 1", 1, true}, Strada{"motore 2", 2, true}};
+    enum class TMixer { Normale, Limitato };
+    const std::string nessuno1 = "Nessun canale renderizzato. Verifica FluidSynth e SoundFont.";
+    const std::string nessuno2 =
+        "Nessun canale renderizzato. Verifica sfizz/FluidSynth e i file .sf2/.sfz assegnati per canale.";
+    const std::string parteFallita = "Errore durante l'avvio del motore MIDI:\nRendering canale audio fallito";
+    const std::string limite0 = "Errore nel mixing: FFmpeg Errore critico (Exit Code: 153)";
+    const std::string limite12 = "Errore nel mixing finale: FFmpeg Errore critico (Exit Code: 153)";
+    struct Caso {
+        std::string nome;
+        std::string render;  // the stand-in renderer's words
+        TMixer mixer;
+        bool fermato;        // the user presses Stop once the renderer runs
+        TEsitoCreaFile esito;
+        std::array<std::string, 4> messaggio;  // per road; "" none
+    };
+    const std::vector<Caso> casi{
+        {"il renderer esce con un codice", "esci 3", TMixer::Normale, false, TEsitoCreaFile::Errore,
+         {"Errore durante la creazione del WAV. Codice uscita: 3", parteFallita, nessuno1, nessuno2}},
+        {"il renderer muore di un segnale a meta' WAV", "mezzo segnale 9", TMixer::Normale, false,
+         TEsitoCreaFile::Errore,
+         {"Errore durante la creazione del WAV. Codice uscita: 137", parteFallita, nessuno1, nessuno2}},
+        {"il renderer scrive un WAV muto ed esce con 0", "picco 0", TMixer::Normale, false, TEsitoCreaFile::Errore,
+         {"Errore durante la creazione del WAV: il rendering non ha prodotto audio (76844 byte, 0.2 s).",
+          "Errore durante la creazione del WAV: il rendering non ha prodotto audio (76914 byte, 0.2 s).", nessuno1,
+          nessuno2}},
+        {"il renderer si blocca e l'utente lo ferma", "ms 60000", TMixer::Normale, true, TEsitoCreaFile::Annullato,
+         {"Conversione annullata.", "Conversione annullata.", "", ""}},
+        {"ffmpeg supera il limite di dimensione mentre scrive l'MP3", "picco 0.3", TMixer::Limitato, false,
+         TEsitoCreaFile::Errore, {limite0, limite0, limite12, limite12}},
+    };
+    const std::string srt = cartella_ + "canzone_0.srt";
+    const std::string vecchioSrt = "1\n00:00:00,000 --> 00:00:01,000\nvecchio\n";
+    FileTempi = casa_.file("tempi.txt");
+    ambiente_.Imposta("TOBRISA_FINTO_TEMPI", FileTempi);
+    for (const Caso& c : casi) {
+        for (size_t r = 0; r < strade.size(); ++r) {
+            const Strada& strada = strade[r];
+            SCOPED_TRACE(c.nome + ", " + strada.nome);
+            fs::remove_all(cartella_);
+            fs::remove(FileTempi);
+            if (strada.bilanciato) {
+                fs::remove(PercorsoIniPrincipale());
+            } else {
+                SenzaBilanciamento();
+            }
+            Mp3Precedente();
+            std::ofstream(srt, std::ios::binary) << vecchioSrt;
+            dialoghi_.Chiamate.clear();
+            dialoghi_.Risposte = {platform::RispostaMessaggio::rmSi};
+            stati_.clear();
+            fine_.clear();
+            controlli_.Motore = strada.motore;
+            RenderFinto(c.render);
+            LimiteFile limite;
+            // Just before the encode: engine 0 leaves the mixer's progress hook to its caller,
+            // the others pass the mixer's 70 % on to the window's bar as 95.
+            const bool conLimite = c.mixer == TMixer::Limitato;
+            StatoAudioMixer.MixerAvanzamento = [&](int32_t p) {
+                if (conLimite && p == 70) limite.Metti();
+            };
+            finestra_.Avanzamento = [&](int32_t p) {
+                if (conLimite && p == 95) limite.Metti();
+            };
+            AnnulloJob = &stato_.RichiestaAnnullo;
+            HookCedeUI = c.fermato ? AnnullaQuandoAvviato : nullptr;
+            const auto temp = Elenco(platform::CartellaTemporanea());
+
+            EXPECT_EQ(CreaFileAudio(stato_, controlli_, finestra_), c.esito);
+            limite.Togli();
+            HookCedeUI = nullptr;
+            AnnulloJob = nullptr;
+            finestra_.Avanzamento = nullptr;
+            StatoAudioMixer.MixerAvanzamento = nullptr;
+            const auto messaggi = Messaggi();
+            const std::string& atteso = c.messaggio[r];
+            ASSERT_EQ(messaggi.size(), atteso.empty() ? 1u : 2u) << ::testing::PrintToString(messaggi);
+            if (!atteso.empty()) {
+                EXPECT_EQ(messaggi[1], atteso);
+            }
+            // Engines 1 and 2 end a cancel on the status line, engine 0 with its message.
+            if (c.fermato && strada.motore > 0) {
+                EXPECT_NE(std::find(stati_.begin(), stati_.end(), "Conversione annullata."), stati_.end());
+            }
+            EXPECT_EQ(LeggiTesto(uscita_), "vecchio");
+            EXPECT_EQ(LeggiTesto(srt), vecchioSrt);
+            EXPECT_TRUE(fine_.empty());
+            EXPECT_FALSE(stato_.InElaborazione);
+            NienteAvanzi(cartella_, temp);
+            EXPECT_EQ(ProcessiRimasti(casa_.percorso().string()), std::vector<std::string>{});
+        }
+    }
+}
+
 const char* Ambiente(const char* nome, const char* riserva) {
     const char* v = std::getenv(nome);
     return v && *v ? v : riserva;
@@ -537,6 +703,48 @@ TEST_F(CreaFile, e2eMotore2BanchiSfz) {
     EXPECT_EQ(Conta(log, "  -> nel mix"), 3u) << log;
     EXPECT_NE(log.find("il file audio viene creato: nel mix 3 canali su 3 previsti"), std::string::npos) << log;
     NienteAvanzi(cartella_, temp);
+}
+
+// A song of 380 short tracks on 8 channels, more than fluidsynth reads from one file: every
+// engine hands the renderer a copy it plays, and the MP3 carries the song at a normal level.
+TEST_F(CreaFile, e2eBranoConMolteTracce) {
+    const std::string banco = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (!fs::exists(banco) || platform::CercaEseguibile("fluidsynth").empty())
+        GTEST_SKIP() << "fluidsynth or SoundFont missing";
+    ScriviCanzone(midi_, CanzoneMolteTracce(380));
+    controlli_.TestoSf2 = banco;
+    // Engine 0 without balancing is the road that rendered the song into silence in one run.
+    for (const auto& [motore, bilanciato] : {std::pair{0, false}, std::pair{0, true}, std::pair{1, true},
+                                             std::pair{2, true}}) {
+        SCOPED_TRACE("motore " + std::to_string(motore) + (bilanciato ? " bilanciato" : ""));
+        fs::remove_all(cartella_);
+        if (bilanciato) {
+            fs::remove(PercorsoIniPrincipale());
+        } else {
+            SenzaBilanciamento();
+        }
+        dialoghi_.Chiamate.clear();
+        fine_.clear();
+        controlli_.Motore = motore;
+        const auto temp = Elenco(platform::CartellaTemporanea());
+        ASSERT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Completato)
+            << ::testing::PrintToString(Messaggi());
+        EXPECT_TRUE(Messaggi().empty()) << ::testing::PrintToString(Messaggi());
+        EXPECT_EQ(fine_.rfind(InizioMessaggio(motore, uscita_), 0), 0u) << fine_;
+        double lufs = 0.0;
+        ASSERT_TRUE(MisuraLoudnessSegmento(TrovaFFmpeg(), uscita_, 0, 0, lufs));
+        EXPECT_GT(lufs, -30.0);
+        NienteAvanzi(cartella_, temp);
+        if (!bilanciato) continue;
+        // The mastering brings even a few sounding parts to a normal level: the balancing's
+        // measures tell that every part sounded (the guide melody, left out by design, aside).
+        const std::string log = Log();
+        EXPECT_EQ(Conta(log, " LUFS, fattore utente "), 7u) << log;
+        EXPECT_EQ(Conta(log, ": MANCANTE O MUTO (escluso)"), 1u) << log;
+        if (motore > 0) {
+            EXPECT_NE(log.find("il file audio viene creato: nel mix 8 canali su 8 previsti"), std::string::npos) << log;
+        }
+    }
 }
 
 TEST_F(CreaFile, e2eSottotitoliDalTestoDelBrano) {
