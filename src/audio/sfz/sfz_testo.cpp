@@ -12,6 +12,8 @@ namespace {
 
 // Larger files are not banks; the limit keeps a stray path from filling the memory.
 constexpr size_t kDimensioneMassimaFile = 64u << 20;
+// No real bank names a variable longer; a longer "#define" is a warning.
+constexpr size_t kNomeMassimo = 64;
 
 enum class Livello { Nessuno, Controllo, Globale, Master, Gruppo, Regione, Ignorato };
 
@@ -32,13 +34,26 @@ struct Lettura {
     size_t byteRegione = 0;
     Livello livello = Livello::Nessuno;
     std::shared_ptr<const std::string> cartellaPredefinita = std::make_shared<const std::string>();
-    std::map<std::string, std::string> definizioni;
+    std::map<std::string, std::string, std::less<>> definizioni;
+    size_t nomeMassimo = 0;  // the longest defined name
     int inclusioni = 0;
     size_t testoLetto = 0, opcodeEspansi = 0, byteEspansi = 0;
     std::string errore;  // over a limit: the reading stops
 };
 
 constexpr size_t kGlobale = 0, kMaster = 1, kGruppo = 2;
+
+void OltreLimite(Lettura& l, const std::string& cosa) {
+    if (l.errore.empty()) l.errore = "il banco SFZ supera il limite di " + cosa + ": " + l.banco;
+}
+
+// False (the reading stops) once the bank's text is over its budget: the files, includes
+// together, and every value that a "$NAME" put in.
+bool ContaTesto(Lettura& l, size_t byte) {
+    l.testoLetto += byte;
+    if (l.testoLetto > kMassimoTestoSfz) OltreLimite(l, std::to_string(kMassimoTestoSfz) + " byte di testo");
+    return l.errore.empty();
+}
 
 bool Spazio(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 bool CarattereNome(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$'; }
@@ -73,8 +88,10 @@ std::string SenzaCommenti(std::string_view t) {
 }
 
 // Each "$NAME" takes the value of the longest defined name it starts with; one pass, so a
-// value that names a variable is not expanded again.
-std::string Sostituisci(const Lettura& l, std::string_view s) {
+// value that names a variable is not expanded again. Names are short, so a long run of
+// name characters costs a few lookups; each value put in counts as text read, so that
+// definitions built of definitions cannot double their way past the memory.
+std::string Sostituisci(Lettura& l, std::string_view s) {
     if (l.definizioni.empty() || s.find('$') == std::string_view::npos) return std::string(s);
     std::string r;
     for (size_t i = 0; i < s.size();) {
@@ -85,9 +102,10 @@ std::string Sostituisci(const Lettura& l, std::string_view s) {
         size_t fine = i + 1;
         while (fine < s.size() && CarattereNome(s[fine]) && s[fine] != '$') ++fine;
         bool trovato = false;
-        for (size_t lunghezza = fine - i; lunghezza > 1 && !trovato; --lunghezza) {
-            const auto it = l.definizioni.find(std::string(s.substr(i, lunghezza)));
+        for (size_t lunghezza = std::min(fine - i, l.nomeMassimo); lunghezza > 1 && !trovato; --lunghezza) {
+            const auto it = l.definizioni.find(s.substr(i, lunghezza));
             if (it == l.definizioni.end()) continue;
+            if (!ContaTesto(l, it->second.size())) return r;
             r += it->second;
             i += lunghezza;
             trovato = true;
@@ -95,10 +113,6 @@ std::string Sostituisci(const Lettura& l, std::string_view s) {
         if (!trovato) r += s[i++];
     }
     return r;
-}
-
-void OltreLimite(Lettura& l, const std::string& cosa) {
-    if (l.errore.empty()) l.errore = "il banco SFZ supera il limite di " + cosa + ": " + l.banco;
 }
 
 size_t Byte(const TOpcodeSfz& op) { return op.Nome.size() + op.Valore.size(); }
@@ -217,13 +231,6 @@ std::string_view Parola(std::string_view riga, size_t& i) {
     return riga.substr(inizio, i - inizio);
 }
 
-// False (the reading stops) once the bank's text, includes together, is over its budget.
-bool ContaTesto(Lettura& l, size_t byte) {
-    l.testoLetto += byte;
-    if (l.testoLetto > kMassimoTestoSfz) OltreLimite(l, std::to_string(kMassimoTestoSfz) + " byte di testo");
-    return l.errore.empty();
-}
-
 void ElaboraFile(Lettura& l, const std::filesystem::path& percorso, int profondita, const std::string& testo);
 
 void Includi(Lettura& l, const std::filesystem::path& cartella, const std::string& nome, int profondita) {
@@ -255,11 +262,12 @@ size_t Direttiva(Lettura& l, std::string_view riga, size_t i, const std::filesys
     if (nome == "#define") {
         const std::string variabile(Parola(riga, i));
         const std::string valore = Sostituisci(l, Parola(riga, i));
-        if (variabile.size() < 2 || variabile.front() != '$' ||
+        if (variabile.size() < 2 || variabile.size() > kNomeMassimo || variabile.front() != '$' ||
             !std::all_of(variabile.begin() + 1, variabile.end(), [](char c) { return CarattereNome(c) && c != '$'; })) {
             l.avvisi.Aggiungi("#define non valido ignorato: " + variabile);
         } else {
             l.definizioni[variabile] = valore;
+            l.nomeMassimo = std::max(l.nomeMassimo, variabile.size());
         }
         return i;
     }

@@ -104,6 +104,11 @@ const std::vector<TCasoTesto> kCasi = {
      {"a.wav"},
      std::vector<std::string>(kProfonditaInclusioni + 1, "a.wav k60-60@60 v0-127"),
      {"include troppo annidato ignorato: <dir>/banco.sfz"}},
+    {"un nome di #define oltre 64 caratteri e' ignorato",
+     {{"banco.sfz", "#define $" + std::string(64, 'K') + " 60\n<region> sample=a.wav key=$" + std::string(64, 'K') + "\n"}},
+     {"a.wav"},
+     {"a.wav k0-127@60 v0-127"},
+     {"#define non valido ignorato: $" + std::string(64, 'K'), "valore non valido ignorato: key=$" + std::string(64, 'K')}},
     {"intestazioni e opcode non suonati: un avviso ciascuno, le etichette tacciono",
      {{"banco.sfz",
        "<control> set_cc7=100 label_cc7=Vol\n"
@@ -229,6 +234,13 @@ TEST(BancoSfz, BanchiOltreILimitiSonoErrori) {
          ripeti("<region> sample=a.wav key=60\n", 80) + "#include \"banco.sfz\"\n#include \"banco.sfz\"\n",
          "1000 #include"},
         {"200,001 regioni", ripeti("<region>sample=a.wav\n", kMassimoRegioniSfz + 1), "200000 regioni"},
+        {"#define fatti di #define che raddoppiano", [] {
+             std::string t = "#define $A0 xxxxxxxxxxxxxxxx\n";
+             for (int i = 1; i < 40; ++i)
+                 t += "#define $A" + std::to_string(i) + " $A" + std::to_string(i - 1) + "$A" + std::to_string(i - 1) + "\n";
+             return t + "<region> sample=a.wav label=$A39\n";
+         }(),
+         "67108864 byte di testo"},
         {"un opcode ereditato di 1 MB sotto 600 regioni",
          "<group> region_label=" + std::string(1 << 20, 'x') + "\n" + ripeti("<region> sample=a.wav\n", 600),
          "536870912 byte di opcode (contando quelli ereditati)"},
