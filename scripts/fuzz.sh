@@ -11,7 +11,9 @@
 # Findings:    fuzz/findings/<target>/     (crashes, leaks, timeouts, out-of-memory inputs)
 # Logs:        build-fuzz/log/<target>.log
 #
-# FUZZ_JOBS=n runs n targets at once (default 1); FUZZ_TARGETS="a b" picks targets.
+# FUZZ_JOBS=n runs n targets at once (default 1); FUZZ_TARGETS="a b" picks targets;
+# FUZZ_MAX_LEN caps an input's bytes (default 65536: quadratic costs show only on inputs
+# larger than libFuzzer's usual 4 KB).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
@@ -65,7 +67,8 @@ fuzz() {
   local semi=("$root/fuzz/seeds/$t")
   [ -d "$root/fuzz/regressions/$t" ] && semi+=("$root/fuzz/regressions/$t")
   # A fault ends the run of its target; the others go on.
-  "$build/bin/fuzz_$t" -max_total_time="$secondi" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$build/bin/fuzz_$t" -max_total_time="$secondi" -max_len="${FUZZ_MAX_LEN:-65536}" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 \
     -artifact_prefix="$trovati/" "$corpus" "${semi[@]}" >"$build/log/$t.log" 2>&1 || true
   local esecuzioni copertura
   esecuzioni="$(grep -o 'stat::number_of_executed_units: [0-9]*' "$build/log/$t.log" | grep -o '[0-9]*$' || echo '?')"
