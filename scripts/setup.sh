@@ -11,6 +11,7 @@ PACKAGES=(
   fluidsynth ffmpeg curl xdg-utils
   fluid-soundfont-gm timgm6mb-soundfont polyphone
   python3 python3-mido abcmidi freedink-data
+  clang libclang-rt-14-dev
 )
 # npm fetches test songs; a Node.js that brings its own npm needs no Debian package.
 if ! command -v npm >/dev/null 2>&1; then

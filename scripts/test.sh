@@ -14,3 +14,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" "$@"
+
+# --- Fuzz regressions -------------------------------------------------------------------
+# Every fuzz target (clang, libFuzzer, ASan + UBSan; its own build in build-fuzz) runs once
+# over its committed seeds and its saved findings, so a mended fault stays mended.
+"$root/scripts/fuzz.sh" --regressioni
+# --- end of fuzz regressions ------------------------------------------------------------

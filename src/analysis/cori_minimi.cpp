@@ -13,7 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t kBatteria = 9;
-constexpr int32_t kVelocitaIniziale = 48;
 
 struct TChiaveCori {
     std::string Percorso;  // empty: nothing analysed

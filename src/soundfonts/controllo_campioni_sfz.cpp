@@ -13,6 +13,10 @@ namespace {
 
 constexpr int kMassimoCampioni = 5;
 constexpr size_t kMassimoInclusi = 20;
+// No file has a longer path: expanding further, as definitions that double each other
+// would, cannot make the sample exist. What is left unexpanded keeps its "$", so the
+// reference is not tested.
+constexpr size_t kPercorsoMassimo = 4096;
 
 struct TControllo {
     std::vector<std::pair<std::string, std::string>> Definizioni;
@@ -125,8 +129,10 @@ void Includi(TControllo& c, const std::string& riga) {
 std::string Espandi(const TControllo& c, std::string v) {
     if (v.find('$') == std::string::npos) return v;
     for (const auto& [nome, valore] : c.Definizioni) {
-        for (size_t pos = v.find(nome); pos != std::string::npos; pos = v.find(nome, pos + valore.size()))
+        for (size_t pos = v.find(nome); pos != std::string::npos; pos = v.find(nome, pos + valore.size())) {
             v.replace(pos, nome.size(), valore);
+            if (v.size() > kPercorsoMassimo) return v;
+        }
     }
     return v;
 }

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <optional>
 #include <regex>
+#include <string_view>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -27,10 +29,34 @@ bool Commentata(const std::string& riga) {
     return inizio != std::string::npos && riga.compare(inizio, 2, "//") == 0;
 }
 
+// The text is scanned by hand: a regular expression's matcher of the standard library
+// recurses once per character of a repeated part, and a long line overflowed the stack.
+bool Blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool InizioNome(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+bool CarattereNome(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+size_t DopoBlank(std::string_view t, size_t i) {
+    while (i < t.size() && Blank(t[i])) ++i;
+    return i;
+}
+
+// Whether blanks, a name and "=" follow one another somewhere in the value: a further
+// opcode on the sample's line.
+bool AltroOpcode(std::string_view v) {
+    for (size_t i = 1; i < v.size(); ++i) {
+        if (!Blank(v[i - 1]) || !InizioNome(v[i])) continue;
+        size_t j = i;
+        while (j < v.size() && CarattereNome(v[j])) ++j;
+        j = DopoBlank(v, j);
+        if (j < v.size() && v[j] == '=') return true;
+        i = j - 1;
+    }
+    return false;
+}
+
 std::string CampioneAssoluto(const std::string& riga, size_t fineEtichetta, const std::string& cartellaSfz) {
-    static const std::regex altroOpcode(R"(\s+[a-zA-Z_][a-zA-Z0-9_]*\s*=)");
     std::string valore = Rifila(riga.substr(fineEtichetta));
-    if (std::regex_search(valore, altroOpcode) || valore.find('$') != std::string::npos) {
+    if (AltroOpcode(valore) || valore.find('$') != std::string::npos) {
         throw std::runtime_error("sample con sintassi complessa: percorso MIDI precedente conservato");
     }
     if (valore.size() > 1 && valore.front() == '"' && valore.back() == '"') valore = valore.substr(1, valore.size() - 2);
@@ -60,34 +86,55 @@ struct TValoreCorpo {
     size_t Lunghezza = 0;
 };
 
+struct TNumeroOpcode {
+    size_t Posizione = 0;  // of the sign or first digit
+    size_t Lunghezza = 0;
+};
+
+// The first "name = number" (name in any case, blanks around "=", an optional sign) at or
+// after `da` whose name starts the text or follows a blank; a name at `da` itself counts
+// only when `da` is the start.
+std::optional<TNumeroOpcode> CercaOpcode(std::string_view t, std::string_view nome, size_t da) {
+    for (size_t p = da; p < t.size(); ++p) {
+        const size_t inizio = p == 0 && !Blank(t[0]) ? 0 : p + 1;
+        if (inizio != 0 && !Blank(t[p])) continue;
+        if (t.size() - inizio < nome.size() || Minuscolo(std::string(t.substr(inizio, nome.size()))) != nome) continue;
+        size_t i = DopoBlank(t, inizio + nome.size());
+        if (i >= t.size() || t[i] != '=') continue;
+        i = DopoBlank(t, i + 1);
+        const size_t numero = i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        const size_t cifre = i;
+        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])) != 0) ++i;
+        if (i > cifre) return TNumeroOpcode{numero, i - numero};
+    }
+    return std::nullopt;
+}
+
 // False when the body cannot be read.
 bool LeggiCorpo(const std::string& corpo, bool tune, TValoreCorpo& letto) {
-    static const std::regex trasponi(R"((^|\s)transpose\s*=\s*([+-]?[0-9]+))", std::regex::icase);
-    static const std::regex accorda(R"((^|\s)tune\s*=\s*([+-]?[0-9]+))", std::regex::icase);
+    const std::string_view nome = tune ? "tune" : "transpose";
     const std::string pulito = SenzaCommenti(corpo);
-    std::smatch trovato;
     letto = {};
-    if (!std::regex_search(pulito, trovato, tune ? accorda : trasponi)) {
+    const std::optional<TNumeroOpcode> trovato = CercaOpcode(pulito, nome, 0);
+    if (!trovato) {
         std::string compatto = Minuscolo(pulito);
         compatto.erase(std::remove_if(compatto.begin(), compatto.end(), [](unsigned char c) { return std::isspace(c); }),
                        compatto.end());
         return !(tune && compatto.find("tune=") != std::string::npos);
     }
-    const std::string numero = trovato.str(2);
+    const std::string numero = pulito.substr(trovato->Posizione, trovato->Lunghezza);
     const char* inizio = numero.data() + (numero[0] == '+' ? 1 : 0);
     const auto esito = std::from_chars(inizio, numero.data() + numero.size(), letto.Valore);
     if (esito.ec != std::errc() || esito.ptr != numero.data() + numero.size()) return false;
-    letto.Posizione = static_cast<size_t>(trovato.position(2));
+    letto.Posizione = trovato->Posizione;
     letto.Lunghezza = numero.size();
     const size_t dopo = letto.Posizione + letto.Lunghezza;
     if (tune && dopo < pulito.size() && std::string_view(" \t\r\n").find(pulito[dopo]) == std::string_view::npos) {
         return false;
     }
-    // The text before the rest is there: "^" must not match where the first number ended.
-    if (std::regex_search(pulito.begin() + static_cast<std::ptrdiff_t>(dopo), pulito.end(), tune ? accorda : trasponi,
-                          std::regex_constants::match_prev_avail)) {
-        return false;
-    }
+    // The opcode written twice cannot be read.
+    if (CercaOpcode(pulito, nome, dopo)) return false;
     letto.Scritto = true;
     return true;
 }

@@ -25,6 +25,14 @@ void Scrivi(const CartellaTest& dir, const std::string& nome, const std::string&
     std::ofstream(percorso, std::ios::binary) << testo;
 }
 
+// 40 definitions, each the next one twice: expanded in full, one sample path of 2^40 bytes.
+std::string Raddoppi() {
+    std::string testo;
+    for (int i = 0; i < 40; ++i)
+        testo += "#define $A" + std::to_string(i) + " $A" + std::to_string(i + 1) + "$A" + std::to_string(i + 1) + "\n";
+    return testo + "#define $A40 xx\n<region> sample=$A0\n";
+}
+
 TEST(SfzHaCampioni, ResolvesSamplesTheWayTheRendererDoes) {
     const std::map<std::string, std::string> c4 = {{"banchi/c4.wav", ""}};
     const TCaso casi[] = {
@@ -53,6 +61,7 @@ TEST(SfzHaCampioni, ResolvesSamplesTheWayTheRendererDoes) {
         {"defined name", "#define $DIR \"suoni\"\n<region> sample=$DIR/c4.wav\n", {{"banchi/suoni/c4.wav", ""}}, true},
         {"defined name, sample missing", "#define $DIR suoni\n<region> sample=$DIR/manca.wav\n", {}, false},
         {"undefined name is not tested", "<region> sample=$DIR/manca.wav\n", {}, true},
+        {"definitions that double each other are given up, untested", Raddoppi(), {}, true},
         {"default path of a sibling folder", "<control> default_path=..\\campioni\\\n<region> sample=c4.wav\n",
          {{"campioni/c4.wav", ""}}, true},
         {"sample inside a block comment",

@@ -194,6 +194,20 @@ TEST_F(NoteSenzaSuonoTest, NonSoundFontsAndCorruptTablesGiveNothing) {
     EXPECT_FALSE(ZoneSuonantiSF2(dir_.file("manca.sf2"), 0, 0, tasti, preset));
 }
 
+// Bags whose generator indices go back would share their records: walked per bag, the
+// crafted 1 MB bank's 65,535 instrument generators would be read for each of the preset's
+// 32,768 zones, about 10^14 steps. Read once per owner, the bank gives what its first
+// zones say and the test ends at once.
+TEST_F(NoteSenzaSuonoTest, OverlappingBagsAreReadOncePerOwner) {
+    const std::string p = dir_.file("alternato.sf2");
+    ScriviFile(p, sf2prova::Sf2Alternato(65535));
+    TTastiCoperti tasti{};
+    std::string nome;
+    ASSERT_TRUE(ZoneSuonantiSF2(p, 0, 0, tasti, nome));
+    EXPECT_EQ(Intervalli(tasti), "60-90");
+    EXPECT_EQ(nome, "alternato");
+}
+
 TEST_F(NoteSenzaSuonoTest, AnswerIsKeptPerFileVersion) {
     const std::string p = Sf2("cambia.sf2", {Su("A", 0, 0), Su("B", 0, 1)}, {Campionato(20, 30)});
     TTastiCoperti tasti{};

@@ -146,6 +146,10 @@ TEST_F(RegistroSfz, RefusalsKeepTheBankAndSayWhy) {
         {a + "\n", "nessuna regione SFZ"},
         {"<group> transpose=2\n" + a + "\n", "nessuna regione SFZ"},
         {"<region> transpose=1 transpose=2 " + a + "\n", ""},
+        // Long runs (a regular expression's matcher recursed once per character of them).
+        {"<region> sample=campioni/a.wav" + std::string(300000, ' ') + "lokey=60\n",
+         "sample con sintassi complessa: percorso MIDI precedente conservato"},
+        {"<region> transpose=" + std::string(300000, '1') + " " + a + "\n", ""},
     };
     for (const Caso& c : casi) {
         const std::string banco = Banco(c.testo);

@@ -131,4 +131,42 @@ inline Bytes Sf2(const std::vector<Preset>& preset, const std::vector<Strumento>
     return Chunk("RIFF", dati);
 }
 
+// A crafted bank of one preset over one instrument whose bags alternate between all of
+// their generator table and none (index 0, then the table's end): the preset's generators
+// give keys 40-100 and name instrument 0 again and again, the instrument's give keys
+// 60-90 and name the sample again and again. A reader that lets the bags overlap walks
+// the instrument's whole table once per preset bag.
+inline Bytes Sf2Alternato(uint16_t bag) {
+    Bytes phdr, pbag, pgen, inst, ibag, igen;
+    Nome20(phdr, "alternato");
+    for (int i = 0; i < 3; ++i) U16(phdr, 0);  // program, bank, first bag
+    for (int i = 0; i < 3; ++i) U32(phdr, 0);
+    Nome20(phdr, "EOP");
+    for (int i = 0; i < 2; ++i) U16(phdr, 0);
+    U16(phdr, bag - 1U);
+    for (int i = 0; i < 3; ++i) U32(phdr, 0);
+    Nome20(inst, "strumento");
+    U16(inst, 0);
+    Nome20(inst, "EOI");
+    U16(inst, bag - 1U);
+    for (uint32_t b = 0; b < bag; ++b) {
+        for (Bytes* t : {&pbag, &ibag}) {
+            U16(*t, b % 2 == 0 ? 0U : bag);
+            U16(*t, 0);
+        }
+        U16(pgen, b == 0 ? 43U : 41U);
+        U16(pgen, b == 0 ? 40U | (100U << 8) : 0U);
+        U16(igen, b == 0 ? 43U : 53U);
+        U16(igen, b == 0 ? 60U | (90U << 8) : 0U);
+    }
+    return Chunk("RIFF", [&] {
+        const std::string forma = "sfbk";
+        Bytes dati(forma.begin(), forma.end());
+        const Bytes pdta = Lista("pdta", {Chunk("phdr", phdr), Chunk("pbag", pbag), Chunk("pgen", pgen),
+                                          Chunk("inst", inst), Chunk("ibag", ibag), Chunk("igen", igen)});
+        dati.insert(dati.end(), pdta.begin(), pdta.end());
+        return dati;
+    }());
+}
+
 }  // namespace sf2prova

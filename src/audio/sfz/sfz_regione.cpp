@@ -198,16 +198,16 @@ bool SoloEtichetta(const std::string& nome) {
 bool ConvertiRegioneSfz(const TRegioneTestoSfz& testo, TRegioneSfz& regione, TAvvisiSfz& avvisi) {
     static const std::unordered_map<std::string, Lettore> kTabella = CreaTabella();
     regione = {};
-    regione.CartellaPredefinita = testo.CartellaPredefinita;
+    if (testo.CartellaPredefinita) regione.CartellaPredefinita = *testo.CartellaPredefinita;
     Conversione c{regione, avvisi};
-    for (const TOpcodeSfz& op : testo.Opcode) {
+    PerOgniOpcodeSfz(testo, [&](const TOpcodeSfz& op) {
         const auto it = kTabella.find(op.Nome);
         if (it == kTabella.end()) {
             if (!SoloEtichetta(op.Nome)) avvisi.Aggiungi("opcode non supportato ignorato: " + op.Nome);
         } else if (!it->second(c, op.Valore)) {
             avvisi.Aggiungi("valore non valido ignorato: " + op.Nome + "=" + op.Valore);
         }
-    }
+    });
     if (regione.Campione.empty()) {
         avvisi.Aggiungi("regione senza sample saltata");
         return false;

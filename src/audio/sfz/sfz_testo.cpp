@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "platform/file_binario.h"
 
@@ -11,18 +12,48 @@ namespace {
 
 // Larger files are not banks; the limit keeps a stray path from filling the memory.
 constexpr size_t kDimensioneMassimaFile = 64u << 20;
+// No real bank names a variable longer; a longer "#define" is a warning.
+constexpr size_t kNomeMassimo = 64;
 
 enum class Livello { Nessuno, Controllo, Globale, Master, Gruppo, Regione, Ignorato };
 
+// The opcodes of one inherited header, shared by the regions under it, and their bytes.
+struct Ereditato {
+    std::shared_ptr<TListaOpcodeSfz> opcode;
+    size_t byte = 0;
+};
+
 struct Lettura {
+    Lettura(TTestoSfz& t, TAvvisiSfz& a, const std::string& b) : testo(t), avvisi(a), banco(b) {}
+
     TTestoSfz& testo;
     TAvvisiSfz& avvisi;
-    std::vector<TOpcodeSfz> globale, master, gruppo, regione;
+    const std::string& banco;
+    std::array<Ereditato, 3> ereditati;  // <global>, <master>, <group>
+    TListaOpcodeSfz regione;
+    size_t byteRegione = 0;
     Livello livello = Livello::Nessuno;
-    std::string cartellaPredefinita;
-    std::map<std::string, std::string> definizioni;
+    std::shared_ptr<const std::string> cartellaPredefinita = std::make_shared<const std::string>();
+    std::map<std::string, std::string, std::less<>> definizioni;
+    size_t nomeMassimo = 0;  // the longest defined name
     int inclusioni = 0;
+    size_t testoLetto = 0, opcodeEspansi = 0, byteEspansi = 0;
+    std::string errore;  // over a limit: the reading stops
 };
+
+constexpr size_t kGlobale = 0, kMaster = 1, kGruppo = 2;
+
+void OltreLimite(Lettura& l, const std::string& cosa) {
+    if (l.errore.empty()) l.errore = "il banco SFZ supera il limite di " + cosa + ": " + l.banco;
+}
+
+// False (the reading stops) once the bank's text is over its budget: the files, includes
+// together, and every value that a "$NAME" put in.
+bool ContaTesto(Lettura& l, size_t byte) {
+    l.testoLetto += byte;
+    if (l.testoLetto > kMassimoTestoSfz) OltreLimite(l, std::to_string(kMassimoTestoSfz) + " byte di testo");
+    return l.errore.empty();
+}
 
 bool Spazio(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 bool CarattereNome(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$'; }
@@ -57,8 +88,10 @@ std::string SenzaCommenti(std::string_view t) {
 }
 
 // Each "$NAME" takes the value of the longest defined name it starts with; one pass, so a
-// value that names a variable is not expanded again.
-std::string Sostituisci(const Lettura& l, std::string_view s) {
+// value that names a variable is not expanded again. Names are short, so a long run of
+// name characters costs a few lookups; each value put in counts as text read, so that
+// definitions built of definitions cannot double their way past the memory.
+std::string Sostituisci(Lettura& l, std::string_view s) {
     if (l.definizioni.empty() || s.find('$') == std::string_view::npos) return std::string(s);
     std::string r;
     for (size_t i = 0; i < s.size();) {
@@ -69,9 +102,10 @@ std::string Sostituisci(const Lettura& l, std::string_view s) {
         size_t fine = i + 1;
         while (fine < s.size() && CarattereNome(s[fine]) && s[fine] != '$') ++fine;
         bool trovato = false;
-        for (size_t lunghezza = fine - i; lunghezza > 1 && !trovato; --lunghezza) {
-            const auto it = l.definizioni.find(std::string(s.substr(i, lunghezza)));
+        for (size_t lunghezza = std::min(fine - i, l.nomeMassimo); lunghezza > 1 && !trovato; --lunghezza) {
+            const auto it = l.definizioni.find(s.substr(i, lunghezza));
             if (it == l.definizioni.end()) continue;
+            if (!ContaTesto(l, it->second.size())) return r;
             r += it->second;
             i += lunghezza;
             trovato = true;
@@ -81,15 +115,48 @@ std::string Sostituisci(const Lettura& l, std::string_view s) {
     return r;
 }
 
+size_t Byte(const TOpcodeSfz& op) { return op.Nome.size() + op.Valore.size(); }
+
+// The region takes the inherited headers as they stand; the budget counts their opcodes
+// once per region, as the conversion will read them.
 void ChiudiRegione(Lettura& l) {
     if (l.livello != Livello::Regione) return;
+    size_t opcode = l.regione.size();
+    size_t byte = l.byteRegione;
     TRegioneTestoSfz r;
-    r.Opcode.reserve(l.globale.size() + l.master.size() + l.gruppo.size() + l.regione.size());
-    for (const auto* lista : {&l.globale, &l.master, &l.gruppo, &l.regione})
-        r.Opcode.insert(r.Opcode.end(), lista->begin(), lista->end());
+    for (size_t i = 0; i < l.ereditati.size(); ++i) {
+        r.Ereditati[i] = l.ereditati[i].opcode;
+        if (l.ereditati[i].opcode) opcode += l.ereditati[i].opcode->size();
+        byte += l.ereditati[i].byte;
+    }
+    l.opcodeEspansi += opcode;
+    l.byteEspansi += byte;
+    if (l.testo.Regioni.size() >= kMassimoRegioniSfz)
+        return OltreLimite(l, std::to_string(kMassimoRegioniSfz) + " regioni");
+    if (l.opcodeEspansi > kMassimoOpcodeSfz)
+        return OltreLimite(l, std::to_string(kMassimoOpcodeSfz) + " opcode (contando quelli ereditati)");
+    if (l.byteEspansi > kMassimoByteSfz)
+        return OltreLimite(l, std::to_string(kMassimoByteSfz) + " byte di opcode (contando quelli ereditati)");
+    r.Opcode = std::move(l.regione);
     r.CartellaPredefinita = l.cartellaPredefinita;
     l.testo.Regioni.push_back(std::move(r));
     l.regione.clear();
+    l.byteRegione = 0;
+}
+
+// Regions hold the list they saw: one that grows after them grows as a copy.
+void Aggiungi(Ereditato& e, TOpcodeSfz op) {
+    if (!e.opcode) {
+        e.opcode = std::make_shared<TListaOpcodeSfz>();
+    } else if (e.opcode.use_count() > 1) {
+        e.opcode = std::make_shared<TListaOpcodeSfz>(*e.opcode);
+    }
+    e.byte += Byte(op);
+    e.opcode->push_back(std::move(op));
+}
+
+void Azzera(Lettura& l, size_t daLivello) {
+    for (size_t i = daLivello; i < l.ereditati.size(); ++i) l.ereditati[i] = {};
 }
 
 void Intestazione(Lettura& l, std::string nome) {
@@ -99,16 +166,13 @@ void Intestazione(Lettura& l, std::string nome) {
         l.livello = Livello::Controllo;
     } else if (nome == "global") {
         l.livello = Livello::Globale;
-        l.globale.clear();
-        l.master.clear();
-        l.gruppo.clear();
+        Azzera(l, kGlobale);
     } else if (nome == "master") {
         l.livello = Livello::Master;
-        l.master.clear();
-        l.gruppo.clear();
+        Azzera(l, kMaster);
     } else if (nome == "group") {
         l.livello = Livello::Gruppo;
-        l.gruppo.clear();
+        Azzera(l, kGruppo);
     } else if (nome == "region") {
         l.livello = Livello::Regione;
     } else {
@@ -125,15 +189,18 @@ void Opcode(Lettura& l, TOpcodeSfz op) {
         case Livello::Controllo:
             if (op.Nome == "default_path") {
                 std::replace(op.Valore.begin(), op.Valore.end(), '\\', '/');
-                l.cartellaPredefinita = op.Valore;
+                l.cartellaPredefinita = std::make_shared<const std::string>(std::move(op.Valore));
             } else if (!op.Nome.starts_with("label_cc")) {  // a name for an editor, no sound
                 l.avvisi.Aggiungi("opcode non supportato ignorato: " + op.Nome);
             }
             break;
-        case Livello::Globale: l.globale.push_back(std::move(op)); break;
-        case Livello::Master: l.master.push_back(std::move(op)); break;
-        case Livello::Gruppo: l.gruppo.push_back(std::move(op)); break;
-        case Livello::Regione: l.regione.push_back(std::move(op)); break;
+        case Livello::Globale: Aggiungi(l.ereditati[kGlobale], std::move(op)); break;
+        case Livello::Master: Aggiungi(l.ereditati[kMaster], std::move(op)); break;
+        case Livello::Gruppo: Aggiungi(l.ereditati[kGruppo], std::move(op)); break;
+        case Livello::Regione:
+            l.byteRegione += Byte(op);
+            l.regione.push_back(std::move(op));
+            break;
         case Livello::Ignorato: break;
     }
 }
@@ -174,10 +241,7 @@ void Includi(Lettura& l, const std::filesystem::path& cartella, const std::strin
         l.avvisi.Aggiungi("include troppo annidato ignorato: " + percorso.string());
         return;
     }
-    if (++l.inclusioni > kMassimoInclusioni) {
-        l.avvisi.Aggiungi("troppi include: i successivi sono ignorati");
-        return;
-    }
+    if (++l.inclusioni > kMassimoInclusioni) return OltreLimite(l, std::to_string(kMassimoInclusioni) + " #include");
     std::vector<uint8_t> byte;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(percorso, ec) || std::filesystem::file_size(percorso, ec) > kDimensioneMassimaFile ||
@@ -189,7 +253,7 @@ void Includi(Lettura& l, const std::filesystem::path& cartella, const std::strin
         l.avvisi.Aggiungi("include non di testo ignorato: " + percorso.string());
         return;
     }
-    ElaboraFile(l, percorso, profondita + 1, std::string(byte.begin(), byte.end()));
+    if (ContaTesto(l, byte.size())) ElaboraFile(l, percorso, profondita + 1, std::string(byte.begin(), byte.end()));
 }
 
 // A directive at riga[i] ('#'); returns where the line goes on.
@@ -198,11 +262,12 @@ size_t Direttiva(Lettura& l, std::string_view riga, size_t i, const std::filesys
     if (nome == "#define") {
         const std::string variabile(Parola(riga, i));
         const std::string valore = Sostituisci(l, Parola(riga, i));
-        if (variabile.size() < 2 || variabile.front() != '$' ||
+        if (variabile.size() < 2 || variabile.size() > kNomeMassimo || variabile.front() != '$' ||
             !std::all_of(variabile.begin() + 1, variabile.end(), [](char c) { return CarattereNome(c) && c != '$'; })) {
             l.avvisi.Aggiungi("#define non valido ignorato: " + variabile);
         } else {
             l.definizioni[variabile] = valore;
+            l.nomeMassimo = std::max(l.nomeMassimo, variabile.size());
         }
         return i;
     }
@@ -222,7 +287,7 @@ size_t Direttiva(Lettura& l, std::string_view riga, size_t i, const std::filesys
 
 void ElaboraRiga(Lettura& l, std::string_view riga, const std::filesystem::path& file, int profondita) {
     size_t i = 0;
-    while (i < riga.size()) {
+    while (i < riga.size() && l.errore.empty()) {
         if (Spazio(riga[i])) {
             ++i;
         } else if (riga[i] == '<') {
@@ -257,7 +322,7 @@ void ElaboraFile(Lettura& l, const std::filesystem::path& percorso, int profondi
     const std::string pulito = SenzaCommenti(testo);
     std::string_view resto(pulito);
     if (resto.substr(0, 3) == "\xEF\xBB\xBF") resto.remove_prefix(3);
-    while (!resto.empty()) {
+    while (!resto.empty() && l.errore.empty()) {
         const size_t a_capo = resto.find('\n');
         ElaboraRiga(l, resto.substr(0, a_capo), percorso, profondita);
         if (a_capo == std::string_view::npos) break;
@@ -279,8 +344,11 @@ bool LeggiTestoSfz(const std::string& percorso, TTestoSfz& testo, TAvvisiSfz& av
         errore = "il file SFZ non e' un testo: " + percorso;
         return false;
     }
-    Lettura l{testo, avvisi, {}, {}, {}, {}, Livello::Nessuno, {}, {}, 0};
-    ElaboraFile(l, percorso, 0, std::string(byte.begin(), byte.end()));
+    Lettura l{testo, avvisi, percorso};
+    if (ContaTesto(l, byte.size())) ElaboraFile(l, percorso, 0, std::string(byte.begin(), byte.end()));
     ChiudiRegione(l);
-    return true;
+    if (l.errore.empty()) return true;
+    testo = {};
+    errore = l.errore;
+    return false;
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include <array>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,23 +15,42 @@ struct TOpcodeSfz {
     std::string Valore;
 };
 
+using TListaOpcodeSfz = std::vector<TOpcodeSfz>;
+
 struct TRegioneTestoSfz {
-    // The opcodes of <global>, <master>, <group>, then the region's own: a later one of the
-    // same name wins.
-    std::vector<TOpcodeSfz> Opcode;
-    std::string CartellaPredefinita;  // default_path in force where the region was written
+    // The opcodes of the <global>, <master> and <group> in force (shared by every region
+    // under them; null for none), then the region's own: a later one of the same name wins.
+    std::array<std::shared_ptr<const TListaOpcodeSfz>, 3> Ereditati;
+    TListaOpcodeSfz Opcode;
+    std::shared_ptr<const std::string> CartellaPredefinita;  // default_path in force where the region was written
 };
+
+// Each inherited opcode in order, then the region's own.
+template <typename F>
+void PerOgniOpcodeSfz(const TRegioneTestoSfz& regione, F&& f) {
+    for (const auto& lista : regione.Ereditati)
+        if (lista) for (const TOpcodeSfz& op : *lista) f(op);
+    for (const TOpcodeSfz& op : regione.Opcode) f(op);
+}
 
 struct TTestoSfz {
     std::vector<TRegioneTestoSfz> Regioni;
 };
 
-// Includes nest at most this deep and a bank reads at most kMassimoInclusioni of them, so
-// that a file including itself or a fan of includes ends.
+// Includes nest at most this deep (a deeper one is a warning), so that a file including
+// itself ends.
 constexpr int kProfonditaInclusioni = 16;
+// What one bank may grow to once expanded. A few hundred bytes can include themselves into
+// millions of regions, or put thousands of inherited opcodes under thousands of regions;
+// past these limits the load ends with an error. The largest real banks stay far below.
 constexpr int kMassimoInclusioni = 1000;
+constexpr size_t kMassimoTestoSfz = size_t{64} << 20;  // bytes of text, includes together
+constexpr size_t kMassimoRegioniSfz = 200'000;
+constexpr size_t kMassimoOpcodeSfz = 10'000'000;  // summed over the regions, inherited ones too
+constexpr size_t kMassimoByteSfz = size_t{512} << 20;  // their names and values, the same way
 
 // Reads the bank and its includes ("#include" paths are relative to the including file).
-// False, with `errore`, when the main file cannot be read or is not text; everything else
-// that is wrong (an unknown header, stray text, a missing include) is a warning.
+// False, with `errore`, when the main file cannot be read or is not text, or the bank is
+// over one of the limits above; everything else that is wrong (an unknown header, stray
+// text, a missing include) is a warning.
 bool LeggiTestoSfz(const std::string& percorso, TTestoSfz& testo, TAvvisiSfz& avvisi, std::string& errore);

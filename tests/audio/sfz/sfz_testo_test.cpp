@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/sfz/sfz_banco.h"
+#include "audio/sfz/sfz_testo.h"
 #include "audio/sfz/sfz_valori.h"
 #include "support/file_temp.h"
 
@@ -103,6 +104,11 @@ const std::vector<TCasoTesto> kCasi = {
      {"a.wav"},
      std::vector<std::string>(kProfonditaInclusioni + 1, "a.wav k60-60@60 v0-127"),
      {"include troppo annidato ignorato: <dir>/banco.sfz"}},
+    {"un nome di #define oltre 64 caratteri e' ignorato",
+     {{"banco.sfz", "#define $" + std::string(64, 'K') + " 60\n<region> sample=a.wav key=$" + std::string(64, 'K') + "\n"}},
+     {"a.wav"},
+     {"a.wav k0-127@60 v0-127"},
+     {"#define non valido ignorato: $" + std::string(64, 'K'), "valore non valido ignorato: key=$" + std::string(64, 'K')}},
     {"intestazioni e opcode non suonati: un avviso ciascuno, le etichette tacciono",
      {{"banco.sfz",
        "<control> set_cc7=100 label_cc7=Vol\n"
@@ -175,6 +181,82 @@ TEST(BancoSfz, BanchiInutilizzabiliSonoErrori) {
     std::string errore;
     EXPECT_FALSE(CaricaBancoSfz(dir.file("non_esiste.sfz"), banco, avvisi, errore));
     EXPECT_FALSE(CaricaBancoSfz(dir.percorso().string(), banco, avvisi, errore));
+}
+
+// Regions under one header point at its one list: 2,000 regions under a <global> of 4,000
+// opcodes hold 4,000 opcodes, not 8 million, and each still reads all of them.
+TEST(TestoSfz, LeRegioniCondividonoLeIntestazioniEreditate) {
+    CartellaTest dir;
+    std::string testo = "<global>";
+    for (int i = 0; i < 4000; ++i) testo += " label_cc" + std::to_string(i) + "=x";
+    testo += "\n<group> volume=-3\n";
+    for (int i = 0; i < 2000; ++i) testo += "<region> sample=a.wav key=" + std::to_string(i % 128) + "\n";
+    testo += "<group> volume=-6\n<region> sample=a.wav\n";
+    Scrivi(dir, "banco.sfz", testo);
+    TTestoSfz letto;
+    TAvvisiSfz avvisi;
+    std::string errore;
+    ASSERT_TRUE(LeggiTestoSfz(dir.file("banco.sfz"), letto, avvisi, errore)) << errore;
+    ASSERT_EQ(letto.Regioni.size(), 2001u);
+    const TRegioneTestoSfz& prima = letto.Regioni.front();
+    ASSERT_TRUE(prima.Ereditati[0] && prima.Ereditati[2]);
+    EXPECT_EQ(prima.Ereditati[0]->size(), 4000u);
+    EXPECT_EQ(prima.Ereditati[1], nullptr) << "no <master>";
+    for (const TRegioneTestoSfz& r : letto.Regioni) EXPECT_EQ(r.Ereditati[0], prima.Ereditati[0]);
+    EXPECT_EQ(letto.Regioni[1999].Ereditati[2], prima.Ereditati[2]);
+    ASSERT_NE(letto.Regioni.back().Ereditati[2], prima.Ereditati[2]) << "a new <group> is a new list";
+    EXPECT_EQ(letto.Regioni.back().Ereditati[2]->front().Valore, "-6");
+    EXPECT_EQ(prima.Ereditati[2]->front().Valore, "-3") << "the earlier regions keep their group";
+    size_t visti = 0;
+    PerOgniOpcodeSfz(letto.Regioni[5], [&](const TOpcodeSfz&) { ++visti; });
+    EXPECT_EQ(visti, 4000u + 1 + 2);
+}
+
+// Small files that expand past any real bank: the load ends with an error that names the
+// limit and the bank, and no region is handed on.
+TEST(BancoSfz, BanchiOltreILimitiSonoErrori) {
+    const auto ripeti = [](const std::string& pezzo, size_t volte) {
+        std::string r;
+        for (size_t i = 0; i < volte; ++i) r += pezzo;
+        return r;
+    };
+    std::string globale = "<global>";
+    for (int i = 0; i < 8192; ++i) globale += " lokey=" + std::to_string(i % 100);
+    struct Caso {
+        const char* nome;
+        std::string testo;
+        const char* limite;
+    };
+    const std::vector<Caso> casi = {
+        {"4,096 regioni sotto un <global> di 8,192 opcode (64 KB)",
+         globale + "\n" + ripeti("<region> sample=a.wav\n", 4096), "10000000 opcode (contando quelli ereditati)"},
+        {"un file di 2 KB che include se' stesso due volte",
+         ripeti("<region> sample=a.wav key=60\n", 80) + "#include \"banco.sfz\"\n#include \"banco.sfz\"\n",
+         "1000 #include"},
+        {"200,001 regioni", ripeti("<region>sample=a.wav\n", kMassimoRegioniSfz + 1), "200000 regioni"},
+        {"#define fatti di #define che raddoppiano", [] {
+             std::string t = "#define $A0 xxxxxxxxxxxxxxxx\n";
+             for (int i = 1; i < 40; ++i)
+                 t += "#define $A" + std::to_string(i) + " $A" + std::to_string(i - 1) + "$A" + std::to_string(i - 1) + "\n";
+             return t + "<region> sample=a.wav label=$A39\n";
+         }(),
+         "67108864 byte di testo"},
+        {"un opcode ereditato di 1 MB sotto 600 regioni",
+         "<group> region_label=" + std::string(1 << 20, 'x') + "\n" + ripeti("<region> sample=a.wav\n", 600),
+         "536870912 byte di opcode (contando quelli ereditati)"},
+    };
+    for (const Caso& c : casi) {
+        CartellaTest dir;
+        Scrivi(dir, "banco.sfz", c.testo);
+        Scrivi(dir, "a.wav", "finto");
+        TBancoSfz banco;
+        TAvvisiSfz avvisi;
+        std::string errore;
+        EXPECT_FALSE(CaricaBancoSfz(dir.file("banco.sfz"), banco, avvisi, errore)) << c.nome;
+        EXPECT_EQ(errore, "il banco SFZ supera il limite di " + std::string(c.limite) + ": " + dir.file("banco.sfz"))
+            << c.nome;
+        EXPECT_TRUE(banco.Regioni.empty()) << c.nome;
+    }
 }
 
 TEST(ValoriSfz, NoteENumeri) {
