@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <string>
 
-// fluidsynth 2.3 plays no note of a file with 128 track chunks or more: it renders a silent
-// WAV of a fraction of a second and ends with exit code 0. Songs exported by some sequencers
-// hold hundreds of tracks on a few channels, so the copy handed to a renderer is merged into
-// one track when it holds more than the renderer reads.
+// fluidsynth 2.3 plays no note of a file that declares 128 tracks or more: it writes a short
+// silent WAV and ends with exit code 0. Songs exported by some sequencers hold hundreds of
+// tracks on a few channels, so the copy handed to a renderer is merged into one track when it
+// holds more than the renderer reads. The project's sfizz_render reads every track.
 constexpr int32_t kTracceMassimeRender = 127;
 
 // When the file declares more tracks than kTracceMassimeRender: every event of every track

@@ -12,6 +12,7 @@
 #include "audio/sfz/sfz_prova.h"
 #include "platform/file_binario.h"
 #include "platform/processo.h"
+#include "support/canzone_prova.h"
 
 namespace {
 
@@ -76,6 +77,21 @@ TEST(ProgrammaSfizzRender, RendeIlWavComeIlMotoreEOgniVoltaUguale) {
     TAvvisiSfz avvisi;
     ASSERT_EQ(RenderSfz(o, avvisi).Esito, TEsitoRenderSfz::Riuscito);
     EXPECT_TRUE(Byte(b.wav) == programma) << "the engine in-process writes the same bytes";
+}
+
+// A song of hundreds of tracks, more than fluidsynth reads: the renderer still plays the
+// note that only the last track holds.
+TEST(ProgrammaSfizzRender, SuonaLUltimaDiCentinaiaDiTracce) {
+    TBancoProva b;
+    std::vector<TArrayEventi> tracce{{canzone_prova::Tempo(0, 500000)}};
+    tracce.resize(381);
+    canzone_prova::AggiungiNota(tracce.back(), 0, 480, 0, 69, 127);
+    ScriviFile(b.midi, canzone_prova::BytesCanzone(tracce));
+    const platform::RisultatoProgramma r = Esegui(b.Argomenti());
+    ASSERT_EQ(r.codiceUscita, 0) << r.errori;
+    std::vector<float> sinistro, destro;
+    LeggiStereo(b.wav, sinistro, destro);
+    EXPECT_NEAR(FrequenzaStimata(sinistro, 0.1, 0.4), 440.0, 1.0);
 }
 
 TEST(ProgrammaSfizzRender, ArgomentiInQualsiasiOrdineEFrequenzaScelta) {
