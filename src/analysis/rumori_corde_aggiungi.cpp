@@ -117,7 +117,7 @@ TPosati Posa(const std::vector<TCandidatoRumore>& cand, int32_t D, TParteRumori&
 }
 
 bool MetaDiTempo(const TEventoMidi& e) {
-    return e.Tipo == 0xFF && (e.TipoMeta == 0x51 || e.TipoMeta == 0x58 || e.TipoMeta == 0x59);
+    return e.EMeta(0x51) || e.EMeta(0x58) || e.EMeta(0x59);
 }
 
 std::string Riepilogo(const TPosati& p) {

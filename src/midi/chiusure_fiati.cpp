@@ -17,7 +17,7 @@ constexpr int32_t kNessunaTraccia = -1;
 constexpr int32_t kPiuTracce = -2;
 
 bool EMarcatore(const TEventoMidi& e) {
-    return e.Tipo == 0xFF && e.TipoMeta == 0x7F &&
+    return e.EMeta(0x7F) &&
            std::string_view(reinterpret_cast<const char*>(e.Dati.data()), e.Dati.size()) == kMarcatore;
 }
 

@@ -26,7 +26,7 @@ std::vector<int64_t> TickSillabe(const std::vector<TArrayEventi>& tracce, int64_
     std::vector<int64_t> tick;
     for (const TArrayEventi& t : tracce)
         for (const TEventoMidi& e : t)
-            if (e.Tipo == 0xFF && e.TipoMeta == kMetaTesto && e.Tick > finestra) tick.push_back(e.Tick);
+            if (e.EMeta(kMetaTesto) && e.Tick > finestra) tick.push_back(e.Tick);
     std::sort(tick.begin(), tick.end());
     return tick;
 }
