@@ -87,7 +87,7 @@ std::string Tastiere(uint16_t divisione) {
     TFileMidiTracce f;
     const int64_t sedicesimo = divisione / 4;
     for (uint8_t c = 0; c < 16; ++c) {
-        if (c == 9) continue;
+        if (c == kCanaleBatteria) continue;
         TArrayEventi t;
         TSequenza seq{0x1234567u + c * 7919u};
         t.push_back(Evento(0, 0xC0, c, static_cast<uint8_t>(c % 8), 0));
@@ -111,7 +111,7 @@ size_t NoteOn(const std::string& nome) {
     TArrayEventi eventi;
     LeggiTutteTracceMidi(nome, d, eventi);
     return static_cast<size_t>(std::count_if(eventi.begin(), eventi.end(), [](const TEventoMidi& e) {
-        return e.Tipo == 0x90 && e.Dato2 > 0;
+        return e.ENotaOn();
     }));
 }
 

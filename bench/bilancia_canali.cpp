@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "analysis/bilancia_livelli.h"
+#include "midi/evento_midi.h"
 #include "services/percorsi_programmi.h"
 #include "audio/esegui_ffmpeg.h"
 #include "services/log_diagnosi.h"
@@ -108,7 +109,7 @@ void Registra(const TBanco& b) {
     PulisciRenderPiatti();
     for (int c = 0; c < 16; ++c) {
         const std::vector<std::string> argomenti = ArgomentiRender(b.Stem[c], b.MidiCanali[c]);
-        if (c == 9) {
+        if (c == kCanaleBatteria) {
             RegistraRenderPiatti(b.Fluidsynth, argomenti, b.MidiCanali[c], b.Stem[c]);
         } else {
             RegistraRenderParte(b.Fluidsynth, argomenti, b.MidiCanali[c], b.Stem[c], c, 1.0, false);
@@ -132,7 +133,7 @@ TBanco& Banco() {
         x.Griglia.Righe.assign(18, std::vector<std::string>(6));
         for (int c = 0; c < 16; ++c) {
             x.Griglia.Righe[static_cast<size_t>(c + 2)][2] =
-                "Parte (" + std::to_string(c == 9 ? 0 : canzone_densa::kProgrammi[c]) + ")";
+                "Parte (" + std::to_string(c == kCanaleBatteria ? 0 : canzone_densa::kProgrammi[c]) + ")";
             x.Griglia.Righe[static_cast<size_t>(c + 2)][3] = "100";
         }
         return x;

@@ -99,7 +99,7 @@ const TProva& Densa(int lunghezza) {
         p.Eventi = canzone_densa::ContaEventi(file);
         p.Tracce = std::move(file.Tracce);
         p.Canali.fill(true);
-        p.Canali[9] = false;
+        p.Canali[kCanaleBatteria] = false;
     }
     return p;
 }

@@ -147,7 +147,7 @@ double SommaSecondiNote(const midi_taglio::TFileTempi& file, bool tabella) {
     double somma = 0;
     for (const midi_taglio::TTraccia& traccia : file.Tracce) {
         for (const midi_taglio::TEvT& e : traccia.Eventi) {
-            if (!midi_taglio::ENotaOn(e) || (e.Dati[0] & 0x0F) == 9) continue;
+            if (!midi_taglio::ENotaOn(e) || CanaleStato(e.Dati[0]) == kCanaleBatteria) continue;
             somma += std::floor(tabella ? midi_taglio::SecondiDaTabella(t, e.Tick)
                                         : midi_taglio::TickASecondi(file.Tempi, file.Divisione, e.Tick));
         }

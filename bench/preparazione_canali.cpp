@@ -62,7 +62,7 @@ bool PreparaCanale(const TBrano& brano, int32_t canale) {
     if (riuscito) {
         double ritardo = 0.0;
         platform::ImpostaSeme(SemeUmanizzazione(brano.Nome, CanaleEco(brano.Nome, canale, ritardo)));
-        riuscito = ApplicaUmanizzazioneMidi(modificato, umanizzato, canale, canale == 9,
+        riuscito = ApplicaUmanizzazioneMidi(modificato, umanizzato, canale, canale == kCanaleBatteria,
                                             brano.Info[static_cast<size_t>(canale)].Programma, -999, -1, true, true, 15,
                                             false);
     }

@@ -131,7 +131,7 @@ struct TBanco {
         const double livelli[16] = {-16, -14, -15, -20, -24, -23, -19, -18, -22, -15, -17, -21, -19, -22, -18, -25};
         for (int32_t c = 0; c < 16; ++c) {
             Stem.push_back("/tmp/brano_ch" + std::to_string(c + 1) + ".wav");
-            Programmi.push_back(c == 9 ? 128 : b.Tracce[static_cast<size_t>(c)].front().Dato1);
+            Programmi.push_back(c == kCanaleBatteria ? 128 : b.Tracce[static_cast<size_t>(c)].front().Dato1);
             TProfiloLoudness p(kSecondi * 10);
             for (size_t w = 0; w < p.size(); ++w) {
                 p[w] = b.Suona[static_cast<size_t>(c)][w] ? livelli[c] + seq.Prossimo(80) * 0.1 - 4.0 : -70.0;

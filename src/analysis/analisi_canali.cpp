@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "analysis/scansione_midi.h"
+#include "midi/evento_midi.h"
 
 namespace {
 
-constexpr int32_t kCanaleBatteria = 9;
 
 TScansioneMidi SoloEventi(std::function<void(const TEventoScansione&)> suEvento) {
     TScansioneMidi s;

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t kCanaleBatteria = 9;
 constexpr int32_t kAltezzaMassimaBasso = 54;
 constexpr size_t kBattuteMassime = 20'000;
 constexpr size_t kNoteBassoMinime = 15;

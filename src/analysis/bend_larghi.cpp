@@ -6,12 +6,12 @@
 
 #include "analysis/midi_taglio_file.h"
 #include "analysis/stato_midi_taglio.h"
+#include "midi/evento_midi.h"
 
 using namespace midi_taglio;
 
 namespace {
 
-constexpr int32_t kBatteria = 9;
 
 // What the channel declares and plays across all tracks.
 struct TRilievoBend {
@@ -25,9 +25,9 @@ TRilievoBend RilevaCanale(const TArrTracce& tracce, int32_t canale) {
         // The registered parameter in force does not carry over from one track to the next.
         uint8_t parametroMsb = 127, parametroLsb = 127;
         for (const TEvT& e : t.Eventi) {
-            if (!EMessaggioCanale(e) || (e.Dati[0] & 0x0F) != canale) continue;
+            if (!EMessaggioCanale(e) || CanaleStato(e.Dati[0]) != canale) continue;
             if (ENotaOn(e)) r.Note.push_back(e.Dati[1]);
-            if ((e.Dati[0] & 0xF0) != 0xB0) continue;
+            if (TipoStato(e.Dati[0]) != 0xB0) continue;
             if (e.Dati[1] == 101) parametroMsb = e.Dati[2];
             else if (e.Dati[1] == 100) parametroLsb = e.Dati[2];
             else if (e.Dati[1] == 6 && parametroMsb == 0 && parametroLsb == 0) r.Campo = std::max<int32_t>(r.Campo, e.Dati[2]);
@@ -70,7 +70,7 @@ std::string Rapporto(int32_t canale, int32_t campo, int32_t mediana, int32_t eli
 bool NeutralizzaBendLarghiMidi(const std::string& origine, const std::string& destinazione, int32_t canale) {
     StatoMidiTaglio.UltimoBendNeutralizzato.Prendi();
     try {
-        if (canale < 0 || canale > 15 || canale == kBatteria) return false;
+        if (canale < 0 || canale > 15 || canale == kCanaleBatteria) return false;
         uint16_t formato = 0, divisione = 0;
         TArrTracce tracce;
         if (!LeggiMidiFile(origine, formato, divisione, tracce)) return false;

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "midi/evento_midi.h"
+#include "midi/quantita_vlq.h"
+
 namespace {
 
 constexpr int64_t kMaxSegmenti = 20000;
-constexpr int32_t kBatteria = 9;
 
 uint32_t BE(std::span<const uint8_t> f, size_t pos, int byte) {
     uint32_t v = 0;
@@ -15,16 +17,10 @@ uint32_t BE(std::span<const uint8_t> f, size_t pos, int byte) {
     return v;
 }
 
-// A variable-length quantity of at most 4 bytes; false when the data ends inside it.
+// A variable-length quantity of at most 4 bytes; false when the data ends inside it. A
+// fourth byte with its top bit set still ends it: the walk goes on after it.
 bool Quantita(std::span<const uint8_t> f, size_t& pos, size_t fine, uint32_t& valore) {
-    valore = 0;
-    for (int n = 0; n < 4; ++n) {
-        if (pos >= fine) return false;
-        const uint8_t b = f[pos++];
-        valore = (valore << 7) | (b & 0x7F);
-        if ((b & 0x80) == 0) return true;
-    }
-    return true;
+    return LeggiQuantitaVLQ(f.first(fine), pos, valore, kByteVLQ) != TEsitoVLQ::evTroncata;
 }
 
 // Calls suEvento(tick, status, data 1, data 2) for every channel message of one track body;
@@ -57,7 +53,7 @@ int64_t CamminaTraccia(std::span<const uint8_t> f, size_t pos, size_t fine, F& s
             pos += std::min<size_t>(lunghezza, fine - pos);
             continue;
         }
-        const uint8_t tipo = stato & 0xF0;
+        const uint8_t tipo = TipoStato(stato);
         const size_t nDati = tipo == 0xC0 || tipo == 0xD0 ? 1 : 2;
         if (fine - pos < nDati) return tick;
         const uint8_t d1 = f[pos];
@@ -134,19 +130,19 @@ public:
         }
         esito.FattoreBatteria = FattoreBatteria();
         for (size_t c = 0; c < 16; ++c) {
-            if (c != kBatteria) esito.FattoriSegmento[c] = FattoriLisciati(tagli_[c]);
+            if (c != kCanaleBatteria) esito.FattoriSegmento[c] = FattoriLisciati(tagli_[c]);
         }
     }
 
 private:
     void Evento(int64_t tick, uint8_t stato, uint8_t d1, uint8_t d2) {
         const size_t s = static_cast<size_t>(tick / segmento_);
-        const int canale = stato & 0x0F;
+        const int canale = CanaleStato(stato);
         TCanaleBilancia& c = canali_[static_cast<size_t>(canale)];
-        const uint8_t tipo = stato & 0xF0;
-        if (tipo == 0x90 && d2 > 0 && s < segmenti_) {
+        const uint8_t tipo = TipoStato(stato);
+        if (EStatoNotaOn(tipo, d2) && s < segmenti_) {
             const double livello = LivelloDb(d2) + LivelloDb(c.Volume) + LivelloDb(c.Espressione);
-            if (canale == kBatteria) {
+            if (canale == kCanaleBatteria) {
                 if (d2 < 80) return;
                 sommaBatteria_[s] += livello;
                 ++colpiSegmento_[s];
@@ -174,7 +170,7 @@ private:
 
     void TrovaEsclusiETappeti() {
         for (size_t c = 0; c < 16; ++c) {
-            if (c == kBatteria) continue;
+            if (c == kCanaleBatteria) continue;
             const TCanaleBilancia& k = canali_[c];
             const double media = k.VelocitaMedia();
             const bool archiOTappeto = (k.Programma >= 40 && k.Programma <= 54) || ProgrammaTappeto(k.Programma);
@@ -195,7 +191,7 @@ private:
         std::vector<size_t> attivi;
         std::vector<double> livelli;
         for (size_t c = 0; c < 16; ++c) {
-            if (c == kBatteria || escluso_[c] || canali_[c].NoteSegmento[s] < 3) continue;
+            if (c == kCanaleBatteria || escluso_[c] || canali_[c].NoteSegmento[s] < 3) continue;
             attivi.push_back(c);
             livelli.push_back(LivelloSegmento(c, s));
         }
@@ -241,7 +237,7 @@ private:
             if (colpiSegmento_[s] == 0) continue;
             std::vector<double> livelli;
             for (size_t c = 0; c < 16; ++c) {
-                if (c != kBatteria && !escluso_[c] && canali_[c].NoteSegmento[s] >= 3) livelli.push_back(canali_[c].LivelloMedio(s));
+                if (c != kCanaleBatteria && !escluso_[c] && canali_[c].NoteSegmento[s] >= 3) livelli.push_back(canali_[c].LivelloMedio(s));
             }
             if (livelli.size() < 2) continue;
             const float quota = std::clamp((static_cast<float>(livelli.size()) - 3.0f) / 3.0f, 0.0f, 1.0f);

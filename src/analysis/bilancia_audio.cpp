@@ -48,7 +48,6 @@ bool ResetGeneralMidi(const TEventoMidi& e) {
     return e.Tipo == 0xF0 && e.Dati.size() > 3 && e.Dati[0] == 0x7E && e.Dati[2] == 0x09;
 }
 
-bool EventoCanale(const TEventoMidi& e) { return e.Tipo >= 0x80 && e.Tipo < 0xF0 && e.Canale < 16; }
 
 }  // namespace
 
@@ -63,12 +62,12 @@ void ApplyAudioBalanceEvents(TArrayEventi& eventi, std::span<const double> corre
         nuova.push_back(std::move(e));
     };
     for (TEventoMidi& e : eventi) {
-        if (EventoCanale(e) && corr.Corretto[e.Canale]) {
+        if (e.EMessaggioCanale() && corr.Corretto[e.Canale]) {
             const double relativa = corr.RelativaDb[e.Canale];
-            if (e.Tipo == 0xB0 && e.Dato1 == kVolumeCanale) {
+            if (e.EControllo(kVolumeCanale)) {
                 volumeVisto[e.Canale] = true;
                 e.Dato2 = Scala(e.Dato2, relativa);
-            } else if (e.Tipo == 0x90 && e.Dato2 > 0 && !volumeVisto[e.Canale]) {
+            } else if (e.ENotaOn() && !volumeVisto[e.Canale]) {
                 TEventoMidi volume;
                 volume.Tick = e.Tick;
                 volume.Tipo = 0xB0;

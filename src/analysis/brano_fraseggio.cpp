@@ -56,11 +56,11 @@ std::vector<int32_t> AccoppiaNote(const TArrayEventi& eventi, int32_t canale) {
     inAttesa.fill(-1);
     for (size_t i = 0; i < eventi.size(); ++i) {
         const TEventoMidi& e = eventi[i];
-        if (e.Tipo >= 0xF0 || e.Canale != canale) continue;
+        if (!e.DelCanale(canale)) continue;
         int32_t& attesa = inAttesa[e.Dato1 & 0x7F];
-        if (ENotaAccesa(e)) {
+        if (e.ENotaOn()) {
             attesa = static_cast<int32_t>(i);
-        } else if (ENotaSpenta(e) && attesa >= 0) {
+        } else if (e.ENotaOff() && attesa >= 0) {
             spenta[static_cast<size_t>(attesa)] = static_cast<int32_t>(i);
             attesa = -1;
         }
@@ -71,7 +71,7 @@ std::vector<int32_t> AccoppiaNote(const TArrayEventi& eventi, int32_t canale) {
 std::vector<int64_t> InizioNote(const TArrayEventi& eventi, int32_t canale) {
     std::vector<int64_t> inizi;
     for (const TEventoMidi& e : eventi)
-        if (e.Canale == canale && ENotaAccesa(e)) inizi.push_back(e.Tick);
+        if (e.Canale == canale && e.ENotaOn()) inizi.push_back(e.Tick);
     return inizi;
 }
 
@@ -84,10 +84,10 @@ TCanaleFrase EsaminaCanaleFrase(const TArrayEventi& eventi, int32_t canale) {
     TCanaleFrase esito;
     const TEventoMidi* primo = nullptr;
     for (const TEventoMidi& e : eventi) {
-        if (e.Tipo >= 0xF0 || e.Canale != canale) continue;
+        if (!e.DelCanale(canale)) continue;
         if (e.Tipo == 0xC0 && (!primo || e.Tick < primo->Tick || (e.Tick == primo->Tick && e.Ordine < primo->Ordine)))
             primo = &e;
-        if (EControllo(e, 1)) esito.HaModulazione = true;
+        if (e.EControllo(1)) esito.HaModulazione = true;
     }
     if (primo) esito.PrimoProgramma = primo->Dato1;
     return esito;

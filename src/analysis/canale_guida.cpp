@@ -6,10 +6,10 @@
 
 #include "analysis/note_midi_int.h"
 #include "analysis/tracce_proteggi.h"
+#include "midi/evento_midi.h"
 
 namespace {
 
-constexpr int32_t kCanaleBatteria = 9;
 constexpr int32_t kCanaleRiserva = 3;
 constexpr int64_t kNoteMinimeCanale = 8;
 constexpr int64_t kNoteMinimeVincitore = 32;
@@ -59,7 +59,7 @@ std::array<int32_t, 16> PrimiProgrammi(const TTracceMidi& tracce) {
 int64_t NoteOnCanale(const TTracceMidi& tracce, int32_t canale) {
     int64_t conteggio = 0;
     for (const TArrayEventi& traccia : tracce)
-        for (const TEventoMidi& e : traccia) conteggio += e.Tipo == 0x90 && e.Canale == canale && e.Dato2 > 0;
+        for (const TEventoMidi& e : traccia) conteggio += e.ENotaOn() && e.Canale == canale;
     return conteggio;
 }
 

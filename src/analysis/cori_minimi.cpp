@@ -12,8 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kBatteria = 9;
-
 struct TChiaveCori {
     std::string Percorso;  // empty: nothing analysed
     int64_t Eta = 0;
@@ -51,10 +49,10 @@ TCoriMinimi Analizza(const TArrayEventi& eventi, int32_t guida, int32_t guida2) 
     std::array<int32_t, 128> istogramma{};
     int32_t totale = 0;
     for (const TEventoMidi& e : eventi) {
-        if (e.Tipo >= 0xF0 || e.Canale > 15) continue;
+        if (!e.EMessaggioCanale()) continue;
         const int32_t c = e.Canale;
         if (e.Tipo == 0xC0) programma[static_cast<size_t>(c)] = e.Dato1;
-        if (e.Tipo != 0x90 || e.Dato2 == 0 || c == kBatteria) continue;
+        if (!e.ENotaOn() || c == kCanaleBatteria) continue;
         TCanaleCoro& canale = canali[static_cast<size_t>(c)];
         const bool coro = ECoro(programma[static_cast<size_t>(c)]);
         if (coro) {
@@ -80,7 +78,7 @@ TCoriMinimi Analizza(const TArrayEventi& eventi, int32_t guida, int32_t guida2) 
     }
     for (size_t c = 0; c < 16; ++c) {
         const TCanaleCoro& canale = canali[c];
-        esito.Recupero[c] = c != kBatteria && !canale.AltriProgrammi && canale.Note >= 4 && canale.Minima == 1 &&
+        esito.Recupero[c] = c != kCanaleBatteria && !canale.AltriProgrammi && canale.Note >= 4 && canale.Minima == 1 &&
                             canale.Massima == 1;
     }
     return esito;

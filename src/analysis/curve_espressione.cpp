@@ -13,9 +13,6 @@
 
 namespace {
 
-bool Accesa(const TEventoMidi& e) { return e.Tipo == 0x90 && e.Dato2 > 0; }
-bool Spenta(const TEventoMidi& e) { return e.Tipo == 0x80 || (e.Tipo == 0x90 && e.Dato2 == 0); }
-bool Controllo(const TEventoMidi& e, uint8_t numero) { return e.Tipo == 0xB0 && e.Dato1 == numero; }
 
 bool Leggi(const std::vector<uint8_t>& traccia, TArrayEventi& eventi) {
     LeggiTraccia(std::span<const uint8_t>(traccia), eventi);
@@ -60,9 +57,9 @@ std::vector<int64_t> ProssimaAccesa(const TArrayEventi& eventi) {
     dopo.fill(-1);
     for (size_t i = eventi.size(); i-- > 0;) {
         const TEventoMidi& e = eventi[i];
-        if (e.Tipo >= 0xF0) continue;
+        if (!e.EMessaggioCanale()) continue;
         prossima[i] = dopo[e.Canale & 0x0F];
-        if (Accesa(e)) dopo[e.Canale & 0x0F] = e.Tick;
+        if (e.ENotaOn()) dopo[e.Canale & 0x0F] = e.Tick;
     }
     return prossima;
 }
@@ -86,7 +83,7 @@ std::array<std::vector<TRegioneSfumata>, 16> Sfumature(const TArrayEventi& event
         corsa[c].clear();
     };
     for (const TEventoMidi& e : eventi) {
-        if (e.Tipo >= 0xF0 || !Controllo(e, 11)) continue;
+        if (!e.EControllo(11)) continue;
         const size_t c = e.Canale & 0x0F;
         if (!corsa[c].empty() && e.Dato2 > corsa[c].back()->Dato2) chiudi(c);
         corsa[c].push_back(&e);
@@ -114,13 +111,13 @@ bool EstendiFineNote(std::vector<uint8_t>& traccia, uint16_t divisione, int32_t 
     std::array<std::array<bool, 128>, 16> rumore{};
     for (size_t i = 0; i < eventi.size(); ++i) {
         TEventoMidi& e = eventi[i];
-        if (e.Tipo >= 0xF0 || e.Canale > 15) continue;
+        if (!e.EMessaggioCanale()) continue;
         const size_t c = e.Canale, nota = e.Dato1 & 0x7F;
         if (e.Tipo == 0xC0) programmi[c] = e.Dato1;
-        if (Accesa(e)) {
+        if (e.ENotaOn()) {
             aperta[c][nota] = static_cast<int32_t>(i);
             rumore[c][nota] = programmi[c] == 120;
-        } else if (Spenta(e)) {
+        } else if (e.ENotaOff()) {
             if (aperta[c][nota] >= 0 && !rumore[c][nota]) {
                 const int64_t bersaglio = prossima[i] >= 0 ? prossima[i] : e.Tick + 4 * passo;
                 const int64_t estensione = std::min(passo, std::max<int64_t>(0, bersaglio - e.Tick) / 2);
@@ -142,12 +139,12 @@ bool PortamentoArchi(std::vector<uint8_t>& traccia, uint16_t /*divisione*/, int3
     fineTick.fill(-1);
     std::array<int32_t, 16> fineNota{};
     for (const TEventoMidi& e : eventi) {
-        if (e.Tipo >= 0xF0 || e.Canale > 15) continue;
+        if (!e.EMessaggioCanale()) continue;
         const size_t c = e.Canale;
-        if (Spenta(e)) {
+        if (e.ENotaOff()) {
             fineTick[c] = e.Tick;
             fineNota[c] = e.Dato1;
-        } else if (Accesa(e) && fineTick[c] >= 0) {
+        } else if (e.ENotaOn() && fineTick[c] >= 0) {
             const int32_t intervallo = std::abs(e.Dato1 - fineNota[c]);
             if (e.Tick - fineTick[c] > scartoMassimo || intervallo < 1 || intervallo > intervalloMassimo) continue;
             const int64_t t = std::max<int64_t>(0, e.Tick - 1);
@@ -167,19 +164,19 @@ bool GonfiaVibratoArchi(std::vector<uint8_t>& traccia, uint16_t divisione, int64
     const auto sfumature = Sfumature(eventi, divisione);
     std::array<std::vector<int64_t>, 16> espressione;
     for (const TEventoMidi& e : eventi)
-        if (e.Tipo < 0xF0 && Controllo(e, 11)) espressione[e.Canale & 0x0F].push_back(e.Tick);
+        if (e.EControllo(11)) espressione[e.Canale & 0x0F].push_back(e.Tick);
     const int64_t passoFremito = std::max<int64_t>(10, divisione / 16);
     std::array<int32_t, 128> aperta;
     aperta.fill(-1);
     for (size_t i = 0; i < eventi.size(); ++i) {
         const TEventoMidi& e = eventi[i];
-        if (e.Tipo >= 0xF0) continue;
+        if (!e.EMessaggioCanale()) continue;
         const size_t nota = e.Dato1 & 0x7F;
-        if (Accesa(e)) {
+        if (e.ENotaOn()) {
             aperta[nota] = static_cast<int32_t>(i);
             continue;
         }
-        if (!Spenta(e) || aperta[nota] < 0) continue;
+        if (!e.ENotaOff() || aperta[nota] < 0) continue;
         const TEventoMidi& on = eventi[static_cast<size_t>(aperta[nota])];
         aperta[nota] = -1;
         const int64_t d = e.Tick - on.Tick;

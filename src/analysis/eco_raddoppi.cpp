@@ -4,6 +4,7 @@
 
 #include "analysis/eco_gruppi.h"
 #include "analysis/scansione_midi.h"
+#include "midi/evento_midi.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ bool RilevaEcoStrumentiRaddoppiati(const std::string& nomeFile, const TCanaliInf
 
     TRilevamentoEco r;
     for (size_t c = 0; c < 16; ++c) {
-        r.Canali[c].Esaminato = info[c].Usato && c != 9;  // the drums are never examined
+        r.Canali[c].Esaminato = info[c].Usato && c != kCanaleBatteria;  // the drums are never examined
         r.Canali[c].Programma = info[c].Programma;
     }
     bool fatto = false;

@@ -5,11 +5,11 @@
 #include "analysis/brano_fraseggio.h"
 #include "analysis/passi_frase.h"
 #include "analysis/stato_ruoli_musicali.h"
+#include "midi/evento_midi.h"
 #include "platform/arrotonda.h"
 
 namespace {
 
-constexpr int32_t kBatteria = 9;
 
 enum class TFamigliaFrase { ffNessuna, ffChitarra, ffFiato };
 
@@ -25,9 +25,9 @@ std::vector<int32_t> EspressioneAlleNote(const TArrayEventi& eventi, int32_t can
     int32_t corrente = 127;
     for (size_t i = 0; i < eventi.size(); ++i) {
         const TEventoMidi& e = eventi[i];
-        if (e.Tipo >= 0xF0 || e.Canale != canale) continue;
-        if (EControllo(e, 11)) corrente = e.Dato2;
-        else if (ENotaAccesa(e)) espressione[i] = corrente;
+        if (!e.DelCanale(canale)) continue;
+        if (e.EControllo(11)) corrente = e.Dato2;
+        else if (e.ENotaOn()) espressione[i] = corrente;
     }
     return espressione;
 }
@@ -49,7 +49,7 @@ bool FineFraseMidi(const std::string& origine, const std::string& destinazione, 
     StatoRuoliMusicali.UltimoFineFrase.Prendi();
     try {
         if (!StatoRuoliMusicali.FineFraseAttivo) return false;
-        if (canale < 0 || canale > 15 || canale == kBatteria) return false;
+        if (canale < 0 || canale > 15 || canale == kCanaleBatteria) return false;
         if (!PercorsiPassoUsabili(origine, destinazione)) return false;
         TBranoFraseggio brano;
         if (!LeggiBranoFraseggio(origine, brano)) return false;

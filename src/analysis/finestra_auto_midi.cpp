@@ -4,13 +4,13 @@
 
 #include "analysis/midi_taglio.h"
 #include "analysis/midi_taglio_tempi.h"
+#include "midi/evento_midi.h"
 #include "platform/arrotonda.h"
 
 using namespace midi_taglio;
 
 namespace {
 
-constexpr int kBatteria = 9;
 
 // Per channel, Conteggi[c][k]: the notes (drums left out) that start in seconds 0 to k - 1.
 struct TNotePerSecondo {
@@ -29,10 +29,10 @@ TNotePerSecondo ContaNotePerSecondo(const TFileTempi& file, const TTabellaTempi&
     for (auto& c : note.Conteggi) c.assign(static_cast<size_t>(n) + 1, 0);
     for (const TTraccia& t : file.Tracce) {
         for (const TEvT& e : t.Eventi) {
-            if (!ENotaOn(e) || (e.Dati[0] & 0x0F) == kBatteria) continue;
+            if (!ENotaOn(e) || CanaleStato(e.Dati[0]) == kCanaleBatteria) continue;
             const double secondo = std::floor(SecondiDaTabella(tabella, e.Tick));
             if (secondo >= 0 && secondo < static_cast<double>(n)) {
-                ++note.Conteggi[e.Dati[0] & 0x0F][static_cast<size_t>(secondo) + 1];
+                ++note.Conteggi[CanaleStato(e.Dati[0])][static_cast<size_t>(secondo) + 1];
             }
         }
     }

@@ -14,10 +14,7 @@ bool EStatoDaRiportare(const TEvT& e) {
     return stato == 0xF0;
 }
 
-bool ENota(const TEvT& e) {
-    const uint8_t tipo = e.Dati[0] & 0xF0;
-    return e.Dati[0] < 0xF0 && (tipo == 0x80 || tipo == 0x90);
-}
+bool ENota(const TEvT& e) { return ENotaOn(e) || ENotaOff(e); }
 
 // The notes still sounding when the window opens are counted; the state events in force
 // there are written at time 0 of the copy. Returns the index of the first event of the window.
@@ -43,7 +40,7 @@ TTracciaScritta TagliaTraccia(const TTraccia& traccia, int64_t inizio, int64_t f
     for (size_t i = RiportaStato(eventi, inizio, primaFinestra, uscita); i < eventi.size(); ++i) {
         const TEvT& e = eventi[i];
         if (e.Tick > fine) break;
-        if (e.Dati.empty() || EFineTraccia(e)) continue;
+        if (e.Dati.empty() || EFineTracciaGrezza(e)) continue;
         if (ENotaOff(e)) {
             // A note that began before the window does not sound in the copy: neither does its end.
             if (Contatore(primaFinestra, e) > 0) {

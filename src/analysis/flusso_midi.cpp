@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <limits>
 
-#include "analysis/midi_taglio_file.h"
+#include "midi/quantita_vlq.h"
 #include "midi/traccia_midi.h"
 
 namespace {
 
-bool UnSoloDato(uint8_t stato) { return (stato & 0xF0) == 0xC0 || (stato & 0xF0) == 0xD0; }
+bool UnSoloDato(uint8_t stato) { return TipoStato(stato) == 0xC0 || TipoStato(stato) == 0xD0; }
+
+// A quantity that does not end within 4 bytes ends the track.
+bool LeggiQuantita(std::span<const uint8_t> corpo, size_t& pos, uint32_t& valore) {
+    return LeggiQuantitaVLQ(corpo, pos, valore, kByteVLQ) == TEsitoVLQ::evLetta;
+}
 
 bool LeggiDato(std::span<const uint8_t> corpo, size_t& pos, uint8_t& dato) {
     if (pos >= corpo.size() || corpo[pos] >= 0x80) return false;
@@ -19,7 +24,7 @@ bool LeggiDato(std::span<const uint8_t> corpo, size_t& pos, uint8_t& dato) {
 // A payload of the declared length, cut to what is left of the body.
 bool LeggiCarico(std::span<const uint8_t> corpo, size_t& pos, std::span<const uint8_t>& dati) {
     uint32_t lunghezza = 0;
-    if (!midi_taglio::LeggiVLQ(corpo, pos, corpo.size(), lunghezza)) return false;
+    if (!LeggiQuantita(corpo, pos, lunghezza)) return false;
     const size_t n = std::min<size_t>(lunghezza, corpo.size() - pos);
     dati = corpo.subspan(pos, n);
     pos += n;
@@ -34,7 +39,7 @@ uint32_t DeltaScrivibile(uint64_t delta) {
 
 bool TLettoreFlusso::Leggi(TEventoFlusso& e) {
     e = TEventoFlusso{};
-    if (Pos >= Corpo.size() || !midi_taglio::LeggiVLQ(Corpo, Pos, Corpo.size(), e.Delta)) return false;
+    if (Pos >= Corpo.size() || !LeggiQuantita(Corpo, Pos, e.Delta)) return false;
     if (Pos >= Corpo.size()) return false;
     Tick += e.Delta;
     uint8_t primo = Corpo[Pos];

@@ -3,6 +3,8 @@
 #include <span>
 #include <vector>
 
+#include "midi/evento_midi.h"
+
 // The byte-stream reading and writing shared by the per-channel writers (isolation, modified
 // copy, humanisation): they rebuild each track in one pass over its bytes without building
 // an event list. Variable-length quantities of more than 4 bytes end a track.
@@ -17,13 +19,12 @@ struct TEventoFlusso {
     std::span<const uint8_t> Dati;  // meta or system payload, cut to what is left of the body
 
     bool ESistema() const { return Stato >= 0xF0; }
-    uint8_t Tipo() const { return static_cast<uint8_t>(Stato & 0xF0); }
-    uint8_t Canale() const { return static_cast<uint8_t>(Stato & 0x0F); }
-    bool ENotaOn() const { return !ESistema() && Tipo() == 0x90 && Dato2 > 0; }
-    // Note-off, or note-on with velocity 0.
-    bool ENotaOff() const { return !ESistema() && (Tipo() == 0x80 || (Tipo() == 0x90 && Dato2 == 0)); }
-    bool EControllo(uint8_t numero) const { return !ESistema() && Tipo() == 0xB0 && Dato1 == numero; }
-    bool EFineTraccia() const { return Stato == 0xFF && TipoMeta == 0x2F; }
+    uint8_t Tipo() const { return TipoStato(Stato); }
+    uint8_t Canale() const { return CanaleStato(Stato); }
+    bool ENotaOn() const { return EStatoNotaOn(Stato, Dato2); }
+    bool ENotaOff() const { return EStatoNotaOff(Stato, Dato2); }
+    bool EControllo(uint8_t numero) const { return Tipo() == 0xB0 && Dato1 == numero; }
+    bool EFineTraccia() const { return Stato == 0xFF && TipoMeta == kMetaFineTraccia; }
 };
 
 // Walks a track body with running status (set by channel statuses only).

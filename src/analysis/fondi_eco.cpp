@@ -4,11 +4,11 @@
 #include "analysis/brano_fraseggio.h"
 #include "analysis/mappa_eco.h"
 #include "analysis/passi_eco.h"
+#include "midi/evento_midi.h"
 #include "platform/arrotonda.h"
 
 namespace {
 
-constexpr int32_t kBatteria = 9;
 
 struct TNotaPartner {
     int64_t Tick = 0;
@@ -19,7 +19,7 @@ struct TNotaPartner {
 std::vector<TNotaPartner> NotePartner(const TArrayEventi& eventi, int32_t partner) {
     std::vector<TNotaPartner> note;
     for (const TEventoMidi& e : eventi)
-        if (e.Canale == partner && ENotaAccesa(e)) note.push_back({e.Tick, e.Dato1, e.Dato2});
+        if (e.Canale == partner && e.ENotaOn()) note.push_back({e.Tick, e.Dato1, e.Dato2});
     return note;
 }
 
@@ -122,7 +122,7 @@ struct TFusione {
 
 bool FondiEcoMidi(const std::string& origine, const std::string& destinazione, int32_t canale) {
     try {
-        if (canale < 0 || canale > 15 || canale == kBatteria) return false;
+        if (canale < 0 || canale > 15 || canale == kCanaleBatteria) return false;
         if (!PercorsiPassoUsabili(origine, destinazione)) return false;
         TBranoFraseggio brano;
         if (!LeggiBranoFraseggio(origine, brano)) return false;
@@ -146,7 +146,7 @@ bool FondiEcoMidi(const std::string& origine, const std::string& destinazione, i
         const std::vector<int32_t> spenta = AccoppiaNote(f.Eventi, canale);
         size_t indicePartner = 0;  // in main mode the partner notes are the channel's own
         for (size_t i = 0; i < f.Eventi.size(); ++i) {
-            const bool accesa = f.Eventi[i].Canale == canale && ENotaAccesa(f.Eventi[i]);
+            const bool accesa = f.Eventi[i].Canale == canale && f.Eventi[i].ENotaOn();
             if (accesa && spenta[i] >= 0) {
                 if (copia)
                     f.Copia(i, static_cast<size_t>(spenta[i]));

@@ -6,11 +6,11 @@
 #include "analysis/bilancia_livelli.h"
 #include "analysis/canale_guida.h"
 #include "analysis/tracce_proteggi.h"
+#include "midi/evento_midi.h"
 #include "platform/cede_ui.h"
 
 namespace {
 
-constexpr int32_t kCanaleBatteria = 9;
 
 // The tick of the guide's first note-on over all tracks; -1 when it plays none.
 int64_t PrimaNota(const TTracceMidi& tracce, int32_t guida) {
@@ -18,7 +18,7 @@ int64_t PrimaNota(const TTracceMidi& tracce, int32_t guida) {
     for (const TArrayEventi& traccia : tracce)
         for (const TEventoMidi& e : traccia) {
             CedeUI();
-            if (e.Tipo == 0x90 && e.Dato2 > 0 && e.Canale == guida && (prima < 0 || e.Tick < prima)) prima = e.Tick;
+            if (e.ENotaOn() && e.Canale == guida && (prima < 0 || e.Tick < prima)) prima = e.Tick;
         }
     return prima;
 }

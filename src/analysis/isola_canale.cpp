@@ -22,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kBatteria = 9;
 
 using TPassoCanale = std::function<bool(const std::string&, const std::string&, int32_t)>;
 
@@ -120,7 +119,7 @@ bool IsolaCanaleMidi(const std::string& sorgente, int32_t canale, std::string& i
     if (canale < 0 || canale > 15) return false;
     TFileIntermedi intermedi;
     std::string corrente = sorgente;
-    if (canale != kBatteria) {
+    if (canale != kCanaleBatteria) {
         std::string corretto;
         if (CorreggiStonatureMidi(corrente, canale, corretto)) corrente = corretto;
         if (!corretto.empty()) intermedi.Nomi.push_back(corretto);

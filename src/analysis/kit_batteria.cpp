@@ -4,11 +4,11 @@
 #include "analysis/midi_protetto.h"
 #include "analysis/stato_proteggi_canto.h"
 #include "analysis/tracce_proteggi.h"
+#include "midi/evento_midi.h"
 #include "platform/cede_ui.h"
 
 namespace {
 
-constexpr uint8_t kCanaleBatteria = 9;
 constexpr uint8_t kMandataRiverbero = 91;
 
 TEventoMidi EventoBatteria(uint8_t tipo, uint8_t dato1, uint8_t dato2) {
@@ -44,7 +44,7 @@ bool ApplicaKitBatteriaSuTemp(std::string& nomeLavoro, int32_t kit) {
                     ++cambi;
                 }
             }
-            if (asciutta && e.Tipo == 0xB0 && e.Dato1 == kMandataRiverbero && e.Dato2 != 0) {
+            if (asciutta && e.EControllo(kMandataRiverbero) && e.Dato2 != 0) {
                 e.Dato2 = 0;
                 ++cambi;
             }

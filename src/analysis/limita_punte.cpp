@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int32_t kBatteria = 9;
 constexpr size_t kNoteContesto = 24;
 constexpr size_t kCanaliContesto = 4;
 constexpr double kMargineTetto = 1.5;
@@ -79,11 +78,10 @@ struct TCanalePunte {
 // Program, volume and expression as each channel event leaves them.
 void Aggiorna(TStatoCanalePunte& s, const TEventoMidi& e) {
     if (e.Tipo == 0xC0) s.Programma = e.Dato1;
-    if (EControllo(e, 7)) s.Cc7 = e.Dato2;
-    if (EControllo(e, 11)) s.Cc11 = e.Dato2;
+    if (e.EControllo(7)) s.Cc7 = e.Dato2;
+    if (e.EControllo(11)) s.Cc11 = e.Dato2;
 }
 
-bool ECanaleValido(const TEventoMidi& e) { return e.Tipo < 0xF0 && e.Canale <= 15; }
 
 struct TLimita {
     TArrayEventi Eventi;
@@ -94,7 +92,7 @@ struct TLimita {
     std::string Rapporto;
 
     bool Famiglia(int32_t c, const TStatoCanalePunte& s) const {
-        return Fiati && c != kBatteria && !((Esclusi >> c) & 1u) && s.Programma >= 56 && s.Programma <= 79;
+        return Fiati && c != kCanaleBatteria && !((Esclusi >> c) & 1u) && s.Programma >= 56 && s.Programma <= 79;
     }
 
     // Channels that stand out against the others are turned down through their volume.
@@ -103,10 +101,10 @@ struct TLimita {
         std::array<std::vector<double>, 16> livelli;
         std::array<std::array<int32_t, 128>, 16> programmi{};
         for (const TEventoMidi& e : Eventi) {
-            if (!ECanaleValido(e)) continue;
+            if (!e.EMessaggioCanale()) continue;
             TStatoCanalePunte& s = stati[e.Canale];
             Aggiorna(s, e);
-            if (!ENotaAccesa(e) || e.Canale == kBatteria || s.Cc11 < 30) continue;
+            if (!e.ENotaOn() || e.Canale == kCanaleBatteria || s.Cc11 < 30) continue;
             livelli[e.Canale].push_back(Livello(e.Dato2, s.Cc11, s.Cc7));
             ++programmi[e.Canale][static_cast<size_t>(s.Programma & 0x7F)];
         }
@@ -115,7 +113,7 @@ struct TLimita {
         std::array<int32_t, 16> dominante{};
         for (int32_t c = 0; c < 16; ++c) {
             const auto k = static_cast<size_t>(c);
-            if (c == kBatteria || livelli[k].size() < kNoteContesto) continue;
+            if (c == kCanaleBatteria || livelli[k].size() < kNoteContesto) continue;
             dominante[k] = static_cast<int32_t>(std::max_element(programmi[k].begin(), programmi[k].end()) - programmi[k].begin());
             stima[k] = Mediana(livelli[k]) + LivelloGmLufs[static_cast<size_t>(dominante[k])] + 30.0;
             attivi.push_back(c);
@@ -131,7 +129,7 @@ struct TLimita {
             if (!fiato || !Fiati || ((Esclusi >> c) & 1u) || stima[k] <= riferimento + 0.5) continue;
             const double taglio = std::min(stima[k] - riferimento, kTaglioMassimo);
             for (TEventoMidi& e : Eventi)
-                if (ECanaleValido(e) && e.Canale == c && EControllo(e, 7) && e.Dato2 > 0) e.Dato2 = Abbassato(e.Dato2, taglio);
+                if (e.EMessaggioCanale() && e.Canale == c && e.EControllo(7) && e.Dato2 > 0) e.Dato2 = Abbassato(e.Dato2, taglio);
             TEventoMidi volume;
             volume.Tipo = 0xB0;
             volume.Canale = static_cast<uint8_t>(c);
@@ -153,14 +151,14 @@ struct TLimita {
     void Tetti() {
         TStatiCanali stati{};
         for (const TEventoMidi& e : Eventi) {
-            if (!ECanaleValido(e)) continue;
+            if (!e.EMessaggioCanale()) continue;
             TStatoCanalePunte& s = stati[e.Canale];
             Aggiorna(s, e);
             if (!Famiglia(e.Canale, s)) continue;
             std::vector<double>& livelli = Canali[e.Canale].Livelli;
-            if (EControllo(e, 11) && s.UltimaVelocita > 0 && s.Cc11 >= 30) {
+            if (e.EControllo(11) && s.UltimaVelocita > 0 && s.Cc11 >= 30) {
                 livelli.push_back(Livello(s.UltimaVelocita, s.Cc11, s.Cc7));
-            } else if (ENotaAccesa(e)) {
+            } else if (e.ENotaOn()) {
                 if (s.Cc11 >= 30) livelli.push_back(Livello(e.Dato2, s.Cc11, s.Cc7));
                 s.UltimaVelocita = e.Dato2;
             }
@@ -185,13 +183,13 @@ struct TLimita {
         TStatiCanali stati{};
         for (TEventoMidi& e : Eventi) {
             ultimoTick = std::max(ultimoTick, e.Tick);
-            if (!ECanaleValido(e)) continue;
+            if (!e.EMessaggioCanale()) continue;
             TStatoCanalePunte& s = stati[e.Canale];
             TCanalePunte& c = Canali[e.Canale];
             const bool limitato = Famiglia(e.Canale, s) && c.Tetto < 900.0;
-            if (limitato && EControllo(e, 11) && e.Dato2 > 0 && s.UltimaVelocita > 0)
+            if (limitato && e.EControllo(11) && e.Dato2 > 0 && s.UltimaVelocita > 0)
                 c.Cc11Abbassati += Taglia(c, e.Dato2, Livello(s.UltimaVelocita, e.Dato2, s.Cc7));
-            if (limitato && ENotaAccesa(e)) {
+            if (limitato && e.ENotaOn()) {
                 c.NoteAbbassate += Taglia(c, e.Dato2, Livello(e.Dato2, s.Cc11, s.Cc7));
                 s.UltimaVelocita = e.Dato2;
             }

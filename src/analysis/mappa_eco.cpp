@@ -13,7 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kBatteria = 9;
 constexpr size_t kNoteMinime = 8;
 constexpr double kRitardoMinimo = 0.08;
 constexpr double kRitardoMassimo = 0.5;
@@ -46,7 +45,7 @@ std::vector<TPassoTempo> PassiInOrdine(const TArrayEventi& eventi) {
         if (e.Tipo == 0xFF && e.TipoMeta == 0x51 && e.Dati.size() == 3) {
             p.ETempo = true;
             p.Tempo = (uint32_t{e.Dati[0]} << 16) | (uint32_t{e.Dati[1]} << 8) | e.Dati[2];
-        } else if (ENotaAccesa(e) && e.Canale != kBatteria) {
+        } else if (e.ENotaOn() && e.Canale != kCanaleBatteria) {
             p.Canale = e.Canale;
             p.Nota = e.Dato1;
         }
@@ -168,7 +167,7 @@ TMappaEco RilevaMappaEco(const TArrayEventi& eventi, uint16_t divisione) {
         for (int32_t c = 0; c < 16; ++c) {
             const auto noteCanale = static_cast<size_t>(
                 std::count_if(note.begin(), note.end(), [c](const TNotaEcoRuoli& n) { return n.Canale == c; }));
-            if (c == kBatteria || noteCanale < kNoteMinime) continue;
+            if (c == kCanaleBatteria || noteCanale < kNoteMinime) continue;
             std::array<std::vector<double>, 16> ritardi = RitardiVerso(note, c);
             double ritardo = 0.0;
             const int32_t originale = MiglioreOriginale(ritardi, noteCanale, ritardo);

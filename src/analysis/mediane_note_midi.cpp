@@ -29,7 +29,7 @@ bool MedianeNoteCanaliMidi(const std::string& nomeFile, TMedianeNote& mediane) {
         std::array<std::array<int64_t, 128>, 16> conteggi{};
         for (const TTraccia& t : tracce) {
             for (const TEvT& e : t.Eventi) {
-                if (ENotaOn(e)) ++conteggi[e.Dati[0] & 0x0F][e.Dati[1] & 0x7F];
+                if (ENotaOn(e)) ++conteggi[CanaleStato(e.Dati[0])][e.Dati[1] & 0x7F];
             }
         }
         for (size_t c = 0; c < 16; ++c) mediane[c] = NotaMediana(conteggi[c]);

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int32_t kBatteria = 9;
 constexpr int32_t kNessuna = -1;
 constexpr int32_t kTolta = -2;
 
@@ -80,12 +79,12 @@ struct TModifica {
     // Rule 4: the level-balance factors.
     void Bilancia4(uint8_t tipo, uint8_t c, uint8_t dato1, uint8_t& dato2, int64_t tick) const {
         if (tipo == 0xB0 && dato1 == 7 && dato2 > 0) {
-            const double f = c == kBatteria ? BilanciaDrumFattore() : BilanciaTappetoFattore(c);
+            const double f = c == kCanaleBatteria ? BilanciaDrumFattore() : BilanciaTappetoFattore(c);
             if (f < 0.999) dato2 = static_cast<uint8_t>(std::max<int64_t>(1, platform::Arrotonda(f * dato2)));
             return;
         }
-        if (tipo != 0x90 || dato2 == 0) return;
-        if (c == kBatteria) {
+        if (!EStatoNotaOn(tipo, dato2)) return;
+        if (c == kCanaleBatteria) {
             dato2 = Velocita(platform::Arrotonda(BilanciaFattore(c, tick) * dato2));
             return;
         }
@@ -106,11 +105,11 @@ struct TModifica {
             ++Recuperate[c];
         }
         if (tipo == 0xC0) {
-            if (CoriInArchi && c != kBatteria && dato1 >= 52 && dato1 <= 54) dato1 = 48;
+            if (CoriInArchi && c != kCanaleBatteria && dato1 >= 52 && dato1 <= 54) dato1 = 48;
             Programmi[c] = dato1;
         }
-        if ((tipo == 0x90 || tipo == 0x80) && c != kBatteria &&
-            !Trasponi(c, dato1, tipo == 0x90 && dato2 > 0, ottave, prossima))
+        if ((e.ENotaOn() || e.ENotaOff()) && c != kCanaleBatteria &&
+            !Trasponi(c, dato1, EStatoNotaOn(tipo, dato2), ottave, prossima))
             return;
         if (Bilancia) Bilancia4(tipo, c, dato1, dato2, tick);
         if (tipo == 0x90 && Muto(c)) dato2 = 0;

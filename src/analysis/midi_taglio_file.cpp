@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "midi/chunk_midi.h"
+#include "midi/evento_midi.h"
+#include "midi/quantita_vlq.h"
 #include "midi/traccia_midi.h"
 #include "platform/file_binario.h"
 
@@ -13,7 +15,7 @@ namespace {
 constexpr int64_t kMassimoDelta = 0x0FFFFFFF;
 
 size_t DatiDelloStato(uint8_t stato) {
-    const uint8_t alto = stato & 0xF0;
+    const uint8_t alto = TipoStato(stato);
     return alto == 0xC0 || alto == 0xD0 ? 1 : 2;
 }
 
@@ -21,17 +23,12 @@ void AggiungiBE(std::vector<uint8_t>& uscita, uint32_t valore, int byte) {
     for (int i = byte - 1; i >= 0; --i) uscita.push_back(static_cast<uint8_t>(valore >> (8 * i)));
 }
 
-}  // namespace
-
+// A quantity that does not end within 4 bytes, or runs past fine, ends the track.
 bool LeggiVLQ(std::span<const uint8_t> dati, size_t& pos, size_t fine, uint32_t& valore) {
-    valore = 0;
-    for (int i = 0; i < 4 && pos < fine; ++i) {
-        const uint8_t b = dati[pos++];
-        valore = (valore << 7) | (b & 0x7Fu);
-        if (b < 0x80) return true;
-    }
-    return false;
+    return LeggiQuantitaVLQ(dati.first(fine), pos, valore, kByteVLQ) == TEsitoVLQ::evLetta;
 }
+
+}  // namespace
 
 bool LeggiEventiTraccia(std::span<const uint8_t> dati, size_t inizio, size_t fine, TArrEvT& eventi) {
     eventi.clear();
@@ -126,17 +123,13 @@ bool SalvaMidiFile(const std::string& destinazione, uint16_t formato, uint16_t d
     return platform::ScriviFileBinario(destinazione, file) && std::filesystem::exists(destinazione, ec);
 }
 
-bool EMessaggioCanale(const TEvT& e) { return e.Dati.size() >= 3 && e.Dati[0] >= 0x80 && e.Dati[0] < 0xF0; }
+bool EMessaggioCanale(const TEvT& e) { return e.Dati.size() >= 3 && EStatoCanale(e.Dati[0]); }
 
-bool ENotaOn(const TEvT& e) { return EMessaggioCanale(e) && (e.Dati[0] & 0xF0) == 0x90 && e.Dati[2] > 0; }
+bool ENotaOn(const TEvT& e) { return EMessaggioCanale(e) && EStatoNotaOn(e.Dati[0], e.Dati[2]); }
 
-bool ENotaOff(const TEvT& e) {
-    if (!EMessaggioCanale(e)) return false;
-    const uint8_t tipo = e.Dati[0] & 0xF0;
-    return tipo == 0x80 || (tipo == 0x90 && e.Dati[2] == 0);
-}
+bool ENotaOff(const TEvT& e) { return EMessaggioCanale(e) && EStatoNotaOff(e.Dati[0], e.Dati[2]); }
 
-bool EFineTraccia(const TEvT& e) { return e.Dati.size() >= 2 && e.Dati[0] == 0xFF && e.Dati[1] == 0x2F; }
+bool EFineTracciaGrezza(const TEvT& e) { return e.Dati.size() >= 2 && e.Dati[0] == 0xFF && e.Dati[1] == kMetaFineTraccia; }
 
 void ChiudiNoteContate(TTracciaScritta& traccia, const TContatoriNote& contatori, int64_t tick) {
     for (uint8_t c = 0; c < 16; ++c) {

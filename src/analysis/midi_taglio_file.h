@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "midi/evento_midi.h"
+
 // The raw Standard MIDI File reader and writer of the timing and cut routines. Events are
 // kept as their bytes (always with their status byte), so a copy writes them back unchanged.
 
@@ -20,9 +22,6 @@ struct TTraccia {
     TArrEvT Eventi;
 };
 using TArrTracce = std::vector<TTraccia>;
-
-// At most 4 bytes; false when the data ends first or the fourth byte still has its top bit.
-bool LeggiVLQ(std::span<const uint8_t> dati, size_t& pos, size_t fine, uint32_t& valore);
 
 // The events of the track data in [inizio, fine). A cut event ends the track with the events
 // before it; false only for a data byte with no running status to belong to.
@@ -51,13 +50,13 @@ bool SalvaMidiFile(const std::string& destinazione, uint16_t formato, uint16_t d
 bool EMessaggioCanale(const TEvT& e);  // a channel message of at least 3 bytes
 bool ENotaOn(const TEvT& e);           // ... note-on with velocity above 0
 bool ENotaOff(const TEvT& e);          // ... note-off, or note-on with velocity 0
-bool EFineTraccia(const TEvT& e);
+bool EFineTracciaGrezza(const TEvT& e);
 
 // Per channel and note number (top bit cleared), the notes still sounding.
 using TContatoriNote = std::array<std::array<int32_t, 128>, 16>;
 
 inline int32_t& Contatore(TContatoriNote& contatori, const TEvT& e) {
-    return contatori[e.Dati[0] & 0x0F][e.Dati[1] & 0x7F];
+    return contatori[CanaleStato(e.Dati[0])][e.Dati[1] & 0x7F];
 }
 
 // One note-off (velocity 0) per note still counted, channel by channel, note by note.

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "midi/chunk_midi.h"
+#include "midi/evento_midi.h"
+#include "midi/quantita_vlq.h"
 #include "platform/file_binario.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kCanaleBatteria = 9;
 
 // A file that cannot be walked safely is refused as a whole.
 struct TRifiuto : std::runtime_error {
@@ -57,10 +58,10 @@ private:
     }
 
     void Canale() {
-        const uint8_t alto = stato_ & 0xF0;
+        const uint8_t alto = TipoStato(stato_);
         const size_t dati = (alto == 0xC0 || alto == 0xD0) ? 1 : 2;
         if (fine_ - pos_ < dati) throw TRifiuto("evento troncato");
-        if (alto == 0x90 && muti_[stato_ & 0x0F] && file_[pos_ + 1] > 0) {
+        if (EStatoNotaOn(stato_, file_[pos_ + 1]) && muti_[CanaleStato(stato_)]) {
             file_[pos_ + 1] = 0;
             ++muted_;
         }
@@ -69,11 +70,11 @@ private:
 
     uint32_t Quantita() {
         uint32_t valore = 0;
-        for (int i = 0; i < 4; ++i) {
-            if (pos_ >= fine_) throw TRifiuto("VLQ troncata");
-            const uint8_t b = file_[pos_++];
-            valore = (valore << 7) | (b & 0x7Fu);
-            if (b < 0x80) return valore;
+        const std::span<const uint8_t> traccia(file_.data(), fine_);
+        switch (LeggiQuantitaVLQ(traccia, pos_, valore, kByteVLQ)) {
+            case TEsitoVLQ::evLetta: return valore;
+            case TEsitoVLQ::evTroncata: throw TRifiuto("VLQ troncata");
+            case TEsitoVLQ::evLunga: break;
         }
         throw TRifiuto("VLQ non valida");
     }

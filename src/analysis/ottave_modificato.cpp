@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "analysis/flusso_midi.h"
+#include "midi/evento_midi.h"
 
 namespace {
 
-constexpr int32_t kBatteria = 9;
 constexpr int32_t kPavimentoChitarra = 40;
 constexpr int32_t kPavimentoBasso = 28;
 constexpr int32_t kDoBasso = 36;
@@ -32,7 +32,7 @@ std::vector<TNotaOttava> NoteTraccia(std::span<const uint8_t> corpo, std::array<
     while (lettore.Leggi(e) && !e.EFineTraccia()) {
         if (e.ESistema()) continue;
         if (e.Tipo() == 0xC0) programmi[e.Canale()] = e.Dato1;
-        if (e.ENotaOn() && e.Canale() != kBatteria)
+        if (e.ENotaOn() && e.Canale() != kCanaleBatteria)
             note.push_back({lettore.Tick, e.Canale(), e.Dato1, Pavimento(programmi[e.Canale()])});
     }
     return note;

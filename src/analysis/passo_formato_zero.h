@@ -24,6 +24,3 @@ bool ScriviFormatoZero(const std::string& destinazione, const std::array<uint8_t
                        int64_t fine);
 
 // Events of a list as these passes classify them.
-inline bool ENotaAccesa(const TEventoMidi& e) { return e.Tipo == 0x90 && e.Dato2 > 0; }
-inline bool ENotaSpenta(const TEventoMidi& e) { return e.Tipo == 0x80 || (e.Tipo == 0x90 && e.Dato2 == 0); }
-inline bool EControllo(const TEventoMidi& e, uint8_t numero) { return e.Tipo == 0xB0 && e.Dato1 == numero; }

@@ -5,17 +5,17 @@
 
 #include "analysis/proteggi_canto.h"
 #include "analysis/tracce_proteggi.h"
+#include "midi/evento_midi.h"
 #include "platform/arrotonda.h"
 #include "platform/cede_ui.h"
 
 namespace {
 
-constexpr int32_t kCanaleBatteria = 9;
 constexpr int32_t kColpiRiferimento = 8;
 constexpr int32_t kLimiteMinimo = 60;
 constexpr int32_t kCambiMinimi = 3;
 
-bool ColpoBatteria(const TEventoMidi& e) { return e.Tipo == 0x90 && e.Dato2 > 0 && e.Canale == kCanaleBatteria; }
+bool ColpoBatteria(const TEventoMidi& e) { return e.ENotaOn() && e.Canale == kCanaleBatteria; }
 
 // Toms, splash and congas: the hits that jump out of a mix rendered from sample banks.
 bool DaLimitare(uint8_t nota) {

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t kCanaleBatteria = 9;
 constexpr size_t kNoteGuidaMinime = 32;
 constexpr uint8_t kKitRoom = 8;
 
@@ -42,8 +41,8 @@ std::vector<TNotaGuida> NoteGuida(const TTracceMidi& brano, int32_t guida, int32
         aperta.fill(-1);
         for (const TEventoMidi& e : traccia) {
             CedeUI();
-            if (e.Canale != guida || (e.Tipo != 0x80 && e.Tipo != 0x90) || e.Dato1 > 127) continue;
-            if (e.Tipo == 0x90 && e.Dato2 > 0) {
+            if (e.Canale != guida || !e.ENota() || e.Dato1 > 127) continue;
+            if (e.ENotaOn()) {
                 aperta[e.Dato1] = static_cast<int64_t>(note.size());
                 note.push_back({e.Tick, e.Tick + divisione, e.Dato1, e.Dato2, 0.0});
             } else if (aperta[e.Dato1] >= 0) {
@@ -70,9 +69,9 @@ TFattiLavoro FattiLavoro(const TTracceMidi& lavoro) {
         for (const TEventoMidi& e : traccia) {
             CedeUI();
             f.UltimoTick = std::max(f.UltimoTick, e.Tick);
-            if (e.Tipo < 0x80 || e.Tipo > 0xE0 || e.Canale > 15) continue;
-            if (e.Tipo == 0xB0 && e.Dato1 == 7) f.Controlli.Volume[e.Canale].push_back({e.Tick, e.Dato2});
-            if (e.Tipo == 0xB0 && e.Dato1 == 11) f.Controlli.Espressione[e.Canale].push_back({e.Tick, e.Dato2});
+            if (!e.EMessaggioCanale()) continue;
+            if (e.EControllo(7)) f.Controlli.Volume[e.Canale].push_back({e.Tick, e.Dato2});
+            if (e.EControllo(11)) f.Controlli.Espressione[e.Canale].push_back({e.Tick, e.Dato2});
             if (e.Tipo == 0xC0 && (tickProgramma[e.Canale] < 0 || e.Tick < tickProgramma[e.Canale])) {
                 tickProgramma[e.Canale] = e.Tick;
                 f.PrimoProgramma[e.Canale] = e.Dato1;
@@ -91,10 +90,10 @@ double TempoBpm(const TTracceMidi& lavoro) {
     double tempo = 100.0;
     for (const TArrayEventi& traccia : lavoro) {
         auto it = std::find_if(traccia.begin(), traccia.end(), [](const TEventoMidi& e) {
-            return e.Tipo == 0xFF && e.TipoMeta == 0x51 && e.Dati.size() == 3;
+            return e.ETempo() && e.Dati.size() == 3;
         });
         if (it == traccia.end()) continue;
-        const int64_t micro = (int64_t{it->Dati[0]} << 16) | (int64_t{it->Dati[1]} << 8) | it->Dati[2];
+        const int64_t micro = it->MicrosecondiQuarto();
         if (micro > 0) tempo = 60'000'000.0 / static_cast<double>(micro);
     }
     return tempo;
@@ -119,7 +118,7 @@ int32_t Applica(TTracceMidi& lavoro, const TIngressoGriglia& in, const TGuadagni
     for (TArrayEventi& traccia : lavoro)
         for (TEventoMidi& e : traccia) {
             CedeUI();
-            if (e.Tipo != 0x90 || e.Dato2 == 0 || e.Canale > 15 || g.Abbassati[e.Canale] == 0) continue;
+            if (!e.ENotaOn() || g.Abbassati[e.Canale] == 0) continue;
             const TClasseCanale classe = in.Classi[e.Canale];
             if (classe == TClasseCanale::ccNessuna && e.Canale != kCanaleBatteria) continue;
             if (classe == TClasseCanale::ccAccompagnamento && (e.Dato1 < in.Basso || e.Dato1 > in.Alto)) continue;

@@ -2,11 +2,11 @@
 #include <cmath>
 
 #include "analysis/proteggi_canto_griglia.h"
+#include "midi/evento_midi.h"
 #include "platform/cede_ui.h"
 
 namespace {
 
-constexpr int32_t kCanaleBatteria = 9;
 
 int32_t ValoreCc(const TCcLista& lista, int64_t tick, int32_t predefinito) {
     auto dopo = std::upper_bound(lista.begin(), lista.end(), tick,
@@ -76,7 +76,7 @@ void Energie(const TIngressoGriglia& in, TGriglia& g) {
     for (const TArrayEventi& traccia : *in.Lavoro)
         for (const TEventoMidi& e : traccia) {
             CedeUI();
-            if (e.Tipo != 0x90 || e.Dato2 == 0 || e.Canale > 15 || !g.Dentro(e.Tick)) continue;
+            if (!e.ENotaOn() || !g.Dentro(e.Tick)) continue;
             const size_t s = g.Slot(e.Tick);
             const double livello = in.Controlli->Livello(e.Canale, e.Tick, e.Dato2);
             if (e.Canale == kCanaleBatteria) {

@@ -6,11 +6,11 @@
 #include <system_error>
 
 #include "analysis/raddoppio_eventi.h"
+#include "midi/evento_midi.h"
 #include "platform/cede_ui.h"
 
 namespace {
 
-constexpr int32_t kCanaleBatteria = 9;
 
 struct TVoceRaddoppio {
     int32_t Primo, Ultimo, Stonatura, Livello, Gruppo;
@@ -48,7 +48,7 @@ bool RaddoppiaTraccia(TArrayEventi& traccia, uint8_t canale, uint8_t ombra, cons
     bool raddoppiata = false;
     for (size_t i = 0; i < originali; ++i) {
         CedeUI();
-        if (!MessaggioCanale(traccia[i]) || traccia[i].Canale != canale) continue;
+        if (!traccia[i].DelCanale(canale)) continue;
         TEventoMidi copia = traccia[i];
         copia.Canale = ombra;
         copia.Ordine = static_cast<int32_t>(4 * i + 1);

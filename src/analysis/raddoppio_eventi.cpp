@@ -25,7 +25,6 @@ TEventoMidi ControlloImpostazione(uint8_t canale, uint8_t numero, int32_t valore
 
 }  // namespace
 
-bool MessaggioCanale(const TEventoMidi& e) { return e.Tipo >= 0x80 && e.Tipo <= 0xE0 && e.Canale < 16; }
 
 TFattiCanaliRaddoppio FattiCanaliRaddoppio(const TTracceMidi& tracce) {
     TFattiCanaliRaddoppio f;
@@ -36,15 +35,15 @@ TFattiCanaliRaddoppio FattiCanaliRaddoppio(const TTracceMidi& tracce) {
     for (const TArrayEventi& traccia : tracce)
         for (const TEventoMidi& e : traccia) {
             CedeUI();
-            if (!MessaggioCanale(e)) continue;
+            if (!e.EMessaggioCanale()) continue;
             const uint8_t c = e.Canale;
             f.Usato[c] = true;
-            if (e.Tipo == 0x90 && e.Dato2 > 0) f.HaNote[c] = true;
+            if (e.ENotaOn()) f.HaNote[c] = true;
             if (e.Tipo == 0xC0 && (tickProgramma[c] < 0 || e.Tick < tickProgramma[c])) {
                 tickProgramma[c] = e.Tick;
                 f.PrimoProgramma[c] = e.Dato1;
             }
-            if (e.Tipo == 0xB0 && e.Dato1 == 10 && (tickPan[c] < 0 || e.Tick < tickPan[c])) {
+            if (e.EControllo(10) && (tickPan[c] < 0 || e.Tick < tickPan[c])) {
                 tickPan[c] = e.Tick;
                 f.PrimoPan[c] = e.Dato2;
             }

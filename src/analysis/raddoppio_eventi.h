@@ -47,7 +47,5 @@ void AggiungiImpostazione(TArrayEventi& traccia, uint8_t canale, int32_t stonatu
 // Every event's order key becomes 4 x its index, leaving room for copies right after it.
 void RinumeraOrdini(TArrayEventi& traccia);
 
-bool MessaggioCanale(const TEventoMidi& e);
-
 // The header and tracks written under a new temporary name; false with no file.
 bool ScriviRaddoppio(const std::string& prefisso, TFileMidiTracce& file, std::string& nomeUscita);

@@ -4,11 +4,11 @@
 
 #include "analysis/raddoppio.h"
 #include "analysis/raddoppio_eventi.h"
+#include "midi/evento_midi.h"
 #include "platform/cede_ui.h"
 
 namespace {
 
-constexpr int32_t kCanaleBatteria = 9;
 
 struct TSceltaIntera {
     std::array<bool, 16> Scelto{};
@@ -41,7 +41,7 @@ void Principale(TFileMidiTracce& file, const TSceltaIntera& scelta) {
         RinumeraOrdini(traccia);
         TArrayEventi impostazioni;
         for (TEventoMidi& e : traccia) {
-            if (!MessaggioCanale(e) || !scelta.Scelto[e.Canale]) continue;
+            if (!e.EMessaggioCanale() || !scelta.Scelto[e.Canale]) continue;
             const uint8_t c = e.Canale;
             const TPianoRaddoppio& p = scelta.Piano[c];
             RiscriviControllo(e, kLivelloPrincipale, p.AlCentro, p.PanPrincipale, false);
@@ -60,7 +60,7 @@ void Ombre(TFileMidiTracce& file, const TSceltaIntera& scelta) {
         TArrayEventi nuova, impostazioni;
         for (TEventoMidi& e : traccia) {
             CedeUI();
-            if (!MessaggioCanale(e)) {
+            if (!e.EMessaggioCanale()) {
                 if (e.Tipo >= 0xF0) nuova.push_back(std::move(e));
                 continue;
             }

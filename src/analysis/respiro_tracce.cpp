@@ -5,13 +5,13 @@
 #include <numbers>
 
 #include "analysis/respiro.h"
+#include "midi/evento_midi.h"
 #include "platform/arrotonda.h"
 #include "platform/casuale.h"
 #include "platform/cede_ui.h"
 
 namespace {
 
-constexpr int32_t kCanaleBatteria = 9;
 constexpr double kDuePi = 2.0 * std::numbers::pi;
 
 struct TCostantiFiato {
@@ -55,7 +55,6 @@ struct TScansione {
     std::array<TCanaleRespiro, 16> Canali;
 };
 
-bool MessaggioCanale(const TEventoMidi& e) { return e.Tipo >= 0x80 && e.Tipo <= 0xE0 && e.Canale < 16; }
 
 void Controllo(TCanaleRespiro& c, const TEventoMidi& e) {
     switch (e.Dato1) {
@@ -82,7 +81,7 @@ TScansione Scansiona(const TArrayEventi& traccia, const TContestoRespiro& contes
     for (size_t i = 0; i < traccia.size(); ++i) {
         CedeUI();
         const TEventoMidi& e = traccia[i];
-        if (!MessaggioCanale(e)) continue;
+        if (!e.EMessaggioCanale()) continue;
         TCanaleRespiro& c = s.Canali[e.Canale];
         const uint8_t altezza = e.Dato1 & 0x7F;
         if (e.Tipo == 0xC0) {
@@ -91,7 +90,7 @@ TScansione Scansiona(const TArrayEventi& traccia, const TContestoRespiro& contes
             Controllo(c, e);
         } else if (e.Tipo == 0xE0) {
             c.Bend.push_back(e.Tick);
-        } else if (e.Tipo == 0x90 && e.Dato2 > 0) {
+        } else if (e.ENotaOn()) {
             if (e.Canale == kCanaleBatteria) continue;
             TNotaRespiro n;
             n.On = i;
@@ -103,7 +102,7 @@ TScansione Scansiona(const TArrayEventi& traccia, const TContestoRespiro& contes
             n.Inizio = n.Fine = e.Tick;
             if (c.Aperta[altezza] < 0) c.Aperta[altezza] = static_cast<int64_t>(s.Note.size());
             s.Note.push_back(n);
-        } else if (e.Tipo == 0x80 || e.Tipo == 0x90) {
+        } else if (e.ENota()) {
             if (c.Aperta[altezza] < 0) continue;
             TNotaRespiro& n = s.Note[static_cast<size_t>(c.Aperta[altezza])];
             n.Off = static_cast<int64_t>(i);

@@ -5,11 +5,11 @@
 #include "analysis/stato_eco.h"
 #include "analysis/brano_fraseggio.h"
 #include "analysis/passi_eco.h"
+#include "midi/evento_midi.h"
 #include "platform/arrotonda.h"
 
 namespace {
 
-constexpr int32_t kBatteria = 9;
 constexpr int32_t kModoAttenua = 1;
 
 // The delay of the copy at a tick, in the song's ticks.
@@ -28,7 +28,7 @@ int64_t RitardoAlTick(const TStatoEcoSfasato& stato, size_t canale, double scala
 std::array<std::vector<int64_t>, 128> InizioPerNota(const TArrayEventi& eventi, int32_t canale) {
     std::array<std::vector<int64_t>, 128> inizi;
     for (const TEventoMidi& e : eventi)
-        if (e.Canale == canale && ENotaAccesa(e)) inizi[e.Dato1 & 0x7F].push_back(e.Tick);
+        if (e.Canale == canale && e.ENotaOn()) inizi[e.Dato1 & 0x7F].push_back(e.Tick);
     return inizi;
 }
 
@@ -41,7 +41,7 @@ bool TraVicini(const std::vector<int64_t>& inizi, int64_t tick, int64_t tolleran
 
 bool RimuoviEcoSfasatoMidi(const std::string& origine, const std::string& destinazione, int32_t canale) {
     try {
-        if (canale < 0 || canale > 15 || canale == kBatteria) return false;
+        if (canale < 0 || canale > 15 || canale == kCanaleBatteria) return false;
         if (!PercorsiPassoUsabili(origine, destinazione)) return false;
         const TStatoEcoSfasato stato = StatoEcoSfasato();
         const auto c = static_cast<size_t>(canale);
@@ -62,9 +62,9 @@ bool RimuoviEcoSfasatoMidi(const std::string& origine, const std::string& destin
         bool ripetizioni = false;
         for (size_t i = 0; i < brano.Eventi.size(); ++i) {
             TEventoMidi& e = brano.Eventi[i];
-            if (e.Tipo >= 0xF0 || e.Canale != canale) continue;
+            if (!e.DelCanale(canale)) continue;
             const size_t nota = e.Dato1 & 0x7F;
-            if (ENotaAccesa(e)) {
+            if (e.ENotaOn()) {
                 accesaTolta[nota] = false;
                 const int64_t ritardo = RitardoAlTick(stato, c, scala, e.Tick);
                 if (ritardo <= 0 || !TraVicini(originali[nota], e.Tick - ritardo, tolleranza)) continue;
@@ -73,7 +73,7 @@ bool RimuoviEcoSfasatoMidi(const std::string& origine, const std::string& destin
                     e.Dato2 = static_cast<uint8_t>(std::max<int64_t>(1, platform::Arrotonda(0.35 * e.Dato2)));
                 else
                     tolto[i] = accesaTolta[nota] = true;
-            } else if (ENotaSpenta(e)) {
+            } else if (e.ENotaOff()) {
                 tolto[i] = accesaTolta[nota];
                 accesaTolta[nota] = false;
             }

@@ -98,7 +98,7 @@ struct TUmanizza {
 
     // Other channel messages; false when the message is dropped.
     bool Filtra(uint8_t& stato, uint8_t& dato1, uint8_t& dato2) const {
-        const uint8_t tipo = stato & 0xF0;
+        const uint8_t tipo = TipoStato(stato);
         const bool pan = tipo == 0xB0 && dato1 == 10;
         if (pan && !R.Batteria && PanDato()) return false;
         if (tipo == 0xE0 && (Piano || (!R.Batteria && PadSenzaBend))) return false;

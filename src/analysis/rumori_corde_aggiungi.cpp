@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kCanaleBatteria = 9;
 constexpr uint8_t kNotaRumore = 60;
 constexpr int32_t kBonusAcustica = 1'000'000;
 
@@ -49,7 +48,7 @@ void Impostazione(TParteRumori& parte) {
 int32_t CanaleLibero(const TArrayEventi& eventi) {
     std::array<bool, 16> usato{};
     for (const TEventoMidi& e : eventi)
-        if (e.Tipo >= 0x80 && e.Tipo <= 0xE0 && e.Canale < 16) usato[e.Canale] = true;
+        if (e.EMessaggioCanale()) usato[e.Canale] = true;
     for (int32_t c = 0; c < 16; ++c)
         if (c != kCanaleBatteria && !usato[c]) return c;
     return -1;
@@ -118,7 +117,7 @@ TPosati Posa(const std::vector<TCandidatoRumore>& cand, int32_t D, TParteRumori&
 }
 
 bool MetaDiTempo(const TEventoMidi& e) {
-    return e.Tipo == 0xFF && (e.TipoMeta == 0x51 || e.TipoMeta == 0x58 || e.TipoMeta == 0x59);
+    return e.EMeta(0x51) || e.EMeta(0x58) || e.EMeta(0x59);
 }
 
 std::string Riepilogo(const TPosati& p) {

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <deque>
 
+#include "midi/evento_midi.h"
 #include "platform/arrotonda.h"
 #include "platform/cede_ui.h"
 
 namespace {
 
-constexpr int32_t kCanaleBatteria = 9;
 constexpr size_t kAnello = 32;
 constexpr size_t kNoteAccordo = 8;
 
@@ -43,7 +43,6 @@ struct TNotaCorde {
     TAccordo Accordo;
 };
 
-bool NotaAccesa(const TEventoMidi& e) { return e.Tipo == 0x90 && e.Dato2 > 0; }
 
 void Silenzia(TCanaleCorde& c) {
     c.Tenute.fill(0);
@@ -84,7 +83,7 @@ TAccordo Accordo(const TArrayEventi& eventi, size_t i, int64_t limite) {
     a.Altezze[a.Dimensione++] = eventi[i].Dato1 & 0x7F;
     for (size_t j = i + 1; j < eventi.size() && eventi[j].Tick <= limite; ++j) {
         const TEventoMidi& f = eventi[j];
-        if (NotaAccesa(f) && f.Canale == eventi[i].Canale && a.Dimensione < kNoteAccordo)
+        if (f.ENotaOn() && f.Canale == eventi[i].Canale && a.Dimensione < kNoteAccordo)
             a.Altezze[a.Dimensione++] = f.Dato1 & 0x7F;
     }
     std::sort(a.Altezze.begin(), a.Altezze.begin() + static_cast<std::ptrdiff_t>(a.Dimensione));
@@ -171,7 +170,7 @@ TAnalisiRumori AnalizzaRumoriCorde(const TArrayEventi& eventi, int32_t D, uint16
         CedeUI();
         const TEventoMidi& e = eventi[i];
         r.UltimoTick = std::max(r.UltimoTick, e.Tick);
-        if (e.Tipo < 0x80 || e.Tipo > 0xE0 || e.Canale > 15) continue;
+        if (!e.EMessaggioCanale()) continue;
         TCanaleCorde& c = canali[e.Canale];
         const uint8_t altezza = e.Dato1 & 0x7F;
         if (e.Tipo == 0xC0) {
@@ -179,7 +178,7 @@ TAnalisiRumori AnalizzaRumoriCorde(const TArrayEventi& eventi, int32_t D, uint16
             c.Programma = e.Dato1;
         } else if (e.Tipo == 0xB0) {
             Controllo(c, e);
-        } else if (NotaAccesa(e)) {
+        } else if (e.ENotaOn()) {
             const TNotaCorde n{e.Tick, altezza, e.Dato2, Accordo(eventi, i, e.Tick + D / 16)};
             const bool considerata = e.Canale != kCanaleBatteria && (canaliEsclusi & (1u << e.Canale)) == 0 &&
                                      c.Programma >= 24 && c.Programma <= 28 && c.Programma == c.ProgrammaPrecedente &&
@@ -188,7 +187,7 @@ TAnalisiRumori AnalizzaRumoriCorde(const TArrayEventi& eventi, int32_t D, uint16
             const int32_t tipo = considerata ? Tipo(c, n, D, I) : -1;
             if (tipo >= 0) r.Candidati.push_back(Candidato(c, n, e.Canale, tipo, I, D));
             DopoNota(c, n, D);
-        } else if ((e.Tipo == 0x80 || e.Tipo == 0x90) && c.Tenute[altezza] > 0) {
+        } else if (e.ENota() && c.Tenute[altezza] > 0) {
             --c.Tenute[altezza];
             if (--c.Totale == 0) {
                 c.Rilascio = e.Tick;

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int32_t kBatteria = 9;
 constexpr uint8_t kRumoreTasti = 120;
 
 }  // namespace
@@ -30,15 +29,15 @@ bool RimuoviRumoriCordeOriginali(const std::string& sorgente, const std::string&
         for (TEventoMidi& e : eventi) {
             ultimoTick = std::max(ultimoTick, e.Tick);
             if (EFineTraccia(e)) continue;
-            if (e.Tipo < 0xF0 && e.Canale <= 15) {
+            if (e.EMessaggioCanale()) {
                 if (e.Tipo == 0xC0) programma[e.Canale] = e.Dato1;
                 bool& nota = segnata[e.Canale][e.Dato1 & 0x7F];
-                if (e.Canale != kBatteria && ENotaAccesa(e) && programma[e.Canale] == kRumoreTasti) {
+                if (e.Canale != kCanaleBatteria && e.ENotaOn() && programma[e.Canale] == kRumoreTasti) {
                     nota = true;
                     ++tolte;
                     continue;
                 }
-                if (e.Canale != kBatteria && ENotaSpenta(e) && nota) {
+                if (e.Canale != kCanaleBatteria && e.ENotaOff() && nota) {
                     nota = false;
                     continue;
                 }

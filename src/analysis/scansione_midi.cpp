@@ -40,7 +40,7 @@ private:
             uint8_t ignorato = 0;
             return Byte(ignorato);
         }
-        const uint8_t alto = stato_ & 0xF0;
+        const uint8_t alto = TipoStato(stato_);
         uint8_t dato2 = 0;
         if (alto != 0xC0 && alto != 0xD0 && !Byte(dato2)) return false;
         Riporta(stato_, dato1, dato2, 0, {});

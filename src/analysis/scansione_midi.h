@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+#include "midi/evento_midi.h"
+
 // A single forward scan of a Standard MIDI File, one track body in memory at a time, that
 // hands every event to the caller without building an event list. The song analyses use it
 // so that each of them reads the file once.
@@ -25,12 +27,11 @@ struct TEventoScansione {
     uint8_t TipoMeta = 0;
     std::span<const uint8_t> Dati;  // meta or system payload, cut to the track body
 
-    uint8_t Tipo() const { return Stato < 0xF0 ? static_cast<uint8_t>(Stato & 0xF0) : Stato; }
-    int32_t Canale() const { return Stato & 0x0F; }
-    bool ECanale() const { return Stato >= 0x80 && Stato < 0xF0; }
-    bool ENotaOn() const { return Tipo() == 0x90 && Dato2 > 0; }
-    // Note-off, or note-on with velocity 0.
-    bool ENotaOff() const { return Tipo() == 0x80 || (Tipo() == 0x90 && Dato2 == 0); }
+    uint8_t Tipo() const { return Stato < 0xF0 ? TipoStato(Stato) : Stato; }
+    int32_t Canale() const { return CanaleStato(Stato); }
+    bool ECanale() const { return EStatoCanale(Stato); }
+    bool ENotaOn() const { return EStatoNotaOn(Stato, Dato2); }
+    bool ENotaOff() const { return EStatoNotaOff(Stato, Dato2); }
 };
 
 // What to do with a data byte that comes before any status byte of its track.

@@ -7,6 +7,7 @@
 #include <map>
 #include <utility>
 
+#include "midi/evento_midi.h"
 #include "platform/arrotonda.h"
 #include "platform/formato_numeri.h"
 
@@ -95,7 +96,7 @@ public:
     static std::vector<size_t> Sonanti(const std::vector<TNotaSt>& note) {
         std::vector<size_t> s;
         for (size_t i = 0; i < note.size(); ++i) {
-            if (note[i].Canale != 9 && note[i].Fine - note[i].Inizio >= kDurataSonante) s.push_back(i);
+            if (note[i].Canale != kCanaleBatteria && note[i].Fine - note[i].Inizio >= kDurataSonante) s.push_back(i);
         }
         return s;
     }
@@ -308,7 +309,7 @@ std::vector<TPatchSt> AnalizzaArmonia(TBranoSt& brano, const std::function<void(
     double totale = 0.0;
     for (const TNotaSt& n : brano.Note) {
         const double durata = n.Fine - n.Inizio;
-        if (n.Canale == 9 || durata <= 0.0) continue;
+        if (n.Canale == kCanaleBatteria || durata <= 0.0) continue;
         pesi[static_cast<size_t>(ClasseAltezza(n.AltezzaEffettiva))] += durata;
         totale += durata;
     }

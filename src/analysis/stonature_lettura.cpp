@@ -4,6 +4,9 @@
 #include <cstring>
 #include <limits>
 
+#include "midi/evento_midi.h"
+#include "midi/quantita_vlq.h"
+
 namespace {
 
 uint32_t BE(std::span<const uint8_t> f, size_t pos, int byte) {
@@ -12,16 +15,12 @@ uint32_t BE(std::span<const uint8_t> f, size_t pos, int byte) {
     return v;
 }
 
-// A variable-length quantity of at most 5 bytes; false when the data ends inside it.
+// A variable-length quantity of at most 5 bytes; false when the data ends inside it. A
+// fifth byte with its top bit set still ends it.
+constexpr size_t kByteQuantita = 5;
+
 bool LeggiQuantita(std::span<const uint8_t> f, size_t& pos, size_t fine, uint64_t& valore) {
-    valore = 0;
-    for (int n = 0; n < 5; ++n) {
-        if (pos >= fine) return false;
-        const uint8_t b = f[pos++];
-        valore = (valore << 7) | (b & 0x7F);
-        if ((b & 0x80) == 0) return true;
-    }
-    return true;
+    return LeggiQuantitaVLQ(f.first(fine), pos, valore, kByteQuantita) != TEsitoVLQ::evTroncata;
 }
 
 class TLettoreTracciaSt {
@@ -63,14 +62,14 @@ private:
         } else if (stato_ == 0) {
             return false;
         }
-        const uint8_t tipo = stato_ & 0xF0;
+        const uint8_t tipo = TipoStato(stato_);
         const size_t nDati = tipo == 0xC0 || tipo == 0xD0 ? 1 : 2;
         if (fine - pos < nDati) return false;
         const size_t posizioneChiave = pos;
         const uint8_t d1 = f_[pos] & 0x7F;
         const uint8_t d2 = nDati == 2 ? (f_[pos + 1] & 0x7F) : 0;
         pos += nDati;
-        Canale(tipo, stato_ & 0x0F, d1, d2, static_cast<int32_t>(posizioneChiave));
+        Canale(tipo, CanaleStato(stato_), d1, d2, static_cast<int32_t>(posizioneChiave));
         return true;
     }
 
@@ -88,7 +87,7 @@ private:
 
     void Canale(uint8_t tipo, uint8_t canale, uint8_t d1, uint8_t d2, int32_t posizione) {
         int32_t& aperta = aperta_[canale][d1];
-        if (tipo == 0x90 && d2 > 0) {
+        if (EStatoNotaOn(tipo, d2)) {
             if (aperta >= 0) Chiudi(aperta, true, -1);
             TNotaSt nota;
             nota.Canale = canale;
@@ -97,7 +96,7 @@ private:
             nota.PosizioneOn = posizione;
             aperta = static_cast<int32_t>(brano_.Note.size());
             brano_.Note.push_back(nota);
-        } else if (tipo == 0x80 || tipo == 0x90) {
+        } else if (EStatoNotaOff(tipo, d2)) {
             if (aperta >= 0) Chiudi(aperta, false, posizione);
             aperta = -1;
         } else if (tipo == 0xE0) {

@@ -11,7 +11,7 @@ TTracciaScritta TroncaTraccia(const TTraccia& traccia, int64_t taglio) {
     TContatoriNote suonanti{};
     for (const TEvT& e : traccia.Eventi) {
         if (e.Tick > taglio) break;  // ticks never decrease within a track
-        if (EFineTraccia(e)) continue;
+        if (EFineTracciaGrezza(e)) continue;
         if (ENotaOn(e)) ++Contatore(suonanti, e);
         else if (ENotaOff(e) && Contatore(suonanti, e) > 0) --Contatore(suonanti, e);
         ScriviEvento(uscita, e.Tick, e.Dati);

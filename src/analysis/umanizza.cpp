@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kBatteria = 9;
 constexpr double kCastanets = 0.7;
 
 TConfiniPedale ConfiniDelFile(const std::string& nomeFile) {
@@ -105,7 +104,7 @@ bool ApplicaUmanizzazioneMidi(const std::string& sorgente, std::string& umanizza
     umanizzato.clear();
     const TConfiniPedale confini = ConfiniDelFile(sorgente);
     TCatenaFile catena(sorgente);
-    if (batteria || canale == kBatteria) PassiBatteria(catena);
+    if (batteria || canale == kCanaleBatteria) PassiBatteria(catena);
     const std::string suffisso = "ch" + std::to_string(canale) + "_";
     if (!umanizzazione) {
         umanizzato = NomeFileTempUnico("humanized_" + suffisso, ".mid");

@@ -5,11 +5,11 @@
 #include "analysis/brano_fraseggio.h"
 #include "analysis/passi_frase.h"
 #include "analysis/stato_ruoli_musicali.h"
+#include "midi/evento_midi.h"
 #include "platform/arrotonda.h"
 
 namespace {
 
-constexpr int32_t kBatteria = 9;
 constexpr int32_t kProfonditaMassima = 20;
 
 bool EFiato(int32_t programma) { return programma >= 56 && programma <= 79; }
@@ -23,16 +23,16 @@ std::vector<int32_t> Profondita(const TArrayEventi& eventi, int32_t canale, std:
     int32_t corrente = 0;
     for (size_t i = 0; i < eventi.size(); ++i) {
         const TEventoMidi& e = eventi[i];
-        if (e.Tipo >= 0xF0 || e.Canale != canale) continue;
-        if (EControllo(e, 1)) {
+        if (!e.DelCanale(canale)) continue;
+        if (e.EControllo(1)) {
             corrente = e.Dato2;
             tolto[i] = true;
             for (const int32_t nota : suona)
                 if (nota >= 0) profondita[static_cast<size_t>(nota)] = std::max(profondita[static_cast<size_t>(nota)], corrente);
-        } else if (ENotaAccesa(e)) {
+        } else if (e.ENotaOn()) {
             suona[e.Dato1 & 0x7F] = static_cast<int32_t>(i);
             profondita[i] = corrente;
-        } else if (ENotaSpenta(e)) {
+        } else if (e.ENotaOff()) {
             suona[e.Dato1 & 0x7F] = -1;
         }
     }
@@ -44,7 +44,7 @@ std::vector<int32_t> Profondita(const TArrayEventi& eventi, int32_t canale, std:
 bool VibratoFinaliMidi(const std::string& origine, const std::string& destinazione, int32_t canale) {
     try {
         if (!StatoRuoliMusicali.VibratoFinaliAttivo) return false;
-        if (canale < 0 || canale > 15 || canale == kBatteria) return false;
+        if (canale < 0 || canale > 15 || canale == kCanaleBatteria) return false;
         if (!PercorsiPassoUsabili(origine, destinazione)) return false;
         TBranoFraseggio brano;
         if (!LeggiBranoFraseggio(origine, brano)) return false;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "audio/picchi_wav.h"
+#include "midi/traccia_midi.h"
 #include "platform/cartella_temp.h"
 #include "platform/file_binario.h"
 #include "platform/file_semplici.h"
@@ -17,17 +18,6 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t kLimiteRenderMs = 5000;
 constexpr int kPassoMs = 20;
-
-void AggiungiDelta(std::vector<uint8_t>& b, uint32_t v) {
-    uint8_t gruppi[4];
-    int n = 0;
-    do {
-        gruppi[n++] = static_cast<uint8_t>(v & 0x7F);
-        v >>= 7;
-    } while (v != 0);
-    while (n > 1) b.push_back(static_cast<uint8_t>(gruppi[--n] | 0x80));
-    b.push_back(gruppi[0]);
-}
 
 // Removes a file when the scope ends, whatever way it ends.
 struct FileDaEliminare {
@@ -62,9 +52,9 @@ double PiccoDiProva(const std::string& fluidsynth, const std::string& banco, con
 bool ScriviMidiCalibrazione(const std::string& percorso, uint16_t divisione, int32_t programma, int32_t durata) {
     if (programma < 0 || programma > 127 || durata < 0 || durata > 0x0FFFFFFF) return false;
     std::vector<uint8_t> traccia = {0x00, 0xC0, static_cast<uint8_t>(programma), 0x00, 0x90, 0x3C, 0x64};
-    AggiungiDelta(traccia, static_cast<uint32_t>(durata));
+    ScriviVLQ(traccia, static_cast<uint32_t>(durata));
     traccia.insert(traccia.end(), {0x80, 0x3C, 0x00});
-    AggiungiDelta(traccia, divisione / 2u);
+    ScriviVLQ(traccia, divisione / 2u);
     traccia.insert(traccia.end(), {0xFF, 0x2F, 0x00});
 
     std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,

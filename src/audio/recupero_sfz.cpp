@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "analysis/gm_strumenti.h"
+#include "midi/evento_midi.h"
 #include "soundfonts/opcode_sfz.h"
 #include "services/log_diagnosi.h"
 #include "platform/stesso_file.h"
@@ -233,7 +234,7 @@ bool RecuperaCanaleSfz(TRenderCanale& render, const TContestoRecupero& contesto)
                             : LeggiGuadagno(render.TestoGuadagno);
     if (render.StatoAlternativo == 0) {
         render.StatoAlternativo = 1;
-        if (render.Canale != 9) {
+        if (render.Canale != kCanaleBatteria) {
             const std::string altro = TrovaSfzAlternativo(contesto.FileImpostazioni, render.Banco, render.ProgrammaGM);
             if (!altro.empty() && RenderAltroSfz(render, altro, base, contesto.Fluidsynth, contesto.OpzioneChorus)) {
                 return true;

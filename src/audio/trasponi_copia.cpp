@@ -7,7 +7,7 @@ namespace {
 bool SpostaNote(TFileMidiTracce& file, int32_t canale, int32_t semitoni) {
     for (TArrayEventi& traccia : file.Tracce) {
         for (TEventoMidi& e : traccia) {
-            if ((e.Tipo != 0x80 && e.Tipo != 0x90 && e.Tipo != 0xA0) || e.Canale != canale) continue;
+            if ((!e.ENota() && e.Tipo != 0xA0) || e.Canale != canale) continue;
             const int32_t nota = e.Dato1 + semitoni;
             if (nota < 0 || nota > 127) return false;
             e.Dato1 = static_cast<uint8_t>(nota);

@@ -6,11 +6,12 @@
 #include "balance/regole_ruoli.h"
 #include "balance/riferimento_sfz.h"
 #include "balance/riferimento_sfz_interno.h"
+#include "midi/evento_midi.h"
 #include "platform/formato_numeri.h"
 
 namespace {
 
-bool Melodico(int32_t canale) { return canale >= 0 && canale != 9; }
+bool Melodico(int32_t canale) { return canale >= 0 && canale != kCanaleBatteria; }
 
 bool RigaPresente(const TTestiGriglia& griglia, int32_t canale) {
     return static_cast<size_t>(canale + 2) < griglia.Righe.size();

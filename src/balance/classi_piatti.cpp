@@ -58,7 +58,7 @@ bool LeggiColpiPiatti(const std::string& midi, bool modoRock, TColpiPiatti& colp
         if (e.Tipo == 0xFF && e.TipoMeta == 0x51 && e.Dati.size() == 3) {
             tempo = static_cast<double>((e.Dati[0] << 16) | (e.Dati[1] << 8) | e.Dati[2]);
         }
-        if (e.Tipo == 0x90 && e.Canale == 9 && e.Dato2 >= 11) ContaColpo(e, secondi, modoRock, colpi);
+        if (e.ENotaOn() && e.Canale == kCanaleBatteria && e.Dato2 >= 11) ContaColpo(e, secondi, modoRock, colpi);
     }
     return true;
 }

@@ -38,9 +38,6 @@ struct TGuadagniCanali {
     }
 };
 
-bool MessaggioCanale(const TEventoMidi& e) { return e.Tipo >= 0x80 && e.Tipo < 0xF0 && e.Canale < 16; }
-bool NotaAccesa(const TEventoMidi& e) { return MessaggioCanale(e) && e.Tipo == 0x90 && e.Dato2 > 0; }
-bool Volume(const TEventoMidi& e) { return MessaggioCanale(e) && e.Tipo == 0xB0 && e.Dato1 == 7; }
 
 TEventoMidi NuovoVolume(int64_t tick, uint8_t canale, uint8_t valore, int64_t ordine) {
     TEventoMidi e;
@@ -84,7 +81,7 @@ TTempi Tempi(const TArrayEventi& copia, uint16_t divisione) {
             tempo = valore > 0 ? valore : kTempoIniziale;
             if (valore > 0) t.Segmenti.push_back({e.Tick, adesso, valore});
         }
-        if (NotaAccesa(e)) t.ConNote[e.Canale] = true;
+        if (e.ENotaOn()) t.ConNote[e.Canale] = true;
     }
     return t;
 }
@@ -95,11 +92,11 @@ void ScalaVolumi(TArrayEventi& eventi, const TArrayEventi& copia, const TTempi& 
     std::array<bool, 16> conVolume{};
     for (size_t i = 0; i < copia.size(); ++i) {
         const TEventoMidi& e = copia[i];
-        if (!MessaggioCanale(e) || !t.ConNote[e.Canale]) continue;
-        if (Volume(e)) {
+        if (!e.EMessaggioCanale() || !t.ConNote[e.Canale]) continue;
+        if (e.EControllo(7)) {
             eventi[i].Dato2 = g.Scala(e.Dato2, e.Canale, t.Secondi[i]);
             conVolume[e.Canale] = true;
-        } else if (NotaAccesa(e) && !conVolume[e.Canale]) {
+        } else if (e.ENotaOn() && !conVolume[e.Canale]) {
             eventi.push_back(NuovoVolume(e.Tick, e.Canale, g.Scala(100, e.Canale, t.Secondi[i]), int64_t{e.Ordine} - 1));
             conVolume[e.Canale] = true;
         }
@@ -121,7 +118,7 @@ void SeguiCurva(TArrayEventi& eventi, const TArrayEventi& copia, const TTempi& t
         const int64_t tick = s.Tick + platform::Arrotonda(divisione * (secondi - s.Secondi) * 1000000.0 / s.Tempo);
         for (; posizione < copia.size() && copia[posizione].Tick <= tick; ++posizione) {
             const TEventoMidi& e = copia[posizione];
-            if (Volume(e) && e.Canale == c) attuale = e.Dato2;
+            if (e.EControllo(7) && e.Canale == c) attuale = e.Dato2;
         }
         const uint8_t valore = g.Scala(attuale, c, secondi);
         if (valore == scritto) continue;

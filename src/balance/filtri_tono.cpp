@@ -25,7 +25,7 @@ void AttendiFiltri(TProcessi& processi, const std::vector<std::string>& stem) {
     }
 }
 
-bool Melodico(int32_t canale) { return canale >= 0 && canale != 9; }
+bool Melodico(int32_t canale) { return canale >= 0 && canale != kCanaleBatteria; }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ void FiltroLeadSynthGrave(const std::vector<std::string>& stem, const std::strin
     if (stem.empty() || midi.empty() || !LeggiTutteTracceMidi(midi, divisione, eventi)) return;
     std::array<std::vector<int32_t>, 16> note;
     for (const TEventoMidi& e : eventi) {
-        if (e.Tipo == 0x90 && e.Dato2 > 0 && e.Canale < 16 && e.Canale != 9) note[e.Canale].push_back(e.Dato1);
+        if (e.ENotaOn() && e.Canale != kCanaleBatteria) note[e.Canale].push_back(e.Dato1);
     }
     TProcessi processi(stem.size());
     TFermaProcessi ferma{processi};

@@ -5,13 +5,14 @@
 #include "balance/limitatore_eq.h"
 #include "balance/regole_ruoli.h"
 #include "balance/riferimento_sfz.h"
+#include "midi/evento_midi.h"
 #include "platform/formato_numeri.h"
 #include "platform/sostituzione_sicura.h"
 
 void UsaRiferimentoBatteria(const std::vector<std::string>& stem, TProfiliLoudness& profili) {
     if (RiferimentoBatteriaFisso.empty()) return;
     for (size_t i = stem.size(); i-- > 0;) {
-        if (CanaleDaStem(stem[i]) != 9) continue;
+        if (CanaleDaStem(stem[i]) != kCanaleBatteria) continue;
         if (i < profili.size() && !profili[i].empty() && profili[i].size() == RiferimentoBatteriaFisso.size()) {
             profili[i] = RiferimentoBatteriaFisso;
         }

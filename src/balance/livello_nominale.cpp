@@ -23,14 +23,13 @@ struct TCanaleNominale {
     std::vector<double> Livelli;
 };
 
-bool NotaSuonata(const TEventoMidi& e) { return e.Tipo == 0x90 && e.Dato2 > 0 && e.Canale < 16; }
 
 double Db40(int32_t valore) { return 40.0 * std::log10(std::max(valore, 1) / 127.0); }
 
 // A choir written at velocity 1 everywhere is a file that relies on the player's restored
 // chorus velocity; its level is read at that velocity.
 bool CoroVelocitaUno(const TCanaleNominale& c, int32_t canale) {
-    return canale != 9 && !c.NonCoro && c.Note >= 4 && c.VelMin == 1 && c.VelMax == 1;
+    return canale != kCanaleBatteria && !c.NonCoro && c.Note >= 4 && c.VelMin == 1 && c.VelMax == 1;
 }
 
 void PrimoPassaggio(const TArrayEventi& eventi, std::array<TCanaleNominale, 16>& canali) {
@@ -38,7 +37,7 @@ void PrimoPassaggio(const TArrayEventi& eventi, std::array<TCanaleNominale, 16>&
         if (e.Canale >= 16) continue;
         TCanaleNominale& c = canali[e.Canale];
         if (e.Tipo == 0xC0) c.Programma = e.Dato1;
-        if (!NotaSuonata(e)) continue;
+        if (!e.ENotaOn()) continue;
         ++c.Note;
         c.VelMin = std::min<int32_t>(c.VelMin, e.Dato2);
         c.VelMax = std::max<int32_t>(c.VelMax, e.Dato2);
@@ -51,9 +50,9 @@ void SecondoPassaggio(const TArrayEventi& eventi, std::array<TCanaleNominale, 16
     for (const TEventoMidi& e : eventi) {
         if (e.Canale >= 16) continue;
         TCanaleNominale& c = canali[e.Canale];
-        if (e.Tipo == 0xB0 && e.Dato1 == 7) c.Cc7 = e.Dato2;
-        if (e.Tipo == 0xB0 && e.Dato1 == 11) c.Cc11 = e.Dato2;
-        if (!NotaSuonata(e)) continue;
+        if (e.EControllo(7)) c.Cc7 = e.Dato2;
+        if (e.EControllo(11)) c.Cc11 = e.Dato2;
+        if (!e.ENotaOn()) continue;
         const int32_t v = cori[e.Canale] && e.Dato2 == 1 ? VelocitaCoroRecuperato() : e.Dato2;
         c.Livelli.push_back(Db40(v) + Db40(c.Cc7) + Db40(c.Cc11));
     }

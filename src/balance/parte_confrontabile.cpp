@@ -10,7 +10,6 @@ namespace {
 constexpr size_t kNoteMinime = 8;
 constexpr double kTolleranzaQuota = 0.15;
 
-bool NotaSuonata(const TEventoMidi& e) { return e.Tipo == 0x90 && e.Dato2 > 0; }
 
 struct TParte {
     TArrayEventi Note;
@@ -25,7 +24,7 @@ TParte ParteDelCanale(const TArrayEventi& eventi, int32_t canale) {
     for (const TEventoMidi& e : eventi) {
         if (e.Canale != canale) continue;
         if (e.Tipo == 0xC0 && primaNota) ultimoProgramma = e.Dato1;
-        if (!NotaSuonata(e)) continue;
+        if (!e.ENotaOn()) continue;
         if (primaNota) parte.Programma = ultimoProgramma;
         primaNota = false;
         parte.Note.push_back(e);
@@ -61,7 +60,7 @@ bool ParteConfrontabile(const std::string& midiBrano, const std::string& midiRen
     }
     if (divisioneA == 0 || divisioneA != divisioneB) return false;
     for (const TEventoMidi& e : eventiB) {
-        if (NotaSuonata(e) && e.Canale != canale) return false;
+        if (e.ENotaOn() && e.Canale != canale) return false;
     }
     OrdinaEventi(eventiA);
     OrdinaEventi(eventiB);

@@ -17,8 +17,8 @@ uint32_t Le32(const uint8_t* d) {
 }
 
 bool NotaDaTenere(const TEventoMidi& e, int32_t classe, bool rigido) {
-    if (e.Tipo != 0x80 && e.Tipo != 0x90 && e.Tipo != 0xA0) return true;
-    if (e.Canale != 9) return false;
+    if (!e.ENota() && e.Tipo != 0xA0) return true;
+    if (e.Canale != kCanaleBatteria) return false;
     const int32_t k = ClasseNotaBatteria(e.Dato1);
     return k == classe || (!rigido && classe == 2 && (k == 3 || k == 4));
 }

@@ -5,6 +5,7 @@
 
 #include "balance/curve_ruoli.h"
 #include "balance/rapporti_ruoli_comuni.h"
+#include "midi/evento_midi.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ double MedianaONa(const TProfiloLoudness& valori) { return valori.empty() ? kNes
 
 void Riferimenti(TDiagnosi& d) {
     for (size_t k = 0; k < d.Stem.size(); ++k) {
-        if (d.Canali[k] != 9) continue;
+        if (d.Canali[k] != kCanaleBatteria) continue;
         TProfiloLoudness livelli;
         for (size_t j = 0; k < d.Profili.size() && j < d.Profili[k].size(); ++j) {
             const TRuoloLocale* r = d.Ruolo(k, j / 10);
@@ -87,7 +88,7 @@ TConfronti Confronti(const TDiagnosi& d, size_t j, double v) {
         const double l = d.Livello(altro, j);
         const TRuoloLocale* r = d.Ruolo(altro, s);
         if (r == nullptr || !r->Attivo || LivelloSilenzioso(l)) continue;
-        if (d.Canali[altro] != 9 && (r->Ruolo == rmAccompagnamento || r->Ruolo == rmBase) && r->Confidenza >= 0.8) {
+        if (d.Canali[altro] != kCanaleBatteria && (r->Ruolo == rmAccompagnamento || r->Ruolo == rmBase) && r->Confidenza >= 0.8) {
             accompagnamento.push_back(l);
         }
         if (EFraseSolista(*r)) {

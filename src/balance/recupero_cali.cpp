@@ -66,7 +66,7 @@ bool StesseNote(const TAnalisiCali& a, int32_t canale, double t0) {
     std::vector<double> velPrima, velDopo, notePrima, noteDopo;
     for (size_t j = 0; j < a.Eventi.size() && j < a.Tempi.size(); ++j) {
         const TEventoMidi& e = a.Eventi[j];
-        if (e.Canale != canale || e.Tipo != 0x90 || e.Dato2 == 0) continue;
+        if (e.Canale != canale || !e.ENotaOn()) continue;
         const double t = a.Tempi[j];
         if (t >= t0 - kIntorno && t < t0 - kMargine) {
             velPrima.push_back(e.Dato2);
@@ -156,7 +156,7 @@ bool PreparaAnalisiCali(const std::string& midi, TAnalisiCali& analisi) {
 
 TCaliAudio RilevaCaliAudio(const TAnalisiCali& analisi, int32_t canale, const TProfiloLoudness& profilo) {
     TCaliAudio cali;
-    if (canale < 0 || canale > 15 || canale == 9 || profilo.empty()) return cali;
+    if (canale < 0 || canale > 15 || canale == kCanaleBatteria || profilo.empty()) return cali;
     int32_t volume = 100;
     int32_t espressione = 127;
     int32_t programma = 0;

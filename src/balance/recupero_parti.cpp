@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "midi/evento_midi.h"
 #include "platform/cede_ui.h"
 #include "platform/formato_numeri.h"
 
@@ -40,8 +41,8 @@ struct TStatoMaschera {
 
 void ConsumaEvento(const TEventoMidi& e, double t, int32_t canale, int32_t guida, TStatoMaschera& s,
                    bool& guidaAttiva) {
-    const bool noteOn = e.Tipo == 0x90 && e.Dato2 > 0;
-    const bool noteOff = e.Tipo == 0x80 || (e.Tipo == 0x90 && e.Dato2 == 0);
+    const bool noteOn = e.ENotaOn();
+    const bool noteOff = e.ENotaOff();
     const size_t tasto = e.Dato1 & 0x7F;
     if (e.Canale == guida && noteOn) ++s.NoteGuida[tasto];
     if (e.Canale == guida && noteOff) {
@@ -88,7 +89,7 @@ bool ContinuaBilanciamento(const TControlliBilanciamento& controlli) {
 
 TMascheraParte MascheraRecuperoParte(const TArrayEventi& eventi, const TTempiCali& tempi, int32_t canale,
                                      int32_t canaleGuida, int32_t finestre) {
-    if (canale < 0 || canale > 15 || canale == 9 || canale == canaleGuida || finestre <= 0) return {};
+    if (canale < 0 || canale > 15 || canale == kCanaleBatteria || canale == canaleGuida || finestre <= 0) return {};
     const size_t n = static_cast<size_t>(finestre);
     TMascheraParte maschera(n, false);
     std::vector<bool> guida(n, false);

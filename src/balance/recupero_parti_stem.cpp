@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "analysis/bilancia_livelli.h"
+#include "midi/evento_midi.h"
 #include "platform/core_cpu.h"
 #include "soundfonts/opcode_sfz.h"
 #include "audio/stato_mixer.h"
@@ -103,7 +104,7 @@ void MisuraStem(TLavoroParti& x, const std::vector<bool>& attivi) {
     x.Programmi.assign(n, -1);
     x.Idonei.assign(n, false);
     for (size_t i = 0; i < n; ++i) {
-        x.Programmi[i] = CanaleStemFinale(x.Stem[i]) == 9 ? 128 : ProgrammaStemGriglia(x.Stem[i], x.Controlli.Griglia);
+        x.Programmi[i] = CanaleStemFinale(x.Stem[i]) == kCanaleBatteria ? 128 : ProgrammaStemGriglia(x.Stem[i], x.Controlli.Griglia);
         x.Idonei[i] = i < attivi.size() && attivi[i] && i < x.Profili.size();
         if (!x.Idonei[i]) continue;
         const double griglia = 20.0 * std::log10(GuadagnoGrigliaStem(x.Stem[i], x.Controlli.Griglia,

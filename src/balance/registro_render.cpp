@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "midi/evento_midi.h"
 #include "midi/nome_temp.h"
 
 namespace fs = std::filesystem;
@@ -41,7 +42,7 @@ void RegistraRenderParte(const std::string& eseguibile, const std::vector<std::s
                          const std::string& midi, const std::string& chiave, int32_t canale, double guadagno,
                          bool motoreZero) {
     std::error_code errore;
-    if (eseguibile.empty() || canale < 0 || canale > 15 || canale == 9 || !(guadagno > 0.0)) return;
+    if (eseguibile.empty() || canale < 0 || canale > 15 || canale == kCanaleBatteria || !(guadagno > 0.0)) return;
     if (midi.empty() || !fs::is_regular_file(midi, errore)) return;
     const int32_t posMidi = IndiceArgomento(argomenti, midi);
     int32_t opzione = IndiceArgomento(argomenti, "-F");

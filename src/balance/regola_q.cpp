@@ -9,6 +9,7 @@
 #include "balance/regola_q_interno.h"
 #include "balance/regole_contesto.h"
 #include "balance/regole_volume.h"
+#include "midi/evento_midi.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ int32_t FineIntro(const std::vector<TStemQ>& stem, const TProfiloLoudness& batte
     for (size_t w = 0; w < finestre; ++w) {
         int32_t insieme = 0;
         for (size_t i = 0; i < stem.size(); ++i) {
-            const bool melodico = stem[i].Canale >= 0 && stem[i].Canale <= 15 && stem[i].Canale != 9;
+            const bool melodico = stem[i].Canale >= 0 && stem[i].Canale <= 15 && stem[i].Canale != kCanaleBatteria;
             const TProfiloLoudness& p = *stem[i].Profilo;
             insieme += melodico && w < p.size() && FinestraValidaQ(p[w]);
         }
@@ -229,7 +230,7 @@ bool CalcolaLimitiPicchiAcustici(const std::vector<std::string>& stem, const TPr
         if (p.empty()) continue;
         curve[i].assign(p.size(), 0.0);
         finestre = std::max(finestre, p.size());
-        if (stemQ[i].Canale == 9) batteria = static_cast<int32_t>(i);
+        if (stemQ[i].Canale == kCanaleBatteria) batteria = static_cast<int32_t>(i);
     }
     const std::string prefisso = "regola Q limita picchi canali (idx1/idx2): ";
     if (batteria < 0) {
@@ -243,7 +244,7 @@ bool CalcolaLimitiPicchiAcustici(const std::vector<std::string>& stem, const TPr
         return false;
     }
     for (TStemQ& s : stemQ) {
-        if (s.Canale >= 0 && s.Canale <= 15 && s.Canale != 9) {
+        if (s.Canale >= 0 && s.Canale <= 15 && s.Canale != kCanaleBatteria) {
             s.Mediana = MedianaValide(*s.Profilo, 0, static_cast<int32_t>(s.Profilo->size()) - 1, kValideMinime);
         }
     }
@@ -253,7 +254,7 @@ bool CalcolaLimitiPicchiAcustici(const std::vector<std::string>& stem, const TPr
     TConteggiQ k;
     for (size_t i = 0; i < stem.size(); ++i) {
         const int32_t c = stemQ[i].Canale;
-        if (stemQ[i].Profilo->empty() || c < 0 || c > 15 || c == 9) continue;
+        if (stemQ[i].Profilo->empty() || c < 0 || c > 15 || c == kCanaleBatteria) continue;
         LimitaStem(*stemQ[i].Profilo, c, i, tetto, intro, curve[i], k);
     }
     rapporto = Rapporto(k, tetto, intro);

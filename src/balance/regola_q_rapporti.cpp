@@ -7,6 +7,7 @@
 #include "balance/regola_q.h"
 #include "balance/regola_q_interno.h"
 #include "balance/rapporti_ruoli_comuni.h"
+#include "midi/evento_midi.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void SalvaVerificaPicchiDopo(const std::string& percorsoVerifica, const std::vec
             "tipo\tcanale\tinizio_sec\tfine_sec\tfinestre_attive\tsopra110_prima\tsopra110_dopo\tmediana_dopo_pct\tmax_dopo_pct"};
         for (size_t i = 0; i < stem.size() && i < prima.size() && i < dopo.size(); ++i) {
             const int32_t c = CanaleDaStem(stem[i]);
-            if (c >= 0 && c != 9) VerificaStem(prima[i], dopo[i], c, righe);
+            if (c >= 0 && c != kCanaleBatteria) VerificaStem(prima[i], dopo[i], c, righe);
         }
         ScriviRigheRapporto(percorsoVerifica, righe);
     } catch (const std::exception&) {

@@ -6,6 +6,7 @@
 #include "balance/curve_ruoli.h"
 #include "balance/regole_contesto.h"
 #include "balance/regole_volume.h"
+#include "midi/evento_midi.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::optional<double> RiferimentoAltri(const TContestoRuoli& x, int32_t i, int32
         const TRuoloLocale* r = SecondoCanale(x, c, w);
         if (r != nullptr && r->Ruolo == rmProtagonista) continue;
         double statico = 0.0;
-        if ((c == 9 || EBasso(x.Programmi[static_cast<size_t>(j)])) && GuadagnoStatico(x, j, statico)) livello += statico;
+        if ((c == kCanaleBatteria || EBasso(x.Programmi[static_cast<size_t>(j)])) && GuadagnoStatico(x, j, statico)) livello += statico;
         somma += std::pow(10.0, livello / 10.0);
         alcuno = true;
     }
@@ -170,7 +171,7 @@ void RegolaBaseRuoli(TContestoRuoli& x) {
         }
         const int32_t c = x.Canali[k];
         if (k >= x.Profili.size() || k >= x.Programmi.size() || k >= x.Misurati.size() || !x.Misurati[k] || c < 0 ||
-            c == 9) {
+            c == kCanaleBatteria) {
             continue;
         }
         if (EBasso(x.Programmi[k]) && !ProtagonistaAlmenoUnSecondo(x, c)) continue;

@@ -6,6 +6,7 @@
 #include "balance/curve_ruoli.h"
 #include "balance/regole_contesto.h"
 #include "balance/regole_volume.h"
+#include "midi/evento_midi.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::string FileDellaMappa(const std::string& fileMidi) {
 double MedianaBatteria(const TContestoRuoli& x) {
     TProfiloLoudness livelli;
     for (int32_t i = 0; i < NumeroStem(x); ++i) {
-        if (x.Canali[static_cast<size_t>(i)] != 9 || static_cast<size_t>(i) >= x.Profili.size()) continue;
+        if (x.Canali[static_cast<size_t>(i)] != kCanaleBatteria || static_cast<size_t>(i) >= x.Profili.size()) continue;
         const int32_t finestre = static_cast<int32_t>(x.Profili[static_cast<size_t>(i)].size());
         for (int32_t w = 0; w < finestre; ++w) {
             double livello = 0.0;

@@ -6,6 +6,7 @@
 #include "balance/curve_ruoli.h"
 #include "balance/regole_contesto.h"
 #include "balance/regole_volume.h"
+#include "midi/evento_midi.h"
 #include "platform/formato_numeri.h"
 
 namespace {
@@ -84,7 +85,7 @@ bool RiferimentoAccompagnamento(const TContestoRuoli& x, int32_t w, double& rife
     TProfiloLoudness livelli;
     for (int32_t i = 0; i < NumeroStem(x); ++i) {
         const int32_t c = x.Canali[static_cast<size_t>(i)];
-        if (c < 0 || c > 15 || c == 9) continue;
+        if (c < 0 || c > 15 || c == kCanaleBatteria) continue;
         const TRuoloLocale* r = SecondoCanale(x, c, w);
         double livello = 0.0;
         if (r == nullptr || !r->Attivo || (r->Ruolo != rmAccompagnamento && r->Ruolo != rmBase) || r->Confidenza < 0.8 ||

@@ -4,6 +4,7 @@
 
 #include "balance/curve_ruoli.h"
 #include "balance/regole_contesto.h"
+#include "midi/evento_midi.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct TGuadagniIniziali {
 
 bool FinestraPrimoPiano(const TContestoRuoli& x, int32_t i, int32_t w) {
     const int32_t c = x.Canali[static_cast<size_t>(i)];
-    if (c < 0 || c > 15 || c == 9 || c == x.CanaleGuida) return false;
+    if (c < 0 || c > 15 || c == kCanaleBatteria || c == x.CanaleGuida) return false;
     const TRuoloLocale* r = SecondoCanale(x, c, w);
     double livello = 0.0;
     return r != nullptr && r->Attivo && !EFraseSolista(*r) && !r->CandidatoLungoIncerto && r->Ruolo != rmBase &&
@@ -41,7 +42,7 @@ double RiferimentoFinestra(const TContestoRuoli& x, const TGuadagniIniziali& g0,
         if (r == nullptr || !r->Attivo || r->Ruolo == rmProtagonista || !LivelloUdibile(x, j, v, livello)) continue;
         const double sentito = livello + g0(j, v);
         somma += std::pow(10.0, sentito / 10.0);
-        if (c != 9 && (r->Ruolo == rmIncerto || r->Ruolo == rmAccompagnamento)) accompagnamento.push_back(sentito);
+        if (c != kCanaleBatteria && (r->Ruolo == rmIncerto || r->Ruolo == rmAccompagnamento)) accompagnamento.push_back(sentito);
     }
     if (!guida && accompagnamento.size() >= 2) return MedianaInviluppo(accompagnamento);
     return somma > 0.0 ? 10.0 * std::log10(somma) : -120.0;

@@ -3,6 +3,7 @@
 
 #include "balance/curve_ruoli.h"
 #include "balance/regole_contesto.h"
+#include "midi/evento_midi.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ bool AccompagnamentoOIncerto(const TRuoloLocale* r) {
 
 bool CanaleMelodico(const TContestoRuoli& x, int32_t i) {
     const int32_t c = x.Canali[static_cast<size_t>(i)];
-    return c >= 0 && c <= 15 && c != 9;
+    return c >= 0 && c <= 15 && c != kCanaleBatteria;
 }
 
 // Level plus curve over the stem's audible windows.
@@ -52,7 +53,7 @@ void FasciaStem(TContestoRuoli& x, int32_t i) {
 bool Isolato(const TContestoRuoli& x, int32_t i, int32_t w) {
     for (int32_t j = 0; j < NumeroStem(x); ++j) {
         const int32_t c = x.Canali[static_cast<size_t>(j)];
-        if (j == i || c == 9) continue;
+        if (j == i || c == kCanaleBatteria) continue;
         const TRuoloLocale* r = SecondoCanale(x, c, w);
         int32_t programma = -1;
         const bool basso = ProgrammaStem(x, j, programma) && EBasso(programma);
@@ -115,7 +116,7 @@ void RegolaArmonicoIsolato(TContestoRuoli& x) {
 void RegolaArchiSottoBatteria(TContestoRuoli& x) {
     int32_t batteria = -1;
     for (int32_t i = 0; i < NumeroStem(x); ++i) {
-        if (x.Canali[static_cast<size_t>(i)] == 9) batteria = i;
+        if (x.Canali[static_cast<size_t>(i)] == kCanaleBatteria) batteria = i;
     }
     if (batteria < 0 || x.Inviluppi[static_cast<size_t>(batteria)].empty()) return;
     const TProfiloLoudness livelliBatteria = LivelliSentiti(x, batteria);
@@ -125,7 +126,7 @@ void RegolaArchiSottoBatteria(TContestoRuoli& x) {
         int32_t programma = -1;
         TProfiloLoudness& curva = x.Inviluppi[static_cast<size_t>(i)];
         const int32_t c = x.Canali[static_cast<size_t>(i)];
-        if (c < 0 || c == 9 || curva.empty() || !ProgrammaStem(x, i, programma) || !EArchiPad(programma)) continue;
+        if (c < 0 || c == kCanaleBatteria || curva.empty() || !ProgrammaStem(x, i, programma) || !EArchiPad(programma)) continue;
         const TProfiloLoudness valori = LivelliSentiti(x, i);
         if (valori.size() < kFinestreMinime) continue;
         const double taglio = std::min(12.0, MedianaInviluppo(valori) - (dm - 3.0));

@@ -3,6 +3,7 @@
 
 #include "balance/curve_ruoli.h"
 #include "balance/regole_contesto.h"
+#include "midi/evento_midi.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ void GuadagnoGruppo(const TContestoRuoli& x, const TGruppoSegmenti& g, const std
 bool StemConFrasi(const TContestoRuoli& x, int32_t i) {
     const int32_t c = x.Canali[static_cast<size_t>(i)];
     int32_t programma = 0;
-    return c >= 0 && c != 9 && c != x.CanaleGuida && ProgrammaStem(x, i, programma) && programma < 120;
+    return c >= 0 && c != kCanaleBatteria && c != x.CanaleGuida && ProgrammaStem(x, i, programma) && programma < 120;
 }
 
 void ApplicaGuadagni(TContestoRuoli& x, const std::vector<double>& rialzi, const TFinestreGruppi& f) {
@@ -269,7 +270,7 @@ int32_t AbbassaAccompagnamento(TContestoRuoli& x, const TFinestreGruppi& f) {
         const int32_t c = x.Canali[static_cast<size_t>(i)];
         int32_t programma = 0;
         const bool escluso = ProgrammaStem(x, i, programma) && (EBasso(programma) || programma >= 120);
-        if (c < 0 || c > 15 || c == 9 || c == x.CanaleGuida || escluso || RiferimentoManualeAttivo(c)) continue;
+        if (c < 0 || c > 15 || c == kCanaleBatteria || c == x.CanaleGuida || escluso || RiferimentoManualeAttivo(c)) continue;
         TProfiloLoudness& curva = x.Inviluppi[static_cast<size_t>(i)];
         const size_t marcate = f.GruppoCerto.size();
         for (size_t w = 0; w < curva.size(); ++w) {

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "balance/regole_contesto.h"
+#include "midi/evento_midi.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ constexpr int32_t kPonteMassimo = 10;
 // A stem whose solo phrases count: a melodic channel that is not the guide, program below 120.
 bool StemSolista(const TContestoRuoli& x, int32_t i, int32_t& programma) {
     const int32_t c = x.Canali[static_cast<size_t>(i)];
-    return c >= 0 && c <= 15 && c != 9 && c != x.CanaleGuida && ProgrammaStem(x, i, programma) && programma < 120;
+    return c >= 0 && c <= 15 && c != kCanaleBatteria && c != x.CanaleGuida && ProgrammaStem(x, i, programma) && programma < 120;
 }
 
 bool AccompagnamentoAttivoCerto(const TContestoRuoli& x, int32_t c, int32_t w) {

@@ -3,6 +3,7 @@
 
 #include "balance/curve_ruoli.h"
 #include "balance/regole_contesto.h"
+#include "midi/evento_midi.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ void RegolaCandidatiIncerti(TContestoRuoli& x) {
     TConteggiI k;
     for (int32_t i = 0; i < NumeroStem(x); ++i) {
         const int32_t c = x.Canali[static_cast<size_t>(i)];
-        if (c < 0 || c > 15 || c == 9 || static_cast<size_t>(i) >= x.Profili.size() ||
+        if (c < 0 || c > 15 || c == kCanaleBatteria || static_cast<size_t>(i) >= x.Profili.size() ||
             x.Inviluppi[static_cast<size_t>(i)].empty() || RiferimentoManualeAttivo(c)) {
             continue;
         }

@@ -3,6 +3,7 @@
 
 #include "balance/curve_ruoli.h"
 #include "balance/regole_contesto.h"
+#include "midi/evento_midi.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ bool FinestraSostenuta(const TContestoRuoli& x, int32_t i, int32_t w) {
     const int32_t c = x.Canali[static_cast<size_t>(i)];
     const TRuoloLocale* r = SecondoCanale(x, c, w);
     double valore = 0.0;
-    return c != 9 && r != nullptr && r->Attivo && (r->Ruolo == rmIncerto || AccompagnamentoCerto(*r)) &&
+    return c != kCanaleBatteria && r != nullptr && r->Attivo && (r->Ruolo == rmIncerto || AccompagnamentoCerto(*r)) &&
            ValoreSostenuto(x, i, w, valore);
 }
 
@@ -47,7 +48,7 @@ bool MedianaAltroAccompagnamento(const TContestoRuoli& x, const TCurveIniziali& 
         const int32_t c = x.Canali[static_cast<size_t>(j)];
         const TRuoloLocale* r = SecondoCanale(x, c, w);
         double p = 0.0;
-        if (j == i || c == 9 || r == nullptr || !r->Attivo || r->Ruolo == rmProtagonista || r->Ruolo == rmBase ||
+        if (j == i || c == kCanaleBatteria || r == nullptr || !r->Attivo || r->Ruolo == rmProtagonista || r->Ruolo == rmBase ||
             !ValoreSostenuto(x, j, w, p)) {
             continue;
         }

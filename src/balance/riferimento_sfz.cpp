@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "analysis/limita_punte.h"
+#include "midi/evento_midi.h"
 #include "services/cartelle.h"
 #include "balance/guadagno_stem.h"
 #include "balance/misura_loudness_stem.h"
@@ -45,7 +46,7 @@ struct TRiferimento {
     std::vector<double> G{};
     std::vector<bool> Bersaglio{};
 
-    bool Melodico(size_t i) const { return Canali[i] >= 0 && Canali[i] != 9; }
+    bool Melodico(size_t i) const { return Canali[i] >= 0 && Canali[i] != kCanaleBatteria; }
     bool HaProfilo(size_t i) const { return i < Profili.size() && !Profili[i].empty(); }
     int32_t Programma(size_t i) const { return ProgrammaGriglia(Griglia, Canali[i]); }
 };
@@ -53,7 +54,7 @@ struct TRiferimento {
 void PreparaStem(TRiferimento& x, const std::vector<std::string>& stem, const TControlliBilanciamento& controlli) {
     for (size_t i = 0; i < stem.size(); ++i) {
         x.Canali.push_back(CanaleDaStem(stem[i]));
-        if (x.Canali[i] == 9) x.Batteria = static_cast<int32_t>(i);
+        if (x.Canali[i] == kCanaleBatteria) x.Batteria = static_cast<int32_t>(i);
         const double lineare = GuadagnoGrigliaStem(stem[i], controlli.Griglia, controlli.CursoreBatteria);
         x.Utente.push_back(20.0 * std::log10(lineare) + CompensazioneStemGriglia(stem[i], controlli.Griglia));
     }
@@ -62,8 +63,8 @@ void PreparaStem(TRiferimento& x, const std::vector<std::string>& stem, const TC
 void RiferimentoBatteria(TRiferimento& x) {
     if (x.Batteria < 0 || !x.HaProfilo(static_cast<size_t>(x.Batteria))) return;
     x.Md = MedianaProfiloValido(x.Profili[static_cast<size_t>(x.Batteria)], x.Cd);
-    if (x.Credibile[9] && x.Cd >= kFinestreMinime && !std::isnan(x.Md)) {
-        x.Rd = x.Md - x.Utente[static_cast<size_t>(x.Batteria)] - x.Nominale[9];
+    if (x.Credibile[kCanaleBatteria] && x.Cd >= kFinestreMinime && !std::isnan(x.Md)) {
+        x.Rd = x.Md - x.Utente[static_cast<size_t>(x.Batteria)] - x.Nominale[kCanaleBatteria];
     }
 }
 
@@ -111,7 +112,7 @@ void SpostaBatteria(TRiferimento& x) {
     if (x.Batteria < 0) return;
     TProfiloLoudness& p = x.Profili[static_cast<size_t>(x.Batteria)];
     if (!std::isnan(x.Rd)) {
-        const double a = x.R + x.Nominale[9] - x.Md;
+        const double a = x.R + x.Nominale[kCanaleBatteria] - x.Md;
         if (std::fabs(a) > 0.05) {
             for (double& v : p) {
                 if (!std::isnan(v) && v > -65.0) v += a;

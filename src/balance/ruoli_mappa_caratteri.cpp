@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "balance/ruoli_mappa_interno.h"
+#include "midi/evento_midi.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void TempoCoperto(const std::vector<TNotaRuolo>& note, TCaratteri& caratteri, in
 
 void AttacchiInsieme(const TAnalisiRuoli& analisi, std::vector<TAttaccoGruppo>& gruppi) {
     for (const TNotaRuolo& nota : analisi.Note) {
-        if (nota.Canale == analisi.CanaleGuida || nota.Canale == 9 || nota.Programma >= 120) continue;
+        if (nota.Canale == analisi.CanaleGuida || nota.Canale == kCanaleBatteria || nota.Programma >= 120) continue;
         const uint16_t bit = static_cast<uint16_t>(1u << nota.Canale);
         if (!gruppi.empty() && nota.Inizio - gruppi.back().Tempo <= kTolleranzaAttacco) {
             TAttaccoGruppo& g = gruppi.back();

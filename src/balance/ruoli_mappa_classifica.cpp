@@ -3,6 +3,7 @@
 #include <bitset>
 
 #include "balance/ruoli_mappa_interno.h"
+#include "midi/evento_midi.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TGrandezze Grandezze(TClassifica& k, int32_t c, int32_t s) {
         const TCarattere& x = a.Caratteri[static_cast<size_t>(altro)][static_cast<size_t>(s)];
         if (x.TempoNote <= kAltroSuona) continue;
         ++g.Altri;
-        if (altro != 9 && x.Programma < 120 && x.TempoNote / std::max(x.TempoCoperto, 0.001) <= 1.2) ++g.AltreLinee;
+        if (altro != kCanaleBatteria && x.Programma < 120 && x.TempoNote / std::max(x.TempoCoperto, 0.001) <= 1.2) ++g.AltreLinee;
     }
     g.Canta = k.GuidaCanta[static_cast<size_t>(s)];
     g.Muta = k.GuidaMuta[static_cast<size_t>(s)];
@@ -140,7 +141,7 @@ TRuoloLocale Classifica(TClassifica& k, int32_t c, int32_t s) {
     const TCarattere& car = a.Caratteri[static_cast<size_t>(c)][static_cast<size_t>(s)];
     if (car.TempoNote <= 0.08) return TRuoloLocale{};
     if (car.ProgrammiMisti) return Verdetto(rmIncerto, 0.0);
-    if (c == 9) return Verdetto(rmBase, 1.0);
+    if (c == kCanaleBatteria) return Verdetto(rmBase, 1.0);
 
     const TGrandezze g = Grandezze(k, c, s);
     const TFiguraAttacchi& f = g.Figura;
@@ -220,6 +221,6 @@ void ClassificaRuoli(const TAnalisiRuoli& analisi, const TFrasiRuoli& frasi, TMa
         for (int32_t s = 0; s < analisi.Secondi; ++s) ruoli[static_cast<size_t>(s)] = Classifica(k, c, s);
     }
     for (int32_t c = 0; c < 16; ++c) {
-        if (c != analisi.CanaleGuida && c != 9) UnisciSequenze(k, c, mappa[static_cast<size_t>(c)]);
+        if (c != analisi.CanaleGuida && c != kCanaleBatteria) UnisciSequenze(k, c, mappa[static_cast<size_t>(c)]);
     }
 }

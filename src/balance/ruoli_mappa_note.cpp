@@ -81,7 +81,7 @@ void LeggiNoteRuoli(const TArrayEventi& eventiOrdinati, uint16_t divisione, std:
         tickPrecedente = e.Tick;
         if (e.Tipo == 0xFF) {
             if (e.TipoMeta == 0x51 && e.Dati.size() == 3) tempo = (e.Dati[0] << 16) | (e.Dati[1] << 8) | e.Dati[2];
-        } else if (e.Tipo >= 0x80 && e.Tipo < 0xF0 && e.Canale < 16) {
+        } else if (e.EMessaggioCanale()) {
             lettura.Evento(e);
         }
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "midi/evento_midi.h"
+
 namespace {
 
 constexpr int64_t kLimiteSpostamento = 3001;
@@ -16,13 +18,13 @@ std::string RigaLog(size_t numero, int64_t prima, int64_t dopo) {
 
 }  // namespace
 
-bool CanaleGuidaValido(int32_t canale) { return canale >= 0 && canale <= 15 && canale != 9; }
+bool CanaleGuidaValido(int32_t canale) { return canale >= 0 && canale <= 15 && canale != kCanaleBatteria; }
 
 TAttacchiMelodia AttacchiMelodia(const TArrayEventi& eventi, int32_t canaleGuida, const TMappaTempiTesti& tempi) {
     TAttacchiMelodia attacchi;
     if (!CanaleGuidaValido(canaleGuida)) return attacchi;
     for (const TEventoMidi& e : eventi) {
-        if (e.Tipo == 0x90 && e.Dato2 > 0 && e.Canale == canaleGuida) attacchi.push_back(TickInMs(tempi, e.Tick));
+        if (e.ENotaOn() && e.Canale == canaleGuida) attacchi.push_back(TickInMs(tempi, e.Tick));
     }
     return attacchi;
 }

@@ -9,7 +9,8 @@ namespace {
 constexpr int64_t kLontano = -100000;
 constexpr int64_t kFinestraComando = 32;
 
-bool EController(const TEventoMidi& e, uint8_t numero) { return e.Tipo == 0xB0 && e.Canale == 0 && e.Dato1 == numero; }
+// M-Live sends its lyric commands on the first channel only.
+bool EController(const TEventoMidi& e, uint8_t numero) { return e.Canale == 0 && e.EControllo(numero); }
 
 // The kind of an M-Live SysEx block, -1 for any other event.
 int32_t TipoBloccoMLive(const TEventoMidi& e) {

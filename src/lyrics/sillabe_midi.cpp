@@ -8,7 +8,7 @@ constexpr uint8_t kMetaLyric = 0x05;
 TSillabeMLive EventiTesto(const TArrayEventi& eventi, uint8_t tipoMeta, bool soloTestiKar) {
     TSillabeMLive sillabe;
     for (const TEventoMidi& e : eventi) {
-        if (e.Tipo != 0xFF || e.TipoMeta != tipoMeta) continue;
+        if (!e.EMeta(tipoMeta)) continue;
         std::string testo(e.Dati.begin(), e.Dati.end());
         if (soloTestiKar && (testo.empty() || testo[0] == '@')) continue;
         if (!sillabe.empty() && sillabe.back().Tick == e.Tick && sillabe.back().Testo == testo) continue;

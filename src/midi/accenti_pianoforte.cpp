@@ -29,7 +29,7 @@ bool AmmorbidisciAccenti(TFileMidiTracce& file) {
     for (TArrayEventi& traccia : file.Tracce) {
         CedeUI();
         for (TEventoMidi& e : traccia) {
-            if (e.Tipo != 0x90 || e.Dato2 <= kSogliaAccento || e.Canale == 9 || programmi[e.Canale & 0x0F] > 7) continue;
+            if (!e.ENotaOn() || e.Dato2 <= kSogliaAccento || e.Canale == kCanaleBatteria || programmi[e.Canale & 0x0F] > 7) continue;
             const int64_t nuova =
                 kSogliaAccento + platform::Arrotonda((e.Dato2 - kSogliaAccento) * kCompressioneAccento);
             if (nuova >= e.Dato2) continue;

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
+
 namespace {
 
-bool ENotaOn(const TEventoMidi& e) { return e.Tipo == 0x90 && e.Dato2 > 0; }
-bool ENotaOff(const TEventoMidi& e) { return e.Tipo == 0x80 || (e.Tipo == 0x90 && e.Dato2 == 0); }
 
 }  // namespace
 
@@ -14,16 +13,16 @@ void RuoliCanali(const TArrayEventi& eventi, std::array<int32_t, 16>& ruoli) {
     std::array<int64_t, 16> conteggio{}, somma{};
     for (const TEventoMidi& e : eventi) {
         const size_t c = e.Canale & 0x0F;
-        if (ENotaOn(e)) {
+        if (e.ENotaOn()) {
             massimo[c] = std::max(massimo[c], ++suonanti[c]);
             somma[c] += e.Dato1;
             ++conteggio[c];
-        } else if (ENotaOff(e) && suonanti[c] > 0) {
+        } else if (e.ENotaOff() && suonanti[c] > 0) {
             --suonanti[c];
         }
     }
     for (size_t c = 0; c < 16; ++c) {
-        if (c == 9) ruoli[c] = rcBatteria;
+        if (c == kCanaleBatteria) ruoli[c] = rcBatteria;
         else if (conteggio[c] == 0) ruoli[c] = rcNessuno;
         else if (somma[c] / conteggio[c] <= 48) ruoli[c] = rcBasso;
         else if (massimo[c] >= 3) ruoli[c] = rcAccordi;
@@ -50,10 +49,10 @@ void AnalisiLegato(const TArrayEventi& eventi, uint16_t divisione, std::array<in
         const size_t n = e.Dato1 & 0x7F;
         if (e.Tipo == 0xC0 && primiProgrammi[c] == -1) {
             primiProgrammi[c] = e.Dato1;
-        } else if (ENotaOn(e)) {
+        } else if (e.ENotaOn()) {
             inizio[c][n] = e.Tick;
             aperta[c][n] = true;
-        } else if (ENotaOff(e) && aperta[c][n]) {
+        } else if (e.ENotaOff() && aperta[c][n]) {
             ++note[c];
             if (e.Tick - inizio[c][n] >= soglia) ++lunghe[c];
             aperta[c][n] = false;

@@ -40,15 +40,15 @@ TCanaleBasso LeggiCanale(const TArrayEventi& traccia, uint8_t canale) {
     std::array<std::deque<size_t>, 128> aperte;
     for (size_t i = 0; i < traccia.size(); ++i) {
         const TEventoMidi& e = traccia[i];
-        if (!DelCanale(e, canale)) continue;
+        if (!e.DelCanale(canale)) continue;
         AggiornaRangeBend(range, e);
         const uint8_t numero = e.Dato1 & 0x7F;
         if (EBend(e)) {
             const float semitoni = static_cast<float>(range.Semitoni * ValoreBend(e)) * (1.0f / 8192.0f);
             c.Bend.push_back({e.Tick, semitoni});
-        } else if (ENotaAccesa(e)) {
+        } else if (e.ENotaOn()) {
             aperte[numero].push_back(i);
-        } else if (ENotaSpenta(e) && !aperte[numero].empty()) {
+        } else if (e.ENotaOff() && !aperte[numero].empty()) {
             const size_t on = aperte[numero].front();
             aperte[numero].pop_front();
             c.Note.push_back({on, i, traccia[on].Tick, e.Tick, numero});

@@ -12,13 +12,9 @@
 
 namespace {
 
-constexpr uint8_t kCanaleBatteria = 9;
 
-bool EventoBatteria(const TEventoMidi& e) { return e.Tipo < 0xF0 && e.Canale == kCanaleBatteria; }
 
-bool NotaAccesa(const TEventoMidi& e) { return e.Tipo == 0x90 && e.Dato2 > 0; }
 
-bool NotaSpenta(const TEventoMidi& e) { return e.Tipo == 0x80 || (e.Tipo == 0x90 && e.Dato2 == 0); }
 
 bool CorreggiStereoTraccia(TArrayEventi& traccia) {
     struct TUltimoColpo {
@@ -32,17 +28,17 @@ bool CorreggiStereoTraccia(TArrayEventi& traccia) {
     for (size_t i = 0; i < traccia.size(); ++i) {
         CedeUI();
         TEventoMidi& e = traccia[i];
-        if (!EventoBatteria(e)) continue;
+        if (!e.DelCanale(kCanaleBatteria)) continue;
         TUltimoColpo& colpo = colpi[e.Dato1 & 0x7F];
-        if (e.Tipo == 0xB0 && e.Dato1 == 8) {
+        if (e.EControllo(8)) {
             togli[i] = true;
             cambiato = true;
-        } else if (e.Tipo == 0xB0 && e.Dato1 == 10) {
+        } else if (e.EControllo(10)) {
             if (e.Dato2 < 44 || e.Dato2 > 84) {
                 e.Dato2 = 64;
                 cambiato = true;
             }
-        } else if (NotaAccesa(e)) {
+        } else if (e.ENotaOn()) {
             if (colpo.Indice >= 0 && colpo.Tick == e.Tick) {
                 TEventoMidi& tenuto = traccia[static_cast<size_t>(colpo.Indice)];
                 tenuto.Dato2 = std::max(tenuto.Dato2, e.Dato2);
@@ -53,7 +49,7 @@ bool CorreggiStereoTraccia(TArrayEventi& traccia) {
                 colpo.Tick = e.Tick;
                 colpo.Indice = static_cast<int64_t>(i);
             }
-        } else if (NotaSpenta(e) && colpo.SpegnimentiDaTogliere > 0) {
+        } else if (e.ENotaOff() && colpo.SpegnimentiDaTogliere > 0) {
             togli[i] = true;
             --colpo.SpegnimentiDaTogliere;
         }
@@ -75,7 +71,7 @@ bool ScalaVelocitaNote(TFileMidiTracce& file, std::initializer_list<uint8_t> not
     for (TArrayEventi& traccia : file.Tracce) {
         CedeUI();
         for (TEventoMidi& e : traccia) {
-            if (!EventoBatteria(e) || !NotaAccesa(e) || std::find(note.begin(), note.end(), e.Dato1) == note.end())
+            if (!e.DelCanale(kCanaleBatteria) || !e.ENotaOn() || std::find(note.begin(), note.end(), e.Dato1) == note.end())
                 continue;
             const uint8_t nuova = ScalaVelocita(e.Dato2, fattore);
             cambiato = cambiato || nuova != e.Dato2;

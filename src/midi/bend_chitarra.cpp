@@ -11,7 +11,6 @@
 
 namespace {
 
-bool DelCanale(const TEventoMidi& e, int canale) { return e.Tipo >= 0x80 && e.Tipo < 0xF0 && e.Canale == canale; }
 
 // A run of bends of one sign beyond the near-centre band of +-100.
 struct TGesto {
@@ -35,7 +34,7 @@ void PercorriGesti(TArrayEventi& traccia, int canale, F&& giudica) {
     };
     for (size_t i = 0; i < traccia.size(); ++i) {
         const TEventoMidi& e = traccia[i];
-        if (!DelCanale(e, canale)) continue;
+        if (!e.DelCanale(canale)) continue;
         AggiornaRangeBend(range, e);
         if (!EBend(e)) continue;
         const int32_t v = ValoreBend(e);
@@ -141,7 +140,7 @@ void RimuoviMicroBendChitarra(TArrayEventi& traccia, const TCanaliPasso& canali)
         };
         for (size_t i = 0; i < traccia.size(); ++i) {
             const TEventoMidi& e = traccia[i];
-            if (!DelCanale(e, c)) continue;
+            if (!e.DelCanale(c)) continue;
             AggiornaRangeBend(range, e);
             if (!EBend(e)) continue;
             const int32_t v = ValoreBend(e);

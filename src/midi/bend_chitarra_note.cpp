@@ -14,9 +14,6 @@
 
 namespace {
 
-bool DelCanale(const TEventoMidi& e, int canale) { return e.Tipo >= 0x80 && e.Tipo < 0xF0 && e.Canale == canale; }
-bool NotaAccesa(const TEventoMidi& e) { return e.Tipo == 0x90 && e.Dato2 > 0; }
-bool NotaSpenta(const TEventoMidi& e) { return e.Tipo == 0x80 || (e.Tipo == 0x90 && e.Dato2 == 0); }
 
 constexpr int32_t kCentroLargo = 250;   // still counts as the centre
 constexpr int32_t kBendTenuto = 1000;   // a bend that clearly holds a pitch
@@ -49,15 +46,15 @@ void RampeVersoNote(TContesto& x, int canale) {
     std::ptrdiff_t fermata = -1;
     for (size_t i = 0; i < x.Traccia.size(); ++i) {
         TEventoMidi& e = x.Traccia[i];
-        if (!DelCanale(e, canale)) continue;
-        if (e.Tipo == 0xB0 && e.Dato1 == 1) {
+        if (!e.DelCanale(canale)) continue;
+        if (e.EControllo(1)) {
             e.Dato2 = static_cast<uint8_t>(std::clamp<int64_t>(platform::Arrotonda(e.Dato2 * 0.35), 0, 127));
-        } else if (e.Tipo == 0xB0 && e.Dato1 == 64) {
+        } else if (e.EControllo(64)) {
             e.Dato2 = 0;
         } else if (EBend(e)) {
             if (std::abs(ValoreBend(e)) <= kCentroLargo) fermata = static_cast<std::ptrdiff_t>(bend.size());
             bend.push_back(i);
-        } else if (NotaAccesa(e) && !bend.empty()) {
+        } else if (e.ENotaOn() && !bend.empty()) {
             const size_t ultimo = bend.back();
             if (x.Marcati[ultimo] || std::abs(ValoreBend(x.Traccia[ultimo])) <= kBendTenuto) continue;
             // Marked bends are always above the centre band, so the stop is one or the other.
@@ -95,15 +92,15 @@ void BendInSilenzioEAccordi(TContesto& x, int canale) {
     };
     for (size_t i = 0; i < x.Traccia.size(); ++i) {
         TEventoMidi& e = x.Traccia[i];
-        if (!DelCanale(e, canale)) continue;
-        if (NotaAccesa(e)) {
+        if (!e.DelCanale(canale)) continue;
+        if (e.ENotaOn()) {
             if (sospeso) x.Aggiunti.push_back(CopiaPrima(*sospeso, e, 2));
             sospeso = nullptr;
             ++suonano[e.Dato1 & 0x7F];
             ++totale;
             ultimoAttacco[e.Dato1 & 0x7F] = e.Tick;
             accordoNoto = false;
-        } else if (NotaSpenta(e)) {
+        } else if (e.ENotaOff()) {
             if (suonano[e.Dato1 & 0x7F] == 0) continue;
             --suonano[e.Dato1 & 0x7F];
             --totale;
@@ -150,11 +147,11 @@ void RilasciaResidui(TContesto& x, int canale) {
     std::vector<size_t> bend;
     for (size_t i = 0; i < x.Traccia.size(); ++i) {
         const TEventoMidi& e = x.Traccia[i];
-        if (!DelCanale(e, canale)) continue;
-        if (NotaAccesa(e)) {
+        if (!e.DelCanale(canale)) continue;
+        if (e.ENotaOn()) {
             aperte[e.Dato1 & 0x7F].push_back(note.size());
             note.push_back({i, e.Tick});
-        } else if (NotaSpenta(e)) {
+        } else if (e.ENotaOff()) {
             auto& pila = aperte[e.Dato1 & 0x7F];
             if (pila.empty()) continue;
             note[pila.back()].Fine = e.Tick;
@@ -209,7 +206,7 @@ void PerCanale(TArrayEventi& traccia, const TCanaliPasso& canali, const TMappaTe
     RinumeraOrdine(traccia);
     TContesto x{traccia, mappa, divisione, std::vector<bool>(traccia.size(), false), {}};
     for (int c = 0; c < 16; ++c)
-        if (canali[c] && c != 9) passo(x, c);
+        if (canali[c] && c != kCanaleBatteria) passo(x, c);
     if (!x.Aggiunti.empty()) RicostruisciTraccia(traccia, x.Marcati, std::move(x.Aggiunti));
 }
 

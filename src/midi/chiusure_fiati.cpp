@@ -17,11 +17,10 @@ constexpr int32_t kNessunaTraccia = -1;
 constexpr int32_t kPiuTracce = -2;
 
 bool EMarcatore(const TEventoMidi& e) {
-    return e.Tipo == 0xFF && e.TipoMeta == 0x7F &&
+    return e.EMeta(0x7F) &&
            std::string_view(reinterpret_cast<const char*>(e.Dati.data()), e.Dati.size()) == kMarcatore;
 }
 
-bool DelCanale(const TEventoMidi& e, uint8_t canale) { return e.Tipo >= 0x80 && e.Tipo < 0xF0 && e.Canale == canale; }
 
 // False when the song already carries the marker; otherwise the track of each channel's notes.
 bool TracceDeiCanali(const std::vector<TArrayEventi>& tracce, std::array<int32_t, 16>& traccia) {
@@ -29,7 +28,7 @@ bool TracceDeiCanali(const std::vector<TArrayEventi>& tracce, std::array<int32_t
     for (size_t t = 0; t < tracce.size(); ++t)
         for (const TEventoMidi& e : tracce[t]) {
             if (EMarcatore(e)) return false;
-            if (e.Tipo != 0x90 || e.Dato2 == 0 || e.Canale > 15) continue;
+            if (!e.ENotaOn()) continue;
             int32_t& dove = traccia[e.Canale];
             if (dove == kNessunaTraccia) dove = static_cast<int32_t>(t);
             else if (dove != static_cast<int32_t>(t)) dove = kPiuTracce;
@@ -53,7 +52,7 @@ std::vector<float> SecondiVoci(const TMappaTempo& mappa, int32_t divisione) {
 }
 
 bool CanaleChiuso(const TCorsaCorrettore& corsa, const TCanaliPasso& selezione, uint8_t c) {
-    if (c == 9) return false;
+    if (c == kCanaleBatteria) return false;
     const int32_t p = corsa.PrimoProgramma[c];
     const bool fisarmonica = LetteraAttiva(corsa, 'M') && p >= 21 && p <= 23;
     if (!selezione[c] && !fisarmonica) return false;
@@ -64,10 +63,10 @@ TCanaleChiusure RilevaCanale(const TArrayEventi& traccia, size_t eventiIniziali,
     TCanaleChiusure r;
     for (size_t i = 0; i < eventiIniziali; ++i) {
         const TEventoMidi& e = traccia[i];
-        if (!DelCanale(e, c)) continue;
-        if (e.Tipo == 0xB0 && e.Dato1 == 11) r.CC11.push_back({e.Tick, e.Dato2, i});
-        if (e.Tipo == 0x90 && e.Dato2 > 0) r.NoteOn.push_back(i);
-        if (e.Tipo == 0x90 && e.Dato2 > 10) r.NoteOnForti.push_back(i);
+        if (!e.DelCanale(c)) continue;
+        if (e.EControllo(11)) r.CC11.push_back({e.Tick, e.Dato2, i});
+        if (e.ENotaOn()) r.NoteOn.push_back(i);
+        if (e.ENotaOn() && e.Dato2 > 10) r.NoteOnForti.push_back(i);
     }
     return r;
 }
@@ -86,14 +85,14 @@ void ChiudiCanale(const TContestoChiusure& ctx, TArrayEventi& traccia, size_t ev
     bool pedale = false;
     for (size_t i = 0; i < eventiIniziali; ++i) {
         const TEventoMidi& e = traccia[i];
-        if (!DelCanale(e, c)) continue;
+        if (!e.DelCanale(c)) continue;
         size_t& apertaAltezza = aperta[e.Dato1 & 0x7F];
-        if (e.Tipo == 0xB0 && e.Dato1 == 64) {
+        if (e.EControllo(64)) {
             pedale = e.Dato2 >= 64;
-        } else if (e.Tipo == 0x90 && e.Dato2 > 0) {
+        } else if (e.ENotaOn()) {
             apertaAltezza = i;
             ++suonano;
-        } else if ((e.Tipo == 0x80 || e.Tipo == 0x90) && apertaAltezza != eventiIniziali) {
+        } else if (e.ENota() && apertaAltezza != eventiIniziali) {
             const TEventoMidi& on = traccia[apertaAltezza];
             const TFineFrase frase{c, apertaAltezza, i, on.Tick, e.Tick, on.Dato2, pedale};
             apertaAltezza = eventiIniziali;

@@ -30,7 +30,6 @@ struct TRilievoTraccia {
 
 using TNoteAperte = std::array<std::array<bool, 128>, 16>;
 
-bool ENotaOn(const TEventoMidi& e) { return e.Tipo == 0x90 && e.Dato2 > 0; }
 
 TEventoMidi EventoCanale(int64_t tick, uint8_t tipo, uint8_t canale, uint8_t dato1, int32_t ordine) {
     TEventoMidi e;
@@ -56,18 +55,18 @@ TRilievoTraccia RilevaTraccia(TArrayEventi& traccia) {
     TRilievoTraccia r;
     for (TEventoMidi& e : traccia) {
         r.UltimoTick = std::max(r.UltimoTick, e.Tick);
-        if (e.Tipo >= 0x80 && e.Tipo <= 0xE0) r.CanaleUsato[e.Canale & 0x0F] = true;
+        if (e.EMessaggioCanale()) r.CanaleUsato[e.Canale & 0x0F] = true;
         if (e.Tipo == 0xFF) {
             r.HaTempo |= e.TipoMeta == 0x51;
             r.HaTempoMisura |= e.TipoMeta == 0x58;
             r.HaTonalita |= e.TipoMeta == 0x59;
         }
         if (e.Tipo == 0x90 && e.Dato2 == 0) e.Tipo = 0x80;
-        if (ENotaOn(e)) {
+        if (e.ENotaOn()) {
             r.SommaVelocita += e.Dato2;
             ++r.NoteContate;
         }
-        if (e.Tipo == 0xB0 && e.Dato1 == 64) r.Pedale[e.Canale & 0x0F] = e.Dato2;
+        if (e.EControllo(64)) r.Pedale[e.Canale & 0x0F] = e.Dato2;
     }
     return r;
 }
@@ -76,9 +75,9 @@ TRilievoTraccia RilevaTraccia(TArrayEventi& traccia) {
 TNoteAperte AppaiaNote(TArrayEventi& traccia) {
     TNoteAperte aperta{};
     for (TEventoMidi& e : traccia) {
-        if (e.Tipo != 0x80 && e.Tipo != 0x90) continue;
+        if (!e.ENota()) continue;
         bool& suona = aperta[e.Canale & 0x0F][e.Dato1 & 0x7F];
-        const bool accende = ENotaOn(e);
+        const bool accende = e.ENotaOn();
         if (accende == suona) e.Ordine = kMarcaCancellato;
         else suona = accende;
     }
@@ -114,7 +113,7 @@ void NormalizzaVelocita(TArrayEventi& traccia, const TRilievoTraccia& r) {
     else if (media < 25 && media > 10) fattore = 25 / media;
     if (fattore == 1.0) return;
     for (TEventoMidi& e : traccia) {
-        if (ENotaOn(e)) e.Dato2 = ScalaVelocita(e.Dato2, fattore);
+        if (e.ENotaOn()) e.Dato2 = ScalaVelocita(e.Dato2, fattore);
     }
 }
 

@@ -30,13 +30,13 @@ void LeggiProgrammi(TCorsaCorrettore& corsa) {
             if (e.Tipo != 0xC0) continue;
             int32_t& primo = corsa.PrimoProgramma[e.Canale & 0x0F];
             if (primo < 0) primo = e.Dato1;
-            if (e.Dato1 == 45 && e.Canale != 9) e.Dato1 = 46;
+            if (e.Dato1 == 45 && e.Canale != kCanaleBatteria) e.Dato1 = 46;
         }
     for (int c = 0; c < 16; ++c) {
         int32_t& p = corsa.PrimoProgramma[c];
-        if (p == 45 && c != 9) p = 46;
+        if (p == 45 && c != kCanaleBatteria) p = 46;
         p = std::max(p, 0);
-        corsa.NonBatteria[c] = c != 9;
+        corsa.NonBatteria[c] = c != kCanaleBatteria;
         ProfiloCorrezioneGM(corsa.Profili[c], p, corsa.Gruppi);
     }
 }

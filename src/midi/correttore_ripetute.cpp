@@ -17,10 +17,9 @@ struct TContiNota {
 
 using TContiCanali = std::array<std::array<TContiNota, 128>, 16>;
 
-bool ENotaOff(const TEventoMidi& e) { return e.Tipo == 0x80 || (e.Tipo == 0x90 && e.Dato2 == 0); }
 
 bool Riparato(const TCorsaCorrettore& corsa, const TEventoMidi& e) {
-    return (e.Tipo == 0x80 || e.Tipo == 0x90) && e.Canale < 16 && corsa.NonBatteria[e.Canale];
+    return e.ENota() && corsa.NonBatteria[e.Canale];
 }
 
 TEventoMidi NotaOffAnticipata(const TEventoMidi& on) {
@@ -39,7 +38,7 @@ TEventoMidi NotaOffAnticipata(const TEventoMidi& on) {
 void RiparaNoteRipetute(TCorsaCorrettore& corsa, TArrayEventi& traccia) {
     TContiCanali conti{};
     for (const TEventoMidi& e : traccia)
-        if (Riparato(corsa, e) && ENotaOff(e)) ++conti[e.Canale][e.Dato1 & 0x7F].OffTotali;
+        if (Riparato(corsa, e) && e.ENotaOff()) ++conti[e.Canale][e.Dato1 & 0x7F].OffTotali;
     TArrayEventi accodati;
     TMarcheEventi marche(traccia.size(), false);
     for (size_t i = 0; i < traccia.size(); ++i) {
@@ -47,7 +46,7 @@ void RiparaNoteRipetute(TCorsaCorrettore& corsa, TArrayEventi& traccia) {
         const TEventoMidi& e = traccia[i];
         if (!Riparato(corsa, e)) continue;
         TContiNota& n = conti[e.Canale][e.Dato1 & 0x7F];
-        if (!ENotaOff(e)) {
+        if (!e.ENotaOff()) {
             const int32_t offDopo = n.OffTotali - n.OffVisti;
             if (n.Suonano > 0 && offDopo >= n.Eccedenza + n.Suonano + 1) {
                 accodati.push_back(NotaOffAnticipata(e));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+
 namespace {
 
 bool UgualiStatistiche(const TStatisticheCanale& a, const TStatisticheCanale& b) {
@@ -19,23 +20,23 @@ void ContaTraccia(const TArrayEventi& traccia, TStatisticheCanali& s) {
     std::array<std::array<int64_t, 128>, 16> inizio;
     for (auto& c : inizio) c.fill(-1);
     for (const TEventoMidi& e : traccia) {
-        if (e.Tipo < 0x80 || e.Canale > 15) continue;
+        if (!e.EMessaggioCanale()) continue;
         TStatisticheCanale& sc = s[e.Canale];
         int64_t& avvio = inizio[e.Canale][e.Dato1 & 0x7F];
-        if (e.Tipo == 0x90 && e.Dato2 > 0) {
+        if (e.ENotaOn()) {
             ++sc.NumNote;
             sc.SommaVelocity += e.Dato2;
             avvio = e.Tick;
-        } else if (e.Tipo == 0x80 || e.Tipo == 0x90) {
+        } else if (e.ENota()) {
             if (avvio >= 0) sc.SommaDurate += e.Tick - avvio;
             avvio = -1;
-        } else if (e.Tipo == 0xB0 && e.Dato1 == 11) {
+        } else if (e.EControllo(11)) {
             ++sc.NumCC11;
             sc.SommaCC11 += e.Dato2;
             int32_t& ultimo = ultimoCC11[e.Canale];
             if (ultimo >= 0) sc.EscursioneCC11 += std::abs(e.Dato2 - ultimo);
             ultimo = e.Dato2;
-        } else if (e.Tipo == 0xB0 && e.Dato1 == 1) {
+        } else if (e.EControllo(1)) {
             ++sc.NumCC1;
         } else if (e.Tipo == 0xE0) {
             ++sc.NumBend;
@@ -72,14 +73,14 @@ std::string RigheRapportoCorrezioni(const TCorsaCorrettore& corsa, const TStatis
                                     const TStatisticheCanali& dopo, const TCanaliPasso& wheel) {
     std::string testo;
     for (int c = 0; c < 16; ++c) {
-        if (c == 9 || UgualiStatistiche(prima[c], dopo[c])) continue;
+        if (c == kCanaleBatteria || UgualiStatistiche(prima[c], dopo[c])) continue;
         testo += RigaCanale(c, corsa.PrimoProgramma[c], prima[c], dopo[c]);
     }
     testo += "\n  wheel chitarra stato: gruppi=" + corsa.Gruppi + " wheelSfz=" + (corsa.WheelSfz ? "1" : "0");
     for (int c = 0; c < 16; ++c) {
         char voce[64];
         std::snprintf(voce, sizeof voce, " ch%d:prog%d/bend%d/tgt%d/rad%d", c + 1, corsa.PrimoProgramma[c],
-                      corsa.Profili[c].Chitarra ? 1 : 0, c != 9 ? 1 : 0, wheel[c] ? 1 : 0);
+                      corsa.Profili[c].Chitarra ? 1 : 0, c != kCanaleBatteria ? 1 : 0, wheel[c] ? 1 : 0);
         testo += voce;
     }
     return testo;

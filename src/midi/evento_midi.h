@@ -2,6 +2,30 @@
 #include <cstdint>
 #include <vector>
 
+// The status byte of a channel message holds the message type in its high nibble and the
+// channel in its low nibble; statuses 0xF0-0xFF are system and meta events, without one.
+constexpr bool EStatoCanale(uint8_t stato) { return stato >= 0x80 && stato < 0xF0; }
+constexpr uint8_t TipoStato(uint8_t stato) { return static_cast<uint8_t>(stato & 0xF0); }
+constexpr uint8_t CanaleStato(uint8_t stato) { return static_cast<uint8_t>(stato & 0x0F); }
+
+// Note-on and note-off from a status byte (with or without its channel) and the velocity.
+// A note-on with velocity 0 is a note-off: running status sends note-offs that way.
+constexpr bool EStatoNotaOn(uint8_t stato, uint8_t velocita) { return TipoStato(stato) == 0x90 && velocita > 0; }
+constexpr bool EStatoNotaOff(uint8_t stato, uint8_t velocita) {
+    return TipoStato(stato) == 0x80 || (TipoStato(stato) == 0x90 && velocita == 0);
+}
+
+// A tempo meta event's value: microseconds per quarter note, big-endian in its first three
+// data bytes.
+constexpr uint32_t MicrosecondiQuartoTempo(uint8_t alto, uint8_t medio, uint8_t basso) {
+    return (uint32_t{alto} << 16) | (uint32_t{medio} << 8) | basso;
+}
+
+// MIDI channel 10, where General MIDI puts the drum kit.
+constexpr uint8_t kCanaleBatteria = 9;
+
+constexpr uint8_t kMetaFineTraccia = 0x2F;
+
 // One MIDI event in memory. Fields an event kind does not use stay 0 (and Dati empty).
 struct TEventoMidi {
     int64_t Tick = 0;       // absolute ticks from the start of the event's track
@@ -12,10 +36,23 @@ struct TEventoMidi {
     uint8_t TipoMeta = 0;   // meta type when Tipo is 0xFF
     std::vector<uint8_t> Dati;  // meta or SysEx payload without its length
     int32_t Ordine = 0;     // breaks ties between events of equal Tick
+
+    // A channel message whose channel can index a table of 16; the channel-message tests
+    // below hold only for such a message, so their callers may index by Canale.
+    bool EMessaggioCanale() const { return EStatoCanale(Tipo) && Canale < 16; }
+    bool DelCanale(int32_t canale) const { return EMessaggioCanale() && Canale == canale; }
+    bool ENotaOn() const { return EMessaggioCanale() && EStatoNotaOn(Tipo, Dato2); }
+    bool ENotaOff() const { return EMessaggioCanale() && EStatoNotaOff(Tipo, Dato2); }
+    // A note-on or note-off, whatever its velocity.
+    bool ENota() const { return ENotaOn() || ENotaOff(); }
+    bool EControllo(uint8_t numero) const { return EMessaggioCanale() && Tipo == 0xB0 && Dato1 == numero; }
+    bool EMeta(uint8_t tipo) const { return Tipo == 0xFF && TipoMeta == tipo; }
+    // A tempo meta event with the three bytes of its value (extra bytes are ignored).
+    bool ETempo() const { return EMeta(0x51) && Dati.size() >= 3; }
+    // Only for an event that ETempo accepts.
+    uint32_t MicrosecondiQuarto() const { return MicrosecondiQuartoTempo(Dati[0], Dati[1], Dati[2]); }
 };
 
 using TArrayEventi = std::vector<TEventoMidi>;
 
-constexpr uint8_t kMetaFineTraccia = 0x2F;
-
-inline bool EFineTraccia(const TEventoMidi& e) { return e.Tipo == 0xFF && e.TipoMeta == kMetaFineTraccia; }
+inline bool EFineTraccia(const TEventoMidi& e) { return e.EMeta(kMetaFineTraccia); }

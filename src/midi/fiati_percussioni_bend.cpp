@@ -31,12 +31,12 @@ void NeutralizzaCanale(TArrayEventi& traccia, uint8_t canale, bool ottone, const
                        int32_t divisione) {
     TSuonanti s;
     for (TEventoMidi& e : traccia) {
-        if (!DelCanale(e, canale)) continue;
+        if (!e.DelCanale(canale)) continue;
         const uint8_t nota = e.Dato1 & 0x7F;
-        if (ENotaAccesa(e)) {
+        if (e.ENotaOn()) {
             ++s.Copie[nota];
             s.UltimoAttacco[nota] = e.Tick;
-        } else if (ENotaSpenta(e)) {
+        } else if (e.ENotaOff()) {
             if (s.Copie[nota] > 0) --s.Copie[nota];
         } else if (EBend(e) && std::abs(ValoreBend(e)) > 250) {
             if (ottone || AccordoSuonante(s, mappa, divisione)) CentraBend(e);

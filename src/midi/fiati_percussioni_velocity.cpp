@@ -18,7 +18,7 @@ std::vector<const TArrayEventi*> Puntatori(const std::vector<TArrayEventi>& trac
     return p;
 }
 
-bool GuidaValida(int32_t canale) { return canale >= 0 && canale <= 15 && canale != 9; }
+bool GuidaValida(int32_t canale) { return canale >= 0 && canale <= 15 && canale != kCanaleBatteria; }
 
 // Ticks of the lyric syllables after the first window (the opening count-in has none worth
 // following), ascending.
@@ -26,7 +26,7 @@ std::vector<int64_t> TickSillabe(const std::vector<TArrayEventi>& tracce, int64_
     std::vector<int64_t> tick;
     for (const TArrayEventi& t : tracce)
         for (const TEventoMidi& e : t)
-            if (e.Tipo == 0xFF && e.TipoMeta == kMetaTesto && e.Tick > finestra) tick.push_back(e.Tick);
+            if (e.EMeta(kMetaTesto) && e.Tick > finestra) tick.push_back(e.Tick);
     std::sort(tick.begin(), tick.end());
     return tick;
 }
@@ -44,7 +44,7 @@ TVelocitaCanali VelocitaCanali(const std::vector<const TArrayEventi*>& tracce) {
     TVelocitaCanali v{};
     for (const TArrayEventi* t : tracce)
         for (const TEventoMidi& e : *t) {
-            if (!ENotaAccesa(e)) continue;
+            if (!e.ENotaOn()) continue;
             TVelocitaCanale& c = v[e.Canale & 0x0F];
             ++c.Numero;
             c.Somma += e.Dato2;
@@ -58,7 +58,7 @@ TCanaliPasso CanaliVelocityPiatta(const TVelocitaCanali& velocita) {
     TCanaliPasso piatti{};
     for (int c = 0; c < 16; ++c) {
         const TVelocitaCanale& v = velocita[c];
-        piatti[c] = c != 9 && v.Numero >= 20 && v.Massima - v.Minima <= 3 && v.Media() >= 95.0;
+        piatti[c] = c != kCanaleBatteria && v.Numero >= 20 && v.Massima - v.Minima <= 3 && v.Media() >= 95.0;
     }
     return piatti;
 }
@@ -77,7 +77,7 @@ double VelocityRiferimento(const std::vector<TArrayEventi>& tracce, const TCanal
     double somma = 0.0;
     int canali = 0;
     for (int c = 0; c < 16; ++c) {
-        if (c == 9 || velocita[c].Numero < 8 || esclusi[c] || ance[c] || percussioni[c]) continue;
+        if (c == kCanaleBatteria || velocita[c].Numero < 8 || esclusi[c] || ance[c] || percussioni[c]) continue;
         somma += velocita[c].Media();
         ++canali;
     }
@@ -101,7 +101,7 @@ void BilanciaVelocityFiati(std::vector<TArrayEventi>& tracce, const TCanaliPasso
 
     for (TArrayEventi& t : tracce)
         for (TEventoMidi& e : t) {
-            if (!ENotaAccesa(e) || !ance[e.Canale & 0x0F]) continue;
+            if (!e.ENotaOn() || !ance[e.Canale & 0x0F]) continue;
             const double f = fattore[e.Canale & 0x0F];
             if (VicinoASillaba(sillabe, e.Tick, finestra))
                 e.Dato2 = Limitata(e.Dato2 * f * 0.75);

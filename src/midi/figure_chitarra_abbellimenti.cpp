@@ -139,6 +139,6 @@ void AssorbiAbbellimentiAccordo(TArrayEventi& traccia, const TCanaliPasso& canal
     OrdinaEventi(traccia);
     TContesto x{traccia, mappa, divisione, TMarcheEventi(traccia.size(), false), false};
     for (uint8_t c = 0; c < 16; ++c)
-        if (canali[c] && c != 9) AssorbiCanale(x, c);
+        if (canali[c] && c != kCanaleBatteria) AssorbiCanale(x, c);
     if (x.Cambiata) RicostruisciTraccia(traccia, x.Marche, {});
 }

@@ -186,7 +186,7 @@ void DiradaFigureVelociChitarre(TArrayEventi& traccia, const TCanaliPasso& canal
     std::array<std::vector<TFigura>, 16> figure;
     TInizi inizi;
     for (uint8_t c = 0; c < 16; ++c) {
-        if (!canali[c] || c == 9) continue;
+        if (!canali[c] || c == kCanaleBatteria) continue;
         const TNoteCanale note = NoteChiuse(NoteCanale(traccia, c));
         if (note.size() < 3) continue;
         figure[c] = FigureCanale(note, x);

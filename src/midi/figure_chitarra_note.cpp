@@ -9,12 +9,12 @@ TNoteCanale NoteCanale(const TArrayEventi& traccia, uint8_t canale) {
     std::array<std::vector<size_t>, 128> aperte;  // per number, the open notes, most recent last
     for (size_t i = 0; i < traccia.size(); ++i) {
         const TEventoMidi& e = traccia[i];
-        if (!DelCanale(e, canale)) continue;
+        if (!e.DelCanale(canale)) continue;
         const uint8_t numero = e.Dato1 & 0x7F;
-        if (ENotaAccesa(e)) {
+        if (e.ENotaOn()) {
             aperte[numero].push_back(note.size());
             note.push_back({i, kNessunEvento, e.Tick, e.Tick, numero});
-        } else if (ENotaSpenta(e) && !aperte[numero].empty()) {
+        } else if (e.ENotaOff() && !aperte[numero].empty()) {
             TNotaCanale& n = note[aperte[numero].back()];
             aperte[numero].pop_back();
             n.IndiceOff = i;

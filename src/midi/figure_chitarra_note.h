@@ -9,9 +9,6 @@
 // Notes of one channel as the guitar figure, chord and slide passes (and the bass and wind
 // passes) look at them.
 
-inline bool ENotaAccesa(const TEventoMidi& e) { return e.Tipo == 0x90 && e.Dato2 > 0; }
-inline bool ENotaSpenta(const TEventoMidi& e) { return e.Tipo == 0x80 || (e.Tipo == 0x90 && e.Dato2 == 0); }
-inline bool DelCanale(const TEventoMidi& e, uint8_t canale) { return e.Tipo >= 0x80 && e.Tipo < 0xF0 && e.Canale == canale; }
 
 inline constexpr size_t kNessunEvento = static_cast<size_t>(-1);
 

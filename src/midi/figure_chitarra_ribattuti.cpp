@@ -27,13 +27,13 @@ std::vector<TNotaBend> NoteConBend(const TArrayEventi& traccia, const TMarcheEve
     int32_t bend = 0;
     for (size_t i = 0; i < traccia.size(); ++i) {
         const TEventoMidi& e = traccia[i];
-        if (marche[i] || !DelCanale(e, canale)) continue;
+        if (marche[i] || !e.DelCanale(canale)) continue;
         const uint8_t numero = e.Dato1 & 0x7F;
         if (EBend(e)) {
             bend = ValoreBend(e);
-        } else if (ENotaAccesa(e)) {
+        } else if (e.ENotaOn()) {
             accese[numero] = {i, bend};
-        } else if (ENotaSpenta(e) && accese[numero].Indice != kNessunEvento) {
+        } else if (e.ENotaOff() && accese[numero].Indice != kNessunEvento) {
             note.push_back({accese[numero].Indice, i, accese[numero].Bend, bend, numero});
             accese[numero] = {};
         }

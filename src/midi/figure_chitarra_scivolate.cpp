@@ -41,7 +41,7 @@ TCanaleScivolate LeggiCanale(const TArrayEventi& traccia, uint8_t canale, bool b
     TRangeBend range;
     c.GrandiPrima.push_back(0);
     for (const TEventoMidi& e : traccia) {
-        if (!DelCanale(e, canale)) continue;
+        if (!e.DelCanale(canale)) continue;
         AggiornaRangeBend(range, e);
         if (!EBend(e)) continue;
         c.TickBend.push_back(e.Tick);
@@ -213,6 +213,6 @@ void ConvertiScivolate(TArrayEventi& traccia, const TCanaliPasso& canali, const 
     RinumeraOrdine(traccia);
     TContesto x{traccia, mappa, divisione, TMarcheEventi(traccia.size(), false), {}, false};
     for (uint8_t c = 0; c < 16; ++c)
-        if (canali[c] && c != 9) ConvertiCanale(LeggiCanale(traccia, c, !chitarre[c]), x);
+        if (canali[c] && c != kCanaleBatteria) ConvertiCanale(LeggiCanale(traccia, c, !chitarre[c]), x);
     if (x.Cambiata) RicostruisciTraccia(traccia, x.Marche, std::move(x.Aggiunti));
 }

@@ -26,7 +26,7 @@ void RaccogliCanale(TProveTerza& prove, const std::vector<const TArrayEventi*>& 
     for (auto& v : tick) v.clear();
     for (const TArrayEventi* t : tracce)
         for (const TEventoMidi& e : *t)
-            if (ENotaAccesa(e) && e.Canale == canale) tick[e.Dato1 % 12].push_back(e.Tick);
+            if (e.ENotaOn() && e.Canale == canale) tick[e.Dato1 % 12].push_back(e.Tick);
     for (auto& v : tick) std::sort(v.begin(), v.end());
 }
 
@@ -34,7 +34,7 @@ void PreparaProve(TProveTerza& prove, const std::vector<const TArrayEventi*>& tr
     if (prove.Pronte) return;
     prove.Piatti = CanaliVelocityPiatta(VelocitaCanali(tracce));
     for (uint8_t c = 0; c < 16; ++c)
-        if (c != 9) RaccogliCanale(prove, tracce, c);
+        if (c != kCanaleBatteria) RaccogliCanale(prove, tracce, c);
     prove.Pronte = true;
 }
 
@@ -46,7 +46,7 @@ bool TickEntro(const std::vector<int64_t>& tick, int64_t centro, int64_t raggio)
 bool TerzaInAltriCanali(const TProveTerza& prove, uint8_t canale, int64_t tick, int32_t divisione, int minore,
                         int maggiore) {
     for (uint8_t c = 0; c < 16; ++c) {
-        if (c == 9 || c == canale || prove.Piatti[c]) continue;
+        if (c == kCanaleBatteria || c == canale || prove.Piatti[c]) continue;
         if (TickEntro(prove.Tick[c][minore], tick, divisione) || TickEntro(prove.Tick[c][maggiore], tick, divisione))
             return true;
     }
@@ -64,7 +64,7 @@ bool SoloTerzaMaggioreVicina(TClassiTraccia& classi, const TArrayEventi& traccia
                              int minore, int maggiore) {
     if (!classi.Pronte) {
         for (const TEventoMidi& e : traccia)
-            if (ENotaAccesa(e) && e.Canale != 9) classi.Tick[e.Dato1 % 12].insert(e.Tick);
+            if (e.ENotaOn() && e.Canale != kCanaleBatteria) classi.Tick[e.Dato1 % 12].insert(e.Tick);
         classi.Pronte = true;
     }
     const auto presente = [&](int classe) {
@@ -101,7 +101,7 @@ using TSpenteCanale = std::array<std::set<size_t>, 128>;
 TSpenteCanale SpenteCanale(const TArrayEventi& traccia, uint8_t canale) {
     TSpenteCanale spente;
     for (size_t i = 0; i < traccia.size(); ++i)
-        if (DelCanale(traccia[i], canale) && ENotaSpenta(traccia[i])) spente[traccia[i].Dato1 & 0x7F].insert(i);
+        if (traccia[i].DelCanale(canale) && traccia[i].ENotaOff()) spente[traccia[i].Dato1 & 0x7F].insert(i);
     return spente;
 }
 
@@ -155,7 +155,7 @@ bool CorreggiCanale(TStatoTerze& s, TArrayEventi& traccia, uint8_t canale, int64
     };
     for (size_t i = 0; i < traccia.size(); ++i) {
         const TEventoMidi& e = traccia[i];
-        if (!DelCanale(e, canale) || !ENotaAccesa(e)) continue;
+        if (!e.DelCanale(canale) || !e.ENotaOn()) continue;
         if (!accordo.empty() && e.Tick > traccia[accordo.front()].Tick + finestra) {
             giudica();
             accordo.clear();
@@ -177,7 +177,7 @@ void CorreggiTerzeAccordiChitarra(TArrayEventi& traccia, const TCanaliPasso& can
     if (tracce.empty()) tracce.push_back(&traccia);
     TStatoTerze s{tracce, divisione, {}, {}};
     for (uint8_t c = 0; c < 16; ++c) {
-        if (!canali[c] || c == 9) continue;
+        if (!canali[c] || c == kCanaleBatteria) continue;
         if (CorreggiCanale(s, traccia, c, finestraAccordo) && s.Prove.Pronte) RaccogliCanale(s.Prove, tracce, c);
     }
 }

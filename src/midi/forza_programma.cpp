@@ -42,15 +42,15 @@ bool Forza(TFileMidiTracce& file, const TProgrammaForzato& p) {
     for (size_t t = 0; t < file.Tracce.size(); ++t) {
         for (TEventoMidi& e : file.Tracce[t]) {
             CedeUI();
-            if (e.Tipo >= 0xF0 || e.Canale != p.Canale) continue;
+            if (!e.DelCanale(p.Canale)) continue;
             if (e.Tipo == 0xC0) {
                 primoProgramma = std::min(primoProgramma, e.Tick);
                 cambiato = Imposta(e.Dato1, p.Programma) || cambiato;
-            } else if (e.Tipo == 0xB0 && e.Dato1 == 0) {
+            } else if (e.EControllo(0)) {
                 cambiato = Imposta(e.Dato2, p.Banco) || cambiato;
-            } else if (e.Tipo == 0xB0 && e.Dato1 == 32) {
+            } else if (e.EControllo(32)) {
                 cambiato = Imposta(e.Dato2, 0) || cambiato;
-            } else if (e.Tipo == 0x90 && e.Dato2 > 0 && e.Tick < primaNota) {
+            } else if (e.ENotaOn() && e.Tick < primaNota) {
                 primaNota = e.Tick;
                 tracciaPrimaNota = t;
             }

@@ -36,8 +36,9 @@ bool InsiemeGroove(uint8_t n) { return In(n, {35, 36, 42, 44, 46}); }
 
 uint8_t Nota(const TEventoMidi& e) { return e.Dato1 & 0x7F; }
 uint8_t Velocita(const TEventoMidi& e) { return e.Dato2 & 0x7F; }
-bool NotaAccesa(const TEventoMidi& e) { return e.Tipo == 0x90 && Velocita(e) > 0; }
-bool NotaSpenta(const TEventoMidi& e) { return e.Tipo == 0x80 || (e.Tipo == 0x90 && Velocita(e) == 0); }
+// The velocity without its top bit, as everywhere in this pass.
+bool NotaAccesa(const TEventoMidi& e) { return EStatoNotaOn(e.Tipo, Velocita(e)); }
+bool NotaSpenta(const TEventoMidi& e) { return EStatoNotaOff(e.Tipo, Velocita(e)); }
 size_t Chiave(const TEventoMidi& e) { return size_t{e.Canale & 0x0Fu} * 128 + Nota(e); }
 
 struct TContoCanale {
@@ -102,7 +103,7 @@ TLegamiNote Legami(const TArrayEventi& traccia) {
 TTickOrdinati ColpiDi(const TArrayEventi& traccia, bool (*insieme)(uint8_t)) {
     TTickOrdinati colpi;
     for (const TEventoMidi& e : traccia) {
-        if (e.Canale == 9 && NotaAccesa(e) && insieme(Nota(e))) colpi.Tick.push_back(e.Tick);
+        if (e.Canale == kCanaleBatteria && NotaAccesa(e) && insieme(Nota(e))) colpi.Tick.push_back(e.Tick);
     }
     std::sort(colpi.Tick.begin(), colpi.Tick.end());
     return colpi;
@@ -122,7 +123,7 @@ struct TSweep {
 // A ride hit on the drum channel within a sixty-fourth of the hat, walking the list both ways.
 bool SottoRide(const TArrayEventi& traccia, size_t i, int64_t raggio) {
     const int64_t tick = traccia[i].Tick;
-    auto ride = [&](const TEventoMidi& e) { return e.Canale == 9 && NotaAccesa(e) && Ride(Nota(e)); };
+    auto ride = [&](const TEventoMidi& e) { return e.Canale == kCanaleBatteria && NotaAccesa(e) && Ride(Nota(e)); };
     for (size_t j = i; j-- > 0 && std::abs(traccia[j].Tick - tick) <= raggio;) {
         if (ride(traccia[j])) return true;
     }
@@ -171,8 +172,8 @@ int64_t SpostaNota(TSweep& s, size_t i, int d) {
     if (m == 0) return 0;
     if (fine != kNessuno) traccia[static_cast<size_t>(fine)].Tick += m;
     TEventoMidi& e = traccia[i];
-    if (e.Canale == 9 && InsiemeRiempimento(Nota(e))) s.Riempimento.Sposta(e.Tick, e.Tick + m);
-    if (e.Canale == 9 && InsiemeGroove(Nota(e))) s.Groove.Sposta(e.Tick, e.Tick + m);
+    if (e.Canale == kCanaleBatteria && InsiemeRiempimento(Nota(e))) s.Riempimento.Sposta(e.Tick, e.Tick + m);
+    if (e.Canale == kCanaleBatteria && InsiemeGroove(Nota(e))) s.Groove.Sposta(e.Tick, e.Tick + m);
     e.Tick += m;
     return m;
 }
@@ -181,7 +182,7 @@ void RielaboraNota(TSweep& s, size_t i) {
     TEventoMidi& e = s.Traccia[i];
     const uint8_t c = e.Canale & 0x0F;
     const uint8_t k = Nota(e);
-    const bool batteria = c == 9;
+    const bool batteria = c == kCanaleBatteria;
     const TMeccanico meccanico =
         batteria ? s.Statistiche.NotaBatteria[k] : (s.Statistiche.CanaleMeccanico[c] ? TMeccanico::mcVelocita : TMeccanico::mcNo);
     if (meccanico == TMeccanico::mcNo) return;
@@ -262,7 +263,7 @@ void RielaboraTraccia(TArrayEventi& traccia, const TValoriGroove& valori, const 
              ColpiDi(traccia, InsiemeGroove)};
     for (size_t i = 0; i < traccia.size(); ++i) {
         CedeUI();
-        if (traccia[i].Tipo == 0x90 && Velocita(traccia[i]) > 10) RielaboraNota(s, i);
+        if (NotaAccesa(traccia[i]) && Velocita(traccia[i]) > 10) RielaboraNota(s, i);
     }
     OrdinaEventi(traccia);
 }

@@ -38,8 +38,8 @@ TValoriGroove ValoriGroove(const TFileMidiTracce& file) {
         for (const TEventoMidi& e : traccia) {
             if (e.Tipo != 0xFF || e.Tick != 0) continue;
             if (e.TipoMeta == 0x58 && !e.Dati.empty() && e.Dati[0] != 0) v.BattitiPerBattuta = e.Dati[0];
-            if (e.TipoMeta == 0x51 && e.Dati.size() >= 3) {
-                const uint32_t t = (uint32_t{e.Dati[0]} << 16) | (uint32_t{e.Dati[1]} << 8) | e.Dati[2];
+            if (e.ETempo()) {
+                const uint32_t t = e.MicrosecondiQuarto();
                 if (t > 0) battitiAlMinuto = 60000000.0 / t;
             }
         }
@@ -55,9 +55,9 @@ TStatisticheGroove StatisticheGroove(const TFileMidiTracce& file, const TValoriG
     for (const TArrayEventi& traccia : file.Tracce) {
         for (const TEventoMidi& e : traccia) {
             if (e.Tipo == 0xC0) s.Programma[e.Canale & 0x0F] = e.Dato1;
-            if (e.Tipo != 0x90 || (e.Dato2 & 0x7F) == 0) continue;
+            if (!EStatoNotaOn(e.Tipo, e.Dato2 & 0x7F)) continue;
             const size_t velocita = e.Dato2 & 0x7F;
-            if (e.Canale != 9) {
+            if (e.Canale != kCanaleBatteria) {
                 velocitaCanale[e.Canale & 0x0F].Aggiungi(velocita);
                 continue;
             }

@@ -35,9 +35,8 @@ struct TCanaleGriglia {
 
 using TCanaliGriglia = std::array<TCanaleGriglia, 16>;
 
-bool NotaAccesa(const TEventoMidi& e) { return e.Tipo == 0x90 && e.Dato2 > 0; }
 
-bool Volume(const TEventoMidi& e) { return e.Tipo == 0xB0 && e.Dato1 == 7; }
+bool Volume(const TEventoMidi& e) { return e.EControllo(7); }
 
 void RicordaPrimaNota(TCanaleGriglia& c, const TEventoMidi& e, size_t traccia) {
     if (e.Tick < c.TickPrimaNota) {
@@ -50,12 +49,12 @@ void RilevaVolumi(const TFileMidiTracce& file, TCanaliGriglia& canali) {
     for (size_t t = 0; t < file.Tracce.size(); ++t) {
         for (const TEventoMidi& e : file.Tracce[t]) {
             CedeUI();
-            if (e.Tipo >= 0xF0) continue;
+            if (!e.EMessaggioCanale()) continue;
             TCanaleGriglia& c = canali[e.Canale & 0x0F];
             if (Volume(e)) {
                 c.MassimoVolume = std::max<int>(c.MassimoVolume, e.Dato2);
                 c.TickPrimoVolume = std::min(c.TickPrimoVolume, e.Tick);
-            } else if (NotaAccesa(e)) {
+            } else if (e.ENotaOn()) {
                 RicordaPrimaNota(c, e, t);
             }
         }
@@ -94,7 +93,7 @@ bool ApplicaCanali(TFileMidiTracce& file, TCanaliGriglia& canali, int32_t& noteS
         for (size_t i = 0; i < traccia.size(); ++i) {
             CedeUI();
             TEventoMidi& e = traccia[i];
-            if (e.Tipo >= 0xF0) continue;
+            if (!e.EMessaggioCanale()) continue;
             TCanaleGriglia& c = canali[e.Canale & 0x0F];
             if (Volume(e)) {
                 c.TickPrimoVolume = std::min(c.TickPrimoVolume, e.Tick);
@@ -102,13 +101,13 @@ bool ApplicaCanali(TFileMidiTracce& file, TCanaliGriglia& canali, int32_t& noteS
                     e.Dato2 = VolumeScalato(e.Dato2, c.Fattore);
                     cambiato = true;
                 }
-            } else if (e.Tipo == 0x90 || e.Tipo == 0x80) {
-                if (NotaAccesa(e)) RicordaPrimaNota(c, e, t);
+            } else if (e.ENota()) {
+                if (e.ENotaOn()) RicordaPrimaNota(c, e, t);
                 if (c.Semitoni == 0) continue;
                 const int nota = e.Dato1 + c.Semitoni;
                 if (nota < 0 || nota > 127) {
                     togli[i] = true;
-                    if (NotaAccesa(e)) ++noteScartate;
+                    if (e.ENotaOn()) ++noteScartate;
                 } else {
                     e.Dato1 = static_cast<uint8_t>(nota);
                 }
@@ -152,7 +151,7 @@ bool AdattaCanaliGrigliaSemitoni(const std::string& nomeIngresso, std::span<cons
     bool daFare = false;
     for (size_t c = 0; c < canali.size(); ++c) {
         if (c < guadagni.size() && guadagni[c] > 0) canali[c].Fattore = std::sqrt(guadagni[c]);
-        if (c < semitoni.size() && c != 9) canali[c].Semitoni = std::clamp<int32_t>(semitoni[c], -127, 127);
+        if (c < semitoni.size() && c != kCanaleBatteria) canali[c].Semitoni = std::clamp<int32_t>(semitoni[c], -127, 127);
         daFare = daFare || canali[c].Scala() || canali[c].Semitoni != 0;
     }
     if (!daFare) return false;

@@ -23,12 +23,12 @@ void ApplicaLivello(TFileMidiTracce& file, uint8_t livello) {
     for (size_t t = 0; t < file.Tracce.size(); ++t) {
         for (TEventoMidi& e : file.Tracce[t]) {
             CedeUI();
-            if (e.Tipo >= 0xF0) continue;
+            if (!e.EMessaggioCanale()) continue;
             TCanaleRiverbero& c = canali[e.Canale & 0x0F];
-            if (e.Tipo == 0xB0 && e.Dato1 == kControllerRiverbero) {
+            if (e.EControllo(kControllerRiverbero)) {
                 e.Dato2 = livello;
                 c.HaRiverbero = true;
-            } else if (e.Tipo == 0x90 && e.Dato2 > 0) {
+            } else if (e.ENotaOn()) {
                 c.HaNote = true;
                 if (e.Tick < c.TickPrimaNota) {
                     c.TickPrimaNota = e.Tick;

@@ -10,9 +10,6 @@ namespace {
 
 constexpr int64_t kNessunaNotaDopo = 0x1FFFFFFFFFFFFFFF;
 
-bool DelCanale(const TEventoMidi& e, uint8_t canale) { return e.Tipo >= 0x80 && e.Tipo < 0xF0 && e.Canale == canale; }
-bool ENotaOn(const TEventoMidi& e) { return e.Tipo == 0x90 && e.Dato2 > 0; }
-bool ENotaOff(const TEventoMidi& e) { return e.Tipo == 0x80 || (e.Tipo == 0x90 && e.Dato2 == 0); }
 
 bool Tra(int32_t valore, int32_t da, int32_t a) { return valore >= da && valore <= a; }
 
@@ -118,11 +115,11 @@ TCoppieNote CoppieNoteCanale(const TArrayEventi& traccia, uint8_t canale) {
     for (size_t i = 0; i < traccia.size(); ++i) {
         CedeUI();
         const TEventoMidi& e = traccia[i];
-        if (!DelCanale(e, canale)) continue;
+        if (!e.DelCanale(canale)) continue;
         size_t& apertaAltezza = aperta[e.Dato1 & 0x7F];
-        if (ENotaOn(e)) {
+        if (e.ENotaOn()) {
             apertaAltezza = i;
-        } else if (ENotaOff(e) && apertaAltezza != kChiusa) {
+        } else if (e.ENotaOff() && apertaAltezza != kChiusa) {
             coppie.push_back({apertaAltezza, i});
             apertaAltezza = kChiusa;
         }

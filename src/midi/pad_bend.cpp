@@ -42,7 +42,6 @@ struct TGradino {
     int32_t Altezza = 0;
 };
 
-bool DelCanale(const TEventoMidi& e, uint8_t canale) { return e.Tipo >= 0x80 && e.Tipo < 0xF0 && e.Canale == canale; }
 
 // The channel's bends with the range in force at each; true when any leaves the centre by
 // more than 100.
@@ -51,7 +50,7 @@ bool LeggiBendPad(const TArrayEventi& traccia, uint8_t canale, std::vector<TBend
     int32_t range = 2;
     bool piegato = false;
     for (const TEventoMidi& e : traccia) {
-        if (!DelCanale(e, canale)) continue;
+        if (!e.DelCanale(canale)) continue;
         if (e.Tipo == 0xB0) {
             if (e.Dato1 == 101) msb = e.Dato2;
             if (e.Dato1 == 100) lsb = e.Dato2;
@@ -73,12 +72,12 @@ std::vector<TNotaPad> LeggiNotePad(const TArrayEventi& traccia, uint8_t canale, 
     std::array<std::deque<size_t>, 128> aperte;
     for (size_t i = 0; i < traccia.size(); ++i) {
         const TEventoMidi& e = traccia[i];
-        if (!DelCanale(e, canale)) continue;
+        if (!e.DelCanale(canale)) continue;
         std::deque<size_t>& coda = aperte[e.Dato1 & 0x7F];
-        if (e.Tipo == 0x90 && e.Dato2 > 0) {
+        if (e.ENotaOn()) {
             coda.push_back(note.size());
             note.push_back({i, 0, false, e.Tick, e.Tick + divisione, e.Dato1, e.Dato2});
-        } else if ((e.Tipo == 0x80 || e.Tipo == 0x90) && !coda.empty()) {
+        } else if (e.ENota() && !coda.empty()) {
             TNotaPad& n = note[coda.front()];
             coda.pop_front();
             n.Off = i;

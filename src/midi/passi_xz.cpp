@@ -14,7 +14,7 @@
 namespace {
 
 bool EEspressione(const TEventoMidi& e, int canale) {
-    return e.Tipo == 0xB0 && e.Canale == canale && e.Dato1 == 11;
+    return e.Canale == canale && e.EControllo(11);
 }
 
 // Changes of direction along the values (equal neighbours are skipped).
@@ -71,9 +71,9 @@ std::vector<TNotaLunga> NoteDelCanale(const TArrayEventi& traccia, int canale) {
     std::vector<TNotaLunga> note;
     std::vector<int64_t> aperta(128, -1);
     for (const TEventoMidi& e : traccia) {
-        if (e.Canale != canale || (e.Tipo != 0x80 && e.Tipo != 0x90)) continue;
+        if (e.Canale != canale || !e.ENota()) continue;
         int64_t& inizio = aperta[e.Dato1 & 0x7F];
-        if (e.Tipo == 0x90 && e.Dato2 > 0) {
+        if (e.ENotaOn()) {
             if (inizio < 0) inizio = e.Tick;
         } else if (inizio >= 0) {
             note.push_back({inizio, e.Tick});
@@ -142,7 +142,7 @@ bool ChitarraOArpa(int32_t programma) {
 void AppiattisciTremoloCC11(TArrayEventi& traccia, const TCanaliPasso& canali, const TMappaTempo& mappa,
                             int32_t divisione) {
     for (int c = 0; c < 16; ++c)
-        if (canali[c] && c != 9) AppiattisciCanale(traccia, c, mappa, divisione);
+        if (canali[c] && c != kCanaleBatteria) AppiattisciCanale(traccia, c, mappa, divisione);
 }
 
 void AggiungiCrescendoNoteLunghe(TArrayEventi& traccia, const TCanaliPasso& canali,
@@ -150,7 +150,7 @@ void AggiungiCrescendoNoteLunghe(TArrayEventi& traccia, const TCanaliPasso& cana
                                  int32_t divisione) {
     TArrayEventi aggiunti;
     for (int c = 0; c < 16; ++c)
-        if (canali[c] && c != 9 && ChitarraOArpa(primoProgramma[c]))
+        if (canali[c] && c != kCanaleBatteria && ChitarraOArpa(primoProgramma[c]))
             CrescendoCanale(aggiunti, traccia, c, mappa, divisione);
     if (aggiunti.empty()) return;
     traccia.insert(traccia.end(), aggiunti.begin(), aggiunti.end());

@@ -26,9 +26,6 @@ constexpr int32_t kCentroLargo = 250;
 constexpr double kTenutaMinimaMs = 300.0;
 constexpr int kRigheMassime = 40;
 
-bool DelCanale(const TEventoMidi& e, int canale) { return e.Tipo >= 0x80 && e.Tipo < 0xF0 && e.Canale == canale; }
-bool NotaAccesa(const TEventoMidi& e) { return e.Tipo == 0x90 && e.Dato2 > 0; }
-bool NotaSpenta(const TEventoMidi& e) { return e.Tipo == 0x80 || (e.Tipo == 0x90 && e.Dato2 == 0); }
 int Segno(int32_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 struct TRiarticolazione {
@@ -85,7 +82,7 @@ TCanaleWheel LeggiCanale(const TArrayEventi& traccia, int canale) {
     ch.Canale = canale;
     for (size_t i = 0; i < traccia.size(); ++i) {
         const TEventoMidi& e = traccia[i];
-        if (!DelCanale(e, canale)) continue;
+        if (!e.DelCanale(canale)) continue;
         if (AggiornaRangeBend(ch.Range, e)) ch.RangeImpostato = true;
         if (EBend(e)) {
             ch.Bend.push_back(i);
@@ -194,8 +191,8 @@ struct TCanaleInCorso {
         for (size_t k = e; k-- > 0;) {
             const TEventoMidi& prima = W.Traccia[k];
             if (W.Ms(prima.Tick, nota.Tick) > 60.0) return false;
-            if ((prima.Tipo == 0x80 || prima.Tipo == 0x90) && prima.Canale == nota.Canale && prima.Dato1 == nota.Dato1)
-                return NotaSpenta(prima);
+            if (prima.ENota() && prima.Canale == nota.Canale && prima.Dato1 == nota.Dato1)
+                return prima.ENotaOff();
         }
         return false;
     }
@@ -215,7 +212,7 @@ struct TCanaleInCorso {
         const int scarto = g.Direzione * static_cast<int>(g.Semitoni);
         for (size_t e = Ch.Bend[g.I] + 1; e < Ch.Bend[g.J]; ++e) {
             const TEventoMidi& nota = W.Traccia[e];
-            if (!DelCanale(nota, Ch.Canale) || !NotaAccesa(nota)) continue;
+            if (!nota.DelCanale(Ch.Canale) || !nota.ENotaOn()) continue;
             const bool riattacco = RiattaccoRecente(e);
             const bool alPicco = g.Intero && BendAlPicco(g, nota.Tick);
             int confronto = 1;  // bent against written: -1 fewer clashes, 0 as many, 1 more
@@ -324,11 +321,11 @@ std::vector<TNotaWheel> NoteConFine(const TArrayEventi& traccia, int canale) {
     std::array<std::vector<size_t>, 128> inAttesa;  // indices into note
     for (size_t i = 0; i < traccia.size(); ++i) {
         const TEventoMidi& e = traccia[i];
-        if (!DelCanale(e, canale)) continue;
-        if (NotaAccesa(e)) {
+        if (!e.DelCanale(canale)) continue;
+        if (e.ENotaOn()) {
             inAttesa[e.Dato1 & 0x7F].push_back(note.size());
             note.push_back({i, SIZE_MAX});
-        } else if (NotaSpenta(e)) {
+        } else if (e.ENotaOff()) {
             for (size_t n : inAttesa[e.Dato1 & 0x7F]) note[n].Spenta = i;
             inAttesa[e.Dato1 & 0x7F].clear();
         }
@@ -415,11 +412,11 @@ void CorreggiWheelChitarra(TArrayEventi& traccia, const TCanaliPasso& canali, co
     rapporto += "\n  wheel chitarra ingresso: " + std::to_string(traccia.size()) +
                 " eventi nella traccia, canali attivi:";
     for (int c = 0; c < 16; ++c)
-        if (canali[c] && c != 9) rapporto += " ch" + std::to_string(c + 1);
+        if (canali[c] && c != kCanaleBatteria) rapporto += " ch" + std::to_string(c + 1);
     OrdinaEventi(traccia);
     TLavoro w{traccia, mappa, divisione > 0 ? divisione : 480, wheelSfz, tracce, rapporto, contatore};
     for (int c = 0; c < 16; ++c) {
-        if (!canali[c] || c == 9) continue;
+        if (!canali[c] || c == kCanaleBatteria) continue;
         TCanaleWheel ch = LeggiCanale(traccia, c);
         if (wheelSfz && ch.RangeImpostato) continue;
         TCanaleInCorso{w, std::move(ch)}.Correggi();

@@ -23,7 +23,7 @@ std::string DueDecimali(double valore) { return platform::FormatFloat("0.00", va
 void RapportoWheelChitarra(const std::vector<TArrayEventi>& tracce, const TCanaliPasso& canali,
                            const TMappaTempo& mappa, int32_t divisione, std::string& rapporto) {
     for (int c = 0; c < 16; ++c) {
-        if (!canali[c] || c == 9) continue;
+        if (!canali[c] || c == kCanaleBatteria) continue;
         int32_t fuori = 0;
         std::string elenco;
         for (const TArrayEventi& traccia : tracce) {

@@ -6,13 +6,13 @@ TNoteSuonanti ContaNoteSuonanti(const std::vector<std::span<const TEventoMidi>>&
     TNoteSuonanti s;
     for (const auto& lista : liste) {
         for (const TEventoMidi& e : lista) {
-            if ((e.Tipo != 0x80 && e.Tipo != 0x90) || e.Canale > 15 || e.Dato1 > 127) continue;
+            if (!e.ENota() || e.Dato1 > 127) continue;
             auto& tratti = s.Tratti[e.Canale][e.Dato1];
             if (tratti.empty() || tratti.back().Tick.back() > e.Tick) tratti.emplace_back();
             TNoteSuonanti::TTratto& t = tratti.back();
             // +1 is max(x + 1, 0) and -1 with the floor at zero max(x - 1, 0) for x >= 0;
             // g after f is max(x + a1 + a2, max(b1 + a2, b2)).
-            const int32_t passo = e.Tipo == 0x90 && e.Dato2 > 0 ? 1 : -1;
+            const int32_t passo = e.ENotaOn() ? 1 : -1;
             const int32_t somma = t.Somma.empty() ? 0 : t.Somma.back();
             const int32_t minimo = t.Minimo.empty() ? 0 : t.Minimo.back();
             t.Tick.push_back(e.Tick);
@@ -35,7 +35,7 @@ int32_t SuonanoAlTick(const TNoteSuonanti& suonanti, int canale, int nota, int64
 int32_t DissonanzeAlTick(const TNoteSuonanti& suonanti, int canale, int64_t tick, int nota) {
     int32_t dissonanze = 0;
     for (int c = 0; c < 16; ++c) {
-        if (c == 9 || c == canale) continue;
+        if (c == kCanaleBatteria || c == canale) continue;
         for (int n = 0; n < 128; ++n) {
             const int intervallo = ((nota - n) % 12 + 12) % 12;
             if ((intervallo == 1 || intervallo == 11) && SuonanoAlTick(suonanti, c, n, tick) > 0) ++dissonanze;

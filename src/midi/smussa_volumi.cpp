@@ -35,7 +35,7 @@ bool SmussaTraccia(TArrayEventi& traccia, int64_t divisione) {
     TArrayEventi nuovi;
     for (size_t i = 0; i < traccia.size(); ++i) {
         const TEventoMidi& e = traccia[i];
-        if (e.Tipo != 0xB0 || (e.Dato1 != 7 && e.Dato1 != 11) || e.Canale == 9) continue;
+        if (e.Tipo != 0xB0 || (e.Dato1 != 7 && e.Dato1 != 11) || e.Canale == kCanaleBatteria) continue;
         int64_t& precedente = ultimo[e.Dato1 == 7 ? 0 : 1][e.Canale & 0x0F];
         if (precedente >= 0) RiempiSalto(traccia[static_cast<size_t>(precedente)], e, divisione, nuovi);
         precedente = static_cast<int64_t>(i);

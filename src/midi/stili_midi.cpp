@@ -15,12 +15,9 @@
 
 namespace {
 
-constexpr size_t kBatteria = 9;
 
 using TProgrammiCanali = std::array<int32_t, 16>;
 
-bool ENotaOn(const TEventoMidi& e) { return e.Tipo == 0x90 && e.Dato2 > 0; }
-bool ENotaOff(const TEventoMidi& e) { return e.Tipo == 0x80 || (e.Tipo == 0x90 && e.Dato2 == 0); }
 bool ECoro(int32_t programma) { return programma >= 52 && programma <= 54; }
 
 // Guitars, solo strings, winds and ethnic instruments bend on purpose.
@@ -65,7 +62,7 @@ void ScegliAccordi(const TPresetStileMidi& preset, const std::array<double, 16>&
 void MisuraVelocita(const TArrayEventi& traccia, TAnalisiTraccia& a) {
     std::array<int64_t, 16> somma{}, conteggio{};
     for (const TEventoMidi& e : traccia) {
-        if (!ENotaOn(e)) continue;
+        if (!e.ENotaOn()) continue;
         somma[e.Canale & 0x0F] += e.Dato2;
         ++conteggio[e.Canale & 0x0F];
     }
@@ -74,7 +71,7 @@ void MisuraVelocita(const TArrayEventi& traccia, TAnalisiTraccia& a) {
     for (size_t c = 0; c < 16; ++c) {
         if (conteggio[c] < 8) continue;
         a.MediaCanale[c] = static_cast<double>(somma[c]) / static_cast<double>(conteggio[c]);
-        if (c == kBatteria) continue;
+        if (c == kCanaleBatteria) continue;
         sommaMedie += a.MediaCanale[c];
         ++canaliConMedia;
     }
@@ -101,18 +98,18 @@ using TMemoriaQuantizza = std::array<std::array<TSpostamentoNota, 128>, 16>;
 // the note keeps its length.
 void QuantizzaNota(TEventoMidi& e, int64_t griglia, TMemoriaQuantizza& memoria) {
     TSpostamentoNota& s = memoria[e.Canale & 0x0F][e.Dato1 & 0x7F];
-    if (ENotaOn(e)) {
+    if (e.ENotaOn()) {
         const int64_t nuovo = (griglia / 2 + e.Tick) / griglia * griglia;
         s = {nuovo - e.Tick, true};
         e.Tick = nuovo;
-    } else if (ENotaOff(e) && s.Valido) {
+    } else if (e.ENotaOff() && s.Valido) {
         e.Tick += s.Ticks;
         s = {};
     }
 }
 
 int32_t NuovoProgramma(const TPresetStileMidi& preset, const TAnalisiTraccia& a, size_t c) {
-    if (c == kBatteria) return preset.KitBatteria;
+    if (c == kCanaleBatteria) return preset.KitBatteria;
     if (a.Ruoli[c] == rcBasso) return preset.ProgrammaBasso;
     if (a.Ruoli[c] == rcAccordi) return a.ProgrammaAccordi[c];
     return -1;
@@ -127,7 +124,7 @@ double FattoreBasso(const TPresetStileMidi& preset, const TAnalisiTraccia& a, si
 }
 
 double FattoreVelocita(const TPresetStileMidi& preset, const TAnalisiTraccia& a, size_t c) {
-    if (c == kBatteria) return preset.FattoreBatteria;
+    if (c == kCanaleBatteria) return preset.FattoreBatteria;
     if (a.Ruoli[c] == rcBasso) return FattoreBasso(preset, a, c);
     if (a.Ruoli[c] == rcAccordi) return a.FattoreAccordi[c];
     return 1.0;
@@ -140,15 +137,15 @@ void StilizzaTraccia(TArrayEventi& traccia, const TPresetStileMidi& preset, uint
     TMemoriaQuantizza memoria{};
     for (TEventoMidi& e : traccia) {
         const size_t c = e.Canale & 0x0F;
-        if (preset.Quantizza && (c != kBatteria || preset.QuantizzaBatteria)) QuantizzaNota(e, griglia, memoria);
+        if (preset.Quantizza && (c != kCanaleBatteria || preset.QuantizzaBatteria)) QuantizzaNota(e, griglia, memoria);
         if (e.Tipo == 0xC0) {
             const int32_t nuovo = NuovoProgramma(preset, a, c);
-            if (nuovo >= 0 && !(c != kBatteria && ECoro(e.Dato1))) e.Dato1 = static_cast<uint8_t>(nuovo);
+            if (nuovo >= 0 && !(c != kCanaleBatteria && ECoro(e.Dato1))) e.Dato1 = static_cast<uint8_t>(nuovo);
             programmiCorrenti[c] = e.Dato1;
-        } else if (ENotaOn(e)) {
+        } else if (e.ENotaOn()) {
             const double fattore = FattoreVelocita(preset, a, c);
             if (fattore != 1.0) e.Dato2 = ScalaVelocita(e.Dato2, fattore);
-        } else if (e.Tipo == 0xE0 && c != kBatteria) {
+        } else if (e.Tipo == 0xE0 && c != kCanaleBatteria) {
             const int32_t corrente = programmiCorrenti[c];
             const int32_t primo = a.PrimiProgrammi[c];
             if (!(ProgrammaCheCurva(corrente) && (primo == -1 || corrente == primo))) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "midi/chunk_midi.h"
+#include "midi/quantita_vlq.h"
 #include "platform/file_binario.h"
 
 namespace {
@@ -15,7 +16,7 @@ constexpr uint32_t kMassimoVLQ = 0x0FFFFFFF;
 constexpr size_t kMassimoRunDaFondere = 1024;
 
 bool EStatoCanaleConUnSoloDato(uint8_t stato) {
-    const uint8_t alto = stato & 0xF0;
+    const uint8_t alto = TipoStato(stato);
     return alto == 0xC0 || alto == 0xD0;
 }
 
@@ -53,8 +54,8 @@ bool LeggiCorpoEvento(std::span<const uint8_t> dati, size_t& pos, uint8_t primo,
         stato = primo;
         if (!LeggiByte(dati, pos, dato1)) return false;
     }
-    e.Tipo = stato & 0xF0;
-    e.Canale = stato & 0x0F;
+    e.Tipo = TipoStato(stato);
+    e.Canale = CanaleStato(stato);
     e.Dato1 = dato1;
     if (!EStatoCanaleConUnSoloDato(stato)) return LeggiByte(dati, pos, e.Dato2);
     return true;
@@ -216,13 +217,7 @@ void FondiRun(TArrayEventi& lista, const std::vector<size_t>& inizi) {
 }  // namespace
 
 bool LeggiVLQ(std::span<const uint8_t> dati, size_t& pos, uint32_t& valore) {
-    valore = 0;
-    uint8_t b = 0;
-    while (LeggiByte(dati, pos, b)) {
-        valore = (valore << 7) | (b & 0x7Fu);
-        if (b < 0x80) return true;
-    }
-    return false;
+    return LeggiQuantitaVLQ(dati, pos, valore, kVLQSenzaLimite) == TEsitoVLQ::evLetta;
 }
 
 void ScriviVLQ(std::vector<uint8_t>& uscita, uint32_t valore) {

@@ -7,7 +7,8 @@
 #include "midi/evento_midi.h"
 
 // Variable-length quantities of the Standard MIDI File format. LeggiVLQ advances pos and
-// returns false when the data ends inside the quantity.
+// returns false when the data ends inside the quantity; a quantity of any length is read
+// and keeps its low 32 bits. ScriviVLQ writes 1 to 4 bytes, above 0x0FFFFFFF as 0x0FFFFFFF.
 bool LeggiVLQ(std::span<const uint8_t> dati, size_t& pos, uint32_t& valore);
 void ScriviVLQ(std::vector<uint8_t>& uscita, uint32_t valore);
 

@@ -127,21 +127,21 @@ void RegolaVibratoTraccia(TCorsaCorrettore& corsa, TArrayEventi& traccia) {
     for (size_t i = 0; i < traccia.size(); ++i) {
         CedeUI();
         const TEventoMidi& e = traccia[i];
-        if (e.Tipo < 0x80 || e.Tipo >= 0xF0 || e.Canale > 15) continue;
+        if (!e.EMessaggioCanale()) continue;
         if (!corsa.NonBatteria[e.Canale] || !corsa.Profili[e.Canale].VibratoBend) continue;
         TStatoVibrato& s = stato[e.Canale];
         if (s.Suonano > 0 && !s.Tenuta && s.TickNotaOn + t120 < e.Tick) s.Tenuta = true;
         if (e.Tipo == 0xE0) {
             if (s.Suonano > 0 && s.Tenuta) s.Bend.push_back(i);
             s.BendCorrente = ValoreGrezzo(e);
-        } else if (e.Tipo == 0x90 && e.Dato2 > 0) {
+        } else if (e.ENotaOn()) {
             if (s.Suonano > 0) RegolaVibratoBend(corsa, traccia, e.Canale, s, e.Tick);
             s.TickNotaOn = e.Tick;
             s.BendAllAttacco = s.BendCorrente;
             s.Tenuta = false;
             s.Bend.clear();
             ++s.Suonano;
-        } else if ((e.Tipo == 0x80 || e.Tipo == 0x90) && s.Suonano > 0) {
+        } else if (e.ENota() && s.Suonano > 0) {
             if (--s.Suonano == 0) RegolaVibratoBend(corsa, traccia, e.Canale, s, e.Tick);
         }
     }

@@ -13,7 +13,6 @@ namespace {
 // each track stands as written instead of being treated as a fall from 127.
 constexpr int64_t kUltimoTickIniziale = -100000;
 
-bool ECC11(const TEventoMidi& e) { return e.Tipo == 0xB0 && e.Dato1 == 11 && e.Canale < 16; }
 
 // The highest CC11 value of one channel among its events after a given one and within a
 // time span; the queries move forward through the track, so each event enters and leaves
@@ -49,7 +48,7 @@ struct TStatoCC11 {
 };
 
 bool Limitato(const TCorsaCorrettore& corsa, const TEventoMidi& e) {
-    return ECC11(e) && corsa.NonBatteria[e.Canale] && corsa.Profili[e.Canale].LimitaCaduteCC11;
+    return e.EControllo(11) && corsa.NonBatteria[e.Canale] && corsa.Profili[e.Canale].LimitaCaduteCC11;
 }
 
 }  // namespace

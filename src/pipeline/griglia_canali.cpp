@@ -4,6 +4,7 @@
 
 #include "analysis/analisi_canali.h"
 #include "analysis/gm_strumenti.h"
+#include "midi/evento_midi.h"
 #include "services/lingua.h"
 #include "soundfonts/sf2_preset.h"
 #include "services/sidecar.h"
@@ -36,7 +37,7 @@ void ValoriIniziali(TTestiGriglia& g) {
 
 std::string TestoTraccia(int32_t canale, const TCanaleInfo& info) {
     if (!info.Usato) return "Non attivo";
-    if (canale == 9) return "Attivo - Batteria/Percussioni";
+    if (canale == kCanaleBatteria) return "Attivo - Batteria/Percussioni";
     if (info.Programma < 0 || info.Programma > 127) return "Attivo - strumento non specificato";
     return "Attivo - " + NomeStrumentoGM(info.Programma) + " (" + std::to_string(info.Programma) + ")";
 }
@@ -45,14 +46,14 @@ std::string AvvisiBanco(int32_t canale, const TCanaleInfo& info, const std::stri
     const std::string banco = Trim(cella);
     const std::string estensione = EstensioneMinuscola(banco);
     std::string avvisi;
-    if (estensione == ".sfz" && canale != 9) {
+    if (estensione == ".sfz" && canale != kCanaleBatteria) {
         const int32_t semitoni = TrasposizioneSfz(banco);
         if (semitoni != 0) avvisi += " - SFZ trasposto di " + std::to_string(semitoni) + " semitoni (compensato)";
     }
     if (estensione == ".sf2") {
         const int32_t p = (info.Programma >= 0 && info.Programma <= 127) ? info.Programma : 0;
-        int32_t trovato = canale == 9 ? Sf2HaPreset(banco, 128, p) : Sf2HaPreset(banco, 0, p);
-        if (canale == 9 && trovato == 0) trovato = Sf2HaPreset(banco, 128, 0);
+        int32_t trovato = canale == kCanaleBatteria ? Sf2HaPreset(banco, 128, p) : Sf2HaPreset(banco, 0, p);
+        if (canale == kCanaleBatteria && trovato == 0) trovato = Sf2HaPreset(banco, 128, 0);
         if (trovato == 0) avvisi += " - ATTENZIONE: SF2 senza questo strumento (suonera' un altro, es. piano)";
     }
     return avvisi;

@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 
+#include "midi/evento_midi.h"
 #include "midi/guadagni_griglia.h"
 #include "pipeline/griglia_canali.h"
 
@@ -18,7 +19,7 @@ bool ApplicaGrigliaCanaliMidi(std::string& midi, const TTestiGriglia& griglia,
             if (griglia.Colonne > 3) guadagno = InteroCella(griglia.Cella(3, riga), 100) / 100.0;
             if (griglia.Colonne > 5) ottava = InteroCella(griglia.Cella(5, riga), 0);
         }
-        if (c == 9 && intensitaBatteria) guadagno = guadagno * *intensitaBatteria / 90.0;
+        if (c == kCanaleBatteria && intensitaBatteria) guadagno = guadagno * *intensitaBatteria / 90.0;
         guadagni[c] = guadagno < 0.01 ? 0.01 : guadagno;
         ottave[c] = ottava;
     }

@@ -57,7 +57,7 @@ TCanaliPresenti CanaliConNote(const std::string& midi) {
     }
     TCanaliPresenti presenti{};
     for (const TEventoMidi& e : eventi) {
-        if (e.Tipo == 0x90 && e.Dato2 != 0 && e.Canale < 16) presenti[e.Canale] = true;
+        if (e.ENotaOn()) presenti[e.Canale] = true;
     }
     return presenti;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/isola_canale.h"
+#include "midi/evento_midi.h"
 #include "pipeline/motore_zero_interno.h"
 #include "balance/registro_piatti.h"
 #include "balance/registro_render.h"
@@ -75,9 +76,9 @@ void AvviaJob(const TCorsa& corsa, TJob& j) {
 // The part recovery and the cymbal control render these parts again from the registries.
 void RegistraJob(const TCorsa& corsa, const TJob& j) {
     const std::string stem = corsa.Cartella + "audio_ch" + std::to_string(j.CanaleJob + 1) + ".wav";
-    if (j.CanaleJob == 9 && j.WavJob.find("main_ch10.wav") != std::string::npos) {
+    if (j.CanaleJob == kCanaleBatteria && j.WavJob.find("main_ch10.wav") != std::string::npos) {
         RegistraRenderPiatti(corsa.Processo.Eseguibile, j.Parametri, j.MidiJob, stem);
-    } else if (j.CanaleJob != 9 && IniziaCon(NomeFile(j.WavJob), "main_ch")) {
+    } else if (j.CanaleJob != kCanaleBatteria && IniziaCon(NomeFile(j.WavJob), "main_ch")) {
         RegistraRenderParte(corsa.Processo.Eseguibile, j.Parametri, j.MidiJob, stem, j.CanaleJob, 1.0, true);
     }
 }

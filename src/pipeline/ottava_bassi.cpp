@@ -1,5 +1,6 @@
 #include "pipeline/ottava_bassi.h"
 
+#include "midi/evento_midi.h"
 #include "pipeline/griglia_canali.h"
 #include "pipeline/intestazione_log.h"
 
@@ -61,7 +62,7 @@ void AllineaOttavaBassiGriglia(const std::string& midi, TTestiGriglia& griglia, 
     if (griglia.Colonne <= kColonnaOttava || griglia.Righe.size() < 18) return;
     for (int32_t c = 0; c < 16; ++c) {
         const int32_t programma = info[c].Programma;
-        if (c == 9 || !info[c].Usato || programma < 32 || programma > 39) continue;
+        if (c == kCanaleBatteria || !info[c].Usato || programma < 32 || programma > 39) continue;
         if (TotaleNote(conteggi[c]) == 0) continue;
         auto& riga = griglia.Righe[c + 2];
         if (riga.size() <= kColonnaOttava) riga.resize(kColonnaOttava + 1);

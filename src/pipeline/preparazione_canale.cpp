@@ -9,6 +9,7 @@
 #include "analysis/stato_proteggi_canto.h"
 #include "soundfonts/sf2_preset.h"
 #include "balance/ruoli_mappa.h"
+#include "midi/evento_midi.h"
 #include "midi/guadagni_griglia.h"
 #include "midi/stato_midi.h"
 #include "platform/casuale.h"
@@ -19,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t kCanaleBatteria = 9;
 constexpr int32_t kColonnaBanco = 1;
 constexpr int32_t kColonnaStato = 2;
 constexpr int32_t kColonnaMuto = 4;

@@ -10,6 +10,7 @@
 #include "analysis/midi_modificato.h"
 #include "analysis/stato_eco.h"
 #include "analysis/stato_proteggi_canto.h"
+#include "midi/evento_midi.h"
 #include "services/percorsi_programmi.h"
 #include "services/sidecar.h"
 #include "soundfonts/opcode_sfz.h"
@@ -29,7 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kBatteria = 9;
 constexpr int32_t kColonnaBanco = 1;
 constexpr int32_t kColonnaVolume = 3;
 constexpr int32_t kColonnaOttava = 5;
@@ -82,7 +82,7 @@ bool ControlliBanchiMotore2(TLavoroCreaFile& l) {
 // the end warning rather than silently missing from the MP3.
 void CanaleNonPreparato(TLavoroCreaFile& l, int32_t c, const std::string& motivo) {
     LogDiagnosi("crea file ch" + std::to_string(c + 1) + ": non preparato (" + motivo + "), escluso dal mix");
-    if (c == kBatteria && BatteriaSoloRiferimento(l)) return;
+    if (c == kCanaleBatteria && BatteriaSoloRiferimento(l)) return;
     AggiungiCanaleAElenco(l.CanaliMancanti, c);
     ++l.CanaliFalliti;
 }
@@ -151,7 +151,7 @@ std::string MidiCanale(TLavoroCreaFile& l, int32_t c, int32_t semitoni, const TF
     if (!IsolaCanaleMidi(sorgente, c, isolato)) return {};
     std::vector<int32_t> muti = l.Muti;
     // A muted drum channel keeps its notes: its stem is the balancing's level reference.
-    if (c == kBatteria) muti.erase(std::remove(muti.begin(), muti.end(), kBatteria), muti.end());
+    if (c == kCanaleBatteria) muti.erase(std::remove(muti.begin(), muti.end(), kCanaleBatteria), muti.end());
     std::string modificato;
     const bool fatto = CreaMidiModificato(isolato, muti, semitoni, modificato, l.Impostazioni.UsaUmanizzazione);
     platform::Elimina(isolato);
@@ -174,7 +174,7 @@ void PreparaCanale(TLavoroCreaFile& l, int32_t c, const TFinestraCanali& finestr
     TBancoCanale b;
     b.Banco = cella;
     b.Semitoni = ottava * 12 + l.Tonalita;
-    if (l.Motore == 2 && c != kBatteria) BancoSfzMotore2(l, c, ottava, b);
+    if (l.Motore == 2 && c != kCanaleBatteria) BancoSfzMotore2(l, c, ottava, b);
     l.StatoCanali[i].TrasposizioneBanco = ottava * 12 + l.Tonalita - b.Semitoni;
 
     const std::string midi = MidiCanale(l, c, b.Semitoni, finestra);
@@ -230,7 +230,7 @@ void EliminaCanali(TLavoroCreaFile& l) {
 
 }  // namespace
 
-bool BatteriaSoloRiferimento(const TLavoroCreaFile& l) { return CanaleMutato(kBatteria, l.Muto1, l.Muto2, &l.Griglia); }
+bool BatteriaSoloRiferimento(const TLavoroCreaFile& l) { return CanaleMutato(kCanaleBatteria, l.Muto1, l.Muto2, &l.Griglia); }
 
 std::string StemCanale(const std::string& cartellaBrano, const std::string& midi, int32_t canale) {
     return cartellaBrano + BaseNomeMidi(midi) + "_ch" + std::to_string(canale + 1) + ".wav";
@@ -247,7 +247,7 @@ double GuadagnoCanale(double volume, double guadagnoEco, int32_t programma, doub
     double guadagno = volume * guadagnoEco;
     const bool senzaPolifonia = (programma >= 56 && programma <= 80) || (programma >= 16 && programma <= 23);
     if (!senzaPolifonia) guadagno *= GainDaPolifonia(polifonia);
-    if (canale == kBatteria && intensitaBatteria) guadagno = guadagno * *intensitaBatteria / 90.0;
+    if (canale == kCanaleBatteria && intensitaBatteria) guadagno = guadagno * *intensitaBatteria / 90.0;
     return guadagno * compensazioneSfz;
 }
 
@@ -270,7 +270,7 @@ TEsitoCreaFile PreparaCanaliMotore(TLavoroCreaFile& l) {
     const TFinestraCanali finestra = FinestraCanali(l);
     for (int32_t c = 0; c < 16 && !l.Stato->RichiestaAnnullo; ++c) {
         if (!l.Fatti.Info[static_cast<size_t>(c)].Usato) continue;
-        if (c != kBatteria && CanaleMutato(c, l.Muto1, l.Muto2, &l.Griglia)) continue;
+        if (c != kCanaleBatteria && CanaleMutato(c, l.Muto1, l.Muto2, &l.Griglia)) continue;
         PreparaCanale(l, c, finestra);
     }
     if (l.Stato->RichiestaAnnullo) {

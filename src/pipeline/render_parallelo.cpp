@@ -11,6 +11,7 @@
 #include "analysis/respiro.h"
 #include "analysis/stato_proteggi_canto.h"
 #include "analysis/umanizza.h"
+#include "midi/evento_midi.h"
 #include "platform/core_cpu.h"
 #include "audio/cache_batteria.h"
 #include "audio/motore_sfizz.h"
@@ -30,7 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kBatteria = 9;
 constexpr uint64_t kAttesaFermaMs = 3000;
 const std::string kFrequenza = "48000";
 
@@ -144,7 +144,7 @@ void TPoolRender::PreparaMidi(size_t k, int32_t eco, bool sfz) {
     const auto& imp = l_.Impostazioni;
     const size_t c = static_cast<size_t>(r.Canale);
     std::string umanizzato;
-    if (ApplicaUmanizzazioneMidi(r.Midi, umanizzato, r.Canale, r.Canale == kBatteria, r.ProgrammaGM, l_.Fatti.Pan[c],
+    if (ApplicaUmanizzazioneMidi(r.Midi, umanizzato, r.Canale, r.Canale == kCanaleBatteria, r.ProgrammaGM, l_.Fatti.Pan[c],
                                  l_.Fatti.ProgrammaEco[c], imp.UsaUmanizzazione, imp.UsaAntiMollaPiano,
                                  imp.SogliaAntiMollaPiano, sfz)) {
         if (umanizzato != r.Midi) platform::Elimina(r.Midi);
@@ -158,7 +158,7 @@ void TPoolRender::ComandoFluidsynth(size_t k) {
     ForzaPresetSf2Canale(r.Midi, r.Banco, r.Canale);
     if (l_.Impostazioni.RaddoppioStrumenti && raddoppio_[static_cast<size_t>(r.Canale)])
         ApplicaRaddoppioCanaleSuTemp(r.Midi, r.Canale);
-    r.Riverbero = l_.Riverbero.PercorsoIR.empty() && !(finestra_.BatteriaSenzaRiverbero && r.Canale == kBatteria);
+    r.Riverbero = l_.Riverbero.PercorsoIR.empty() && !(finestra_.BatteriaSenzaRiverbero && r.Canale == kCanaleBatteria);
     r.Eseguibile = l_.Fluidsynth;
     r.Argomenti = ArgomentiFluidsynthCanale(r.Stem, TestoGuadagnoRender(l_.Canali[k].Guadagno), r.Riverbero,
                                             l_.OpzioneChorus, r.Banco, r.Midi);
@@ -172,7 +172,7 @@ void TPoolRender::ComandoSfizz(size_t k) {
     r.TestoGuadagno = TestoGuadagnoRender(l_.Canali[k].Guadagno);
     r.Eseguibile = l_.SfizzRender;
     r.Argomenti = ArgomentiSfizzCanale(r.Banco, r.Midi, r.Stem);
-    if (r.Canale != kBatteria) return;
+    if (r.Canale != kCanaleBatteria) return;
     chiaveCache_[k] = ChiaveCacheBatteria(r.Midi, r.Banco, kFrequenza);
     if (chiaveCache_[k].empty() || !CaricaCacheBatteria(chiaveCache_[k], r.Stem)) return;
     r.DaCache = true;
@@ -226,15 +226,15 @@ void TPoolRender::Chiudi(size_t s) {
     platform::Elimina(r.Midi);
     if (!ok) platform::Elimina(r.Stem);
     accettato_[k] = ok;
-    if (ok && r.Sfz && !chiaveCache_[k].empty() && !r.DaCache && r.Canale == kBatteria)
+    if (ok && r.Sfz && !chiaveCache_[k].empty() && !r.DaCache && r.Canale == kCanaleBatteria)
         SalvaCacheBatteria(r.Stem, chiaveCache_[k]);
     if (ok && r.Sfz) {
-        const bool bassi = r.Canale != kBatteria && r.ProgrammaGM >= 32 && r.ProgrammaGM <= 39;
-        ApplicaGuadagnoWav(r.Stem, GuadagnoDaTesto(r.TestoGuadagno), l_.FFmpeg, r.Canale == kBatteria ? 4.0 : 0.0,
+        const bool bassi = r.Canale != kCanaleBatteria && r.ProgrammaGM >= 32 && r.ProgrammaGM <= 39;
+        ApplicaGuadagnoWav(r.Stem, GuadagnoDaTesto(r.TestoGuadagno), l_.FFmpeg, r.Canale == kCanaleBatteria ? 4.0 : 0.0,
                            bassi);
     }
     if (ok) l_.Stem.push_back(r.Stem);
-    else if (!(r.Canale == kBatteria && BatteriaSoloRiferimento(l_))) AggiungiCanaleAElenco(l_.CanaliMancanti, r.Canale);
+    else if (!(r.Canale == kCanaleBatteria && BatteriaSoloRiferimento(l_))) AggiungiCanaleAElenco(l_.CanaliMancanti, r.Canale);
     LogFineCanale(r.Canale, v.CodiceUscita, v.DescrizioneWav, ok);
     r.Processo.reset();
     slot_[s] = -1;
@@ -244,7 +244,7 @@ void TPoolRender::Chiudi(size_t s) {
 
 // The command that made the stem, for the cymbal and part re-renders of the balancing.
 void TPoolRender::RegistraPerBilanciamento(const TRenderCanale& r) {
-    if (r.Canale == kBatteria) RegistraRenderPiatti(r.Eseguibile, r.Argomenti, r.Midi, r.Stem);
+    if (r.Canale == kCanaleBatteria) RegistraRenderPiatti(r.Eseguibile, r.Argomenti, r.Midi, r.Stem);
     const bool sfizz = std::find(r.Argomenti.begin(), r.Argomenti.end(), "--sfz") != r.Argomenti.end();
     RegistraRenderParte(r.Eseguibile, r.Argomenti, r.Midi, r.Stem, r.Canale,
                         sfizz ? GuadagnoDaTesto(r.TestoGuadagno) : 1.0, false);
@@ -292,7 +292,7 @@ TEsitoCreaFile RenderCanaliParallelo(TLavoroCreaFile& l) {
     // A muted drum channel is never expected in the mix, whether or not its render succeeded.
     const bool riferimento = BatteriaSoloRiferimento(l) &&
                              std::any_of(l.Canali.begin(), l.Canali.end(),
-                                         [](const TCanalePreparato& p) { return p.Canale == kBatteria; });
+                                         [](const TCanalePreparato& p) { return p.Canale == kCanaleBatteria; });
     l.CanaliPrevisti = static_cast<int32_t>(l.Canali.size()) + l.CanaliFalliti - (riferimento ? 1 : 0);
     if (!l.Stato->RichiestaAnnullo) return TEsitoCreaFile::Completato;
     for (size_t k = 0; k < l.Canali.size(); ++k) {

@@ -2,6 +2,7 @@
 #include <system_error>
 
 #include "analysis/canale_guida.h"
+#include "midi/evento_midi.h"
 #include "settings/impostazioni_effettive.h"
 #include "services/salva_ini.h"
 #include "platform/file_ini.h"
@@ -13,7 +14,7 @@ constexpr const char* kSezioneGuide = "GuidaLivelli";
 
 // 1-based choice of the user and 0-based remembered channel: channel 10 carries the drums.
 bool SceltaValida(int32_t canale) { return canale >= 1 && canale <= 16 && canale != 10; }
-bool GuidaValida(int32_t canale) { return canale >= 0 && canale <= 15 && canale != 9; }
+bool GuidaValida(int32_t canale) { return canale >= 0 && canale <= 15 && canale != kCanaleBatteria; }
 
 // The same song reached through another relative path or a "." or ".." keeps its key.
 std::string ChiaveBrano(const std::string& midi) {

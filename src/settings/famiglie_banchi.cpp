@@ -1,5 +1,6 @@
 #include "settings/famiglie_banchi.h"
 
+#include "midi/evento_midi.h"
 #include "services/lingua.h"
 
 const std::array<std::string_view, kNumeroFamiglieSf> NomiFamiglieSfIt = {
@@ -63,7 +64,7 @@ std::string NomeFamigliaSf(int32_t famiglia) {
 }
 
 int32_t FamigliaSfDaCanale(int32_t canale, int32_t programma) {
-    if (canale == 9) return 16;
+    if (canale == kCanaleBatteria) return 16;
     if (programma < 0 || programma > 127) return -1;
     if (programma == 4 || programma == 5) return 17;
     if (programma == 46) return 18;

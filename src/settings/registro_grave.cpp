@@ -2,6 +2,7 @@
 #include <system_error>
 
 #include "analysis/midi_taglio.h"
+#include "midi/evento_midi.h"
 #include "settings/famiglie_banchi.h"
 
 namespace {
@@ -17,6 +18,6 @@ void AggiornaRegistroGraveMidi(const std::string& midi) {
     TMedianeNote mediane{};
     if (!MedianeNoteCanaliMidi(midi, mediane)) return;
     for (size_t c = 0; c < RegistroGraveCanale.size(); ++c) {
-        RegistroGraveCanale[c] = c != 9 && mediane[c] >= 0 && mediane[c] < kDo3;
+        RegistroGraveCanale[c] = c != kCanaleBatteria && mediane[c] >= 0 && mediane[c] < kDo3;
     }
 }

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <vector>
 
+#include "midi/evento_midi.h"
+#include "midi/quantita_vlq.h"
 #include "soundfonts/note_senza_suono.h"
 
 namespace {
@@ -25,14 +27,16 @@ struct TLettore {
         for (uint64_t i = dove; i < dove + 4; ++i) v = (v << 8) | (i < Dati.size() ? Dati[i] : 0U);
         return v;
     }
-    // At most 4 bytes: a fifth is never read.
+    // At most 4 bytes: a fifth is never read. The zero byte read at the end of the data ends
+    // a cut quantity.
     uint32_t Vlq() {
         uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            const uint8_t b = Byte();
-            v = (v << 7) | (b & 0x7FU);
-            if ((b & 0x80U) == 0) break;
+        size_t pos = Pos;
+        if (LeggiQuantitaVLQ(Dati, pos, v, kByteVLQ) == TEsitoVLQ::evTroncata) {
+            v <<= 7;
+            ++pos;
         }
+        Pos = pos;
         return v;
     }
     bool Etichetta(uint64_t dove, const char* attesa) const {
@@ -65,7 +69,7 @@ void ContaTraccia(TLettore& l, uint64_t fine, int32_t canale, TColpiNote& colpi)
             stato = corrente;
         }
         const uint8_t dato2 = (stato >= 0xC0 && stato <= 0xDF) ? 0 : l.Byte();
-        if ((stato >> 4) == 0x9 && (stato & 0x0F) == canale && dato2 != 0 && dato1 < 128) ++colpi[dato1];
+        if (EStatoNotaOn(stato, dato2) && CanaleStato(stato) == canale && dato1 < 128) ++colpi[dato1];
     }
 }
 

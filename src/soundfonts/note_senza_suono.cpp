@@ -5,12 +5,12 @@
 #include <cctype>
 #include <mutex>
 
+#include "midi/evento_midi.h"
 #include "services/log_diagnosi.h"
 #include "platform/dialoghi.h"
 
 namespace {
 
-constexpr int32_t kCanaleBatteria = 9;
 
 const std::array<const char*, 12> kNomiNote = {"Do", "Do#", "Re", "Re#", "Mi", "Fa",
                                               "Fa#", "Sol", "Sol#", "La", "La#", "Si"};

@@ -27,6 +27,7 @@
 #include <iterator>
 #include <utility>
 
+#include "midi/evento_midi.h"
 #include "services/lingua_avvio.h"
 #include "services/messaggi.h"
 #include "services/operazioni_in_corso.h"
@@ -289,7 +290,7 @@ void TFbrevinto::AllineaOttavaBassi() {
     if (!AnalizzaMidiCanali(midi, info)) return;
     std::array<TConteggiNote, 16> conteggi{};
     for (int32_t c = 0; c < 16; ++c)
-        if (c != 9 && info[c].Usato && info[c].Programma >= 32 && info[c].Programma <= 39)
+        if (c != kCanaleBatteria && info[c].Usato && info[c].Programma >= 32 && info[c].Programma <= 39)
             ContaNoteCanale(midi, c, conteggi[c]);
     std::string righe;
     const TTestiGriglia prima = griglia;

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "analysis/bilancia_analisi.h"
 #include "analysis/bilancia_livelli.h"
 #include "analysis/brani_prova.h"
 #include "midi/stato_midi.h"
 #include "support/file_temp.h"
+#include "support/midi_builder.h"
 
 namespace {
 
@@ -289,6 +291,16 @@ TEST_F(BilanciaLivelli, UnreadableOrOverlongSongsStayNeutral) {
     BilanciaPreparaBrano(cartella_.file("manca.mid"));
     BilanciaPreparaBrano("");
     EXPECT_EQ(BilanciaDrumFattore(), 1.0);
+}
+
+// The walk reads a delta of at most 4 bytes and goes on after a fourth byte that still has
+// its top bit set: here a delta of 2^21 ticks, then the note-on.
+TEST(BilanciaAnalisi, AFourthDeltaByteWithItsTopBitSetStillEndsTheDelta) {
+    const Bytes corpo = {0x81, 0x80, 0x80, 0x80, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+    TBilanciaRisultato esito;
+    ASSERT_TRUE(AnalizzaBilanciaLivelli(FileMidi(0, 1, 96, {ChunkTraccia(corpo)}), {}, esito));
+    EXPECT_EQ(esito.LunghezzaSegmento, 768);
+    EXPECT_EQ(esito.FattoriSegmento[0].size(), size_t{(1 << 21) / 768 + 1});
 }
 
 }  // namespace

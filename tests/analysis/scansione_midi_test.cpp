@@ -89,3 +89,11 @@ TEST(ScansioneMidi, UnaEccezioneDelChiamanteDaFalso) {
     s.SuEvento = [](const TEventoScansione&) { throw std::runtime_error("no"); };
     EXPECT_FALSE(ScansionaMidi(nome, s));
 }
+
+TEST(ScansioneMidi, UnaQuantitaDiCinqueByteVaLettaTutta) {
+    CartellaTest cartella;
+    const std::string nome = cartella.file("lunga.mid");
+    ScriviFile(nome, FileMidi(0, 1, 96, {ChunkTraccia({0x81, 0x80, 0x80, 0x80, 0x00, 0x90, 0x3C, 0x40})}));
+    EXPECT_EQ(Scansiona(nome, TDatoSenzaStato::dsIgnora),
+              (std::vector<std::string>{"H0/1/96", "T0", "0@268435456:144.60.64"}));
+}

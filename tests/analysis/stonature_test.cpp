@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/stonature.h"
+#include "analysis/stonature_lettura.h"
 #include "midi/traccia_midi.h"
 #include "platform/file_binario.h"
 #include "support/file_temp.h"
@@ -419,3 +420,17 @@ TEST_F(Stonature, RefusedInputs) {
 }
 
 }  // namespace
+
+// The reader takes a delta of up to five bytes, one more than the file format allows, and
+// a fifth byte that still has its top bit set ends the quantity as well.
+TEST(LetturaStonature, DeltaTimesOfUpToFiveBytes) {
+    const Bytes lunga = {0x81, 0x80, 0x80, 0x80, 0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00};
+    const Bytes troppoLunga = {0x80, 0x80, 0x80, 0x80, 0x81, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00};
+    for (const auto& [corpo, inizio] : {std::pair{lunga, int64_t{1} << 28}, std::pair{troppoLunga, int64_t{1}}}) {
+        TBranoSt brano;
+        ASSERT_TRUE(LeggiNoteStonature(FileMidi(0, 1, 480, {ChunkTraccia(corpo)}), brano));
+        ASSERT_EQ(brano.Note.size(), 1u);
+        EXPECT_EQ(brano.Note[0].InizioTick, inizio);
+        EXPECT_EQ(brano.Note[0].FineTick, inizio + 0x60);
+    }
+}

@@ -122,6 +122,16 @@ TEST_F(NoteSenzaSuonoTest, ForeignChunksCountAsTracksAndShortFilesAreRefused) {
     }
 }
 
+TEST_F(NoteSenzaSuonoTest, DeltaTimesStopAfterFourBytesAndAtTheEndOfTheFile) {
+    TColpiNote colpi{};
+    const Bytes lungo = {0x81, 0x81, 0x81, 0x81, 0x90, 0x33, 0x40};  // the status is not a fifth delta byte
+    ASSERT_TRUE(ContaNoteCanale(Midi("lungo.mid", FileMidi(0, 1, 480, {ChunkTraccia(lungo)})), 0, colpi));
+    EXPECT_EQ(colpi[0x33], 1);
+    const Bytes tagliato = {0x00, 0x90, 0x34, 0x40, 0x81};  // the file ends inside a delta
+    ASSERT_TRUE(ContaNoteCanale(Midi("tagliato.mid", FileMidi(0, 1, 480, {ChunkTraccia(tagliato)})), 0, colpi));
+    EXPECT_EQ(colpi[0x34], 1);
+}
+
 TEST_F(NoteSenzaSuonoTest, PresetAndInstrumentKeyRangesIntersect) {
     struct Caso {
         const char* nome;

@@ -127,7 +127,7 @@ inline TArrayEventi TracciaCanale(uint8_t c, int battute) {
     t.push_back(MetaDensa(0, 0x03, {'C', 'h', static_cast<uint8_t>('A' + c)}));
     for (int b = 0; b < battute; ++b) {
         const int64_t b0 = b * kTickBattuta;
-        if (c == 9)
+        if (c == kCanaleBatteria)
             BattutaBatteria(t, seq, b0, b);
         else
             BattutaMelodica(t, seq, c, b0, b);

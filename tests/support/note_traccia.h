@@ -64,9 +64,9 @@ inline std::vector<TNotaSuonata> NoteSuonate(const TArrayEventi& traccia, uint8_
     std::vector<TNotaSuonata> note;
     std::array<std::vector<size_t>, 128> aperte;
     for (const TEventoMidi& e : traccia) {
-        if (e.Tipo >= 0xF0 || e.Canale != canale) continue;
-        const bool on = e.Tipo == 0x90 && e.Dato2 > 0;
-        const bool off = e.Tipo == 0x80 || (e.Tipo == 0x90 && e.Dato2 == 0);
+        if (!e.DelCanale(canale)) continue;
+        const bool on = e.ENotaOn();
+        const bool off = e.ENotaOff();
         if (on) {
             aperte[e.Dato1 & 127].push_back(note.size());
             note.push_back({e.Tick, -1, e.Dato1, e.Dato2});
