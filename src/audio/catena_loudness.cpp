@@ -5,6 +5,7 @@
 
 #include "audio/misure_loudness.h"
 #include "platform/formato_numeri.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -13,9 +14,9 @@ constexpr const char* kLimitatorePicco = ",alimiter=limit=0.891:level=disabled:a
 
 std::string Due(double valore) { return platform::FormatFloat("0.00", valore); }
 
-bool ContieneInfONan(std::string testo) {
-    for (char& c : testo) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return testo.find("inf") != std::string::npos || testo.find("nan") != std::string::npos;
+bool ContieneInfONan(const std::string& testo) {
+    const std::string minuscolo = MinuscoleAscii(testo);
+    return minuscolo.find("inf") != std::string::npos || minuscolo.find("nan") != std::string::npos;
 }
 
 // The lower bound first, as the targets are read.

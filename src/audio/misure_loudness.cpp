@@ -1,10 +1,10 @@
 #include "audio/misure_loudness.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "audio/esegui_ffmpeg.h"
 #include "platform/formato_numeri.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -13,11 +13,6 @@ std::string Rifilato(const std::string& testo) {
     const auto inizio = std::find_if_not(testo.begin(), testo.end(), blank);
     const auto fine = std::find_if_not(testo.rbegin(), testo.rend(), blank).base();
     return inizio < fine ? std::string(inizio, fine) : std::string();
-}
-
-std::string Minuscolo(std::string testo) {
-    for (char& c : testo) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return testo;
 }
 
 // The number text after the key: blanks skipped, then the longest run of "+-.0-9", "inf"
@@ -91,7 +86,7 @@ bool LeggiAstats(const std::vector<std::string>& Righe, const std::string& NomeM
         const size_t p = riga->find(chiave);
         if (p == std::string::npos || riga->find(istanza) == std::string::npos) continue;
         const std::string valore = Rifilato(riga->substr(p + chiave.size()));
-        if (Minuscolo(valore).find("inf") == std::string::npos) LivelloDb = NumeroOppure(valore, -120.0);
+        if (MinuscoleAscii(valore).find("inf") == std::string::npos) LivelloDb = NumeroOppure(valore, -120.0);
         return true;
     }
     return false;

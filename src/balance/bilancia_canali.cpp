@@ -20,6 +20,7 @@
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/tempo.h"
+#include "platform/testo_ascii.h"
 
 namespace fs = std::filesystem;
 
@@ -31,12 +32,6 @@ bool RiferimentoBatteriaPresente() { return !RiferimentoBatteriaFisso.empty(); }
 
 // Missing, silent or failed stems measure at or below this.
 constexpr double kLufsEscluso = -69.0;
-
-std::string Minuscolo(std::string testo) {
-    std::transform(testo.begin(), testo.end(), testo.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return testo;
-}
 
 void LeggiRiferimentiManuali(const std::string& midi) {
     AzzeraRiferimentiVolume();
@@ -218,7 +213,7 @@ void Bilancia(const std::vector<std::string>& stem, double soglia, const TContro
 }  // namespace
 
 bool NomeHaCanale(const std::string& nome, int32_t canale) {
-    return Minuscolo(nome).find("_ch" + std::to_string(canale) + ".wav") != std::string::npos;
+    return MinuscoleAscii(nome).find("_ch" + std::to_string(canale) + ".wav") != std::string::npos;
 }
 
 std::string Dec1(double valore) { return platform::FormatFloat("0.0", valore); }
@@ -240,5 +235,5 @@ bool BatteriaSfzMotore2(const TTestiGriglia* griglia, int32_t motore) {
     const size_t inizio = banco.find_first_not_of(" \t\r\n");
     if (inizio == std::string::npos) return false;
     banco = banco.substr(inizio, banco.find_last_not_of(" \t\r\n") - inizio + 1);
-    return Minuscolo(fs::path(banco).extension().string()) == ".sfz";
+    return MinuscoleAscii(fs::path(banco).extension().string()) == ".sfz";
 }

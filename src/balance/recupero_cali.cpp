@@ -7,6 +7,7 @@
 
 #include "midi/traccia_midi.h"
 #include "platform/formato_numeri.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -115,9 +116,8 @@ double MedianaRecupero(std::vector<double> valori) {
 }
 
 int32_t CanaleStemFinale(const std::string& stem) {
-    std::string nome = stem.substr(stem.find_last_of('/') == std::string::npos ? 0 : stem.find_last_of('/') + 1);
-    std::transform(nome.begin(), nome.end(), nome.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    const std::string nome =
+        MinuscoleAscii(stem.substr(stem.find_last_of('/') == std::string::npos ? 0 : stem.find_last_of('/') + 1));
     for (int32_t n = 16; n >= 1; --n) {
         const std::string coda = "_ch" + std::to_string(n) + ".wav";
         if (nome.size() >= coda.size() && nome.compare(nome.size() - coda.size(), coda.size(), coda) == 0) return n - 1;

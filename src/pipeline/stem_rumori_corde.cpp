@@ -22,6 +22,7 @@
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/processo.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -40,9 +41,7 @@ std::string StemCorde(const std::string& midi) {
 }
 
 bool EstensioneSf2(const std::string& percorso) {
-    std::string ext = fs::path(percorso).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == ".sf2";
+    return MinuscoleAscii(fs::path(percorso).extension().string()) == ".sf2";
 }
 
 // The song's SoundFont when it has the fret-noise preset, else the GM bank shipped beside the

@@ -13,6 +13,7 @@
 
 #include "platform/formato_numeri.h"
 #include "platform/sostituzione_sicura.h"
+#include "platform/testo_ascii.h"
 
 namespace platform {
 namespace {
@@ -26,16 +27,9 @@ std::string_view Trim(std::string_view testo) {
     return testo.substr(inizio, fine - inizio + 1);
 }
 
-char Minuscola(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string InMinuscolo(std::string testo) {
-    std::transform(testo.begin(), testo.end(), testo.begin(), Minuscola);
-    return testo;
-}
-
 bool UgualiSenzaCaso(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return Minuscola(x) == Minuscola(y);
+               return MinuscolaAscii(x) == MinuscolaAscii(y);
            });
 }
 
@@ -199,7 +193,7 @@ std::vector<std::pair<std::string, std::string>> FileIni::ReadSectionValues(std:
     if (s == nullptr) return voci;
     std::unordered_set<std::string> viste;  // a repeated key reads as its first line
     for (const Riga& r : s->righe) {
-        if (r.voce && viste.insert(InMinuscolo(r.chiave)).second) voci.emplace_back(r.chiave, r.valore);
+        if (r.voce && viste.insert(MinuscoleAscii(r.chiave)).second) voci.emplace_back(r.chiave, r.valore);
     }
     return voci;
 }

@@ -6,3 +6,11 @@ std::string MaiuscolaIniziale(const std::string& testo) {
         risultato[0] = static_cast<char>(risultato[0] - 'a' + 'A');
     return risultato;
 }
+
+char MinuscolaAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string MinuscoleAscii(std::string_view testo) {
+    std::string risultato(testo);
+    for (char& c : risultato) c = MinuscolaAscii(c);
+    return risultato;
+}

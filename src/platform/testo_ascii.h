@@ -1,8 +1,16 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 // Case changes of ASCII letters only: names of files and settings are compared and shown
 // the same whatever the locale, and bytes of other scripts pass unchanged.
 
 // The text with its first character upper-cased when it is an ASCII letter a-z.
 std::string MaiuscolaIniziale(const std::string& testo);
+
+// The byte lower-cased when it is an ASCII letter A-Z, else unchanged.
+char MinuscolaAscii(char c);
+
+// The text with every ASCII letter A-Z lower-cased; the bytes of UTF-8 sequences stay as
+// they are, so a name keeps its accented letters whatever locale the process runs under.
+std::string MinuscoleAscii(std::string_view testo);

@@ -8,8 +8,6 @@
 
 namespace {
 
-char MinuscolaAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool MinoreSenzaMaiuscole(const std::string& a, const std::string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                         [](char x, char y) { return MinuscolaAscii(x) < MinuscolaAscii(y); });

@@ -9,6 +9,7 @@
 
 #include "services/archivio_media.h"
 #include "platform/file_semplici.h"
+#include "platform/testo_ascii.h"
 
 namespace fs = std::filesystem;
 
@@ -16,13 +17,6 @@ namespace {
 
 constexpr std::array<const char*, 8> kEstensioniMidi = {".mid", ".MID", ".kar", ".KAR",
                                                        ".midi", ".MIDI", ".Mid", ".Kar"};
-
-std::string MinuscoleAscii(std::string testo) {
-    for (char& c : testo) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return testo;
-}
 
 bool FiniscePerAscii(const std::string& testo, const std::string& fine) {
     return testo.size() >= fine.size() && MinuscoleAscii(testo.substr(testo.size() - fine.size())) == fine;

@@ -12,6 +12,7 @@
 #include "soundfonts/opcode_sfz.h"
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ namespace {
 std::mutex mutexCache;
 std::map<std::string, double> cacheGuadagni;
 std::map<std::string, int32_t> cacheTrasposizioni;
-
-char MinuscolaAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The line lower-cased and cut at its first "//" comment.
 std::string RigaPulita(std::string riga) {

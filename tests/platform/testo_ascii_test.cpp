@@ -7,3 +7,23 @@ TEST(TestoAscii, MaiuscolaInizialeSoloPerLettereAsciiMinuscole) {
         {"reverb", "Reverb"}, {"z", "Z"}, {"Sala", "Sala"}, {"àmbito", "àmbito"}, {"3 sale", "3 sale"}, {"", ""}};
     for (const auto& [testo, atteso] : casi) EXPECT_EQ(MaiuscolaIniziale(testo), atteso) << testo;
 }
+
+// Names of files, extensions and keys: only A-Z change, so the UTF-8 bytes of accented or
+// other letters (and the bytes around 'A'-'Z' in the code table) pass through whole.
+TEST(TestoAscii, MinuscoleSoloPerLettereAsciiMaiuscole) {
+    const std::pair<std::string, std::string> casi[] = {
+        {"Brano_Files", "brano_files"},
+        {"PIANO.SF2", "piano.sf2"},
+        {"@AZ[`az{", "@az[`az{"},
+        {"ÀMBITO Città", "Àmbito città"},
+        {"\xC0\xDE\xFF", "\xC0\xDE\xFF"},
+        {std::string("A\0B", 3), std::string("a\0b", 3)},
+        {"", ""},
+    };
+    for (const auto& [testo, atteso] : casi) EXPECT_EQ(MinuscoleAscii(testo), atteso) << testo;
+    for (int c = -128; c < 128; ++c) {
+        const char byte = static_cast<char>(c);
+        const char atteso = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte;
+        EXPECT_EQ(MinuscolaAscii(byte), atteso) << c;
+    }
+}

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/file_binario.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -92,9 +93,9 @@ void ChiudiRegione(Lettura& l) {
     l.regione.clear();
 }
 
-void Intestazione(Lettura& l, std::string nome) {
+void Intestazione(Lettura& l, const std::string& letto) {
     ChiudiRegione(l);
-    std::transform(nome.begin(), nome.end(), nome.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string nome = MinuscoleAscii(letto);
     if (nome == "control") {
         l.livello = Livello::Controllo;
     } else if (nome == "global") {
