@@ -21,6 +21,7 @@
 #include "platform/formato_numeri.h"
 #include "platform/tempo.h"
 #include "platform/testo_ascii.h"
+#include "platform/unita.h"
 
 namespace fs = std::filesystem;
 
@@ -90,7 +91,7 @@ void Livelli(TLavoroBilancio& x, const TControlliBilanciamento& controlli) {
         }
         x.Inclusi[i] = true;
         x.Fattori[i] = GuadagnoGrigliaStem(x.Stem[i], controlli.Griglia, controlli.CursoreBatteria);
-        const double spostamento = 20.0 * std::log10(x.Fattori[i]) + compensazione;
+        const double spostamento = platform::DbDaGuadagno(x.Fattori[i]) + compensazione;
         x.Livelli[i] = x.Lufs[i] - spostamento;
         for (double& v : x.Profili[i]) v -= spostamento;
         x.Programmi[i] = NomeHaCanale(x.Nomi[i], 10) ? 128 : ProgrammaStemGriglia(x.Stem[i], controlli.Griglia);

@@ -23,6 +23,7 @@
 #include "platform/formato_numeri.h"
 #include "platform/processo.h"
 #include "platform/testo_ascii.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -84,8 +85,8 @@ void LivellaRumori(const std::string& stem, const std::vector<std::string>& altr
         return;
     }
     double guadagnoDb = std::clamp(riferimento - kObiettivoDb - lufs, -20.0, 30.0);
-    if (std::pow(10.0, guadagnoDb / 20.0) * picco > 0.9) guadagnoDb = 20.0 * std::log10(0.9 / picco);
-    ApplicaGuadagnoWav(stem, std::pow(10.0, guadagnoDb / 20.0), ffmpeg, 0.0, false);
+    if (platform::GuadagnoDaDb(guadagnoDb) * picco > 0.9) guadagnoDb = platform::DbDaGuadagno(0.9 / picco);
+    ApplicaGuadagnoWav(stem, platform::GuadagnoDaDb(guadagnoDb), ffmpeg, 0.0, false);
     LogDiagnosi("rumori corde: " + Decimale(lufs) + " LUFS, riferimento chitarra " + Decimale(riferimento) +
                 " LUFS, obiettivo -" + Decimale(kObiettivoDb) + " dB, guadagno " + Decimale(guadagnoDb) + " dB");
 }

@@ -13,6 +13,7 @@
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/testo_ascii.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ double CalcolaGuadagno(const std::string& percorso) {
     if (!letto || conteggio == 0) return 1.0;
     const double media = somma / conteggio;
     if (media >= -3.0) return 1.0;
-    return std::pow(10.0, -std::max(media, -12.0) / 20.0);
+    return platform::GuadagnoDaDb(-std::max(media, -12.0));
 }
 
 int32_t CalcolaTrasposizione(const std::string& percorso) {
