@@ -1,6 +1,7 @@
 #include "audio/misure_loudness.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "audio/esegui_ffmpeg.h"
 #include "platform/formato_numeri.h"
@@ -56,6 +57,26 @@ bool LeggiRiepilogoEbur128(const std::string& TestoUscita, std::string& ValoreI,
     const size_t picco = riepilogo.find("True peak:");
     if (picco != std::string::npos) ValorePicco = ValoreDopo(riepilogo, "Peak:", picco + 10);
     return !ValoreI.empty() && !ValorePicco.empty();
+}
+
+bool LeggiIntegratoEbur128(const std::string& TestoUscita, double& Lufs) {
+    Lufs = 0.0;
+    bool trovato = false;
+    for (size_t inizio = 0; inizio < TestoUscita.size();) {
+        size_t fine = TestoUscita.find_first_of("\r\n", inizio);
+        if (fine == std::string::npos) fine = TestoUscita.size();
+        const std::string riga = TestoUscita.substr(inizio, fine - inizio);
+        inizio = fine + 1;
+        const size_t etichetta = riga.find("I:");
+        if (etichetta == std::string::npos || riga.find("LUFS") == std::string::npos) continue;
+        if (riga.find_first_not_of(" \t") < etichetta) continue;
+        std::string valore = riga.substr(etichetta + 2);
+        for (size_t p = valore.find("LUFS"); p != std::string::npos; p = valore.find("LUFS")) valore.erase(p, 4);
+        std::replace(valore.begin(), valore.end(), ',', '.');
+        Lufs = NumeroOppure(valore, std::nan(""));
+        trovato = true;
+    }
+    return trovato && std::isfinite(Lufs);
 }
 
 bool MisuraLoudnessSegmento(const std::string& PercorsoFFmpeg, const std::string& FileAudio, int32_t InizioSec,
