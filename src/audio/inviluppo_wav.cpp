@@ -1,7 +1,6 @@
 #include "audio/inviluppo_wav.h"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 #include <vector>
 

@@ -1,6 +1,5 @@
 #include "audio/profili_loudness.h"
 
-#include <cmath>
 #include <filesystem>
 #include <system_error>
 

@@ -1,7 +1,6 @@
 #include "balance/bilancia_canali.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <limits>
 

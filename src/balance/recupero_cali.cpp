@@ -8,6 +8,7 @@
 #include "midi/traccia_midi.h"
 #include "platform/formato_numeri.h"
 #include "platform/testo_ascii.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TCaliAudio RilevaCaliAudio(const TAnalisiCali& analisi, int32_t canale, const TP
         double calo = 0.0;
         if (!FineCalo(analisi, canale, c, fine) || !StesseNote(analisi, canale, c.T0)) continue;
         if (!CaloMisurato(profilo, c.T0, calo)) continue;
-        const double atteso = 40.0 * std::log10(static_cast<double>(c.Prima) / c.Dopo);
+        const double atteso = platform::DbDaRapportoMidi(static_cast<double>(c.Prima) / c.Dopo);
         if (calo < 1.2 || calo > 6.0 || std::fabs(calo - atteso) > 2.0) continue;
         cali.push_back({c.T0, fine, std::min({calo, atteso, 4.0}), c.Controllo, c.Prima, c.Dopo});
     }

@@ -1,7 +1,6 @@
 #include "pipeline/stem_rumori_corde.h"
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <string>

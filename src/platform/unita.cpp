@@ -12,6 +12,10 @@ double PotenzaDaDb(double db) { return std::pow(10.0, db / 10.0); }
 
 double DbDaPotenza(double potenza) { return 10.0 * std::log10(potenza); }
 
+double RapportoMidiDaDb(double db) { return std::pow(10.0, db / 40.0); }
+
+double DbDaRapportoMidi(double rapporto) { return 40.0 * std::log10(rapporto); }
+
 double RapportoDaCentesimi(double centesimi) { return std::exp2(centesimi / 1200.0); }
 
 }  // namespace platform

@@ -14,6 +14,11 @@ double DbDaGuadagno(double guadagno);
 double PotenzaDaDb(double db);
 double DbDaPotenza(double potenza);
 
+// The General MIDI volume law for velocities and controller values: a gain in dB is 40 log10
+// of the ratio of two values, so a value ratio is 10^(db/40).
+double RapportoMidiDaDb(double db);
+double DbDaRapportoMidi(double rapporto);
+
 // Frequency ratio of a pitch offset in cents: 2^(centesimi/1200).
 double RapportoDaCentesimi(double centesimi);
 

@@ -27,6 +27,18 @@ TEST(Unita, DecibelDiAmpiezzaEPotenza) {
     EXPECT_NEAR(DbDaGuadagno(1.1), 0.8278537031645015, 1e-15);  // the 110 % peak ceiling
 }
 
+// Velocities and CC7 values: half the value is 12 dB down, and 100 against 127 the familiar
+// -4.15 dB of a General MIDI velocity.
+TEST(Unita, LeggeDelVolumeMidi) {
+    const std::pair<double, double> casi[] = {{0.0, 1.0}, {40.0, 10.0}, {-12.041199826559248, 0.5}, {-80.0, 0.01}};
+    for (const auto& [db, rapporto] : casi) {
+        EXPECT_NEAR(RapportoMidiDaDb(db), rapporto, 1e-12 * rapporto) << db;
+        EXPECT_NEAR(DbDaRapportoMidi(rapporto), db, 1e-12) << db;
+    }
+    EXPECT_NEAR(DbDaRapportoMidi(100.0 / 127.0), -4.152148838238273, 1e-12);
+    EXPECT_NEAR(DbDaRapportoMidi(0.5), 2.0 * DbDaGuadagno(0.5), 1e-12);
+}
+
 // No floor of its own: silence and impossible ratios come back as -inf and NaN, so a caller
 // that forgets its floor shows it at once.
 TEST(Unita, SilenzioSenzaPavimento) {
