@@ -8,7 +8,7 @@
 
 bool EMidi(const std::string& percorso) {
     if (percorso.empty()) return false;
-    const std::string estensione = MinuscoleAscii(std::filesystem::path(percorso).extension().string());
+    const std::string estensione = EstensioneMinuscola(percorso);
     if (estensione != ".mid" && estensione != ".midi" && estensione != ".kar") return false;
     std::error_code errore;
     return std::filesystem::is_regular_file(percorso, errore);

@@ -235,5 +235,5 @@ bool BatteriaSfzMotore2(const TTestiGriglia* griglia, int32_t motore) {
     const size_t inizio = banco.find_first_not_of(" \t\r\n");
     if (inizio == std::string::npos) return false;
     banco = banco.substr(inizio, banco.find_last_not_of(" \t\r\n") - inizio + 1);
-    return MinuscoleAscii(fs::path(banco).extension().string()) == ".sfz";
+    return EstensioneMinuscola(banco) == ".sfz";
 }

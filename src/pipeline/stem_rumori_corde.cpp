@@ -41,7 +41,7 @@ std::string StemCorde(const std::string& midi) {
 }
 
 bool EstensioneSf2(const std::string& percorso) {
-    return MinuscoleAscii(fs::path(percorso).extension().string()) == ".sf2";
+    return EstensioneMinuscola(percorso) == ".sf2";
 }
 
 // The song's SoundFont when it has the fret-noise preset, else the GM bank shipped beside the

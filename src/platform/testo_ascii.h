@@ -14,3 +14,8 @@ char MinuscolaAscii(char c);
 // The text with every ASCII letter A-Z lower-cased; the bytes of UTF-8 sequences stay as
 // they are, so a name keeps its accented letters whatever locale the process runs under.
 std::string MinuscoleAscii(std::string_view testo);
+
+// The extension of the path's file name with its dot, lower-cased as above: what the
+// programs match against ".sfz", ".sf2", ".mid" or ".mp3" in any letter case. "" when the
+// name has none; a name that only begins with a dot (".sfz") has none either.
+std::string EstensioneMinuscola(const std::string& percorso);

@@ -16,7 +16,7 @@ fs::path CartellaNormale(const fs::path& cartella) {
 }
 
 bool EstensioneMp3(const fs::path& file) {
-    return MinuscoleAscii(file.extension().string()) == ".mp3";
+    return EstensioneMinuscola(file.string()) == ".mp3";
 }
 
 // The export is really there: a non-empty MP3 in the song folder itself.

@@ -56,7 +56,7 @@ bool Fermata(const TScansioneArchivio& scansione) { return scansione.Annulla != 
 
 bool Candidato(const std::string& nome, TFormatoArchivio formato) {
     if (formato == arMidi) return nome.size() > 8 && FiniscePerAscii(nome, "_sf2.txt");
-    return MinuscoleAscii(fs::path(nome).extension().string()) == ".mp3";
+    return EstensioneMinuscola(nome) == ".mp3";
 }
 
 std::string BranoDelCandidato(const std::string& cartella, const std::string& nome, TFormatoArchivio formato) {

@@ -9,10 +9,6 @@
 
 namespace fs = std::filesystem;
 
-std::string EstensioneMinuscola(const std::string& percorso) {
-    return MinuscoleAscii(fs::path(percorso).extension().string());
-}
-
 std::vector<std::string> ElencaFileBanchi(const std::string& cartella, const std::vector<std::string>& estensioni,
                                           const TLimitiScansione& limiti) {
     std::vector<std::string> trovati;

@@ -187,7 +187,7 @@ std::string Riscrivi(const std::string& banco, const std::string& espanso, const
 std::string PreparaSfzAttaccoCorto(const std::string& Banco) {
     try {
         std::error_code ec;
-        if (!StatoConfigManager.AttaccoSfzAttivoGlobale || MinuscoleAscii(fs::path(Banco).extension().string()) != ".sfz" ||
+        if (!StatoConfigManager.AttaccoSfzAttivoGlobale || EstensioneMinuscola(Banco) != ".sfz" ||
             !fs::is_regular_file(Banco, ec))
             return Banco;
         const std::string espanso = fs::absolute(Banco).lexically_normal().string();

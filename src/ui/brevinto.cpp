@@ -431,7 +431,7 @@ void TFbrevinto::FormDropFiles(const std::vector<std::string>& files) {
     std::string midi;
     std::string banco;
     for (const std::string& file : files) {
-        const std::string estensione = MinuscoleAscii(std::filesystem::path(file).extension().string());
+        const std::string estensione = EstensioneMinuscola(file);
         if (estensione == ".mid" || estensione == ".kar" || estensione == ".midi") midi = file;
         else if (estensione == ".sf2" || estensione == ".sfz") banco = file;
     }

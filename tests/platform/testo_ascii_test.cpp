@@ -27,3 +27,11 @@ TEST(TestoAscii, MinuscoleSoloPerLettereAsciiMaiuscole) {
         EXPECT_EQ(MinuscolaAscii(byte), atteso) << c;
     }
 }
+
+TEST(TestoAscii, EstensioneMinuscolaDelNomeDelFile) {
+    const std::pair<const char*, const char*> casi[] = {
+        {"/banchi/Piano.SFZ", ".sfz"}, {"canzone.Mid", ".mid"}, {"archivio.tar.GZ", ".gz"}, {"cartella.SF2/nome", ""},
+        {"/banchi/.sfz", ""},          {"nome.", "."},          {"Città.MP3", ".mp3"},       {"", ""},
+    };
+    for (const auto& [percorso, attesa] : casi) EXPECT_EQ(EstensioneMinuscola(percorso), attesa) << percorso;
+}
