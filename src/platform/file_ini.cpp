@@ -27,12 +27,6 @@ std::string_view Trim(std::string_view testo) {
     return testo.substr(inizio, fine - inizio + 1);
 }
 
-bool UgualiSenzaCaso(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return MinuscolaAscii(x) == MinuscolaAscii(y);
-           });
-}
-
 // A line break inside a name or value would start a new line of the file.
 std::string SenzaACapo(std::string_view testo) {
     std::string risultato(testo);
@@ -83,7 +77,7 @@ FileIni::FileIni(std::string percorso) : percorso_(std::move(percorso)) {
 const FileIni::Sezione* FileIni::TrovaSezione(std::string_view nome) const {
     const std::string cercato = NomePulito(nome);
     for (const Sezione& s : sezioni_) {
-        if (UgualiSenzaCaso(s.nome, cercato)) return &s;
+        if (UgualiSenzaMaiuscole(s.nome, cercato)) return &s;
     }
     return nullptr;
 }
@@ -95,7 +89,7 @@ FileIni::Sezione* FileIni::TrovaSezione(std::string_view nome) {
 const FileIni::Riga* FileIni::TrovaVoce(const Sezione& sezione, std::string_view chiave) {
     const std::string cercata = NomePulito(chiave);
     for (const Riga& r : sezione.righe) {
-        if (r.voce && UgualiSenzaCaso(r.chiave, cercata)) return &r;
+        if (r.voce && UgualiSenzaMaiuscole(r.chiave, cercata)) return &r;
     }
     return nullptr;
 }
@@ -167,7 +161,8 @@ void FileIni::DeleteKey(std::string_view sezione, std::string_view chiave) {
     Sezione* s = TrovaSezione(sezione);
     if (s == nullptr) return;
     const std::string cercata = NomePulito(chiave);
-    const auto tolte = std::erase_if(s->righe, [&](const Riga& r) { return r.voce && UgualiSenzaCaso(r.chiave, cercata); });
+    const auto tolte =
+        std::erase_if(s->righe, [&](const Riga& r) { return r.voce && UgualiSenzaMaiuscole(r.chiave, cercata); });
     if (tolte == 0) return;
     while (!s->righe.empty() && Trim(s->righe.back().testo).empty()) s->righe.pop_back();
     if (s->righe.empty()) EraseSection(sezione);
@@ -175,7 +170,7 @@ void FileIni::DeleteKey(std::string_view sezione, std::string_view chiave) {
 
 void FileIni::EraseSection(std::string_view sezione) {
     const std::string cercata = NomePulito(sezione);
-    std::erase_if(sezioni_, [&](const Sezione& s) { return UgualiSenzaCaso(s.nome, cercata); });
+    std::erase_if(sezioni_, [&](const Sezione& s) { return UgualiSenzaMaiuscole(s.nome, cercata); });
 }
 
 bool FileIni::SectionExists(std::string_view sezione) const {

@@ -1,5 +1,6 @@
 #include "platform/testo_ascii.h"
 
+#include <algorithm>
 #include <filesystem>
 
 std::string MaiuscolaIniziale(const std::string& testo) {
@@ -15,6 +16,11 @@ std::string MinuscoleAscii(std::string_view testo) {
     std::string risultato(testo);
     for (char& c : risultato) c = MinuscolaAscii(c);
     return risultato;
+}
+
+bool UgualiSenzaMaiuscole(std::string_view a, std::string_view b) {
+    const auto uguali = [](char x, char y) { return MinuscolaAscii(x) == MinuscolaAscii(y); };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), uguali);
 }
 
 std::string EstensioneMinuscola(const std::string& percorso) {

@@ -15,6 +15,9 @@ char MinuscolaAscii(char c);
 // they are, so a name keeps its accented letters whatever locale the process runs under.
 std::string MinuscoleAscii(std::string_view testo);
 
+// The two texts are equal once lower-cased as above.
+bool UgualiSenzaMaiuscole(std::string_view a, std::string_view b);
+
 // The extension of the path's file name with its dot, lower-cased as above: what the
 // programs match against ".sfz", ".sf2", ".mid" or ".mp3" in any letter case. "" when the
 // name has none; a name that only begins with a dot (".sfz") has none either.

@@ -22,8 +22,6 @@ namespace {
 constexpr int32_t kRigaGlobale = 1;
 constexpr int32_t kPrimaRigaCanale = 2;
 
-bool UgualiSenzaMaiuscole(const std::string& a, const std::string& b) { return MinuscoleAscii(a) == MinuscoleAscii(b); }
-
 std::string Rifila(const std::string& testo) {
     const auto inizio = testo.find_first_not_of(" \t\r\n");
     if (inizio == std::string::npos) return {};

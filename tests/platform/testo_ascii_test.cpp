@@ -28,6 +28,24 @@ TEST(TestoAscii, MinuscoleSoloPerLettereAsciiMaiuscole) {
     }
 }
 
+// Section and key names, bank folders: equal when they differ in ASCII letter case only.
+TEST(TestoAscii, UgualiSenzaMaiuscoleSoloPerLettereAscii) {
+    struct Caso {
+        const char* a;
+        const char* b;
+        bool uguali;
+    };
+    const Caso casi[] = {
+        {"Config", "CONFIG", true}, {"FamSFZ_03", "famsfz_03", true}, {"", "", true},
+        {"Città", "CITTà", true},   {"Città", "CITTÀ", false},        {"abc", "abcd", false},
+        {"a_b", "a-b", false},      {"@", "`", false},                {"[", "{", false},
+    };
+    for (const Caso& c : casi) {
+        EXPECT_EQ(UgualiSenzaMaiuscole(c.a, c.b), c.uguali) << c.a << " " << c.b;
+        EXPECT_EQ(UgualiSenzaMaiuscole(c.b, c.a), c.uguali) << c.b << " " << c.a;
+    }
+}
+
 TEST(TestoAscii, EstensioneMinuscolaDelNomeDelFile) {
     const std::pair<const char*, const char*> casi[] = {
         {"/banchi/Piano.SFZ", ".sfz"}, {"canzone.Mid", ".mid"}, {"archivio.tar.GZ", ".gz"}, {"cartella.SF2/nome", ""},
