@@ -1,4 +1,5 @@
 #include "analysis/bilancia_analisi.h"
+#include "platform/unita.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +84,7 @@ int64_t CamminaTracce(std::span<const uint8_t> f, F&& suEvento) {
 
 double LivelloDb(int x) {
     const int v = std::clamp(x, 1, 127);
-    return 40.0 * std::log10(static_cast<double>(static_cast<float>(v) / 127.0f));
+    return platform::DbDaRapportoMidi(static_cast<double>(static_cast<float>(v) / 127.0f));
 }
 
 double Densita(int32_t note) { return std::clamp(10.0 * std::log10(note * 0.125), -6.0, 6.0); }
@@ -126,7 +127,7 @@ public:
         std::array<double, 16> noteTappeto{};
         for (size_t s = 0; s < segmenti_; ++s) Segmento(s, tagliTappeto, noteTappeto);
         for (size_t c = 0; c < 16; ++c) {
-            if (noteTappeto[c] > 0) esito.FattoriTappeto[c] = std::pow(10.0, -(tagliTappeto[c] / noteTappeto[c]) / 40.0);
+            if (noteTappeto[c] > 0) esito.FattoriTappeto[c] = platform::RapportoMidiDaDb(-(tagliTappeto[c] / noteTappeto[c]));
         }
         esito.FattoreBatteria = FattoreBatteria();
         for (size_t c = 0; c < 16; ++c) {
@@ -203,8 +204,8 @@ private:
             if (!tappeto_[c] || note < 1) continue;
             // The pad judged as if it were played at velocity 100.
             const double livello = canali_[c].LivelloMedio(s) -
-                                   40.0 * std::log10(std::max(canali_[c].VelocitaMedia(), 1.0) / 127.0) +
-                                   40.0 * std::log10(100.0 / 127.0) + Densita(note);
+                                   platform::DbDaRapportoMidi(std::max(canali_[c].VelocitaMedia(), 1.0) / 127.0) +
+                                   platform::DbDaRapportoMidi(100.0 / 127.0) + Densita(note);
             tagliTappeto[c] += std::clamp(livello - (a - 4.5), 0.0, 12.0) * note;
             noteTappeto[c] += note;
         }
@@ -246,7 +247,7 @@ private:
             eccessi += std::clamp(batteria - MedianaBilancia(livelli) - margine, 0.0, 8.0) * colpiSegmento_[s];
             colpi += colpiSegmento_[s];
         }
-        return colpi > 0 ? std::pow(10.0, -(eccessi / colpi) / 40.0) : 1.0;
+        return colpi > 0 ? platform::RapportoMidiDaDb(-(eccessi / colpi)) : 1.0;
     }
 
     static std::vector<float> FattoriLisciati(const std::vector<double>& tagli) {
@@ -254,7 +255,7 @@ private:
         for (size_t l = 0; l < tagli.size(); ++l) {
             const double prima = l > 0 ? tagli[l - 1] : tagli[l];
             const double dopo = l + 1 < tagli.size() ? tagli[l + 1] : tagli[l];
-            fattori[l] = static_cast<float>(std::pow(10.0, (2.0 * tagli[l] + prima + dopo) * 0.25 / 40.0));
+            fattori[l] = static_cast<float>(platform::RapportoMidiDaDb((2.0 * tagli[l] + prima + dopo) * 0.25));
         }
         return fattori;
     }

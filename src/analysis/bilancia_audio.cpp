@@ -11,6 +11,7 @@
 #include "midi/traccia_midi.h"
 #include "platform/arrotonda.h"
 #include "platform/file_binario.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TCorrezioni Correzioni(std::span<const double> correzioniDb) {
 // 40 x log10 of the value ratio is the volume law of General MIDI controllers.
 uint8_t Scala(uint8_t valore, double relativaDb) {
     if (valore == 0) return 0;
-    const int64_t scalato = platform::Arrotonda(valore * std::pow(10.0, relativaDb / 40.0));
+    const int64_t scalato = platform::Arrotonda(valore * platform::RapportoMidiDaDb(relativaDb));
     return static_cast<uint8_t>(std::clamp<int64_t>(scalato, 1, 127));
 }
 

@@ -1,13 +1,13 @@
 #include "analysis/limita_punte.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "analysis/passo_formato_zero.h"
 #include "midi/traccia_midi.h"
 #include "platform/arrotonda.h"
 #include "platform/formato_numeri.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ std::array<double, 128> TabellaLufs() {
 
 double VelocitaInDb(int32_t x) {
     const float quoziente = static_cast<float>(std::clamp(x, 1, 127)) / 127.0f;
-    return 40.0 * std::log10(static_cast<double>(quoziente));
+    return platform::DbDaRapportoMidi(static_cast<double>(quoziente));
 }
 
 double Livello(int32_t velocita, int32_t cc11, int32_t cc7) {
@@ -50,7 +50,7 @@ double Mediana(std::vector<double> valori) {
     return valori[valori.size() / 2];
 }
 
-double Fattore(double taglio) { return std::pow(10.0, -taglio / 40.0); }
+double Fattore(double taglio) { return platform::RapportoMidiDaDb(-taglio); }
 
 uint8_t Abbassato(int32_t valore, double taglio) {
     return static_cast<uint8_t>(std::max<int64_t>(1, platform::Arrotonda(valore * Fattore(taglio))));

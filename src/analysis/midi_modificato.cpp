@@ -16,6 +16,7 @@
 #include "midi/passo_midi.h"
 #include "platform/arrotonda.h"
 #include "platform/file_binario.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ struct TModifica {
         }
         const int32_t programma = Programmi[c];
         const double p = programma >= 48 && programma <= 54 ? std::pow(10.0, -0.1125) : 1.0;
-        const double g = Umanizzazione ? 1.0 : std::pow(10.0, CompensaStrumentoSoundFontDb(programma) / 40.0);
+        const double g = Umanizzazione ? 1.0 : platform::RapportoMidiDaDb(CompensaStrumentoSoundFontDb(programma));
         int64_t v = platform::Arrotonda(g * (BilanciaFattore(c, tick) * dato2 * p));
         if (p < 1.0) v = platform::Arrotonda(IntroArchiFattore(tick) * static_cast<double>(v));
         dato2 = Velocita(v);

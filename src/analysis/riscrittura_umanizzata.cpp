@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <exception>
 #include <span>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "platform/arrotonda.h"
 #include "platform/casuale.h"
 #include "platform/file_binario.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ struct TUmanizza {
         v = std::clamp(v, 1, 127);
         if (Piano && !Analisi.Gradini.empty()) v = ApplicaGradiniPiano(Analisi.Gradini, Analisi.Finestra, tick, v);
         if (BilanciaAttiva()) {
-            const double compensazione = std::pow(10.0, CompensaStrumentoSoundFontDb(R.Programma) / 40.0);
+            const double compensazione = platform::RapportoMidiDaDb(CompensaStrumentoSoundFontDb(R.Programma));
             v = static_cast<int32_t>(std::max<int64_t>(1, platform::Arrotonda(v * compensazione)));
         }
         return static_cast<uint8_t>(std::clamp(v, 1, 127));

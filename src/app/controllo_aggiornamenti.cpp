@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <charconv>
 #include <exception>
 #include <iterator>
@@ -19,6 +18,7 @@
 #include "platform/chiamata_gui.h"
 #include "platform/dialoghi.h"
 #include "platform/processo.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -39,12 +39,6 @@ std::string Rifilato(const std::string& testo) {
     const size_t inizio = testo.find_first_not_of(" \t\r\n");
     if (inizio == std::string::npos) return "";
     return testo.substr(inizio, testo.find_last_not_of(" \t\r\n") - inizio + 1);
-}
-
-std::string Minuscolo(std::string testo) {
-    std::transform(testo.begin(), testo.end(), testo.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return testo;
 }
 
 std::vector<std::string> Parti(const std::string& versione) {
@@ -87,7 +81,7 @@ void UniscitiAiFiniti() {
 }  // namespace
 
 std::string ValoreVersioneTxt(const std::string& testo, const std::string& suffisso) {
-    const std::string cercata = "macos" + Minuscolo(suffisso);
+    const std::string cercata = "macos" + MinuscoleAscii(suffisso);
     std::string riserva;
     bool riservaTenuta = false;
     std::istringstream righe(testo);
@@ -97,7 +91,7 @@ std::string ValoreVersioneTxt(const std::string& testo, const std::string& suffi
         if (riga.empty() || riga.front() == '#') continue;
         const size_t uguale = riga.find('=');
         if (uguale != std::string::npos) {
-            if (Minuscolo(Rifilato(riga.substr(0, uguale))) == cercata) return Rifilato(riga.substr(uguale + 1));
+            if (MinuscoleAscii(Rifilato(riga.substr(0, uguale))) == cercata) return Rifilato(riga.substr(uguale + 1));
         } else if (suffisso.empty() && !riservaTenuta) {
             riserva = riga;
             riservaTenuta = true;

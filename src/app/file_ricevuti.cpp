@@ -1,15 +1,14 @@
 #include "app/file_ricevuti.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/testo_ascii.h"
+
 bool EMidi(const std::string& percorso) {
     if (percorso.empty()) return false;
-    std::string estensione = std::filesystem::path(percorso).extension().string();
-    std::transform(estensione.begin(), estensione.end(), estensione.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string estensione = EstensioneMinuscola(percorso);
     if (estensione != ".mid" && estensione != ".midi" && estensione != ".kar") return false;
     std::error_code errore;
     return std::filesystem::is_regular_file(percorso, errore);

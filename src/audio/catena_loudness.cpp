@@ -5,6 +5,8 @@
 
 #include "audio/misure_loudness.h"
 #include "platform/formato_numeri.h"
+#include "platform/testo_ascii.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -13,9 +15,9 @@ constexpr const char* kLimitatorePicco = ",alimiter=limit=0.891:level=disabled:a
 
 std::string Due(double valore) { return platform::FormatFloat("0.00", valore); }
 
-bool ContieneInfONan(std::string testo) {
-    for (char& c : testo) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return testo.find("inf") != std::string::npos || testo.find("nan") != std::string::npos;
+bool ContieneInfONan(const std::string& testo) {
+    const std::string minuscolo = MinuscoleAscii(testo);
+    return minuscolo.find("inf") != std::string::npos || minuscolo.find("nan") != std::string::npos;
 }
 
 // The lower bound first, as the targets are read.
@@ -54,7 +56,7 @@ TProfiloMix ObiettiviProfilo(const std::array<double, 7>& B, double S, double L,
         p.G[j] = std::clamp(p.T[j] - B[j], -9.0, 9.0);
     }
     p.DS = (Entro(S, Stile.MixStileLatiMin, Stile.MixStileLatiMax) - S) * f + S;
-    p.Wp = std::clamp(std::pow(10.0, (p.DS - S) / 20.0), 0.4, 1.5);
+    p.Wp = std::clamp(platform::GuadagnoDaDb(p.DS - S), 0.4, 1.5);
     p.DL = L;
     if (Stile.MixStileLRA < L) p.DL = (Stile.MixStileLRA - L) * f + L;
     if (p.DL > 0.5 && L > p.DL) p.Q = std::clamp((L / p.DL - 1.0) * 1.5 + 1.0, 1.0, 4.0);
@@ -85,7 +87,7 @@ bool CorreggiProfilo(TProfiloMix& p, const std::array<double, 7>& B2, double S2,
     Nota = "profilo stile: scarto max " + platform::FormatFloat("0.0", scarto) + " dB";
     if (scarto < 1.0 && std::abs(p.DS - S2) < 1.0 && L2 <= p.DL + 0.5) return false;
     for (size_t j = 0; j < B2.size(); ++j) p.G[j] = std::clamp(p.G[j] + 0.9 * (p.T[j] - B2[j]), -12.0, 12.0);
-    p.Wp = std::clamp(p.Wp * std::pow(10.0, (p.DS - S2) / 20.0), 0.4, 1.5);
+    p.Wp = std::clamp(p.Wp * platform::GuadagnoDaDb(p.DS - S2), 0.4, 1.5);
     if (L2 > p.DL + 0.5) p.Q = std::min(p.Q + 0.8 * (L2 - p.DL), 4.0);
     Nota += ", corretto";
     return true;

@@ -8,6 +8,7 @@
 
 #include "audio/byte_le.h"
 #include "audio/file_lettura.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ bool LivelliBlocchi(const std::vector<uint8_t>& dati, const TCoda& w, int64_t fr
             if (!std::isfinite(v)) return false;
             somma += v * v;
         }
-        livelli.push_back(10.0 * std::log10(std::max(somma / static_cast<double>(valori), 1e-24)));
+        livelli.push_back(platform::DbDaPotenza(std::max(somma / static_cast<double>(valori), 1e-24)));
     }
     return true;
 }

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "audio/punte_brevi.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ constexpr double kTaglioMassimoDb = 15.0;
 constexpr size_t kFinestreBrevi = 15;  // 300 ms
 constexpr double kSecondiFinestra = 0.02;
 
-double LivelloDb(double potenza) { return 10.0 * std::log10(std::max(potenza, 1e-20)); }
+double LivelloDb(double potenza) { return platform::DbDaPotenza(std::max(potenza, 1e-20)); }
 
 bool Riferimento(size_t j, size_t k, const std::vector<int32_t>& programmi, const std::vector<bool>& attivi) {
     return j != k && j < attivi.size() && j < programmi.size() && attivi[j] && programmi[j] >= 0 &&

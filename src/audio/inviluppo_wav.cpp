@@ -1,12 +1,12 @@
 #include "audio/inviluppo_wav.h"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 #include <vector>
 
 #include "audio/wav_scrittura.h"
 #include "platform/arrotonda.h"
+#include "platform/unita.h"
 
 int64_t FramePerFinestra(uint32_t frequenza, double finestraMs) {
     return std::max<int64_t>(platform::Arrotonda(frequenza * finestraMs / 1000.0), 1);
@@ -31,7 +31,7 @@ void ScriviWavConInviluppo(TWav& sorgente, const std::string& destinazione, int6
         for (int32_t j = 0; j < letti; ++j) {
             // t runs over the full window length, also in a shorter last block.
             const double t = static_cast<double>(j) / static_cast<double>(framePerFinestra);
-            const double fattore = std::pow(10.0, segno * (g1 * t + (1.0 - t) * g0) / 20.0);
+            const double fattore = platform::GuadagnoDaDb(segno * (g1 * t + (1.0 - t) * g0));
             for (size_t c = 0; c < canali; ++c) {
                 const size_t k = static_cast<size_t>(j) * canali + c;
                 scritti[k] = static_cast<float>(blocco[k] * fattore);

@@ -1,10 +1,11 @@
 #include "audio/misure_loudness.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cmath>
 
 #include "audio/esegui_ffmpeg.h"
 #include "platform/formato_numeri.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -13,11 +14,6 @@ std::string Rifilato(const std::string& testo) {
     const auto inizio = std::find_if_not(testo.begin(), testo.end(), blank);
     const auto fine = std::find_if_not(testo.rbegin(), testo.rend(), blank).base();
     return inizio < fine ? std::string(inizio, fine) : std::string();
-}
-
-std::string Minuscolo(std::string testo) {
-    for (char& c : testo) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return testo;
 }
 
 // The number text after the key: blanks skipped, then the longest run of "+-.0-9", "inf"
@@ -68,6 +64,26 @@ bool LeggiRiepilogoEbur128(const std::string& TestoUscita, std::string& ValoreI,
     return !ValoreI.empty() && !ValorePicco.empty();
 }
 
+bool LeggiIntegratoEbur128(const std::string& TestoUscita, double& Lufs) {
+    Lufs = 0.0;
+    bool trovato = false;
+    for (size_t inizio = 0; inizio < TestoUscita.size();) {
+        size_t fine = TestoUscita.find_first_of("\r\n", inizio);
+        if (fine == std::string::npos) fine = TestoUscita.size();
+        const std::string riga = TestoUscita.substr(inizio, fine - inizio);
+        inizio = fine + 1;
+        const size_t etichetta = riga.find("I:");
+        if (etichetta == std::string::npos || riga.find("LUFS") == std::string::npos) continue;
+        if (riga.find_first_not_of(" \t") < etichetta) continue;
+        std::string valore = riga.substr(etichetta + 2);
+        for (size_t p = valore.find("LUFS"); p != std::string::npos; p = valore.find("LUFS")) valore.erase(p, 4);
+        std::replace(valore.begin(), valore.end(), ',', '.');
+        Lufs = NumeroOppure(valore, std::nan(""));
+        trovato = true;
+    }
+    return trovato && std::isfinite(Lufs);
+}
+
 bool MisuraLoudnessSegmento(const std::string& PercorsoFFmpeg, const std::string& FileAudio, int32_t InizioSec,
                             int32_t DurataSec, double& Loudness) {
     Loudness = 0.0;
@@ -96,7 +112,7 @@ bool LeggiAstats(const std::vector<std::string>& Righe, const std::string& NomeM
         const size_t p = riga->find(chiave);
         if (p == std::string::npos || riga->find(istanza) == std::string::npos) continue;
         const std::string valore = Rifilato(riga->substr(p + chiave.size()));
-        if (Minuscolo(valore).find("inf") == std::string::npos) LivelloDb = NumeroOppure(valore, -120.0);
+        if (MinuscoleAscii(valore).find("inf") == std::string::npos) LivelloDb = NumeroOppure(valore, -120.0);
         return true;
     }
     return false;

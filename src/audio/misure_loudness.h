@@ -13,6 +13,14 @@
 // summary; false also when either value is missing.
 bool LeggiRiepilogoEbur128(const std::string& TestoUscita, std::string& ValoreI, std::string& ValorePicco);
 
+// The integrated loudness of the last summary line of an ebur128 run's output, the reading
+// of the stem measurements: lines end at CR or LF; a summary line holds "LUFS" and nothing
+// but blanks before its first "I:" (the per-window lines carry the same label after their
+// other fields); its value is the rest of the line without "LUFS", with "," read as ".".
+// Unlike the summary reader above it needs no "Summary:" heading and gives a number. False
+// when there is no such line or the last one does not read as a finite number.
+bool LeggiIntegratoEbur128(const std::string& TestoUscita, double& Lufs);
+
 // Integrated loudness in LUFS of a file, or of DurataSec seconds of it from InizioSec when
 // DurataSec > 0. False when ffmpeg fails, prints no summary or the loudness is not a
 // finite value below 0 (silence included).

@@ -1,7 +1,6 @@
 #include "audio/mix_finale.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -19,6 +18,7 @@
 #include "platform/formato_numeri.h"
 #include "platform/sostituzione_sicura.h"
 #include "platform/tempo.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -28,9 +28,7 @@ constexpr const char* kInterrotto = kInterrottoUtente;
 constexpr int32_t kAnnullato = -2;
 
 std::string NomeFileMinuscolo(const std::string& percorso) {
-    std::string nome = fs::path(percorso).filename().string();
-    for (char& c : nome) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return nome;
+    return MinuscoleAscii(fs::path(percorso).filename().string());
 }
 
 bool UscitaWav(const std::string& fileUscita) { return NomeFileMinuscolo(fileUscita).ends_with(".wav"); }

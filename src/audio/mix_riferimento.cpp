@@ -1,4 +1,3 @@
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -10,15 +9,14 @@
 #include "audio/riferimento_mix.h"
 #include "audio/stato_mixer.h"
 #include "platform/cede_ui.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 bool FinisceCon(const std::string& percorso, const std::string& coda) {
-    std::string nome = fs::path(percorso).filename().string();
-    for (char& c : nome) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return nome.ends_with(coda);
+    return MinuscoleAscii(fs::path(percorso).filename().string()).ends_with(coda);
 }
 
 struct TEsitoRiferimento {

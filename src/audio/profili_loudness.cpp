@@ -1,11 +1,11 @@
 #include "audio/profili_loudness.h"
 
-#include <cmath>
 #include <filesystem>
 #include <system_error>
 
 #include "audio/inviluppo_wav.h"
 #include "platform/stesso_file.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ double LivelloMedioDb(const TPunteSerie& blocco) {
     double somma = 0.0;
     for (double v : blocco) somma += v * v;
     const double media = somma / static_cast<double>(blocco.size());
-    return media > 1e-12 ? 10.0 * std::log10(media) : -120.0;
+    return media > 1e-12 ? platform::DbDaPotenza(media) : -120.0;
 }
 
 }  // namespace

@@ -16,19 +16,13 @@
 #include "platform/blocco_avvio.h"
 #include "soundfonts/controllo_campioni_sfz.h"
 #include "soundfonts/scansione_banchi.h"
+#include "platform/testo_ascii.h"
 
 namespace fs = std::filesystem;
 
 std::array<bool, 16> CanaleRecuperatoSf2{};
 
 namespace {
-
-char Minuscola(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string Minuscole(std::string testo) {
-    std::transform(testo.begin(), testo.end(), testo.begin(), Minuscola);
-    return testo;
-}
 
 bool Cartella(const std::string& percorso) {
     std::error_code ec;
@@ -135,7 +129,7 @@ std::string NomeNormalizzato(const std::string& testo) {
     std::string n;
     bool separa = false;
     for (const char c : testo) {
-        const char m = Minuscola(c);
+        const char m = MinuscolaAscii(c);
         if ((m >= 'a' && m <= 'z') || (m >= '0' && m <= '9')) {
             if (separa && !n.empty()) n += ' ';
             separa = false;
@@ -158,12 +152,12 @@ std::string TrovaSfzAlternativo(const std::string& fileImpostazioni, const std::
 
     std::vector<std::string> file = ElencaFileBanchi(cartella, {".sfz"});
     std::stable_sort(file.begin(), file.end(),
-                     [](const std::string& x, const std::string& y) { return Minuscole(x) < Minuscole(y); });
+                     [](const std::string& x, const std::string& y) { return MinuscoleAscii(x) < MinuscoleAscii(y); });
     int32_t migliore = 0;
     std::string scelto;
     for (const std::string& percorso : file) {
         const fs::path p(percorso);
-        if (Minuscole(p.parent_path().filename().string()) == "includes") continue;
+        if (MinuscoleAscii(p.parent_path().filename().string()) == "includes") continue;
         if (!sfzEscluso.empty() && platform::StessoFile(percorso, sfzEscluso)) continue;
         const int32_t punti = PunteggioNome(NomeNormalizzato(p.stem().string()), a, g);
         if (punti > migliore && SfzHaCampioni(percorso)) {

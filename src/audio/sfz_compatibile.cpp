@@ -2,7 +2,6 @@
 // right after the directive. The copy lives in the private temporary folder under a name of
 // its own, so renders running at once never share one and the user's bank folder is never
 // written; its included files and samples are pointed back at the bank's folder.
-#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -12,15 +11,11 @@
 #include "midi/nome_temp.h"
 #include "platform/file_binario.h"
 #include "platform/righe_testo.h"
+#include "platform/testo_ascii.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Minuscolo(std::string testo) {
-    std::transform(testo.begin(), testo.end(), testo.begin(), [](unsigned char c) { return std::tolower(c); });
-    return testo;
-}
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -36,7 +31,7 @@ size_t DopoBlank(const std::string& riga, size_t inizio) {
 
 // The "=" after the line's first "#include" becomes a blank. True when the line changed.
 bool CorreggiInclude(std::string& riga) {
-    const size_t pos = Minuscolo(riga).find("#include");
+    const size_t pos = MinuscoleAscii(riga).find("#include");
     if (pos == std::string::npos) return false;
     const size_t j = DopoBlank(riga, pos + 8);
     if (j >= riga.size() || riga[j] != '=') return false;
@@ -50,7 +45,7 @@ bool Relativo(const std::string& riga, size_t pos) {
 
 // A relative included file (quoted, as the renderer reads it) is named from the bank's folder.
 void IncludeAssoluto(std::string& riga, const std::string& cartella) {
-    const size_t pos = Minuscolo(riga).find("#include");
+    const size_t pos = MinuscoleAscii(riga).find("#include");
     if (pos == std::string::npos) return;
     const size_t j = DopoBlank(riga, pos + 8);
     if (j < riga.size() && riga[j] == '"' && Relativo(riga, j + 1)) riga.insert(j + 1, cartella);
@@ -58,7 +53,7 @@ void IncludeAssoluto(std::string& riga, const std::string& cartella) {
 
 // A relative sample folder is named from the bank's folder.
 void CartellaCampioniAssoluta(std::string& riga, const std::string& cartella) {
-    const std::string minuscola = Minuscolo(riga);
+    const std::string minuscola = MinuscoleAscii(riga);
     for (size_t pos = minuscola.find("default_path="); pos != std::string::npos;
          pos = minuscola.find("default_path=", pos + 1)) {
         if (pos > 0 && CarattereNome(minuscola[pos - 1])) continue;

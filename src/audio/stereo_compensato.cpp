@@ -12,6 +12,7 @@
 #include "audio/file_lettura.h"
 #include "audio/trasformata_fft.h"
 #include "platform/formato_numeri.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ std::string VociEqualizzatore(const TSpettri& p, uint32_t frequenza, double larg
         const double totale = sm + ss;
         double g = 0.0;
         if (pMax > 1e-20 && totale > pMax * 0.00000001) {
-            g = std::clamp(10.0 * std::log10(totale / std::max(larghezza * larghezza * ss + sm, 1e-30)), -12.0, 12.0);
+            g = std::clamp(platform::DbDaPotenza(totale / std::max(larghezza * larghezza * ss + sm, 1e-30)), -12.0, 12.0);
         }
         if (voci.empty()) voci = VoceGuadagno(0.0, g) + ";" + VoceGuadagno(f, g);
         else voci += ";" + VoceGuadagno(f, g);

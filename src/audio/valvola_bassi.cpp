@@ -13,6 +13,7 @@
 #include "audio/saturazione.h"
 #include "platform/stesso_file.h"
 #include "audio/wav_scrittura.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -123,12 +124,12 @@ struct TColore {
     // What the bass stage adds to both channels.
     double Bassi(double m) {
         const double basso = ElaboraBiquad(f2, false, ElaboraBiquad(f1, false, m));
-        const double livello = 20.0 * std::log10(std::max(std::fabs(basso), 0.000001));
+        const double livello = platform::DbDaGuadagno(std::max(std::fabs(basso), 0.000001));
         const double k = livello > inviluppoDb ? ka : kr;
         inviluppoDb = (inviluppoDb - livello) * k + livello;
         const double oltre = inviluppoDb + 24.0;
         constexpr double kPendenza = static_cast<double>(2.0f / 3.0f);
-        const double guadagno = oltre > 0.0 ? std::pow(10.0, -kPendenza * oltre / 20.0) : 1.0;
+        const double guadagno = oltre > 0.0 ? platform::GuadagnoDaDb(-kPendenza * oltre) : 1.0;
         const double c = basso * guadagno;
         const double s = SaturazioneMorbida(10.0 * c) / 10.0;
         const double h = ElaboraBiquad(f4, false, ElaboraBiquad(f3, false, c - s));

@@ -8,6 +8,7 @@
 #include "balance/riferimento_sfz_interno.h"
 #include "midi/evento_midi.h"
 #include "platform/formato_numeri.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ bool BancoSfz(const TTestiGriglia& griglia, int32_t canale) {
     if (inizio == std::string::npos) return false;
     banco = banco.substr(inizio, banco.find_last_not_of(" \t") - inizio + 1);
     if (banco.size() < 4) return false;
-    std::string coda = banco.substr(banco.size() - 4);
-    std::transform(coda.begin(), coda.end(), coda.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return coda == ".sfz";
+    return MinuscoleAscii(banco.substr(banco.size() - 4)) == ".sfz";
 }
 
 // The levels of the SFZ instruments of the group, each at its calibrated level.

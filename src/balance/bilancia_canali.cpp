@@ -1,7 +1,6 @@
 #include "balance/bilancia_canali.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <limits>
 
@@ -20,6 +19,8 @@
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/tempo.h"
+#include "platform/testo_ascii.h"
+#include "platform/unita.h"
 
 namespace fs = std::filesystem;
 
@@ -31,12 +32,6 @@ bool RiferimentoBatteriaPresente() { return !RiferimentoBatteriaFisso.empty(); }
 
 // Missing, silent or failed stems measure at or below this.
 constexpr double kLufsEscluso = -69.0;
-
-std::string Minuscolo(std::string testo) {
-    std::transform(testo.begin(), testo.end(), testo.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return testo;
-}
 
 void LeggiRiferimentiManuali(const std::string& midi) {
     AzzeraRiferimentiVolume();
@@ -95,7 +90,7 @@ void Livelli(TLavoroBilancio& x, const TControlliBilanciamento& controlli) {
         }
         x.Inclusi[i] = true;
         x.Fattori[i] = GuadagnoGrigliaStem(x.Stem[i], controlli.Griglia, controlli.CursoreBatteria);
-        const double spostamento = 20.0 * std::log10(x.Fattori[i]) + compensazione;
+        const double spostamento = platform::DbDaGuadagno(x.Fattori[i]) + compensazione;
         x.Livelli[i] = x.Lufs[i] - spostamento;
         for (double& v : x.Profili[i]) v -= spostamento;
         x.Programmi[i] = NomeHaCanale(x.Nomi[i], 10) ? 128 : ProgrammaStemGriglia(x.Stem[i], controlli.Griglia);
@@ -218,7 +213,7 @@ void Bilancia(const std::vector<std::string>& stem, double soglia, const TContro
 }  // namespace
 
 bool NomeHaCanale(const std::string& nome, int32_t canale) {
-    return Minuscolo(nome).find("_ch" + std::to_string(canale) + ".wav") != std::string::npos;
+    return MinuscoleAscii(nome).find("_ch" + std::to_string(canale) + ".wav") != std::string::npos;
 }
 
 std::string Dec1(double valore) { return platform::FormatFloat("0.0", valore); }
@@ -240,5 +235,5 @@ bool BatteriaSfzMotore2(const TTestiGriglia* griglia, int32_t motore) {
     const size_t inizio = banco.find_first_not_of(" \t\r\n");
     if (inizio == std::string::npos) return false;
     banco = banco.substr(inizio, banco.find_last_not_of(" \t\r\n") - inizio + 1);
-    return Minuscolo(fs::path(banco).extension().string()) == ".sfz";
+    return EstensioneMinuscola(banco) == ".sfz";
 }

@@ -4,6 +4,7 @@
 
 #include "balance/piatti_interno.h"
 #include "midi/traccia_midi.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -89,11 +90,11 @@ double GuadagnoPiattiContestuale(const TProfiloLoudness& classe, const TProfiliL
         int32_t insieme = 0;
         for (double l : livelli) {
             if (l < forte - 18.0) continue;
-            somma += std::pow(10.0, l / 10.0);
+            somma += platform::PotenzaDaDb(l);
             ++insieme;
         }
         if (insieme < 2 || somma <= 0.0) continue;
-        differenze.push_back(classe[i] + spostamento - 10.0 * std::log10(somma));
+        differenze.push_back(classe[i] + spostamento - platform::DbDaPotenza(somma));
     }
     finestreUsate = static_cast<int32_t>(differenze.size());
     if (differenze.size() < 30) return 0.0;

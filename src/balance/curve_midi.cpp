@@ -6,6 +6,7 @@
 
 #include "midi/traccia_midi.h"
 #include "platform/arrotonda.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ struct TGuadagniCanali {
 
     uint8_t Scala(uint8_t valore, size_t c, double t) const {
         if (valore == 0) return 0;
-        const int64_t v = platform::Arrotonda(valore * std::pow(10.0, Guadagno(c, t) / 40.0));
+        const int64_t v = platform::Arrotonda(valore * platform::RapportoMidiDaDb(Guadagno(c, t)));
         return static_cast<uint8_t>(std::clamp<int64_t>(v, 1, 127));
     }
 };

@@ -9,6 +9,7 @@
 
 #include "platform/file_binario.h"
 #include "platform/formato_numeri.h"
+#include "platform/unita.h"
 
 double MedianaInviluppo(const TProfiloLoudness& profilo) {
     if (profilo.empty()) return 0.0;
@@ -24,7 +25,7 @@ bool ScriviComandiRuoli(const std::string& nomeFile, const TProfiloLoudness& cur
     for (size_t i = 0; i < curva.size(); ++i) {
         testo += platform::FormatFloat("0.000", static_cast<double>(i) * 0.1);
         testo += " volume@ruoli volume ";
-        testo += platform::FormatFloat("0.000000", std::pow(10.0, curva[i] / 20.0));
+        testo += platform::FormatFloat("0.000000", platform::GuadagnoDaDb(curva[i]));
         testo += ";\n";
     }
     if (!platform::ScriviFileBinario(nomeFile, std::vector<uint8_t>(testo.begin(), testo.end()))) {

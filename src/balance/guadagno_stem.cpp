@@ -12,6 +12,7 @@
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/tempo.h"
+#include "platform/testo_ascii.h"
 
 namespace fs = std::filesystem;
 
@@ -19,8 +20,7 @@ namespace {
 
 // The channel number right after the last "_ch" of the file name, 0 when there is none.
 int32_t NumeroCanaleNome(const std::string& stem) {
-    std::string nome = fs::path(stem).filename().string();
-    std::transform(nome.begin(), nome.end(), nome.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string nome = MinuscoleAscii(fs::path(stem).filename().string());
     const size_t ch = nome.rfind("_ch");
     if (ch == std::string::npos) return 0;
     int32_t numero = 0;

@@ -6,6 +6,7 @@
 #include "balance/riferimento_sfz.h"
 #include "midi/traccia_midi.h"
 #include "platform/formato_numeri.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ struct TCanaleNominale {
 };
 
 
-double Db40(int32_t valore) { return 40.0 * std::log10(std::max(valore, 1) / 127.0); }
+double Db40(int32_t valore) { return platform::DbDaRapportoMidi(std::max(valore, 1) / 127.0); }
 
 // A choir written at velocity 1 everywhere is a file that relies on the player's restored
 // chorus velocity; its level is read at that velocity.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -26,17 +25,6 @@ struct TSlotMisura {
     size_t Indice = 0;
     std::string Chiave;
 };
-
-void LeggiRiepilogo(const std::string& riga, double& lufs) {
-    const size_t etichetta = riga.find("I:");
-    if (etichetta == std::string::npos || riga.find("LUFS") == std::string::npos) return;
-    if (riga.find_first_not_of(" \t") < etichetta) return;  // a per-window line
-    std::string valore = riga.substr(etichetta + 2);
-    for (size_t p = valore.find("LUFS"); p != std::string::npos; p = valore.find("LUFS")) valore.erase(p, 4);
-    std::replace(valore.begin(), valore.end(), ',', '.');
-    const double letto = NumeroOppure(valore, kNonMisurato);
-    lufs = std::isfinite(letto) ? letto : kNonMisurato;
-}
 
 std::vector<std::string> ArgomentiEbur128(const std::string& file) {
     std::vector<std::string> argomenti = {"-hide_banner", "-nostats", "-nostdin", "-threads", "1", "-filter_threads", "1"};
@@ -108,16 +96,14 @@ void Misura(const std::vector<std::string>& file, std::vector<double>& lufs, TPr
 }  // namespace
 
 void LeggiMisuraEbur128(const std::string& uscita, double& lufs, TProfiloLoudness& profilo) {
-    lufs = kNonMisurato;
     size_t inizio = 0;
     while (inizio < uscita.size()) {
         size_t fine = uscita.find_first_of("\r\n", inizio);
         if (fine == std::string::npos) fine = uscita.size();
-        const std::string riga = uscita.substr(inizio, fine - inizio);
-        AggiungiProfiloLoudness(riga, profilo);
-        LeggiRiepilogo(riga, lufs);
+        AggiungiProfiloLoudness(uscita.substr(inizio, fine - inizio), profilo);
         inizio = fine + 1;
     }
+    if (!LeggiIntegratoEbur128(uscita, lufs)) lufs = kNonMisurato;
 }
 
 void MisuraLoudnessParallela(const std::vector<std::string>& file, std::vector<double>& lufs,

@@ -19,7 +19,6 @@ void MisuraLoudnessParallela(const std::vector<std::string>& file, std::vector<d
                              TProfiliLoudness& profili);
 
 // The integrated loudness and the window series of one ebur128 run's whole output: every
-// line feeds the series; a line whose text before its first "I:" is blank and that holds
-// "LUFS" is the summary ("," read as "."; the last such line wins, -999 when its value is
-// no finite number). Lufs stays -999 when there is no summary line.
+// line feeds the series; the loudness is the summary line's as LeggiIntegratoEbur128 reads
+// it, -999 when there is none or its value is no finite number.
 void LeggiMisuraEbur128(const std::string& uscita, double& lufs, TProfiloLoudness& profilo);

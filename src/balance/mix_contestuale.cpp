@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/unita.h"
+
 namespace {
 
 constexpr double kSoglia = -65.0;
@@ -51,11 +53,11 @@ bool Insieme(const TAmbitoMix& a, size_t canale, size_t i, double& livello) {
     int32_t quanti = 0;
     for (size_t c = 0; c < a.profili.size(); ++c) {
         if (c == canale || !Attivo(a, c, i) || a.profili[c][i] < piuForte - kSottoPiuForte) continue;
-        somma += std::pow(10.0, a.profili[c][i] / 10.0);
+        somma += platform::PotenzaDaDb(a.profili[c][i]);
         ++quanti;
     }
     if (quanti < 2) return false;
-    livello = 10.0 * std::log10(somma);
+    livello = platform::DbDaPotenza(somma);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "midi/nome_temp.h"
 #include "platform/formato_numeri.h"
 #include "platform/sostituzione_sicura.h"
+#include "platform/unita.h"
 
 namespace fs = std::filesystem;
 
@@ -68,7 +69,7 @@ std::string GrafoRicostruzione(bool modoRock, double guadagno, const std::array<
     } else {
         g = "[0:a]anull[base];";
         for (int32_t k = 0; k < kClassiPiatti; ++k) {
-            const double f = (std::pow(10.0, correzioni[k] / 20.0) - 1.0) * std::pow(10.0, guadagno / 20.0);
+            const double f = (platform::GuadagnoDaDb(correzioni[k]) - 1.0) * platform::GuadagnoDaDb(guadagno);
             g += "[" + std::to_string(k + 1) + ":a]volume=" + platform::FormatFloat("0.00000000", f) + "[d" +
                  std::to_string(k) + "];";
         }
@@ -94,7 +95,7 @@ std::array<double, kClassiPiatti> Correzioni(const TIngressiPiatti& x, const TCo
                                              const TProfiliLoudness& misure, int32_t n, std::string& messaggio) {
     std::vector<bool> altri(x.Stem.size(), false);
     for (size_t i = 0; i < x.Stem.size() && i < x.Attivi.size(); ++i) altri[i] = x.Attivi[i] && i != x.Batteria;
-    const double spostamento = x.Guadagni[x.Batteria] - 20.0 * std::log10(std::max(x.GuadagnoUtente, 0.01));
+    const double spostamento = x.Guadagni[x.Batteria] - platform::DbDaGuadagno(std::max(x.GuadagnoUtente, 0.01));
     std::array<double, kClassiPiatti> correzioni{};
     for (int32_t k = 0; k < n; ++k) {
         if (k == 2) continue;
@@ -151,8 +152,8 @@ bool CorreggiBatteria(const TIngressiPiatti& x, const std::string& ffmpeg, const
     if (std::all_of(correzioni.begin(), correzioni.end(), [](double c) { return c == 0.0; })) return false;
     if (x.Rock) {
         double m = 0.0;
-        for (double c : correzioni) m = std::max(m, std::fabs(std::pow(10.0, c / 20.0) - 1.0));
-        if (DifferenzaUdibile(20.0 * std::log10(std::max(m, 0.000001)) + differenza, x)) {
+        for (double c : correzioni) m = std::max(m, std::fabs(platform::GuadagnoDaDb(c) - 1.0));
+        if (DifferenzaUdibile(platform::DbDaGuadagno(std::max(m, 0.000001)) + differenza, x)) {
             messaggio = "rock: separazione non abbastanza fedele per la correzione richiesta, kit originale conservato";
             return false;
         }

@@ -5,6 +5,7 @@
 #include "balance/riferimento_sfz.h"
 #include "balance/riferimento_sfz_interno.h"
 #include "platform/formato_numeri.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ TProfiloLoudness Presenza(const TPresenzaSfz& x, size_t parte) {
             if (j == parte || x.Canali[j] < 0 || j >= x.G.size() || j >= x.Profili.size() || !Valida(x.Profili[j], w)) {
                 continue;
             }
-            somma += std::pow(10.0, LivelloMix(x, j, w) / 10.0);
+            somma += platform::PotenzaDaDb(LivelloMix(x, j, w));
         }
-        if (somma > 0.0) presenza[w] = LivelloMix(x, parte, w) - 10.0 * std::log10(somma);
+        if (somma > 0.0) presenza[w] = LivelloMix(x, parte, w) - platform::DbDaPotenza(somma);
     }
     return presenza;
 }
@@ -58,7 +59,7 @@ void NotaPresenza(const TPresenzaSfz& x, size_t parte, const std::string& nome) 
                 " finestre, fader al 100%)");
     if (pm <= -3.0) return;
     const double k = std::min(pm + 6.0, 6.0);
-    const double suggerito = std::pow(10.0, -k / 20.0) * 100.0;
+    const double suggerito = platform::GuadagnoDaDb(-k) * 100.0;
     const double attuale = GuadagnoGrigliaStem(x.Stem[parte], x.Griglia, x.CursoreBatteria) * 100.0;
     if (attuale > suggerito + 0.5) {
         LogDiagnosi("NOTA " + nome +

@@ -6,6 +6,7 @@
 #include "balance/curve_ruoli.h"
 #include "balance/rapporti_ruoli_comuni.h"
 #include "midi/evento_midi.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ const char* NomeRuolo(TRuoloMusicale r) {
     }
 }
 
-double Percento(double differenzaDb) { return std::pow(10.0, differenzaDb / 20.0) * 100.0; }
+double Percento(double differenzaDb) { return platform::GuadagnoDaDb(differenzaDb) * 100.0; }
 
 // The row's level against the drums, the active accompaniment and the soloists; the
 // comparison value is the ratio to the accompaniment, or to the drums where none plays.
@@ -92,7 +93,7 @@ TConfronti Confronti(const TDiagnosi& d, size_t j, double v) {
             accompagnamento.push_back(l);
         }
         if (EFraseSolista(*r)) {
-            somma += std::pow(10.0, l / 10.0);
+            somma += platform::PotenzaDaDb(l);
             solisti = true;
         }
     }
@@ -104,7 +105,7 @@ TConfronti Confronti(const TDiagnosi& d, size_t j, double v) {
         riferimento = d.MedianaBatteria;
         if (!silenzio) c.Confronto = c.Batteria;
     }
-    if (solisti && !silenzio && !std::isnan(riferimento)) c.Solisti = Percento(10.0 * std::log10(somma) - riferimento);
+    if (solisti && !silenzio && !std::isnan(riferimento)) c.Solisti = Percento(platform::DbDaPotenza(somma) - riferimento);
     return c;
 }
 

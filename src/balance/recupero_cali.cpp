@@ -7,6 +7,8 @@
 
 #include "midi/traccia_midi.h"
 #include "platform/formato_numeri.h"
+#include "platform/testo_ascii.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -115,9 +117,8 @@ double MedianaRecupero(std::vector<double> valori) {
 }
 
 int32_t CanaleStemFinale(const std::string& stem) {
-    std::string nome = stem.substr(stem.find_last_of('/') == std::string::npos ? 0 : stem.find_last_of('/') + 1);
-    std::transform(nome.begin(), nome.end(), nome.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    const std::string nome =
+        MinuscoleAscii(stem.substr(stem.find_last_of('/') == std::string::npos ? 0 : stem.find_last_of('/') + 1));
     for (int32_t n = 16; n >= 1; --n) {
         const std::string coda = "_ch" + std::to_string(n) + ".wav";
         if (nome.size() >= coda.size() && nome.compare(nome.size() - coda.size(), coda.size(), coda) == 0) return n - 1;
@@ -173,7 +174,7 @@ TCaliAudio RilevaCaliAudio(const TAnalisiCali& analisi, int32_t canale, const TP
         double calo = 0.0;
         if (!FineCalo(analisi, canale, c, fine) || !StesseNote(analisi, canale, c.T0)) continue;
         if (!CaloMisurato(profilo, c.T0, calo)) continue;
-        const double atteso = 40.0 * std::log10(static_cast<double>(c.Prima) / c.Dopo);
+        const double atteso = platform::DbDaRapportoMidi(static_cast<double>(c.Prima) / c.Dopo);
         if (calo < 1.2 || calo > 6.0 || std::fabs(calo - atteso) > 2.0) continue;
         cali.push_back({c.T0, fine, std::min({calo, atteso, 4.0}), c.Controllo, c.Prima, c.Dopo});
     }

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -16,6 +15,7 @@
 #include "platform/formato_numeri.h"
 #include "platform/tempo.h"
 #include "soundfonts/registro_sfz.h"
+#include "platform/unita.h"
 
 namespace fs = std::filesystem;
 
@@ -107,7 +107,7 @@ void MisuraStem(TLavoroParti& x, const std::vector<bool>& attivi) {
         x.Programmi[i] = CanaleStemFinale(x.Stem[i]) == kCanaleBatteria ? 128 : ProgrammaStemGriglia(x.Stem[i], x.Controlli.Griglia);
         x.Idonei[i] = i < attivi.size() && attivi[i] && i < x.Profili.size();
         if (!x.Idonei[i]) continue;
-        const double griglia = 20.0 * std::log10(GuadagnoGrigliaStem(x.Stem[i], x.Controlli.Griglia,
+        const double griglia = platform::DbDaGuadagno(GuadagnoGrigliaStem(x.Stem[i], x.Controlli.Griglia,
                                                                       x.Controlli.CursoreBatteria)) +
                                CompensazioneStemGriglia(x.Stem[i], x.Controlli.Griglia);
         x.Parti[i].GuadagnoGrigliaDb = griglia;

@@ -4,18 +4,13 @@
 #include <filesystem>
 
 #include "midi/nome_temp.h"
+#include "platform/testo_ascii.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 TRenderPiatti Registrato;
-
-std::string Minuscolo(std::string testo) {
-    std::transform(testo.begin(), testo.end(), testo.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return testo;
-}
 
 }  // namespace
 
@@ -32,9 +27,9 @@ void RegistraRenderPiatti(const std::string& eseguibile, const std::vector<std::
     PulisciRenderPiatti();
     if (eseguibile.empty() || midi.empty()) return;
     if (std::find(argomenti.begin(), argomenti.end(), "-F") == argomenti.end()) return;
-    const std::string midiMinuscolo = Minuscolo(midi);
+    const std::string midiMinuscolo = MinuscoleAscii(midi);
     const auto posMidi = std::find_if(argomenti.begin(), argomenti.end(),
-                                      [&](const std::string& a) { return Minuscolo(a) == midiMinuscolo; });
+                                      [&](const std::string& a) { return MinuscoleAscii(a) == midiMinuscolo; });
     std::error_code errore;
     if (posMidi == argomenti.end() || !fs::is_regular_file(midi, errore)) return;
 

@@ -8,6 +8,7 @@
 #include "balance/regola_q_interno.h"
 #include "balance/rapporti_ruoli_comuni.h"
 #include "midi/evento_midi.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ void RigheFrasi(const TProfiloLoudness& profilo, int32_t canale, std::vector<std
         const double p90 = P90Sostenuto(valide);
         const double mediana = MedianaInviluppo(valide);
         const double d = p90 - mediana;
-        const double taglio = std::clamp(20.0 * std::log10(1.1) - d, -18.0, 0.0);
+        const double taglio = std::clamp(platform::DbDaGuadagno(1.1) - d, -18.0, 0.0);
         righe.push_back(RigaTab({Decimali(f.Inizio, 1), Decimali(f.Fine + 0.25, 1), std::to_string(canale + 1),
                                 std::to_string(valide.size()), Decimali(mediana, 2), Decimali(p90, 2),
-                                Decimali(std::pow(10.0, d / 20.0) * 100.0, 1), Decimali(taglio, 2)}));
+                                Decimali(platform::GuadagnoDaDb(d) * 100.0, 1), Decimali(taglio, 2)}));
     }
 }
 
@@ -41,7 +42,7 @@ struct TVerificaStem {
 
 double Percentuale(double v, size_t w) {
     const std::vector<double>& tetto = StatoMappaRuoli.UltimoTettoPicchi;
-    return std::pow(10.0, (v - tetto[std::min(w / 10, tetto.size() - 1)]) / 20.0) * 100.0;
+    return platform::GuadagnoDaDb(v - tetto[std::min(w / 10, tetto.size() - 1)]) * 100.0;
 }
 
 void VerificaStem(const TProfiloLoudness& prima, const TProfiloLoudness& dopo, int32_t canale, std::vector<std::string>& righe) {

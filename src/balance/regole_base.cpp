@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 #include "analysis/bilancia_livelli.h"
@@ -7,6 +6,7 @@
 #include "balance/regole_contesto.h"
 #include "balance/regole_volume.h"
 #include "midi/evento_midi.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -37,11 +37,11 @@ std::optional<double> RiferimentoAltri(const TContestoRuoli& x, int32_t i, int32
         if (r != nullptr && r->Ruolo == rmProtagonista) continue;
         double statico = 0.0;
         if ((c == kCanaleBatteria || EBasso(x.Programmi[static_cast<size_t>(j)])) && GuadagnoStatico(x, j, statico)) livello += statico;
-        somma += std::pow(10.0, livello / 10.0);
+        somma += platform::PotenzaDaDb(livello);
         alcuno = true;
     }
     if (!alcuno) return std::nullopt;
-    return 10.0 * std::log10(somma);
+    return platform::DbDaPotenza(somma);
 }
 
 // The gain the window asks for, unknown where nothing tells.

@@ -8,6 +8,7 @@
 #include "balance/regole_volume.h"
 #include "midi/evento_midi.h"
 #include "platform/formato_numeri.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -113,9 +114,7 @@ std::string Decimali(double valore, int32_t cifre) {
 }
 
 int32_t CanaleDaStem(const std::string& percorso) {
-    std::string nome = NomeFileStem(percorso);
-    std::transform(nome.begin(), nome.end(), nome.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    const std::string nome = MinuscoleAscii(NomeFileStem(percorso));
     for (int32_t k = 1; k <= 16; ++k) {
         if (nome.find("_ch" + std::to_string(k) + ".wav") != std::string::npos) return k - 1;
     }

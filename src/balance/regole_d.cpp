@@ -5,6 +5,7 @@
 #include "balance/curve_ruoli.h"
 #include "balance/regole_contesto.h"
 #include "midi/evento_midi.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -41,11 +42,11 @@ double RiferimentoFinestra(const TContestoRuoli& x, const TGuadagniIniziali& g0,
         double livello = 0.0;
         if (r == nullptr || !r->Attivo || r->Ruolo == rmProtagonista || !LivelloUdibile(x, j, v, livello)) continue;
         const double sentito = livello + g0(j, v);
-        somma += std::pow(10.0, sentito / 10.0);
+        somma += platform::PotenzaDaDb(sentito);
         if (c != kCanaleBatteria && (r->Ruolo == rmIncerto || r->Ruolo == rmAccompagnamento)) accompagnamento.push_back(sentito);
     }
     if (!guida && accompagnamento.size() >= 2) return MedianaInviluppo(accompagnamento);
-    return somma > 0.0 ? 10.0 * std::log10(somma) : -120.0;
+    return somma > 0.0 ? platform::DbDaPotenza(somma) : -120.0;
 }
 
 struct TConteggiD {

@@ -4,10 +4,11 @@
 #include "balance/curve_ruoli.h"
 #include "balance/regole_contesto.h"
 #include "midi/evento_midi.h"
+#include "platform/unita.h"
 
 namespace {
 
-const double kPiccoObiettivo = 20.0 * std::log10(1.1);  // 110 % in amplitude
+const double kPiccoObiettivo = platform::DbDaGuadagno(1.1);  // 110 % in amplitude
 constexpr double kSopraAccompagnamento = 1.6;
 constexpr double kSopraChitarra = 7.9;
 constexpr int32_t kMembroBreve = 25;
@@ -126,7 +127,7 @@ TLivelloGruppo LivelloGruppo(const TContestoRuoli& x, const std::vector<int32_t>
                 continue;
             }
             const double curva = x.Inviluppi[static_cast<size_t>(seg.Stem)][static_cast<size_t>(w)];
-            somma += std::pow(10.0, (livello + GuadagnoStaticoOZero(x, seg.Stem) + curva + rialzi[static_cast<size_t>(m)]) / 10.0);
+            somma += platform::PotenzaDaDb(livello + GuadagnoStaticoOZero(x, seg.Stem) + curva + rialzi[static_cast<size_t>(m)]);
             termini = true;
             ++n.Totale;
             if (r->SoloStrumentaleCerto) {
@@ -138,7 +139,7 @@ TLivelloGruppo LivelloGruppo(const TContestoRuoli& x, const std::vector<int32_t>
         }
         double riferimento = 0.0;
         if (termini && RiferimentoAccompagnamento(x, w, riferimento)) {
-            f.Relativo[static_cast<size_t>(w)] = 10.0 * std::log10(somma) - riferimento;
+            f.Relativo[static_cast<size_t>(w)] = platform::DbDaPotenza(somma) - riferimento;
         }
     }
     return n;

@@ -4,10 +4,11 @@
 #include "balance/curve_ruoli.h"
 #include "balance/regole_contesto.h"
 #include "midi/evento_midi.h"
+#include "platform/unita.h"
 
 namespace {
 
-const double kTettoPicco = 20.0 * std::log10(1.1);  // 110 % of the local reference
+const double kTettoPicco = platform::DbDaGuadagno(1.1);  // 110 % of the local reference
 constexpr int32_t kCandidatiMinimi = 25;
 constexpr int32_t kMisureGruppo = 25;
 constexpr double kCodaFrase = 0.25;
@@ -74,10 +75,10 @@ void TaglioGruppo(TContestoRuoli& x, const std::vector<TSegmentoSolo>& segmenti,
             double livello = 0.0;
             if (w < seg.PrimaFinestra || w > seg.UltimaFinestra || !LivelloStem(x, seg.Stem, w, livello)) continue;
             const double curva = x.Inviluppi[static_cast<size_t>(seg.Stem)][static_cast<size_t>(w)];
-            somma += std::pow(10.0, (livello + GuadagnoStaticoOZero(x, seg.Stem) + curva) / 10.0);
+            somma += platform::PotenzaDaDb(livello + GuadagnoStaticoOZero(x, seg.Stem) + curva);
             termini = true;
         }
-        if (termini) relativi.push_back(10.0 * std::log10(somma) - riferimento);
+        if (termini) relativi.push_back(platform::DbDaPotenza(somma) - riferimento);
     }
     if (static_cast<int32_t>(relativi.size()) < kMisureGruppo) return;
     const double taglio = std::max(-36.0, std::min(0.0, kTettoPicco - P90Sostenuto(relativi)));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -13,6 +12,7 @@
 #include "midi/nome_temp.h"
 #include "platform/tempo.h"
 #include "platform/blocco_avvio.h"
+#include "platform/unita.h"
 
 namespace fs = std::filesystem;
 
@@ -76,7 +76,7 @@ std::string Prepara(const std::string& chiave, const std::string& midi, int32_t 
     lavoro.Argomenti[static_cast<size_t>(copia.PosMidi)] = lavoro.MidiTrasposto;
     lavoro.Argomenti[static_cast<size_t>(copia.PosUscita)] = wav;
     lavoro.Processo = std::make_unique<platform::Processo>();
-    db = 20.0 * std::log10(copia.Guadagno);
+    db = platform::DbDaGuadagno(copia.Guadagno);
     lavoro.Pronto = true;
     return "";
 }

@@ -15,6 +15,7 @@
 #include "balance/regole_contesto.h"
 #include "balance/riferimento_sfz_interno.h"
 #include "platform/formato_numeri.h"
+#include "platform/unita.h"
 
 TProfiloLoudness RiferimentoBatteriaFisso;
 bool CalibrazioneSfzApplicata = false;
@@ -56,7 +57,7 @@ void PreparaStem(TRiferimento& x, const std::vector<std::string>& stem, const TC
         x.Canali.push_back(CanaleDaStem(stem[i]));
         if (x.Canali[i] == kCanaleBatteria) x.Batteria = static_cast<int32_t>(i);
         const double lineare = GuadagnoGrigliaStem(stem[i], controlli.Griglia, controlli.CursoreBatteria);
-        x.Utente.push_back(20.0 * std::log10(lineare) + CompensazioneStemGriglia(stem[i], controlli.Griglia));
+        x.Utente.push_back(platform::DbDaGuadagno(lineare) + CompensazioneStemGriglia(stem[i], controlli.Griglia));
     }
 }
 

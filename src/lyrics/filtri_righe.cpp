@@ -2,6 +2,7 @@
 
 #include "lyrics/maiuscole.h"
 #include "lyrics/testo_base.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "lyrics/testo_base.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 

@@ -23,14 +23,6 @@ std::string Rifila(std::string_view testo) {
 
 std::string RifilaSpaziRighe(std::string_view testo) { return RifilaCon(testo, ESpazioRiga); }
 
-std::string MinuscoleAscii(std::string_view testo) {
-    std::string r(testo);
-    for (char& c : r) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return r;
-}
-
 std::string MaiuscoleAscii(std::string_view testo) {
     std::string r(testo);
     for (char& c : r) {

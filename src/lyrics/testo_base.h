@@ -14,7 +14,6 @@ std::string RifilaSpaziRighe(std::string_view testo);
 inline bool EBlank(char c) { return c == ' ' || c == '\t'; }
 
 // ASCII letters only; every other byte unchanged.
-std::string MinuscoleAscii(std::string_view testo);
 std::string MaiuscoleAscii(std::string_view testo);
 
 // The path with its last extension replaced ("a/song.mp3", ".srt" -> "a/song.srt"); a name

@@ -2,7 +2,6 @@
 // a gentle CC11 swell on the long notes of guitars and harps whose expression never moves.
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "midi/tempo_bend.h"
 #include "midi/traccia_midi.h"
 #include "platform/arrotonda.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -100,15 +100,15 @@ TEventoMidi Espressione(int64_t tick, int canale, int64_t valore) {
 void Crescendo(TArrayEventi& aggiunti, int canale, int base, int64_t t0, int64_t fineT, double durata,
                const TMappaTempo& mappa, int32_t divisione) {
     if (base >= 127) return;
-    const double profondita = std::min({durata * 1.7 / 1000.0, 6.0, 40.0 * std::log10(127.0 / base)});
+    const double profondita = std::min({durata * 1.7 / 1000.0, 6.0, platform::DbDaRapportoMidi(127.0 / base)});
     if (profondita < 1.0) return;
     const float tempo = static_cast<float>(TempoAlTick(mappa, t0));
     for (int64_t j = 1;; ++j) {
         const float passo = static_cast<float>(divisione) * static_cast<float>(j * 250 * 1000) / tempo;
         const int64_t t = t0 + platform::Arrotonda(passo);
         if (t >= fineT - 3) break;
-        const double esponente = profondita * static_cast<double>(t - t0) / static_cast<double>(fineT - t0) / 40.0;
-        const double guadagno = std::pow(10.0, esponente);
+        const double guadagno =
+            platform::RapportoMidiDaDb(profondita * static_cast<double>(t - t0) / static_cast<double>(fineT - t0));
         aggiunti.push_back(Espressione(t, canale, platform::Arrotonda(guadagno * base)));
     }
     if (t0 < fineT - 3) aggiunti.push_back(Espressione(fineT - 3, canale, base));

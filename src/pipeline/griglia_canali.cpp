@@ -9,7 +9,7 @@
 #include "soundfonts/sf2_preset.h"
 #include "services/sidecar.h"
 #include "soundfonts/opcode_sfz.h"
-#include "soundfonts/scansione_banchi.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 

@@ -1,22 +1,17 @@
 #include "pipeline/kit_sfz.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <stdexcept>
 
 #include "settings/famiglie_banchi.h"
+#include "platform/testo_ascii.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int32_t kFamigliaBatteria = 16;
-
-std::string Minuscolo(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 std::string Pulito(const std::string& s) {
     const auto a = s.find_first_not_of(" \t");
@@ -25,16 +20,16 @@ std::string Pulito(const std::string& s) {
 }
 
 bool FinisceSfz(const std::string& percorso) {
-    const std::string p = Minuscolo(percorso);
+    const std::string p = MinuscoleAscii(percorso);
     return p.size() >= 4 && p.compare(p.size() - 4, 4, ".sfz") == 0;
 }
 
 void Aggiungi(std::vector<std::string>& kit, const std::string& percorso) {
     std::error_code ec;
     if (kit.size() >= kMassimoKitSfz || !FinisceSfz(percorso) || !fs::is_regular_file(percorso, ec)) return;
-    const std::string chiave = Minuscolo(percorso);
+    const std::string chiave = MinuscoleAscii(percorso);
     for (const auto& k : kit)
-        if (Minuscolo(k) == chiave) return;
+        if (MinuscoleAscii(k) == chiave) return;
     kit.push_back(percorso);
 }
 
@@ -57,7 +52,7 @@ std::vector<std::string> SfzDellaCartella(const std::string& cartella) {
         if (FinisceSfz(p) && it->is_regular_file(ec)) trovati.push_back(p);
     }
     std::sort(trovati.begin(), trovati.end(), [](const std::string& a, const std::string& b) {
-        return Minuscolo(fs::path(a).filename().string()) < Minuscolo(fs::path(b).filename().string());
+        return MinuscoleAscii(fs::path(a).filename().string()) < MinuscoleAscii(fs::path(b).filename().string());
     });
     return trovati;
 }
@@ -107,9 +102,9 @@ bool ApplicaVoceKitGriglia(TTestiGriglia& griglia, int32_t voce, const std::vect
 }
 
 int32_t VoceKitSfzDellaCella(const TTestiGriglia& griglia, const std::vector<std::string>& kitSfz) {
-    const std::string cella = Minuscolo(Pulito(CellaBatteriaGriglia(griglia)));
+    const std::string cella = MinuscoleAscii(Pulito(CellaBatteriaGriglia(griglia)));
     if (!FinisceSfz(cella)) return -1;
     for (size_t k = 0; k < kitSfz.size(); ++k)
-        if (Minuscolo(kitSfz[k]) == cella) return kPrimaVoceKitSfz + static_cast<int32_t>(k);
+        if (MinuscoleAscii(kitSfz[k]) == cella) return kPrimaVoceKitSfz + static_cast<int32_t>(k);
     return -1;
 }

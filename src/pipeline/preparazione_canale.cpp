@@ -1,7 +1,6 @@
 #include "pipeline/preparazione_canale.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +14,7 @@
 #include "platform/casuale.h"
 #include "platform/dialoghi.h"
 #include "platform/file_semplici.h"
+#include "platform/testo_ascii.h"
 
 namespace fs = std::filesystem;
 
@@ -27,12 +27,6 @@ constexpr int32_t kRigaPrimoCanale = 2;
 
 // The signature of the last SFZ-engine warning shown in this run.
 std::string UltimoAvvisoSfzSf2;
-
-std::string Minuscole(std::string testo) {
-    std::transform(testo.begin(), testo.end(), testo.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return testo;
-}
 
 std::string NomeFile(const std::string& percorso) {
     const size_t barra = percorso.rfind('/');
@@ -50,7 +44,7 @@ std::string SenzaSpazi(const std::string& testo) {
 bool HaEstensione(const std::string& percorso, const char* estensione) {
     const std::string nome = NomeFile(percorso);
     const size_t punto = nome.rfind('.');
-    return punto != std::string::npos && Minuscole(nome.substr(punto)) == estensione;
+    return punto != std::string::npos && MinuscoleAscii(nome.substr(punto)) == estensione;
 }
 
 // Another spelling of the same file, or a link to it, is the same bank.
@@ -104,7 +98,7 @@ int32_t EscludiBatteriaDalMix(std::vector<std::string>& stem, int32_t muto1, int
     if (!CanaleMutato(kCanaleBatteria, muto1, muto2, griglia)) return 0;
     int32_t tolti = 0;
     for (size_t i = stem.size(); i-- > 0;) {
-        if (Minuscole(NomeFile(stem[i])).find("_ch10.wav") == std::string::npos) continue;
+        if (MinuscoleAscii(NomeFile(stem[i])).find("_ch10.wav") == std::string::npos) continue;
         std::error_code ec;
         fs::remove(stem[i], ec);
         stem.erase(stem.begin() + static_cast<std::ptrdiff_t>(i));

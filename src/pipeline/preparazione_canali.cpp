@@ -24,7 +24,7 @@
 #include "soundfonts/note_senza_suono.h"
 #include "soundfonts/percorsi_banchi.h"
 #include "soundfonts/registro_sfz.h"
-#include "soundfonts/scansione_banchi.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "platform/cede_ui.h"
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
-#include "soundfonts/scansione_banchi.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 

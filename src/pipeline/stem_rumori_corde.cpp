@@ -1,7 +1,6 @@
 #include "pipeline/stem_rumori_corde.h"
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -22,6 +21,8 @@
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/processo.h"
+#include "platform/testo_ascii.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -40,9 +41,7 @@ std::string StemCorde(const std::string& midi) {
 }
 
 bool EstensioneSf2(const std::string& percorso) {
-    std::string ext = fs::path(percorso).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == ".sf2";
+    return EstensioneMinuscola(percorso) == ".sf2";
 }
 
 // The song's SoundFont when it has the fret-noise preset, else the GM bank shipped beside the
@@ -85,8 +84,8 @@ void LivellaRumori(const std::string& stem, const std::vector<std::string>& altr
         return;
     }
     double guadagnoDb = std::clamp(riferimento - kObiettivoDb - lufs, -20.0, 30.0);
-    if (std::pow(10.0, guadagnoDb / 20.0) * picco > 0.9) guadagnoDb = 20.0 * std::log10(0.9 / picco);
-    ApplicaGuadagnoWav(stem, std::pow(10.0, guadagnoDb / 20.0), ffmpeg, 0.0, false);
+    if (platform::GuadagnoDaDb(guadagnoDb) * picco > 0.9) guadagnoDb = platform::DbDaGuadagno(0.9 / picco);
+    ApplicaGuadagnoWav(stem, platform::GuadagnoDaDb(guadagnoDb), ffmpeg, 0.0, false);
     LogDiagnosi("rumori corde: " + Decimale(lufs) + " LUFS, riferimento chitarra " + Decimale(riferimento) +
                 " LUFS, obiettivo -" + Decimale(kObiettivoDb) + " dB, guadagno " + Decimale(guadagnoDb) + " dB");
 }

@@ -13,6 +13,7 @@
 
 #include "platform/formato_numeri.h"
 #include "platform/sostituzione_sicura.h"
+#include "platform/testo_ascii.h"
 
 namespace platform {
 namespace {
@@ -24,19 +25,6 @@ std::string_view Trim(std::string_view testo) {
     if (inizio == std::string_view::npos) return {};
     const size_t fine = testo.find_last_not_of(" \t");
     return testo.substr(inizio, fine - inizio + 1);
-}
-
-char Minuscola(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string InMinuscolo(std::string testo) {
-    std::transform(testo.begin(), testo.end(), testo.begin(), Minuscola);
-    return testo;
-}
-
-bool UgualiSenzaCaso(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return Minuscola(x) == Minuscola(y);
-           });
 }
 
 // A line break inside a name or value would start a new line of the file.
@@ -89,7 +77,7 @@ FileIni::FileIni(std::string percorso) : percorso_(std::move(percorso)) {
 const FileIni::Sezione* FileIni::TrovaSezione(std::string_view nome) const {
     const std::string cercato = NomePulito(nome);
     for (const Sezione& s : sezioni_) {
-        if (UgualiSenzaCaso(s.nome, cercato)) return &s;
+        if (UgualiSenzaMaiuscole(s.nome, cercato)) return &s;
     }
     return nullptr;
 }
@@ -101,7 +89,7 @@ FileIni::Sezione* FileIni::TrovaSezione(std::string_view nome) {
 const FileIni::Riga* FileIni::TrovaVoce(const Sezione& sezione, std::string_view chiave) {
     const std::string cercata = NomePulito(chiave);
     for (const Riga& r : sezione.righe) {
-        if (r.voce && UgualiSenzaCaso(r.chiave, cercata)) return &r;
+        if (r.voce && UgualiSenzaMaiuscole(r.chiave, cercata)) return &r;
     }
     return nullptr;
 }
@@ -173,7 +161,8 @@ void FileIni::DeleteKey(std::string_view sezione, std::string_view chiave) {
     Sezione* s = TrovaSezione(sezione);
     if (s == nullptr) return;
     const std::string cercata = NomePulito(chiave);
-    const auto tolte = std::erase_if(s->righe, [&](const Riga& r) { return r.voce && UgualiSenzaCaso(r.chiave, cercata); });
+    const auto tolte =
+        std::erase_if(s->righe, [&](const Riga& r) { return r.voce && UgualiSenzaMaiuscole(r.chiave, cercata); });
     if (tolte == 0) return;
     while (!s->righe.empty() && Trim(s->righe.back().testo).empty()) s->righe.pop_back();
     if (s->righe.empty()) EraseSection(sezione);
@@ -181,7 +170,7 @@ void FileIni::DeleteKey(std::string_view sezione, std::string_view chiave) {
 
 void FileIni::EraseSection(std::string_view sezione) {
     const std::string cercata = NomePulito(sezione);
-    std::erase_if(sezioni_, [&](const Sezione& s) { return UgualiSenzaCaso(s.nome, cercata); });
+    std::erase_if(sezioni_, [&](const Sezione& s) { return UgualiSenzaMaiuscole(s.nome, cercata); });
 }
 
 bool FileIni::SectionExists(std::string_view sezione) const {
@@ -199,7 +188,7 @@ std::vector<std::pair<std::string, std::string>> FileIni::ReadSectionValues(std:
     if (s == nullptr) return voci;
     std::unordered_set<std::string> viste;  // a repeated key reads as its first line
     for (const Riga& r : s->righe) {
-        if (r.voce && viste.insert(InMinuscolo(r.chiave)).second) voci.emplace_back(r.chiave, r.valore);
+        if (r.voce && viste.insert(MinuscoleAscii(r.chiave)).second) voci.emplace_back(r.chiave, r.valore);
     }
     return voci;
 }

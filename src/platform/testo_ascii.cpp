@@ -1,8 +1,28 @@
 #include "platform/testo_ascii.h"
 
+#include <algorithm>
+#include <filesystem>
+
 std::string MaiuscolaIniziale(const std::string& testo) {
     std::string risultato = testo;
     if (!risultato.empty() && risultato[0] >= 'a' && risultato[0] <= 'z')
         risultato[0] = static_cast<char>(risultato[0] - 'a' + 'A');
     return risultato;
+}
+
+char MinuscolaAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string MinuscoleAscii(std::string_view testo) {
+    std::string risultato(testo);
+    for (char& c : risultato) c = MinuscolaAscii(c);
+    return risultato;
+}
+
+bool UgualiSenzaMaiuscole(std::string_view a, std::string_view b) {
+    const auto uguali = [](char x, char y) { return MinuscolaAscii(x) == MinuscolaAscii(y); };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), uguali);
+}
+
+std::string EstensioneMinuscola(const std::string& percorso) {
+    return MinuscoleAscii(std::filesystem::path(percorso).extension().string());
 }

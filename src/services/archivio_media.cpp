@@ -4,17 +4,11 @@
 #include <system_error>
 
 #include "services/salva_ini.h"
+#include "platform/testo_ascii.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string MinuscoleAscii(std::string testo) {
-    for (char& c : testo) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return testo;
-}
 
 // Name and extension split at the last ".", the extension keeping its dot ("a.b.TXT" gives
 // "a.b" and ".TXT"; a name without a dot has no extension).

@@ -6,17 +6,11 @@
 
 #include "services/archivio.h"
 #include "platform/md5.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
 constexpr const char* kBrani = "Brani";
-
-std::string MinuscoleAscii(std::string testo) {
-    for (char& c : testo) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return testo;
-}
 
 int32_t NumeroOZero(std::string_view testo) {
     int32_t valore = 0;

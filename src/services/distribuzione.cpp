@@ -1,12 +1,12 @@
 #include "services/distribuzione.h"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <string_view>
 
 #include "services/cartelle.h"
 #include "platform/file_ini.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void Leggi(const platform::FileIni& ini, std::string_view chiave, std::string& c
 bool IniziaCon(const std::string& testo, std::string_view prefisso) {
     if (testo.size() < prefisso.size()) return false;
     return std::equal(prefisso.begin(), prefisso.end(), testo.begin(), [](char a, char b) {
-        return a == std::tolower(static_cast<unsigned char>(b));
+        return a == MinuscolaAscii(b);
     });
 }
 

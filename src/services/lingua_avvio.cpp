@@ -2,7 +2,6 @@
 
 #include <cxxabi.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "services/salva_ini.h"
 #include "platform/file_ini.h"
 #include "platform/tempo.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -31,8 +31,7 @@ std::string Ambiente(const char* nome) {
 }
 
 bool IniziaConIt(const std::string& valore) {
-    return valore.size() >= 2 && std::tolower(static_cast<unsigned char>(valore[0])) == 'i' &&
-           std::tolower(static_cast<unsigned char>(valore[1])) == 't';
+    return valore.size() >= 2 && MinuscoleAscii(valore.substr(0, 2)) == "it";
 }
 
 }  // namespace

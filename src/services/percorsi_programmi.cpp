@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -12,6 +10,7 @@
 #include "platform/cartelle_sistema.h"
 #include "platform/dialoghi.h"
 #include "platform/processo.h"
+#include "platform/testo_ascii.h"
 
 namespace fs = std::filesystem;
 
@@ -63,10 +62,9 @@ std::vector<std::string> VociPathAssolute() {
     return voci;
 }
 
-bool NomeFFmpeg(std::string nome) {
-    std::transform(nome.begin(), nome.end(), nome.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return nome == "ffmpeg" || nome == "ffmpeg.exe";
+bool NomeFFmpeg(const std::string& nome) {
+    const std::string minuscolo = MinuscoleAscii(nome);
+    return minuscolo == "ffmpeg" || minuscolo == "ffmpeg.exe";
 }
 
 bool SottoCartella(const std::string& percorso, const std::string& cartella) {

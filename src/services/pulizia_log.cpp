@@ -6,6 +6,7 @@
 #include "services/pulizia_scarti.h"
 #include "services/sidecar.h"
 #include "platform/dialoghi.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ size_t PosizioneRapida(const std::string& base) {
         bool uguale = true;
         for (size_t j = 0; j < kRapida.size() && uguale; ++j) {
             const char c = base[i + j];
-            uguale = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == kRapida[j];
+            uguale = MinuscolaAscii(c) == kRapida[j];
         }
         if (uguale) return i;
     }

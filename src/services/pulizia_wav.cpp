@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/testo_ascii.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -14,11 +16,7 @@ fs::path CartellaNormale(const fs::path& cartella) {
 }
 
 bool EstensioneMp3(const fs::path& file) {
-    std::string estensione = file.extension().string();
-    for (char& c : estensione) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return estensione == ".mp3";
+    return EstensioneMinuscola(file.string()) == ".mp3";
 }
 
 // The export is really there: a non-empty MP3 in the song folder itself.

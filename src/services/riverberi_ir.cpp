@@ -8,15 +8,9 @@
 
 namespace {
 
-char MinuscolaAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool MinoreSenzaMaiuscole(const std::string& a, const std::string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                         [](char x, char y) { return MinuscolaAscii(x) < MinuscolaAscii(y); });
-}
-
-bool UgualeSenzaMaiuscole(const std::string& a, const std::string& b) {
-    return !MinoreSenzaMaiuscole(a, b) && !MinoreSenzaMaiuscole(b, a);
 }
 
 // The "*.wav" names of the folder, case-insensitively sorted, each once.
@@ -29,7 +23,7 @@ std::vector<std::string> FileWav(const std::string& cartella) {
         if (nome.size() > 4 && nome.compare(nome.size() - 4, 4, ".wav") == 0) nomi.push_back(nome);
     }
     std::sort(nomi.begin(), nomi.end(), MinoreSenzaMaiuscole);
-    nomi.erase(std::unique(nomi.begin(), nomi.end(), UgualeSenzaMaiuscole), nomi.end());
+    nomi.erase(std::unique(nomi.begin(), nomi.end(), UgualiSenzaMaiuscole), nomi.end());
     return nomi;
 }
 

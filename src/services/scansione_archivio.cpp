@@ -9,6 +9,7 @@
 
 #include "services/archivio_media.h"
 #include "platform/file_semplici.h"
+#include "platform/testo_ascii.h"
 
 namespace fs = std::filesystem;
 
@@ -16,13 +17,6 @@ namespace {
 
 constexpr std::array<const char*, 8> kEstensioniMidi = {".mid", ".MID", ".kar", ".KAR",
                                                        ".midi", ".MIDI", ".Mid", ".Kar"};
-
-std::string MinuscoleAscii(std::string testo) {
-    for (char& c : testo) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return testo;
-}
 
 bool FiniscePerAscii(const std::string& testo, const std::string& fine) {
     return testo.size() >= fine.size() && MinuscoleAscii(testo.substr(testo.size() - fine.size())) == fine;
@@ -62,7 +56,7 @@ bool Fermata(const TScansioneArchivio& scansione) { return scansione.Annulla != 
 
 bool Candidato(const std::string& nome, TFormatoArchivio formato) {
     if (formato == arMidi) return nome.size() > 8 && FiniscePerAscii(nome, "_sf2.txt");
-    return MinuscoleAscii(fs::path(nome).extension().string()) == ".mp3";
+    return EstensioneMinuscola(nome) == ".mp3";
 }
 
 std::string BranoDelCandidato(const std::string& cartella, const std::string& nome, TFormatoArchivio formato) {

@@ -3,6 +3,7 @@
 
 #include "services/pulizia_scarti.h"
 #include "platform/formato_numeri.h"
+#include "platform/testo_ascii.h"
 
 namespace fs = std::filesystem;
 
@@ -13,13 +14,6 @@ constexpr int32_t kProfonditaMassima = 12;
 std::string ConBarra(std::string cartella) {
     if (!cartella.empty() && cartella.back() != '/') cartella += '/';
     return cartella;
-}
-
-std::string MinuscoleAscii(std::string testo) {
-    for (char& c : testo) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return testo;
 }
 
 // A song folder is named "<base>_Files", in any letter case.

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "services/pulizia_scarti.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -74,13 +75,6 @@ std::optional<bool> BaseDaWav(const std::string& nome, int32_t profondita, std::
         }
     }
     return std::nullopt;
-}
-
-std::string MinuscoleAscii(std::string testo) {
-    for (char& c : testo) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return testo;
 }
 
 }  // namespace

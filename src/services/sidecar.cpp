@@ -1,8 +1,9 @@
 #include "services/sidecar.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -20,10 +21,7 @@ std::string CartellaDi(const std::string& percorso) {
 bool FinisceInFiles(const std::string& nome) {
     constexpr std::string_view kFine = "_files";
     if (nome.size() <= kFine.size()) return false;
-    std::string coda = nome.substr(nome.size() - kFine.size());
-    std::transform(coda.begin(), coda.end(), coda.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-    return coda == kFine;
+    return MinuscoleAscii(nome.substr(nome.size() - kFine.size())) == kFine;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "settings/famiglie_banchi.h"
 #include "services/salva_ini.h"
 #include "platform/file_ini.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -19,13 +20,6 @@ std::string Chiave(const char* prefisso, size_t famiglia) {
     char numero[8];
     std::snprintf(numero, sizeof numero, "%02zu", famiglia);
     return std::string(prefisso) + numero;
-}
-
-std::string MinuscoleAscii(std::string testo) {
-    for (char& c : testo) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return testo;
 }
 
 bool FinisceConSf2(const std::string& percorso) {

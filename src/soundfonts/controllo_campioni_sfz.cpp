@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/testo_ascii.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,11 +28,6 @@ struct TControllo {
     int Provati = 0;
     int Trovati = 0;
 };
-
-std::string Minuscolo(std::string testo) {
-    std::transform(testo.begin(), testo.end(), testo.begin(), [](unsigned char c) { return std::tolower(c); });
-    return testo;
-}
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -69,7 +66,7 @@ size_t FineValore(const std::string& riga, size_t inizio) {
 // The value of the opcode `nome` (lower case) on the line; "" when it has none. A longer
 // name that merely ends in `nome` does not count.
 std::string Opcode(const std::string& riga, const std::string& nome) {
-    const std::string minuscola = Minuscolo(riga);
+    const std::string minuscola = MinuscoleAscii(riga);
     const std::string cercato = nome + "=";
     for (size_t pos = minuscola.find(cercato); pos != std::string::npos; pos = minuscola.find(cercato, pos + 1)) {
         if (pos > 0 && CarattereNome(minuscola[pos - 1])) continue;
@@ -154,7 +151,7 @@ void ProvaCampione(TControllo& c, const std::string& riga) {
 }
 
 void LeggiRiga(TControllo& c, const std::string& riga, bool conInclusi) {
-    const std::string minuscola = Minuscolo(riga);
+    const std::string minuscola = MinuscoleAscii(riga);
     if (minuscola.starts_with("#define")) {
         Definisci(c, riga);
         return;

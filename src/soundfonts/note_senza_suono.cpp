@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <mutex>
 
 #include "midi/evento_midi.h"
 #include "services/log_diagnosi.h"
 #include "platform/dialoghi.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -38,10 +38,7 @@ bool EstensioneSf2(const std::string& percorso) {
     const std::string nome = NomeFile(percorso);
     const size_t punto = nome.rfind('.');
     if (punto == std::string::npos) return false;
-    std::string estensione = nome.substr(punto);
-    std::transform(estensione.begin(), estensione.end(), estensione.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return estensione == ".sf2";
+    return MinuscoleAscii(nome.substr(punto)) == ".sf2";
 }
 
 struct TNoteMute {

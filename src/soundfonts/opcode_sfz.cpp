@@ -12,6 +12,8 @@
 #include "soundfonts/opcode_sfz.h"
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
+#include "platform/testo_ascii.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -19,8 +21,6 @@ namespace {
 std::mutex mutexCache;
 std::map<std::string, double> cacheGuadagni;
 std::map<std::string, int32_t> cacheTrasposizioni;
-
-char MinuscolaAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The line lower-cased and cut at its first "//" comment.
 std::string RigaPulita(std::string riga) {
@@ -90,7 +90,7 @@ double CalcolaGuadagno(const std::string& percorso) {
     if (!letto || conteggio == 0) return 1.0;
     const double media = somma / conteggio;
     if (media >= -3.0) return 1.0;
-    return std::pow(10.0, -std::max(media, -12.0) / 20.0);
+    return platform::GuadagnoDaDb(-std::max(media, -12.0));
 }
 
 int32_t CalcolaTrasposizione(const std::string& percorso) {

@@ -13,6 +13,7 @@
 #include "platform/file_ini.h"
 #include "platform/file_semplici.h"
 #include "soundfonts/scansione_banchi.h"
+#include "platform/testo_ascii.h"
 
 namespace fs = std::filesystem;
 
@@ -20,15 +21,6 @@ namespace {
 
 constexpr int32_t kRigaGlobale = 1;
 constexpr int32_t kPrimaRigaCanale = 2;
-
-std::string Minuscole(std::string testo) {
-    std::transform(testo.begin(), testo.end(), testo.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return testo;
-}
-
-bool UgualiSenzaMaiuscole(const std::string& a, const std::string& b) { return Minuscole(a) == Minuscole(b); }
 
 std::string Rifila(const std::string& testo) {
     const auto inizio = testo.find_first_not_of(" \t\r\n");

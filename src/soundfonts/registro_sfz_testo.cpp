@@ -9,14 +9,11 @@
 #include <string_view>
 #include <stdexcept>
 
+#include "platform/testo_ascii.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Minuscolo(std::string testo) {
-    std::transform(testo.begin(), testo.end(), testo.begin(), [](unsigned char c) { return std::tolower(c); });
-    return testo;
-}
 
 std::string Rifila(const std::string& testo) {
     const size_t inizio = testo.find_first_not_of(" \t\r\n");
@@ -98,7 +95,7 @@ std::optional<TNumeroOpcode> CercaOpcode(std::string_view t, std::string_view no
     for (size_t p = da; p < t.size(); ++p) {
         const size_t inizio = p == 0 && !Blank(t[0]) ? 0 : p + 1;
         if (inizio != 0 && !Blank(t[p])) continue;
-        if (t.size() - inizio < nome.size() || Minuscolo(std::string(t.substr(inizio, nome.size()))) != nome) continue;
+        if (t.size() - inizio < nome.size() || MinuscoleAscii(t.substr(inizio, nome.size())) != nome) continue;
         size_t i = DopoBlank(t, inizio + nome.size());
         if (i >= t.size() || t[i] != '=') continue;
         i = DopoBlank(t, i + 1);
@@ -118,7 +115,7 @@ bool LeggiCorpo(const std::string& corpo, bool tune, TValoreCorpo& letto) {
     letto = {};
     const std::optional<TNumeroOpcode> trovato = CercaOpcode(pulito, nome, 0);
     if (!trovato) {
-        std::string compatto = Minuscolo(pulito);
+        std::string compatto = MinuscoleAscii(pulito);
         compatto.erase(std::remove_if(compatto.begin(), compatto.end(), [](unsigned char c) { return std::isspace(c); }),
                        compatto.end());
         return !(tune && compatto.find("tune=") != std::string::npos);
@@ -150,7 +147,7 @@ std::vector<TTestata> Testate(const std::string& testo) {
     std::vector<TTestata> testate;
     for (auto it = std::sregex_iterator(testo.begin(), testo.end(), testata); it != std::sregex_iterator(); ++it) {
         const size_t inizio = static_cast<size_t>(it->position(0));
-        testate.push_back({inizio, inizio + static_cast<size_t>(it->length(0)), Minuscolo(it->str(1))});
+        testate.push_back({inizio, inizio + static_cast<size_t>(it->length(0)), MinuscoleAscii(it->str(1))});
     }
     return testate;
 }
@@ -159,14 +156,14 @@ std::vector<TTestata> Testate(const std::string& testo) {
 
 std::vector<std::string> RiscriviCampioniSfz(const std::vector<std::string>& righe, const std::string& cartellaSfz) {
     std::string tutto;
-    for (const std::string& riga : righe) tutto += Minuscolo(riga) + '\n';
+    for (const std::string& riga : righe) tutto += MinuscoleAscii(riga) + '\n';
     if (tutto.find("#include") != std::string::npos || tutto.find("#define") != std::string::npos ||
         tutto.find("default_path") != std::string::npos) {
         throw std::runtime_error("SFZ con include/macro/default_path: percorso MIDI precedente conservato");
     }
     std::vector<std::string> riscritte = righe;
     for (std::string& riga : riscritte) {
-        const size_t etichetta = Minuscolo(riga).find("sample=");
+        const size_t etichetta = MinuscoleAscii(riga).find("sample=");
         if (etichetta == std::string::npos || Commentata(riga)) continue;
         const size_t fine = etichetta + 7;
         riga = riga.substr(0, fine) + CampioneAssoluto(riga, fine, cartellaSfz);

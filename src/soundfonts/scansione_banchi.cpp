@@ -5,16 +5,9 @@
 #include <system_error>
 
 #include "platform/cede_ui.h"
+#include "platform/testo_ascii.h"
 
 namespace fs = std::filesystem;
-
-std::string EstensioneMinuscola(const std::string& percorso) {
-    std::string e = fs::path(percorso).extension().string();
-    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return e;
-}
 
 std::vector<std::string> ElencaFileBanchi(const std::string& cartella, const std::vector<std::string>& estensioni,
                                           const TLimitiScansione& limiti) {

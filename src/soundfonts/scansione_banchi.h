@@ -17,6 +17,3 @@ struct TLimitiScansione {
 // the given (".sfz", ".sf2"), in the order the walk meets them.
 std::vector<std::string> ElencaFileBanchi(const std::string& cartella, const std::vector<std::string>& estensioni,
                                           const TLimitiScansione& limiti = {});
-
-// The extension with its dot, ASCII lower case ("" when there is none).
-std::string EstensioneMinuscola(const std::string& percorso);

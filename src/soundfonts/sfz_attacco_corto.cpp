@@ -16,15 +16,11 @@
 #include "platform/md5.h"
 #include "platform/righe_testo.h"
 #include "platform/sostituzione_sicura.h"
+#include "platform/testo_ascii.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Minuscolo(std::string testo) {
-    std::transform(testo.begin(), testo.end(), testo.begin(), [](unsigned char c) { return std::tolower(c); });
-    return testo;
-}
 
 std::string Ritaglia(const std::string& testo) {
     const auto spazio = [](unsigned char c) { return std::isspace(c) != 0; };
@@ -107,7 +103,7 @@ std::vector<TRegione> Regioni(const std::vector<std::string>& righe, const std::
         if (pos == std::string::npos) continue;
         if (pos > 0 && riga[pos - 1] != '\t' && riga[pos - 1] != ' ' && riga[pos - 1] != '>') continue;
         const size_t inizio = pos + 7;
-        const size_t wav = Minuscolo(riga).find(".wav", inizio);
+        const size_t wav = MinuscoleAscii(riga).find(".wav", inizio);
         if (wav == std::string::npos) continue;
         const std::string campione = Barre(riga.substr(inizio, wav + 4 - inizio));
         regioni.push_back({r, wav + 4, PercorsoAssolutoSfz(campione) ? campione : cartella + campione});
@@ -148,7 +144,7 @@ void ImpostaCartellaAssoluta(std::vector<std::string>& righe, const TCartellaPre
 
 bool Variabili(const std::vector<std::string>& righe) {
     return std::any_of(righe.begin(), righe.end(), [](const std::string& r) {
-        const std::string m = Minuscolo(r);
+        const std::string m = MinuscoleAscii(r);
         return m.find("#include") != std::string::npos || m.find("#define") != std::string::npos ||
                r.find('$') != std::string::npos;
     });
@@ -191,7 +187,7 @@ std::string Riscrivi(const std::string& banco, const std::string& espanso, const
 std::string PreparaSfzAttaccoCorto(const std::string& Banco) {
     try {
         std::error_code ec;
-        if (!StatoConfigManager.AttaccoSfzAttivoGlobale || Minuscolo(fs::path(Banco).extension().string()) != ".sfz" ||
+        if (!StatoConfigManager.AttaccoSfzAttivoGlobale || EstensioneMinuscola(Banco) != ".sfz" ||
             !fs::is_regular_file(Banco, ec))
             return Banco;
         const std::string espanso = fs::absolute(Banco).lexically_normal().string();

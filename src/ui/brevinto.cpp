@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <iterator>
 #include <utility>
@@ -50,6 +49,7 @@
 #include "platform/qt/chiamate_accodate.h"
 #include "platform/cede_ui.h"
 #include "platform/qt/tema.h"
+#include "platform/testo_ascii.h"
 
 TFbrevinto* FBrevinto = nullptr;
 
@@ -432,9 +432,7 @@ void TFbrevinto::FormDropFiles(const std::vector<std::string>& files) {
     std::string midi;
     std::string banco;
     for (const std::string& file : files) {
-        std::string estensione = std::filesystem::path(file).extension().string();
-        std::transform(estensione.begin(), estensione.end(), estensione.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string estensione = EstensioneMinuscola(file);
         if (estensione == ".mid" || estensione == ".kar" || estensione == ".midi") midi = file;
         else if (estensione == ".sf2" || estensione == ".sfz") banco = file;
     }

@@ -60,6 +60,48 @@ TEST(LeggiRiepilogoEbur128, InfinitiesAndMissingValuesComeBackAsText) {
     EXPECT_EQ(picco, "");
 }
 
+TEST(LeggiIntegratoEbur128, LastSummaryLineWithNothingBeforeItsLabel) {
+    struct Caso {
+        std::string uscita;
+        bool letto;
+        double lufs;
+    };
+    const std::vector<Caso> casi = {
+        {"  Integrated loudness:\n    I:         -16.5 LUFS\n", true, -16.5},
+        {"    I:         -16,5 LUFS\r\n", true, -16.5},
+        {"\tI: -16.5LUFS", true, -16.5},
+        {"[x] t: 0.1 M: -3 I: -5.0 LUFS\n", false, 0},
+        {"    I:  -20.0 LUFS\n[x] t: 0.1 M: -3 I: -5.0 LUFS\n", true, -20.0},
+        {"    I:  -20.0 LUFS\n    I:  -21.5 LUFS\n", true, -21.5},
+        {"    I:  -20.0 LUFS\n    I:  abc LUFS\n", false, 0},
+        {"    I:  abc LUFS\n", false, 0},
+        {"    I:  nan LUFS\n", false, 0},
+        {"    I:  -inf LUFS\n", false, 0},
+        {"    I:  -20.0\n", false, 0},
+        {"", false, 0},
+    };
+    for (const Caso& c : casi) {
+        double lufs = 0;
+        EXPECT_EQ(LeggiIntegratoEbur128(c.uscita, lufs), c.letto) << c.uscita;
+        if (c.letto) {
+            EXPECT_EQ(lufs, c.lufs) << c.uscita;
+        }
+    }
+}
+
+// On what ffmpeg really prints the two readers agree: the last summary's "I:" line.
+TEST(LeggiIntegratoEbur128, AgreesWithTheSummaryReaderOnFFmpegOutput) {
+    for (const char* nome : {"ebur128_due_riepiloghi.txt", "ebur128_silenzio.txt"}) {
+        const std::string uscita = Dati(nome);
+        std::string i;
+        std::string picco;
+        double lufs = 0;
+        ASSERT_TRUE(LeggiRiepilogoEbur128(uscita, i, picco)) << nome;
+        ASSERT_TRUE(LeggiIntegratoEbur128(uscita, lufs)) << nome;
+        EXPECT_EQ(lufs, NumeroOppure(i, 0.0)) << nome;
+    }
+}
+
 TEST(LeggiLRA, ReadsTheSummaryRange) {
     double lra = -5;
     ASSERT_TRUE(LeggiLRA(Dati("ebur128_due_riepiloghi.txt"), lra));

@@ -74,28 +74,20 @@ TEST(ProfiloLoudness, WindowLines) {
     EXPECT_EQ(ultimo.back(), -9);
 }
 
-TEST(ProfiloLoudness, SummaryLineGivesTheIntegratedLoudness) {
-    struct Caso {
-        std::string uscita;
-        double lufs;
-    };
-    const std::vector<Caso> casi = {
-        {"  Integrated loudness:\n    I:         -16.5 LUFS\n", -16.5},
-        {"    I:         -16,5 LUFS\r\n", -16.5},
-        {"[x] t: 0.1 M: -3 I: -5.0 LUFS\n", -999},
-        {"    I:  -20.0 LUFS\n[x] t: 0.1 M: -3 I: -5.0 LUFS\n", -20.0},
-        {"    I:  -20.0 LUFS\n    I:  -21.5 LUFS\n", -21.5},
-        {"    I:  abc LUFS\n", -999},
-        {"    I:  nan LUFS\n", -999},
-        {"    I:  -20.0\n", -999},
-        {"", -999},
-    };
-    for (const Caso& c : casi) {
-        double lufs = 0;
-        TProfiloLoudness profilo;
-        LeggiMisuraEbur128(c.uscita, lufs, profilo);
-        EXPECT_EQ(lufs, c.lufs) << c.uscita;
-    }
+// One pass over a run's output gives both: the windows to the series, the summary line to the
+// loudness (how that line is read is the audio reader's, tested with it).
+TEST(ProfiloLoudness, OneOutputGivesSeriesAndIntegratedLoudness) {
+    const std::string finestre = "[x] t: 0.1 M: -30.0 I: -5.0 LUFS\r\n[x] t: 0.2 M: -20.0 I: -5.0 LUFS\r\n";
+    double lufs = 0;
+    TProfiloLoudness profilo;
+    LeggiMisuraEbur128(finestre + "  Integrated loudness:\r\n    I:         -16,5 LUFS\r\n", lufs, profilo);
+    EXPECT_EQ(lufs, -16.5);
+    EXPECT_EQ(profilo, (TProfiloLoudness{-30.0, -20.0}));
+
+    profilo.clear();
+    LeggiMisuraEbur128(finestre, lufs, profilo);
+    EXPECT_EQ(lufs, -999);
+    EXPECT_EQ(profilo, (TProfiloLoudness{-30.0, -20.0}));
 }
 
 // Every measurement goes through a fresh cache and a chosen ffmpeg.

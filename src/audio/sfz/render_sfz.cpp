@@ -11,6 +11,7 @@
 #include "audio/sfz/sfz_midi.h"
 #include "audio/sfz/sfz_sintetizzatore.h"
 #include "audio/wav_scrittura.h"
+#include "platform/unita.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ int64_t Esegui(TBancoSfz& banco, const TSequenzaSfz& sequenza, TAvvisiSfz& avvis
 std::string PiccoOltre(double picco) {
     std::array<char, 96> testo{};
     std::snprintf(testo.data(), testo.size(), "picco oltre il fondo scala: +%.1f dB, campioni float non tagliati",
-                  20.0 * std::log10(picco));
+                  platform::DbDaGuadagno(picco));
     return testo.data();
 }
 

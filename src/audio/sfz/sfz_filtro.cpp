@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/unita.h"
+
 namespace {
 
 constexpr double kQButterworth = 0.7071067811865476;
@@ -15,7 +17,7 @@ constexpr double kCutoffMassimo = 0.45;
 void AvviaFiltroSfz(TFiltroVoceSfz& f, TFiltroSfz tipo, double resonance) {
     f = {};
     f.Tipo = tipo;
-    f.Q = kQButterworth * std::pow(10.0, resonance / 20.0);
+    f.Q = kQButterworth * platform::GuadagnoDaDb(resonance);
     switch (tipo) {
         case TFiltroSfz::PassaBasso2: f.Sezioni = 1; break;
         case TFiltroSfz::PassaBasso4: f.Sezioni = 2; break;

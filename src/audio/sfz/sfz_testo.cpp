@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/file_binario.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -159,9 +160,9 @@ void Azzera(Lettura& l, size_t daLivello) {
     for (size_t i = daLivello; i < l.ereditati.size(); ++i) l.ereditati[i] = {};
 }
 
-void Intestazione(Lettura& l, std::string nome) {
+void Intestazione(Lettura& l, const std::string& letto) {
     ChiudiRegione(l);
-    std::transform(nome.begin(), nome.end(), nome.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string nome = MinuscoleAscii(letto);
     if (nome == "control") {
         l.livello = Livello::Controllo;
     } else if (nome == "global") {

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/testo_ascii.h"
+
 namespace {
 
 std::string_view SenzaPiu(std::string_view testo) {
@@ -26,7 +28,7 @@ int SemitonoLettera(char lettera) {
 }
 
 std::optional<int> NomeNota(std::string_view testo) {
-    const int base = SemitonoLettera(static_cast<char>(std::tolower(static_cast<unsigned char>(testo.front()))));
+    const int base = SemitonoLettera(MinuscolaAscii(testo.front()));
     if (base < 0) return std::nullopt;
     testo.remove_prefix(1);
     int alterazione = 0;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/unita.h"
+
 namespace {
 
 // Pitch, filter and envelope modulation change every this many frames.
@@ -63,14 +65,14 @@ bool AvviaVoceSfz(TVoceSfz& v, const TAvvioVoceSfz& a, double frequenza) {
     v.Ordine = a.Ordine;
     v.Posizione = static_cast<double>(r.Offset);
     const double semitoni = a.Nota - r.KeyCenter + r.Transpose;
-    v.PassoBase = std::exp2((semitoni * 100.0 + r.Tune) / 1200.0) * c.Frequenza / frequenza;
+    v.PassoBase = platform::RapportoDaCentesimi(semitoni * 100.0 + r.Tune) * c.Frequenza / frequenza;
     Modi(v, r, c, a.DaRilascio);
     AvviaInviluppoSfz(v.Amp, r.Amp, frequenza, kRilascioMinimoSfz);
     AvviaInviluppoSfz(v.Fil, r.Fil, frequenza, 0.0);
     AvviaInviluppoSfz(v.Pitch, r.Pitch, frequenza, 0.0);
     v.ConFiltro = r.Cutoff.has_value() && r.Filtro != TFiltroSfz::Nessuno;
     if (v.ConFiltro) AvviaFiltroSfz(v.Filtro, r.Filtro, r.Resonance);
-    v.GuadagnoVelocita = GuadagnoVelocitaSfz(r.AmpVeltrack, a.Velocita) * std::pow(10.0, r.Volume / 20.0);
+    v.GuadagnoVelocita = GuadagnoVelocitaSfz(r.AmpVeltrack, a.Velocita) * platform::GuadagnoDaDb(r.Volume);
     return true;
 }
 
@@ -149,12 +151,12 @@ bool RenderVoceSfz(TVoceSfz& v, double centesimi, float* sinistro, float* destro
     for (int inizio = 0; inizio < frame; inizio += kSottoBlocco) {
         const int voluti = std::min(frame - inizio, kSottoBlocco);
         const double pitch = Avanza(v.Pitch, voluti) * v.R->Pitch.Profondita;
-        const double passo = std::min(v.PassoBase * std::exp2((centesimi + pitch) / 1200.0), kPassoMassimo);
+        const double passo = std::min(v.PassoBase * platform::RapportoDaCentesimi(centesimi + pitch), kPassoMassimo);
         l.loop = v.Loop && !(v.LoopSoloTenuta && v.Rilasciata);
         const int letti = stereo ? Interpola<true>(v, l, passo, s, d, voluti) : Interpola<false>(v, l, passo, s, d, voluti);
         if (v.ConFiltro) {
             const double fil = Avanza(v.Fil, voluti) * v.R->Fil.Profondita;
-            ImpostaCutoffSfz(v.Filtro, *v.R->Cutoff * std::exp2(fil / 1200.0), frequenza);
+            ImpostaCutoffSfz(v.Filtro, *v.R->Cutoff * platform::RapportoDaCentesimi(fil), frequenza);
             FiltraBloccoSfz(v.Filtro, false, s, letti);
             if (stereo) FiltraBloccoSfz(v.Filtro, true, d, letti);
             PulisciFiltroSfz(v.Filtro);
