@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "services/percorsi_programmi.h"
-#include "audio/byte_le.h"
+#include "platform/byte_le.h"
 #include "audio/stato_mixer.h"
 #include "platform/cartelle_sistema.h"
 #include "platform/processo.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "audio/byte_le.h"
+#include "platform/byte_le.h"
 #include "audio/file_lettura.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "audio/byte_le.h"
+#include "platform/byte_le.h"
 #include "audio/file_lettura.h"
 #include "audio/trasformata_fft.h"
 #include "platform/formato_numeri.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/biquad.h"
-#include "audio/byte_le.h"
+#include "platform/byte_le.h"
 #include "audio/file_lettura.h"
 #include "audio/saturazione.h"
 #include "platform/stesso_file.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "audio/byte_le.h"
+#include "platform/byte_le.h"
 
 namespace {
 
