@@ -11,6 +11,10 @@ inline uint32_t LeU32(const uint8_t* p) {
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+inline uint64_t LeU64(const uint8_t* p) {
+    return static_cast<uint64_t>(LeU32(p)) | (static_cast<uint64_t>(LeU32(p + 4)) << 32);
+}
+
 inline int16_t LeI16(const uint8_t* p) { return static_cast<int16_t>(LeU16(p)); }
 
 // Three bytes, low byte first, sign-extended from bit 23.
