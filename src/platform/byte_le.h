@@ -40,5 +40,3 @@ inline void ScriviLeU16(uint8_t* p, uint16_t v) {
 inline void ScriviLeU32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
-
-inline bool IdChunk(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
