@@ -21,6 +21,15 @@ const TFormatoWavProva kFloat{3, 32, 2, 48000};
 const TFormatoWavProva kS16{1, 16, 1, 44100};
 const Bytes kDati = ChunkWav("data", Bytes(16, 0));
 
+// A "data" chunk of n bytes whose 32-bit size field is 0xFFFFFFFF.
+Bytes DatiCampoPieno(size_t n) { return ChunkWavConDimensione("data", Bytes(n, 0), 0xFFFFFFFF); }
+
+Bytes NonWave() {
+    Bytes b = FileRiff({ChunkFmt(kFloat)});
+    std::copy_n("AVI ", 4, b.begin() + 8);
+    return b;
+}
+
 // Each chunk as "id@start:size", with "(present)" for one cut short.
 Righe Descrivi(TBlocchiWav& blocchi) {
     Righe righe;
@@ -54,8 +63,7 @@ const CasoBlocchi kCasi[] = {
     {"HeaderOnly", FileRiff({}), TFormaWav::Riff, {}},
     {"Empty", {}, TFormaWav::Altro, {}},
     {"ShorterThanTheHeader", {'R', 'I', 'F', 'F', 0x24, 0, 0, 0, 'W', 'A', 'V'}, TFormaWav::Altro, {}},
-    {"NotWaveStillWalks", [] { Bytes b = FileRiff({ChunkFmt(kFloat)}); std::copy_n("AVI ", 4, b.begin() + 8); return b; }(),
-     TFormaWav::Altro, {"fmt @20:16"}},
+    {"NotWaveStillWalks", NonWave(), TFormaWav::Altro, {"fmt @20:16"}},
     {"LastChunkCutShort", FileRiff({ChunkFmt(kFloat), ChunkWavConDimensione("data", Bytes(10, 0), 100)}),
      TFormaWav::Riff, {"fmt @20:16", "data@44:100(10)"}},
     {"OddLastChunkWithoutItsPad", [] { Bytes b = FileRiff({ChunkWav("LIST", {'a'})}); b.pop_back(); return b; }(),
@@ -63,41 +71,36 @@ const CasoBlocchi kCasi[] = {
     {"TrailingBytesShorterThanAHeader",
      [] { Bytes b = FileRiff({ChunkFmt(kFloat)}); b.resize(b.size() + 7, 'x'); return b; }(), TFormaWav::Riff,
      {"fmt @20:16"}},
-    {"HugeSizeInARiffFile", FileRiff({ChunkFmt(kFloat), ChunkWavConDimensione("data", Bytes(8, 0), 0xFFFFFFFF)}),
-     TFormaWav::Riff, {"fmt @20:16", "data@44:4294967295(8)"}},
+    {"HugeSizeInARiffFile", FileRiff({ChunkFmt(kFloat), DatiCampoPieno(8)}), TFormaWav::Riff,
+     {"fmt @20:16", "data@44:4294967295(8)"}},
     {"HugeSizeEndsTheWalk",
      FileRiff({ChunkWavConDimensione("JUNK", Bytes(8, 0), 0xFFFFFFF0), ChunkFmt(kFloat)}), TFormaWav::Riff,
      {"JUNK@20:4294967280(32)"}},
     {"Rf64DataSizeFromDs64",
-     FileRf64({ChunkWav("ds64", PayloadDs64(16)), ChunkFmt(kFloat), ChunkWavConDimensione("data", Bytes(16, 0), 0xFFFFFFFF),
-               ChunkWav("LIST", {'z', 'z'})}),
+     FileRf64({ChunkWav("ds64", PayloadDs64(16)), ChunkFmt(kFloat), DatiCampoPieno(16), ChunkWav("LIST", {'z', 'z'})}),
      TFormaWav::Rf64, {"ds64@20:28", "fmt @56:16", "data@80:16", "LIST@104:2"}},
     {"Rf64DataPastFourGigabytes",
-     FileRf64({ChunkWav("ds64", PayloadDs64(5'000'000'000)), ChunkFmt(kFloat),
-               ChunkWavConDimensione("data", Bytes(16, 0), 0xFFFFFFFF)}),
+     FileRf64({ChunkWav("ds64", PayloadDs64(5'000'000'000)), ChunkFmt(kFloat), DatiCampoPieno(16)}),
      TFormaWav::Rf64, {"ds64@20:28", "fmt @56:16", "data@80:5000000000(16)"}},
     {"Rf64TableSizesOtherChunks",
      FileRf64({ChunkWav("ds64", PayloadDs64(4, {{"JUNK", 6}})), ChunkWavConDimensione("JUNK", Bytes(6, 0), 0xFFFFFFFF),
-               ChunkFmt(kFloat), ChunkWavConDimensione("data", Bytes(4, 0), 0xFFFFFFFF)}),
+               ChunkFmt(kFloat), DatiCampoPieno(4)}),
      TFormaWav::Rf64, {"ds64@20:40", "JUNK@68:6", "fmt @82:16", "data@106:4"}},
     {"Rf64OnlyFullSizeFieldsLookAtDs64",
      FileRf64({ChunkWav("ds64", PayloadDs64(99)), ChunkFmt(kFloat), ChunkWav("data", Bytes(4, 0))}), TFormaWav::Rf64,
      {"ds64@20:28", "fmt @56:16", "data@80:4"}},
     {"Rf64Ds64SizesHeldBelowOverflow",
-     FileRf64({ChunkWav("ds64", PayloadDs64(~uint64_t{0})), ChunkWavConDimensione("data", Bytes(4, 0), 0xFFFFFFFF)}),
-     TFormaWav::Rf64, {"ds64@20:28", "data@56:4611686018427387904(4)"}},
-    {"Rf64WithoutDs64KeepsTheField",
-     FileRf64({ChunkFmt(kFloat), ChunkWavConDimensione("data", Bytes(4, 0), 0xFFFFFFFF)}), TFormaWav::Rf64,
+     FileRf64({ChunkWav("ds64", PayloadDs64(~uint64_t{0})), DatiCampoPieno(4)}), TFormaWav::Rf64,
+     {"ds64@20:28", "data@56:4611686018427387904(4)"}},
+    {"Rf64WithoutDs64KeepsTheField", FileRf64({ChunkFmt(kFloat), DatiCampoPieno(4)}), TFormaWav::Rf64,
      {"fmt @20:16", "data@44:4294967295(4)"}},
     {"Rf64Ds64NotFirstIsIgnored",
-     FileRf64({ChunkFmt(kFloat), ChunkWav("ds64", PayloadDs64(4)), ChunkWavConDimensione("data", Bytes(4, 0), 0xFFFFFFFF)}),
-     TFormaWav::Rf64, {"fmt @20:16", "ds64@44:28", "data@80:4294967295(4)"}},
-    {"Rf64Ds64CutShortIsIgnored",
-     FileRf64({ChunkWav("ds64", Bytes(20, 0)), ChunkWavConDimensione("data", Bytes(4, 0), 0xFFFFFFFF)}),
-     TFormaWav::Rf64, {"ds64@20:20", "data@48:4294967295(4)"}},
-    {"Ds64InARiffFileIsAnOrdinaryChunk",
-     FileRiff({ChunkWav("ds64", PayloadDs64(4)), ChunkWavConDimensione("data", Bytes(4, 0), 0xFFFFFFFF)}), TFormaWav::Riff,
-     {"ds64@20:28", "data@56:4294967295(4)"}},
+     FileRf64({ChunkFmt(kFloat), ChunkWav("ds64", PayloadDs64(4)), DatiCampoPieno(4)}), TFormaWav::Rf64,
+     {"fmt @20:16", "ds64@44:28", "data@80:4294967295(4)"}},
+    {"Rf64Ds64CutShortIsIgnored", FileRf64({ChunkWav("ds64", Bytes(20, 0)), DatiCampoPieno(4)}), TFormaWav::Rf64,
+     {"ds64@20:20", "data@48:4294967295(4)"}},
+    {"Ds64InARiffFileIsAnOrdinaryChunk", FileRiff({ChunkWav("ds64", PayloadDs64(4)), DatiCampoPieno(4)}),
+     TFormaWav::Riff, {"ds64@20:28", "data@56:4294967295(4)"}},
 };
 
 class PercorsoBlocchiWav : public ::testing::TestWithParam<CasoBlocchi> {};
