@@ -7,8 +7,9 @@
 #include <system_error>
 
 #include "services/percorsi_programmi.h"
-#include "audio/byte_le.h"
+#include "platform/byte_le.h"
 #include "audio/stato_mixer.h"
+#include "platform/blocchi_wav.h"
 #include "platform/cartelle_sistema.h"
 #include "platform/processo.h"
 
@@ -63,15 +64,14 @@ int64_t ByteFrameWave(const std::string& percorso) {
     uint8_t testa[4096] = {};
     std::ifstream file(percorso, std::ios::binary);
     file.read(reinterpret_cast<char*>(testa), sizeof testa);
-    const int64_t letti = file.gcount();
-    if (letti < 12 || (!IdChunk(testa, "RIFF") && !IdChunk(testa, "RF64")) || !IdChunk(testa + 8, "WAVE")) return 0;
-    for (int64_t pos = 12; pos + 8 <= letti;) {
-        const int64_t dimensione = LeU32(testa + pos + 4);
-        if (IdChunk(testa + pos, "fmt ")) {
-            if (dimensione < 16 || pos + 8 + 14 > letti) return 0;
-            return LeU16(testa + pos + 8 + 12);
-        }
-        pos += 8 + dimensione + (dimensione & 1);
+    platform::TBlocchiWav blocchi(std::span(testa, static_cast<size_t>(file.gcount())));
+    if (blocchi.Forma() == platform::TFormaWav::Altro) return 0;
+    platform::TBloccoWav blocco;
+    while (blocchi.Prossimo(blocco)) {
+        if (blocco.Id != "fmt ") continue;
+        uint8_t fmt[14];
+        if (blocco.Dimensione < 16 || blocchi.Leggi(blocco, fmt, sizeof fmt) < sizeof fmt) return 0;
+        return LeU16(fmt + 12);
     }
     return 0;
 }

@@ -40,3 +40,12 @@ size_t FileLettura::Leggi(void* destinazione, size_t n) {
 void FileLettura::LeggiEsatti(void* destinazione, size_t n, const char* messaggio) {
     if (Leggi(destinazione, n) != n) throw std::runtime_error(messaggio);
 }
+
+platform::TBlocchiWav BlocchiWav(FileLettura& file) {
+    return platform::TBlocchiWav(
+        [&file](int64_t posizione, uint8_t* destinazione, size_t n) {
+            file.Vai(posizione);
+            return file.Leggi(destinazione, n);
+        },
+        file.Dimensione());
+}

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/blocchi_wav.h"
+
 // A file opened for reading only (other readers and writers are not shut out), with 64-bit
 // positions. Closed when the object goes.
 class FileLettura {
@@ -25,3 +27,7 @@ private:
     int64_t dimensione_ = 0;
     std::string percorso_;
 };
+
+// The chunk walk of the WAV that the file holds, read through it; the walk moves the file's
+// position, so a reader goes to its data before reading samples.
+platform::TBlocchiWav BlocchiWav(FileLettura& file);

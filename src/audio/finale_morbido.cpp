@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "audio/byte_le.h"
+#include "platform/byte_le.h"
 #include "audio/file_lettura.h"
 #include "platform/unita.h"
 
@@ -24,22 +24,14 @@ struct TCoda {
 };
 
 bool LeggiIntestazione(FileLettura& f, TCoda& w) {
-    uint8_t riff[12];
-    if (f.Leggi(riff, sizeof riff) != sizeof riff || !IdChunk(riff, "RIFF") || !IdChunk(riff + 8, "WAVE")) {
-        return false;
-    }
-    const int64_t fine = f.Dimensione();
-    int64_t posizione = 12;
-    while (posizione + 8 <= fine) {
-        uint8_t testa[8];
-        f.Vai(posizione);
-        f.LeggiEsatti(testa, sizeof testa, "WAV troncato");
-        const int64_t dimensione = LeU32(testa + 4);
-        posizione += 8;
-        if (dimensione > fine - posizione) return false;
-        if (IdChunk(testa, "fmt ")) {
+    platform::TBlocchiWav blocchi = BlocchiWav(f);
+    if (blocchi.Forma() != platform::TFormaWav::Riff) return false;
+    platform::TBloccoWav blocco;
+    while (blocchi.Prossimo(blocco)) {
+        if (blocco.Troncato()) return false;
+        if (blocco.Id == "fmt ") {
             uint8_t fmt[40] = {};
-            const size_t letti = f.Leggi(fmt, static_cast<size_t>(std::min<int64_t>(dimensione, 40)));
+            const size_t letti = blocchi.Leggi(blocco, fmt, sizeof fmt);
             if (letti < 16) return false;
             w.tag = LeU16(fmt);
             w.canali = LeU16(fmt + 2);
@@ -47,13 +39,12 @@ bool LeggiIntestazione(FileLettura& f, TCoda& w) {
             w.blocco = LeU16(fmt + 12);
             w.bit = LeU16(fmt + 14);
             if (w.tag == 0xFFFE && letti == 40) w.tag = LeU16(fmt + 24);
-        } else if (IdChunk(testa, "data")) {
+        } else if (blocco.Id == "data") {
             w.trovatoData = true;
-            w.inizioDati = posizione;
-            w.byteDati = dimensione;
+            w.inizioDati = blocco.Inizio;
+            w.byteDati = blocco.Dimensione;
             break;
         }
-        posizione += dimensione + (dimensione & 1);
     }
     return true;
 }

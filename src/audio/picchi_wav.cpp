@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "audio/byte_le.h"
+#include "platform/byte_le.h"
 #include "audio/file_lettura.h"
 
 namespace {
@@ -19,26 +19,21 @@ struct TDatiPicco {
 };
 
 // Walks the chunks up to the first "data"; false when there is none.
-bool TrovaDati(FileLettura& f, TDatiPicco& d) {
-    const int64_t dimensioneFile = f.Dimensione();
-    int64_t posizione = 12;
-    while (dimensioneFile - posizione >= 8) {
-        uint8_t testa[8];
-        f.Vai(posizione);
-        if (f.Leggi(testa, sizeof testa) != sizeof testa) return false;
-        const int64_t dimensione = LeU32(testa + 4);
-        if (std::equal(testa, testa + 3, "fmt")) {
+bool TrovaDati(platform::TBlocchiWav& blocchi, TDatiPicco& d) {
+    platform::TBloccoWav blocco;
+    while (blocchi.Prossimo(blocco)) {
+        if (blocco.Id.starts_with("fmt")) {
             uint8_t fmt[26] = {};
-            f.Leggi(fmt, static_cast<size_t>(std::min<int64_t>(dimensione, sizeof fmt)));
+            blocchi.Leggi(blocco, fmt, sizeof fmt);
             d.formato = LeU16(fmt);
             d.bit = LeU16(fmt + 14);
-            if (d.formato == 0xFFFE && dimensione > 25) d.formato = LeU16(fmt + 24);
-        } else if (IdChunk(testa, "data")) {
-            d.inizio = posizione + 8;
-            d.fine = std::min(d.inizio + dimensione, dimensioneFile);
+            if (d.formato == 0xFFFE && blocco.Dimensione > 25) d.formato = LeU16(fmt + 24);
+        } else if (blocco.Id == "data") {
+            // A chunk declared past the end of the file is read up to the end.
+            d.inizio = blocco.Inizio;
+            d.fine = blocco.Inizio + blocco.Presenti;
             return true;
         }
-        posizione += 8 + dimensione + (dimensione & 1);
     }
     return false;
 }
@@ -68,10 +63,10 @@ double MisuraPiccoWav(const std::string& percorso) {
     if (!std::filesystem::exists(percorso, ec)) return 0.0;
     FileLettura f(percorso);
     if (f.Dimensione() < 44) return 0.0;
-    uint8_t riff[12];
-    if (f.Leggi(riff, sizeof riff) != sizeof riff || riff[0] != 'R' || riff[8] != 'W') return 0.0;
+    platform::TBlocchiWav blocchi = BlocchiWav(f);
+    if (!blocchi.IdFile().starts_with('R') || !blocchi.TipoFile().starts_with('W')) return 0.0;
     TDatiPicco d;
-    if (!TrovaDati(f, d)) return 0.0;
+    if (!TrovaDati(blocchi, d)) return 0.0;
     switch (d.bit) {
         case 16: {
             const double picco = PiccoBlocchi(f, d, 2, 131072, [](const uint8_t* p) {

@@ -8,5 +8,5 @@
 // file is read up to the end. Float samples that are NaN or of magnitude 1e6 or more are
 // ignored. 0 for a missing file, a file under 44 bytes, one that is not RIFF/WAVE, has no
 // "data" chunk or samples of other than 16, 24 or 32 bits. A file that exists but cannot be
-// opened or read throws std::system_error.
+// opened or read throws std::system_error. An RF64 file's data size comes from its "ds64".
 double MisuraPiccoWav(const std::string& percorso);

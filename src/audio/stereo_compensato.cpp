@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "audio/byte_le.h"
+#include "platform/byte_le.h"
 #include "audio/file_lettura.h"
 #include "audio/trasformata_fft.h"
 #include "platform/formato_numeri.h"
@@ -25,38 +25,32 @@ struct TMixStereo {
 };
 
 TMixStereo LeggiIntestazione(FileLettura& f) {
-    uint8_t testa[12];
-    const size_t letti = f.Leggi(testa, sizeof testa);
-    if (letti < 4 || !IdChunk(testa, "RIFF")) throw std::runtime_error("WAV RIFF richiesto");
-    if (letti < 12 || !IdChunk(testa + 8, "WAVE")) throw std::runtime_error("WAV richiesto");
+    platform::TBlocchiWav blocchi = BlocchiWav(f);
+    if (blocchi.IdFile() != "RIFF") throw std::runtime_error("WAV RIFF richiesto");
+    if (blocchi.TipoFile() != "WAVE") throw std::runtime_error("WAV richiesto");
     uint16_t tag = 0, canali = 0, bit = 0;
     uint32_t frequenza = 0;
     bool trovatoData = false;
     int64_t inizioDati = 0, byteDati = 0;
-    const int64_t fine = f.Dimensione();
-    int64_t posizione = 12;
-    while (posizione + 8 <= fine) {
-        uint8_t chunk[8];
-        f.Vai(posizione);
-        f.LeggiEsatti(chunk, sizeof chunk, "chunk WAV incompleto");
-        const int64_t dimensione = LeU32(chunk + 4);
-        const int64_t inizio = posizione + 8;
-        if (dimensione > fine - inizio) throw std::runtime_error("chunk WAV incompleto");
-        if (IdChunk(chunk, "fmt ") && dimensione >= 16) {
+    platform::TBloccoWav blocco;
+    while (blocchi.Prossimo(blocco)) {
+        if (blocco.Troncato()) throw std::runtime_error("chunk WAV incompleto");
+        if (blocco.Id == "fmt " && blocco.Dimensione >= 16) {
             uint8_t fmt[40] = {};
-            f.LeggiEsatti(fmt, static_cast<size_t>(std::min<int64_t>(dimensione, 40)), "chunk WAV incompleto");
+            const size_t voglio = static_cast<size_t>(std::min<int64_t>(blocco.Dimensione, 40));
+            if (blocchi.Leggi(blocco, fmt, voglio) != voglio) throw std::runtime_error("chunk WAV incompleto");
             tag = LeU16(fmt);
             canali = LeU16(fmt + 2);
             frequenza = LeU32(fmt + 4);
             bit = LeU16(fmt + 14);
-            if (tag == 0xFFFE && dimensione >= 40) tag = LeU16(fmt + 24);
-        } else if (IdChunk(chunk, "data")) {
+            if (tag == 0xFFFE && blocco.Dimensione >= 40) tag = LeU16(fmt + 24);
+        } else if (blocco.Id == "data") {
             trovatoData = true;
-            inizioDati = inizio;
-            byteDati = dimensione;
+            inizioDati = blocco.Inizio;
+            byteDati = blocco.Dimensione;
         }
-        posizione = inizio + dimensione + (dimensione & 1);
     }
+    if (blocchi.Interrotta()) throw std::runtime_error("chunk WAV incompleto");
     if (tag != 3 || canali != 2 || bit != 32 || frequenza < 8000 || !trovatoData) {
         throw std::runtime_error("serve WAV float32 stereo");
     }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/biquad.h"
-#include "audio/byte_le.h"
+#include "platform/byte_le.h"
 #include "audio/file_lettura.h"
 #include "audio/saturazione.h"
 #include "platform/stesso_file.h"
@@ -36,39 +36,36 @@ struct ErroreValvola : std::runtime_error {
 TMixFloat LeggiIntestazione(FileLettura& f) {
     const int64_t fine = f.Dimensione();
     if (fine < 44) throw ErroreValvola("WAV troppo corto");
-    uint8_t riff[12];
-    f.LeggiEsatti(riff, sizeof riff, "WAV troppo corto");
-    if (!IdChunk(riff, "RIFF") || !IdChunk(riff + 8, "WAVE")) throw ErroreValvola("non e' un WAV");
+    platform::TBlocchiWav blocchi = BlocchiWav(f);
+    if (blocchi.Forma() != platform::TFormaWav::Riff) throw ErroreValvola("non e' un WAV");
     TMixFloat w;
     bool trovatoFmt = false;
     bool trovatoData = false;
     int64_t byteDati = 0;
-    int64_t posizione = 12;
-    while (posizione + 8 <= fine && !(trovatoFmt && trovatoData)) {
-        uint8_t testa[8];
-        f.Vai(posizione);
-        f.LeggiEsatti(testa, sizeof testa, "WAV troppo corto");
-        int64_t dimensione = LeU32(testa + 4);
-        posizione += 8;
-        if (IdChunk(testa, "fmt ")) {
+    platform::TBloccoWav blocco;
+    while (!(trovatoFmt && trovatoData) && blocchi.Prossimo(blocco)) {
+        if (blocco.Id == "fmt ") {
             uint8_t fmt[26] = {};
-            f.Leggi(fmt, static_cast<size_t>(std::min<int64_t>(dimensione, sizeof fmt)));
+            blocchi.Leggi(blocco, fmt, sizeof fmt);
             w.tag = LeU16(fmt);
             w.canali = LeU16(fmt + 2);
             w.frequenza = LeU32(fmt + 4);
             w.bit = LeU16(fmt + 14);
-            if (w.tag == 0xFFFE && dimensione >= 26) w.tag = LeU16(fmt + 24);
+            if (w.tag == 0xFFFE && blocco.Dimensione >= 26) w.tag = LeU16(fmt + 24);
             trovatoFmt = true;
-        } else if (IdChunk(testa, "data")) {
-            // A size of 0 or one past the end (a stream that was never finalised) means
-            // everything up to the end of the file.
-            if (dimensione == 0 || dimensione > fine - posizione) dimensione = fine - posizione;
-            w.inizioDati = posizione;
-            byteDati = dimensione;
+        } else if (blocco.Id == "data") {
+            w.inizioDati = blocco.Inizio;
+            byteDati = blocco.Dimensione;
             trovatoData = true;
+            // A size of 0 or one past the end (a stream that was never finalised) means
+            // everything up to the end of the file, where the walk ends.
+            if (byteDati == 0 || blocco.Troncato()) {
+                byteDati = fine - blocco.Inizio;
+                break;
+            }
         }
-        posizione += dimensione + (dimensione & 1);
     }
+    if (blocchi.Interrotta()) throw std::runtime_error("WAV troppo corto");
     if (!trovatoFmt || !trovatoData) throw ErroreValvola("WAV senza dati");
     if (w.tag != 3 || w.bit != 32 || (w.canali != 1 && w.canali != 2) || w.frequenza < 8000) {
         throw ErroreValvola("formato WAV non supportato (serve float 32 bit)");

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "audio/byte_le.h"
+#include "platform/byte_le.h"
 
 namespace {
 
@@ -21,41 +21,33 @@ constexpr uint8_t kCodaSottoformato[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0
 }  // namespace
 
 TWav::TWav(const std::string& NomeFile) : Flusso_(NomeFile) {
-    uint8_t riff[12];
-    if (Flusso_.Leggi(riff, sizeof riff) != sizeof riff || !IdChunk(riff, "RIFF") ||
-        !IdChunk(riff + 8, "WAVE")) {
-        Rifiuta("WAV RIFF richiesto");
-    }
+    platform::TBlocchiWav blocchi = BlocchiWav(Flusso_);
+    if (blocchi.Forma() != platform::TFormaWav::Riff) Rifiuta("WAV RIFF richiesto");
     bool trovatoFmt = false;
     bool trovatoData = false;
-    int64_t posizione = 12;
-    const int64_t fine = Flusso_.Dimensione();
-    while (fine - posizione >= 8) {
-        uint8_t testa[8];
-        Flusso_.Vai(posizione);
-        Flusso_.LeggiEsatti(testa, sizeof testa, "WAV troncato");
-        const int64_t dimensione = LeU32(testa + 4);
-        const int64_t inizio = posizione + 8;
-        if (inizio + dimensione > fine) Rifiuta("WAV troncato");
-        if (IdChunk(testa, "fmt ")) {
-            LeggiFmt(dimensione);
+    platform::TBloccoWav blocco;
+    while (blocchi.Prossimo(blocco)) {
+        if (blocco.Troncato()) Rifiuta("WAV troncato");
+        if (blocco.Id == "fmt ") {
+            LeggiFmt(blocco);
             trovatoFmt = true;
-        } else if (IdChunk(testa, "data") && !trovatoData) {
-            InizioDati_ = inizio;
-            ByteDati_ = dimensione;
+        } else if (blocco.Id == "data" && !trovatoData) {
+            InizioDati_ = blocco.Inizio;
+            ByteDati_ = blocco.Dimensione;
             trovatoData = true;
         }
-        posizione = inizio + dimensione + (dimensione & 1);
     }
+    if (blocchi.Interrotta()) Rifiuta("WAV troncato");
     Convalida(trovatoFmt, trovatoData);
     NumFrame_ = ByteDati_ / BloccoByte_;
     Flusso_.Vai(InizioDati_);
 }
 
-void TWav::LeggiFmt(int64_t dimensione) {
-    if (dimensione < 16) Rifiuta("fmt WAV incompleto");
+void TWav::LeggiFmt(const platform::TBloccoWav& blocco) {
+    if (blocco.Dimensione < 16) Rifiuta("fmt WAV incompleto");
     uint8_t fmt[40];
-    const size_t daLeggere = dimensione >= 40 ? 40 : 16;
+    const size_t daLeggere = blocco.Dimensione >= 40 ? 40 : 16;
+    Flusso_.Vai(blocco.Inizio);
     Flusso_.LeggiEsatti(fmt, daLeggere, "WAV troncato");
     Formato_ = LeU16(fmt);
     Canali_ = LeU16(fmt + 2);
@@ -63,7 +55,7 @@ void TWav::LeggiFmt(int64_t dimensione) {
     BloccoByte_ = LeU16(fmt + 12);
     BitCampione_ = LeU16(fmt + 14);
     if (Formato_ != kFormatoEsteso) return;
-    if (dimensione < 40) Rifiuta("fmt esteso incompleto");
+    if (blocco.Dimensione < 40) Rifiuta("fmt esteso incompleto");
     const uint16_t estensione = LeU16(fmt + 16);
     const uint16_t bitValidi = LeU16(fmt + 18);
     if (estensione < 22 || bitValidi != BitCampione_ ||

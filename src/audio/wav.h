@@ -47,7 +47,7 @@ public:
     int64_t NumFrame() const { return NumFrame_; }
 
 private:
-    void LeggiFmt(int64_t dimensione);
+    void LeggiFmt(const platform::TBloccoWav& blocco);
     void Convalida(bool trovatoFmt, bool trovatoData) const;
 
     FileLettura Flusso_;

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "audio/byte_le.h"
+#include "platform/byte_le.h"
 
 std::array<uint8_t, 44> IntestazioneWavFloat(uint16_t canali, uint32_t frequenza, uint32_t byteDati) {
     std::array<uint8_t, 44> h{};

@@ -1,7 +1,7 @@
-#include <fstream>
-
 #include "balance/piatti_interno.h"
 #include "midi/traccia_midi.h"
+#include "platform/blocchi_wav.h"
+#include "platform/byte_le.h"
 #include "platform/file_binario.h"
 
 namespace {
@@ -9,11 +9,6 @@ namespace {
 uint32_t Be32(const std::vector<uint8_t>& d, size_t pos) {
     return (static_cast<uint32_t>(d[pos]) << 24) | (static_cast<uint32_t>(d[pos + 1]) << 16) |
            (static_cast<uint32_t>(d[pos + 2]) << 8) | d[pos + 3];
-}
-
-uint32_t Le32(const uint8_t* d) {
-    return d[0] | (static_cast<uint32_t>(d[1]) << 8) | (static_cast<uint32_t>(d[2]) << 16) |
-           (static_cast<uint32_t>(d[3]) << 24);
 }
 
 bool NotaDaTenere(const TEventoMidi& e, int32_t classe, bool rigido) {
@@ -60,23 +55,17 @@ void FiltraMidiPiatti(const std::string& sorgente, const std::string& destinazio
 }
 
 int64_t ContaCampioniWav(const std::string& percorso) {
-    std::ifstream file(percorso, std::ios::binary);
-    if (!file || !file.seekg(12)) return 0;
-    uint32_t blocco = 0;
-    uint8_t testa[8];
-    while (file.read(reinterpret_cast<char*>(testa), 8)) {
-        const std::string tag(reinterpret_cast<const char*>(testa), 4);
-        const uint32_t dimensione = Le32(testa + 4);
-        if (tag == "fmt ") {
-            if (dimensione < 16) return 0;
+    platform::TBlocchiWav blocchi(percorso);
+    uint16_t blocco = 0;
+    platform::TBloccoWav chunk;
+    while (blocchi.Prossimo(chunk)) {
+        if (chunk.Id == "fmt ") {
             uint8_t fmt[16];
-            if (!file.read(reinterpret_cast<char*>(fmt), 16)) return 0;
-            blocco = fmt[12] | (static_cast<uint32_t>(fmt[13]) << 8);
-            file.seekg(static_cast<std::streamoff>(dimensione - 16 + (dimensione & 1)), std::ios::cur);
-            continue;
+            if (chunk.Dimensione < 16 || blocchi.Leggi(chunk, fmt, sizeof fmt) < sizeof fmt) return 0;
+            blocco = LeU16(fmt + 12);
+        } else if (chunk.Id == "data" && blocco > 0) {
+            return chunk.Dimensione / blocco;
         }
-        if (tag == "data" && blocco > 0) return dimensione / blocco;
-        file.seekg(static_cast<std::streamoff>(dimensione) + (dimensione & 1), std::ios::cur);
     }
     return 0;
 }

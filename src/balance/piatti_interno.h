@@ -27,7 +27,8 @@ bool LeggiColpiPiatti(const std::string& midi, bool modoRock, TColpiPiatti& colp
 // "MIDI piatti non leggibile".
 void FiltraMidiPiatti(const std::string& sorgente, const std::string& destinazione, int32_t classe, bool rigido);
 
-// The sample frames of the WAV's first data chunk; 0 when it has none or cannot be read.
+// The sample frames of the WAV's first data chunk (an RF64 file's from its "ds64" size); 0
+// when it has none or cannot be read.
 int64_t ContaCampioniWav(const std::string& percorso);
 
 // Raises the user's cancel when the continue function says stop.

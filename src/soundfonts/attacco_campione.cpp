@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "platform/arrotonda.h"
+#include "platform/blocchi_wav.h"
+#include "platform/byte_le.h"
 #include "soundfonts/sfz_attacco_corto.h"
 
 namespace {
@@ -17,12 +19,6 @@ constexpr double kSecondiFinestra = 0.05;
 constexpr double kAttaccoMassimo = 0.3;
 constexpr int64_t kFinestreMassime = 24;
 constexpr int64_t kFinestreMinime = 8;
-
-uint32_t U32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 struct TFormato {
     uint16_t Codice = 0;
@@ -40,29 +36,26 @@ bool Leggi(std::ifstream& f, int64_t pos, uint8_t* dest, size_t n) {
 }
 
 // Walks the chunks up to "data". False for a malformed "fmt " or a file without "data".
-bool LeggiIntestazione(std::ifstream& f, int64_t dimensione, TFormato& formato) {
-    uint8_t testa[12];
-    if (dimensione <= 43 || !Leggi(f, 0, testa, 12) || testa[0] != 'R' || testa[1] != 'I' || testa[8] != 'W')
-        return false;
-    for (int64_t pos = 12; dimensione - pos >= 8;) {
-        uint8_t chunk[8];
-        if (!Leggi(f, pos, chunk, 8)) return false;
-        const int64_t taglia = U32(chunk + 4);
-        pos += 8;
-        if (std::memcmp(chunk, "fmt", 3) == 0) {
+bool LeggiIntestazione(const std::string& wav, TFormato& formato) {
+    platform::TBlocchiWav blocchi(wav);
+    if (!blocchi.IdFile().starts_with("RI") || !blocchi.TipoFile().starts_with('W')) return false;
+    platform::TBloccoWav chunk;
+    while (blocchi.Prossimo(chunk)) {
+        if (chunk.Id.starts_with("fmt")) {
             uint8_t fmt[256];
-            if (taglia < 16 || taglia > 256 || !Leggi(f, pos, fmt, static_cast<size_t>(taglia))) return false;
-            formato.Codice = U16(fmt);
-            formato.Canali = U16(fmt + 2);
-            formato.Frequenza = U32(fmt + 4);
-            formato.Bit = U16(fmt + 14);
-            if (formato.Codice == 0xFFFE && taglia > 25) formato.Codice = U16(fmt + 24);
-        } else if (std::memcmp(chunk, "dat", 3) == 0) {
-            formato.ByteDati = taglia;
-            formato.InizioDati = pos;
+            const size_t taglia = static_cast<size_t>(chunk.Dimensione);
+            if (chunk.Dimensione < 16 || chunk.Dimensione > 256 || blocchi.Leggi(chunk, fmt, taglia) != taglia)
+                return false;
+            formato.Codice = LeU16(fmt);
+            formato.Canali = LeU16(fmt + 2);
+            formato.Frequenza = LeU32(fmt + 4);
+            formato.Bit = LeU16(fmt + 14);
+            if (formato.Codice == 0xFFFE && taglia > 25) formato.Codice = LeU16(fmt + 24);
+        } else if (chunk.Id.starts_with("dat")) {
+            formato.ByteDati = chunk.Dimensione;
+            formato.InizioDati = chunk.Inizio;
             return true;
         }
-        pos += taglia + (taglia & 1);
     }
     return false;
 }
@@ -89,7 +82,7 @@ double CampioneWavNormalizzato(const std::vector<uint8_t>& Byte, size_t Posizion
     const uint8_t* p = Byte.data() + Posizione;
     double valore = 0.0;
     if (Bit == 16) {
-        valore = static_cast<int16_t>(U16(p)) / 32768.0;
+        valore = static_cast<int16_t>(LeU16(p)) / 32768.0;
     } else if (Bit == 24) {
         const uint32_t grezzo = static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
                                 static_cast<uint32_t>(p[2]) << 24;
@@ -99,7 +92,7 @@ double CampioneWavNormalizzato(const std::vector<uint8_t>& Byte, size_t Posizion
         std::memcpy(&f, p, sizeof f);
         valore = f;
     } else {
-        valore = static_cast<int32_t>(U32(p)) / 2147483648.0;
+        valore = static_cast<int32_t>(LeU32(p)) / 2147483648.0;
     }
     return std::isfinite(valore) ? valore : 0.0;
 }
@@ -111,7 +104,7 @@ double MisuraAttaccoCampione(const std::string& Wav, int64_t& Offset) {
     if (ec) return 0.0;
     std::ifstream f(Wav, std::ios::binary);
     TFormato formato;
-    if (!f || !LeggiIntestazione(f, static_cast<int64_t>(dimensione), formato) || !FormatoLetto(formato)) return 0.0;
+    if (dimensione <= 43 || !f || !LeggiIntestazione(Wav, formato) || !FormatoLetto(formato)) return 0.0;
     const int64_t bytePerCampione = formato.Bit / 8;
     const int64_t byteFrame = bytePerCampione * formato.Canali;
     const int64_t massimo = static_cast<int64_t>(formato.Frequenza) * 6 / 5 * byteFrame;

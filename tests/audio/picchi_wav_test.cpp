@@ -50,6 +50,12 @@ TEST(MisuraPiccoWav, FindsTheLargestSampleOfEveryDepth) {
          FileRiff({ChunkFmt(Formato(1, 16)),
                    ChunkWavConDimensione("data", CodificaCampioni(Formato(1, 16), Costante(0.5, 20)), 1000)}),
          0.5},
+        // The chunk after the data must not be read as samples.
+        {"RF64: data size from ds64",
+         FileRf64({ChunkWav("ds64", PayloadDs64(40)), ChunkFmt(Formato(1, 16)),
+                   ChunkWavConDimensione("data", CodificaCampioni(Formato(1, 16), Costante(0.5, 20)), 0xFFFFFFFF),
+                   ChunkWav("LIST", Bytes(40, 0x7F))}),
+         0.5},
         {"8 bit", WavProva(Formato(1, 8), Costante(0.5, 64)), 0.0},
         {"senza data", FileRiff({ChunkFmt(Formato(1, 16)), ChunkWav("LIST", Bytes(40, 0x7F))}), 0.0},
         {"non RIFF", [] { Bytes b = WavProva(Formato(1, 16), Costante(0.5, 20)); b[8] = 'X'; return b; }(), 0.0},

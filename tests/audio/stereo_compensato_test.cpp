@@ -141,6 +141,15 @@ TEST_F(StereoCompensato, RetimesAReferenceChainKeepingEverythingElse) {
     EXPECT_EQ(errore, "curva stereo non valida");
 }
 
+// Every "data" chunk met replaces the one before it, so the last one gives the length.
+TEST_F(StereoCompensato, TheLastDataChunkGivesTheLength) {
+    const TFormatoWavProva flt{3, 32, 2, 8000};
+    ScriviFile(wav, FileRiff({ChunkFmt(flt), ChunkWav("data", CodificaCampioni(flt, Costante(0.1, 8000, 2))),
+                              ChunkWav("data", CodificaCampioni(flt, Costante(0.1, 16000, 2)))}));
+    ASSERT_TRUE(Filtro(1.0, "atrim=start=0:end=3")) << errore;
+    EXPECT_EQ(filtro, "atrim=start=0:end=2.000000000");
+}
+
 TEST_F(StereoCompensato, UnitWidthNeedsNoFile) {
     wav = dir.file("assente.wav");
     ASSERT_TRUE(Filtro(1.0));

@@ -158,6 +158,10 @@ TEST_F(ValvolaBassi, RefusesWithItsReasonAndLeavesNoOutput) {
     flt.Bit = 32;
     ScriviFile(ingresso, FileRiff({ChunkFmt(flt), ChunkWav("LIST", Bytes(20, 0))}));
     EXPECT_EQ(rifiuto(true, false), "WAV senza dati");
+    // An unfinished data chunk runs to the end of the file: a "fmt " after it is one of its samples.
+    ScriviFile(ingresso, FileRiff({ChunkWavConDimensione("data", {}, 0), ChunkFmt(flt),
+                                   ChunkWav("data", CodificaCampioni(flt, Costante(0.5, 100, 2)))}));
+    EXPECT_EQ(rifiuto(true, false), "WAV senza dati");
     fs::remove(ingresso);
     EXPECT_NE(rifiuto(true, false), "");
 }

@@ -11,6 +11,7 @@
 #include "soundfonts/stato_config.h"
 #include "audio/motore_sfizz.h"
 #include "audio/sfz/sfz_prova.h"
+#include "platform/byte_le.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
 #include "support/wav_builder.h"
@@ -87,10 +88,20 @@ TEST(AttaccoCampione, OnlyTheFirstChannelCountsAndBrokenFilesAreFast) {
     EXPECT_NEAR(MisuraAttaccoCampione(dir.file("s.wav"), offset), 0.2, 1e-9);
     EXPECT_EQ(offset, 8820);
 
+    // Only three letters of a chunk's name are looked at, and a format chunk over 256 bytes is refused.
+    const TFormatoWavProva mono16{1, 16, 1, kHz};
+    const Bytes campioni = CodificaCampioni(mono16, Gradino(3));
+    ScriviFile(dir.file("tre_lettere.wav"), FileRiff({ChunkFmt(mono16), ChunkWav("datX", campioni)}));
+    EXPECT_NEAR(MisuraAttaccoCampione(dir.file("tre_lettere.wav"), offset), 0.15, 1e-9);
+    Bytes fmtLungo = ChunkFmt(mono16);
+    ScriviLeU32(fmtLungo.data() + 4, 258);
+    fmtLungo.resize(8 + 258, 0);
+    ScriviFile(dir.file("fmt_lungo.wav"), FileRiff({fmtLungo, ChunkWav("data", campioni)}));
+
     std::ofstream(dir.file("testo.wav"), std::ios::binary) << std::string(200, 'x');
     ScriviWavProva(dir.file("tronco.wav"), {1, 16, 1, kHz}, Gradino(3));
     fs::resize_file(dir.file("tronco.wav"), 44 + 2 * 3 * kFinestra);
-    for (const char* nome : {"testo.wav", "tronco.wav", "manca.wav"}) {
+    for (const char* nome : {"fmt_lungo.wav", "testo.wav", "tronco.wav", "manca.wav"}) {
         offset = -1;
         EXPECT_EQ(MisuraAttaccoCampione(dir.file(nome), offset), 0.0) << nome;
         EXPECT_EQ(offset, 0) << nome;

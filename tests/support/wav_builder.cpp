@@ -1,5 +1,6 @@
 #include "support/wav_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -17,6 +18,11 @@ void Aggiungi16(Bytes& b, uint16_t v) {
 
 void Aggiungi32(Bytes& b, uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void Aggiungi64(Bytes& b, uint64_t v) {
+    Aggiungi32(b, static_cast<uint32_t>(v));
+    Aggiungi32(b, static_cast<uint32_t>(v >> 32));
 }
 
 void AggiungiId(Bytes& b, const char* id) {
@@ -71,6 +77,25 @@ Bytes FileRiff(const std::vector<Bytes>& chunk) {
     AggiungiId(b, "RIFF");
     Aggiungi32(b, static_cast<uint32_t>(corpo.size()));
     b.insert(b.end(), corpo.begin(), corpo.end());
+    return b;
+}
+
+Bytes FileRf64(const std::vector<Bytes>& chunk) {
+    Bytes b = FileRiff(chunk);
+    std::copy_n("RF64", 4, b.begin());
+    std::fill_n(b.begin() + 4, 4, 0xFF);
+    return b;
+}
+
+Bytes PayloadDs64(uint64_t byteDati, const std::vector<std::pair<std::string, uint64_t>>& tabella) {
+    Bytes b(8, 0);
+    Aggiungi64(b, byteDati);
+    b.resize(24, 0);
+    Aggiungi32(b, static_cast<uint32_t>(tabella.size()));
+    for (const auto& [id, dimensione] : tabella) {
+        AggiungiId(b, id.c_str());
+        Aggiungi64(b, dimensione);
+    }
     return b;
 }
 

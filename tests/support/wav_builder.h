@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Small helpers that build WAV files byte by byte and analytic test signals.
@@ -23,6 +24,11 @@ Bytes ChunkWavConDimensione(const char* id, const Bytes& payload, uint32_t dimen
 Bytes ChunkFmt(const TFormatoWavProva& f);
 // "RIFF", size, "WAVE", then the chunks as given.
 Bytes FileRiff(const std::vector<Bytes>& chunk);
+// "RF64", 0xFFFFFFFF, "WAVE", then the chunks as given.
+Bytes FileRf64(const std::vector<Bytes>& chunk);
+// The payload of a "ds64" chunk: riff size 0, the data size, sample count 0, then a table of
+// other chunks' 64-bit sizes.
+Bytes PayloadDs64(uint64_t byteDati, const std::vector<std::pair<std::string, uint64_t>>& tabella = {});
 
 // Samples -1..1, interleaved, coded in the format: integers as round(v x 2^(bits-1)) clipped
 // to their range, floats as they are (NaN and infinities too).

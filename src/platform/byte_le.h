@@ -11,6 +11,10 @@ inline uint32_t LeU32(const uint8_t* p) {
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+inline uint64_t LeU64(const uint8_t* p) {
+    return static_cast<uint64_t>(LeU32(p)) | (static_cast<uint64_t>(LeU32(p + 4)) << 32);
+}
+
 inline int16_t LeI16(const uint8_t* p) { return static_cast<int16_t>(LeU16(p)); }
 
 // Three bytes, low byte first, sign-extended from bit 23.
@@ -36,5 +40,3 @@ inline void ScriviLeU16(uint8_t* p, uint16_t v) {
 inline void ScriviLeU32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
-
-inline bool IdChunk(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
