@@ -53,6 +53,7 @@ bool ApplicaGuadagniBilancio(const TLavoroBilancio& lavoro, const std::atomic<bo
     platform::OpzioniPool opzioni;
     opzioni.slot = n;
     opzioni.pausaMs = 10;
+    opzioni.attesaFermaMs = kAttesaFermaMs;
     opzioni.annullato = [&] { return avviati && Annullato(annulla); };
     platform::TPoolProcessi pool(
         n, opzioni,
