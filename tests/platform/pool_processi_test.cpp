@@ -288,6 +288,21 @@ TEST_F(PoolAnnullato, AThrowingCancelLeavesNoChildOnceThePoolIsGone) {
     VerificaNessunFiglio();
 }
 
+// A start may pump the UI, where the user can cancel: the free slots after it stay empty.
+TEST(PoolProcessi, NoJobStartsOnceACancelIsSeen) {
+    TBanco banco(3);
+    OpzioniPool opzioni;
+    opzioni.slot = 3;
+    opzioni.annullato = [&] { return banco.avviati.size() == 1; };
+    TPoolProcessi pool(
+        3, opzioni, [&](size_t k) { return banco.Avvia(k, Helper("tobrisa_sleeper"), {"60000"}); },
+        [&](size_t k, Processo&, EsitoAttesa esito) { return banco.Fine(k, esito); });
+    EXPECT_FALSE(pool.Esegui());
+    EXPECT_EQ(banco.avviati, std::vector<size_t>{0});
+    EXPECT_TRUE(banco.processi[0].Finito());
+    EXPECT_EQ(banco.fini, (std::vector<int>{0, 0, 0}));
+}
+
 int ChiamateHook = 0;
 void ContaHook() { ++ChiamateHook; }
 
