@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/cede_ui.h"
@@ -27,6 +29,14 @@ bool Sparito(pid_t pid) {
     std::string contenuto((std::istreambuf_iterator<char>(stato)), std::istreambuf_iterator<char>());
     const size_t parentesi = contenuto.rfind(')');
     return parentesi != std::string::npos && contenuto.compare(parentesi + 1, 3, " Z ") == 0;
+}
+
+// A killed grandchild belongs to init by then, which collects it in its own time.
+bool SparitoEntro(pid_t pid, int ms) {
+    for (int i = 0; i < ms / 10 && !Sparito(pid); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return Sparito(pid);
 }
 
 std::vector<pid_t> PidStampati(const Processo& processo) {
@@ -261,7 +271,7 @@ protected:
         EXPECT_EQ(banco_.fini, (std::vector<int>{0, 0, 0}));
         for (size_t k = 0; k < 2; ++k) {
             EXPECT_TRUE(banco_.processi[k].Finito());
-            for (const pid_t pid : PidStampati(banco_.processi[k])) EXPECT_TRUE(Sparito(pid)) << pid;
+            for (const pid_t pid : PidStampati(banco_.processi[k])) EXPECT_TRUE(SparitoEntro(pid, 10000)) << pid;
         }
     }
 };
