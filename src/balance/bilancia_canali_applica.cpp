@@ -1,13 +1,11 @@
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 
 #include "balance/bilancia_canali_interno.h"
 #include "balance/curve_ruoli.h"
 #include "balance/guadagno_stem.h"
-#include "platform/cede_ui.h"
+#include "platform/pool_processi.h"
 
 namespace {
 
@@ -44,29 +42,31 @@ std::unique_ptr<platform::Processo> AvviaStem(const TLavoroBilancio& lavoro, siz
     return processo;
 }
 
-bool TuttiFiniti(std::vector<std::unique_ptr<platform::Processo>>& processi) {
-    bool finiti = true;
-    for (auto& processo : processi) {
-        if (processo && processo->InEsecuzione()) finiti = false;
-    }
-    return finiti;
-}
-
 }  // namespace
 
 bool ApplicaGuadagniBilancio(const TLavoroBilancio& lavoro, const std::atomic<bool>* annulla) {
     TProcessiGuadagno gruppo{lavoro, {}};
-    gruppo.Processi.resize(lavoro.Stem.size());
-    for (size_t i = 0; i < lavoro.Stem.size(); ++i) gruppo.Processi[i] = AvviaStem(lavoro, i);
+    const size_t n = lavoro.Stem.size();
+    gruppo.Processi.resize(n);
+    // Every copy starts before a cancel is looked at: a start that fails is an error even then.
+    bool avviati = false;
+    platform::OpzioniPool opzioni;
+    opzioni.slot = n;
+    opzioni.pausaMs = 10;
+    opzioni.attesaFermaMs = kAttesaFermaMs;
+    opzioni.annullato = [&] { return avviati && Annullato(annulla); };
+    platform::TPoolProcessi pool(
+        n, opzioni,
+        [&](size_t i) {
+            gruppo.Processi[i] = AvviaStem(lavoro, i);
+            avviati = i + 1 == n;
+            return gruppo.Processi[i].get();
+        },
+        [](size_t, platform::Processo&, platform::EsitoAttesa) -> platform::Processo* { return nullptr; });
     // Nothing is put in place before every copy is ready, so a cancel in the meantime leaves
     // the whole song as it was rendered.
-    while (!TuttiFiniti(gruppo.Processi)) {
-        if (Annullato(annulla)) return false;
-        CedeUI();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (Annullato(annulla)) return false;
-    for (size_t i = 0; i < lavoro.Stem.size(); ++i) {
+    if (!pool.Esegui() || Annullato(annulla)) return false;
+    for (size_t i = 0; i < n; ++i) {
         if (gruppo.Processi[i]) AttendiGuadagnoWav(std::move(gruppo.Processi[i]), lavoro.Stem[i]);
     }
     return true;

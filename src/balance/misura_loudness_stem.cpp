@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "services/percorsi_programmi.h"
 #include "platform/core_cpu.h"
@@ -12,17 +12,16 @@
 #include "services/log_diagnosi.h"
 #include "audio/misure_loudness.h"
 #include "balance/cache_loudness.h"
-#include "platform/cede_ui.h"
 #include "platform/blocco_avvio.h"
+#include "platform/pool_processi.h"
 
 namespace {
 
 constexpr double kNonMisurato = -999.0;
 
-// One ffmpeg run at a time per slot; the process keeps its own output.
-struct TSlotMisura {
+// One file's run; the process keeps its own output until it is read.
+struct TMisura {
     std::unique_ptr<platform::Processo> Processo;
-    size_t Indice = 0;
     std::string Chiave;
 };
 
@@ -35,12 +34,12 @@ std::vector<std::string> ArgomentiEbur128(const std::string& file) {
 
 // Serves the file from the cache or starts its run. False when the file is finished at once
 // (missing, cached, or the start failed).
-bool AvviaMisura(const std::string& file, TSlotMisura& slot, double& lufs, TProfiloLoudness& profilo,
+bool AvviaMisura(const std::string& file, TMisura& misura, double& lufs, TProfiloLoudness& profilo,
                  int32_t& trovati) {
     std::error_code errore;
     if (!std::filesystem::is_regular_file(file, errore)) return false;
-    slot.Chiave = ChiaveCacheLoudness(file);
-    const int32_t voce = CercaCacheLoudness(slot.Chiave);
+    misura.Chiave = ChiaveCacheLoudness(file);
+    const int32_t voce = CercaCacheLoudness(misura.Chiave);
     if (voce >= 0) {
         lufs = VoceCacheLoudness(voce).Lufs;
         profilo = VoceCacheLoudness(voce).Profilo;
@@ -52,45 +51,38 @@ bool AvviaMisura(const std::string& file, TSlotMisura& slot, double& lufs, TProf
         if (!LanciaProcessoSicuro(*processo, RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg"), ArgomentiEbur128(file))) {
             return false;
         }
-        slot.Processo = std::move(processo);
+        misura.Processo = std::move(processo);
         return true;
     } catch (const std::exception&) {
         return false;
     }
 }
 
-// True once the slot's run has ended and its result is stored.
-bool RaccogliMisura(TSlotMisura& slot, double& lufs, TProfiloLoudness& profilo) {
-    while (slot.Processo->LeggiUscita(0) > 0) {
-    }
-    if (slot.Processo->InEsecuzione()) return false;
-    LeggiMisuraEbur128(slot.Processo->Uscita(), lufs, profilo);
-    MemorizzaCacheLoudness(slot.Chiave, lufs, profilo);
-    slot.Processo.reset();
-    return true;
+// Stores the result of a run that has ended and frees its output.
+void RaccogliMisura(TMisura& misura, double& lufs, TProfiloLoudness& profilo) {
+    LeggiMisuraEbur128(misura.Processo->Uscita(), lufs, profilo);
+    MemorizzaCacheLoudness(misura.Chiave, lufs, profilo);
+    misura.Processo.reset();
 }
 
+// A file served at once (cached, missing, not started) leaves its slot to the next one in the
+// same turn: unchanged stems never wait for a turn of the loop.
 void Misura(const std::vector<std::string>& file, std::vector<double>& lufs, TProfiliLoudness& profili,
-            std::vector<TSlotMisura>& slot, int32_t& trovati) {
-    size_t prossimo = 0;
-    size_t finiti = 0;
-    while (finiti < file.size()) {
-        // A file served at once (cached, missing, not started) leaves its slot free for the
-        // next one in the same round: unchanged stems never wait for a turn of the loop.
-        for (TSlotMisura& s : slot) {
-            while (!s.Processo && prossimo < file.size()) {
-                s.Indice = prossimo++;
-                if (!AvviaMisura(file[s.Indice], s, lufs[s.Indice], profili[s.Indice], trovati)) ++finiti;
-            }
-        }
-        for (TSlotMisura& s : slot) {
-            if (s.Processo && RaccogliMisura(s, lufs[s.Indice], profili[s.Indice])) ++finiti;
-        }
-        if (finiti < file.size()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            CedeUI();
-        }
-    }
+            size_t lavoratori, int32_t& trovati) {
+    std::vector<TMisura> misure(file.size());
+    platform::OpzioniPool opzioni;
+    opzioni.slot = lavoratori;
+    opzioni.pausaMs = 10;
+    platform::TPoolProcessi pool(
+        file.size(), opzioni,
+        [&](size_t i) -> platform::Processo* {
+            return AvviaMisura(file[i], misure[i], lufs[i], profili[i], trovati) ? misure[i].Processo.get() : nullptr;
+        },
+        [&](size_t i, platform::Processo&, platform::EsitoAttesa) -> platform::Processo* {
+            RaccogliMisura(misure[i], lufs[i], profili[i]);
+            return nullptr;
+        });
+    pool.Esegui();
 }
 
 }  // namespace
@@ -114,7 +106,6 @@ void MisuraLoudnessParallela(const std::vector<std::string>& file, std::vector<d
     if (n == 0) return;
 
     const size_t lavoratori = std::clamp<size_t>(static_cast<size_t>(std::max(NumeroCoreFisici(), 1)), 1, n);
-    std::vector<TSlotMisura> slot(lavoratori);
     int32_t trovati = 0;
     const auto registra = [&] {
         if (trovati > 0) {
@@ -123,9 +114,8 @@ void MisuraLoudnessParallela(const std::vector<std::string>& file, std::vector<d
         }
     };
     try {
-        Misura(file, lufs, profili, slot, trovati);
+        Misura(file, lufs, profili, lavoratori, trovati);  // its pool stops the runs on an exception
     } catch (...) {
-        slot.clear();  // stops the runs still going
         registra();
         throw;
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -9,7 +10,7 @@
 #include "balance/registro_piatti.h"
 #include "midi/nome_temp.h"
 #include "platform/file_semplici.h"
-#include "platform/processo.h"
+#include "platform/pool_processi.h"
 #include "platform/tempo.h"
 
 namespace fs = std::filesystem;
@@ -32,14 +33,6 @@ struct TFermaRender {
         }
     }
 };
-
-bool TuttiFiniti(TProcessi& processi) {
-    bool finiti = true;
-    for (auto& p : processi) {
-        if (p->InEsecuzione()) finiti = false;
-    }
-    return finiti;
-}
 
 // The registered command with the class MIDI and WAV in place of the copy and of the output.
 std::vector<std::string> ParametriClasse(const TRenderPiatti& r, size_t posMidi, size_t posWav, const std::string& midi,
@@ -80,34 +73,46 @@ void EseguiFFmpegPiatti(const std::string& ffmpeg, const std::string& grafo, con
     }
 }
 
+// Every class starts in the first turn (one slot each); the results are judged once all have
+// ended, so one failed class never cuts the others short.
 void RenderClassiPiatti(int32_t classi, bool modoRock, const TPiattiContinua& continua, TRenderClassi& file) {
     const TRenderPiatti& r = RenderPiattiRegistrato();
     const auto midi = std::find(r.Parametri.begin(), r.Parametri.end(), r.MidiCopia);
     const auto opzione = std::find(r.Parametri.begin(), r.Parametri.end(), "-F");
     const size_t posMidi = static_cast<size_t>(midi - r.Parametri.begin());
     const size_t posWav = static_cast<size_t>(opzione - r.Parametri.begin()) + 1;
-    TProcessi processi;
-    TFermaRender ferma{processi};
-    platform::OpzioniProcesso opzioni;
-    opzioni.catturaUscita = false;
-    for (int32_t k = 0; k < classi; ++k) {
+    const size_t n = static_cast<size_t>(std::max(classi, 0));
+    std::vector<platform::Processo> processi(n);
+    platform::OpzioniProcesso opzioniRender;
+    opzioniRender.catturaUscita = false;
+    platform::OpzioniPool opzioni;
+    opzioni.slot = n;
+    opzioni.limiteMs = kLimiteMs;
+    opzioni.attesaFermaMs = kAttesaFermaMs;
+    opzioni.pausaMs = 10;
+    opzioni.cedeUI = false;  // continua yields to the UI
+    opzioni.annullato = [&continua] {
         VerificaInterruzionePiatti(continua);
-        file.Midi.push_back(NomeFileTempUnico("zor_piatti_g" + std::to_string(k) + "_", ".mid"));
-        file.Wav.push_back(fs::path(file.Midi.back()).replace_extension(".wav").string());
-        FiltraMidiPiatti(r.MidiCopia, file.Midi.back(), k, modoRock);
-        processi.push_back(std::make_unique<platform::Processo>());
-        processi.back()->Avvia(r.Eseguibile, ParametriClasse(r, posMidi, posWav, file.Midi.back(), file.Wav.back()),
-                               opzioni);
-    }
-    const uint64_t inizio = platform::TickCountMs();
-    while (true) {
-        VerificaInterruzionePiatti(continua);
-        if (TuttiFiniti(processi)) break;
-        if (platform::TickCountMs() - inizio > kLimiteMs) throw std::runtime_error("Timeout render piatti");
-        Dormi(10);
-    }
-    for (size_t k = 0; k < processi.size(); ++k) {
-        if (!processi[k]->Avviato() || processi[k]->CodiceUscita() != 0 || !platform::FileEsiste(file.Wav[k])) {
+        return false;
+    };
+    platform::TPoolProcessi pool(
+        n, opzioni,
+        [&](size_t k) {
+            const std::string classe = std::to_string(k);
+            file.Midi.push_back(NomeFileTempUnico("zor_piatti_g" + classe + "_", ".mid"));
+            file.Wav.push_back(fs::path(file.Midi.back()).replace_extension(".wav").string());
+            FiltraMidiPiatti(r.MidiCopia, file.Midi.back(), static_cast<int32_t>(k), modoRock);
+            processi[k].Avvia(r.Eseguibile, ParametriClasse(r, posMidi, posWav, file.Midi.back(), file.Wav.back()),
+                              opzioniRender);
+            return &processi[k];
+        },
+        [](size_t, platform::Processo&, platform::EsitoAttesa esito) -> platform::Processo* {
+            if (esito == platform::EsitoAttesa::Scaduto) throw std::runtime_error("Timeout render piatti");
+            return nullptr;
+        });
+    pool.Esegui();
+    for (size_t k = 0; k < n; ++k) {
+        if (!processi[k].Avviato() || processi[k].CodiceUscita() != 0 || !platform::FileEsiste(file.Wav[k])) {
             throw std::runtime_error("Render separato piatti fallito");
         }
     }

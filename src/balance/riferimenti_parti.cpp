@@ -2,17 +2,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 
 #include "analysis/isola_canale.h"
 #include "audio/trasponi_copia.h"
 #include "midi/nome_temp.h"
-#include "platform/tempo.h"
 #include "platform/blocco_avvio.h"
 #include "platform/unita.h"
+#include "platform/pool_processi.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +20,6 @@ namespace {
 
 constexpr uint64_t kLimiteRenderMs = 600000;
 constexpr uint64_t kAttesaFermaMs = 3000;
-constexpr auto kPausaGiro = std::chrono::milliseconds(5);
 
 // One reference render.
 struct TLavoroRiferimento {
@@ -29,8 +28,6 @@ struct TLavoroRiferimento {
     std::vector<std::string> Argomenti;
     std::string MidiTrasposto;
     bool Pronto = false;
-    bool Avviato = false;
-    uint64_t Inizio = 0;
 };
 
 void EliminaFile(const std::string& percorso) {
@@ -81,37 +78,33 @@ std::string Prepara(const std::string& chiave, const std::string& midi, int32_t 
     return "";
 }
 
-void Avvia(TLavoroRiferimento& lavoro, std::string& wav, std::string& stato) {
+// The process to poll, null when the start failed (the job then has its status).
+platform::Processo* Avvia(TLavoroRiferimento& lavoro, std::string& wav, std::string& stato) {
     platform::OpzioniProcesso opzioni;
     opzioni.catturaUscita = false;
-    lavoro.Avviato = true;
     std::string errore;
     try {
         if (LanciaProcessoSicuro(*lavoro.Processo, lavoro.Eseguibile, lavoro.Argomenti, opzioni)) {
-            lavoro.Inizio = platform::TickCountMs();
-            return;
+            return lavoro.Processo.get();
         }
         errore = lavoro.Processo->Errore();
     } catch (const std::exception& e) {
         errore = e.what();
     }
     Scarta(lavoro, wav, stato, "riferimento_non_disponibile: " + errore);
+    return nullptr;
 }
 
-// Looks at a running job once; true when it has reached its final state.
-bool Controlla(TLavoroRiferimento& lavoro, std::string& wav, std::string& stato) {
-    if (lavoro.Processo->InEsecuzione()) {
-        if (platform::TickCountMs() - lavoro.Inizio <= kLimiteRenderMs) return false;
-        Scarta(lavoro, wav, stato, "timeout_riferimento");
-        return true;
-    }
+// The final state of a job whose process has ended or overran its time.
+void Concludi(TLavoroRiferimento& lavoro, platform::EsitoAttesa esito, std::string& wav, std::string& stato) {
     std::error_code errore;
-    if (lavoro.Processo->CodiceUscita() != 0 || !fs::exists(wav, errore)) {
+    if (esito == platform::EsitoAttesa::Scaduto) {
+        Scarta(lavoro, wav, stato, "timeout_riferimento");
+    } else if (lavoro.Processo->CodiceUscita() != 0 || !fs::exists(wav, errore)) {
         Scarta(lavoro, wav, stato, "render_riferimento_fallito");
-        return true;
+    } else {
+        lavoro.Processo.reset();
     }
-    lavoro.Processo.reset();
-    return true;
 }
 
 bool Prosegue(const TContinuaParte& continua) { return !continua || continua(); }
@@ -133,29 +126,31 @@ bool PreparaTutti(const std::vector<std::string>& chiavi, const std::string& mid
     return true;
 }
 
+// Only the prepared jobs go to the pool; continua, which yields to the UI, is its cancel.
 bool EseguiTutti(const TContinuaParte& continua, size_t limite, std::vector<TLavoroRiferimento>& lavori,
                  TStringheParti& wav, TStringheParti& stati) {
-    const size_t n = lavori.size();
-    size_t fatti = static_cast<size_t>(std::count_if(lavori.begin(), lavori.end(),
-                                                     [](const TLavoroRiferimento& l) { return !l.Pronto; }));
-    size_t inCorso = 0;
-    while (fatti < n) {
-        if (!Prosegue(continua)) return false;
-        for (size_t i = 0; i < n && inCorso < limite; ++i) {
-            if (!lavori[i].Pronto || lavori[i].Avviato) continue;
-            Avvia(lavori[i], wav[i], stati[i]);
-            if (lavori[i].Processo) ++inCorso;
-            else ++fatti;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            if (!lavori[i].Avviato || !lavori[i].Processo) continue;
-            if (!Controlla(lavori[i], wav[i], stati[i])) continue;
-            --inCorso;
-            ++fatti;
-        }
-        if (fatti < n) std::this_thread::sleep_for(kPausaGiro);
+    std::vector<size_t> pronti;
+    for (size_t i = 0; i < lavori.size(); ++i) {
+        if (lavori[i].Pronto) pronti.push_back(i);
     }
-    return true;
+    platform::OpzioniPool opzioni;
+    opzioni.slot = limite;
+    opzioni.limiteMs = kLimiteRenderMs;
+    opzioni.attesaFermaMs = kAttesaFermaMs;
+    opzioni.cedeUI = false;
+    opzioni.annullato = [&continua] { return !Prosegue(continua); };
+    platform::TPoolProcessi pool(
+        pronti.size(), opzioni,
+        [&](size_t k) {
+            const size_t i = pronti[k];
+            return Avvia(lavori[i], wav[i], stati[i]);
+        },
+        [&](size_t k, platform::Processo&, platform::EsitoAttesa esito) -> platform::Processo* {
+            const size_t i = pronti[k];
+            Concludi(lavori[i], esito, wav[i], stati[i]);
+            return nullptr;
+        });
+    return pool.Esegui();
 }
 
 }  // namespace

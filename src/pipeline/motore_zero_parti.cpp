@@ -1,9 +1,7 @@
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "analysis/isola_canale.h"
@@ -12,8 +10,7 @@
 #include "balance/registro_piatti.h"
 #include "balance/registro_render.h"
 #include "platform/file_semplici.h"
-#include "platform/processo.h"
-#include "platform/tempo.h"
+#include "platform/pool_processi.h"
 
 namespace motore_zero {
 
@@ -28,9 +25,7 @@ struct TJob {
     std::string WavJob;
     std::vector<std::string> Parametri;
     std::unique_ptr<platform::Processo> ProcessoJob;
-    uint64_t AvvioJob = 0;
     int32_t CanaleJob = 0;
-    bool Fatto = false;
 };
 
 bool IniziaCon(const std::string& testo, const std::string& inizio) { return testo.rfind(inizio, 0) == 0; }
@@ -62,7 +57,7 @@ std::vector<std::string> ParametriJob(const TCorsa& corsa, const TJob& j) {
     return p;
 }
 
-void AvviaJob(const TCorsa& corsa, TJob& j) {
+platform::Processo* AvviaJob(const TCorsa& corsa, TJob& j) {
     j.Parametri = ParametriJob(corsa, j);
     j.ProcessoJob = std::make_unique<platform::Processo>();
     platform::OpzioniProcesso opzioni;
@@ -70,7 +65,7 @@ void AvviaJob(const TCorsa& corsa, TJob& j) {
     if (!j.ProcessoJob->Avvia(corsa.Processo.Eseguibile, j.Parametri, opzioni)) {
         throw std::runtime_error(j.ProcessoJob->Errore());
     }
-    j.AvvioJob = platform::TickCountMs();
+    return j.ProcessoJob.get();
 }
 
 // The part recovery and the cymbal control render these parts again from the registries.
@@ -83,37 +78,39 @@ void RegistraJob(const TCorsa& corsa, const TJob& j) {
     }
 }
 
-// True when the job has ended well; throws when it failed or hung.
-bool ControllaJob(const TCorsa& corsa, TJob& j) {
-    platform::Processo& p = *j.ProcessoJob;
-    if (p.InEsecuzione()) {
-        if (platform::TickCountMs() - j.AvvioJob > kLimiteMs) {
-            throw std::runtime_error("Timeout rendering canale audio");
-        }
-        return false;
+// A job that ended well is registered; one that failed or hung throws.
+void ControllaJob(const TCorsa& corsa, TJob& j, platform::EsitoAttesa esito) {
+    if (esito == platform::EsitoAttesa::Scaduto) throw std::runtime_error("Timeout rendering canale audio");
+    if (j.ProcessoJob->CodiceUscita() != 0 || !platform::Esiste(j.WavJob)) {
+        throw std::runtime_error("Rendering canale audio fallito");
     }
-    if (p.CodiceUscita() != 0 || !platform::Esiste(j.WavJob)) throw std::runtime_error("Rendering canale audio fallito");
     RegistraJob(corsa, j);
     j.ProcessoJob.reset();
-    return true;
 }
 
+// The run's pump yields to the UI; a cancel seen before the starts or after the pump throws.
 void EseguiJob(TCorsa& corsa, std::vector<TJob>& job, int32_t maxParalleli) {
-    const size_t limite = std::min(job.size(), static_cast<size_t>(std::max(maxParalleli, 1)));
-    size_t prossimo = 0;
-    size_t fatti = 0;
-    while (fatti < job.size()) {
+    platform::OpzioniPool opzioni;
+    opzioni.slot = std::min(job.size(), static_cast<size_t>(std::max(maxParalleli, 1)));
+    opzioni.limiteMs = kLimiteMs;
+    opzioni.attesaFermaMs = kAttesaFermaMs;
+    opzioni.pausaMs = 10;
+    opzioni.cedeUI = false;
+    opzioni.annullato = [&corsa] {
         ControllaAnnullo(corsa);
-        size_t inCorso = 0;
-        for (const TJob& j : job) inCorso += j.ProcessoJob != nullptr;
-        for (; prossimo < job.size() && inCorso < limite; ++prossimo, ++inCorso) AvviaJob(corsa, job[prossimo]);
+        return false;
+    };
+    opzioni.perGiro = [&corsa] {
         if (corsa.Pompa) corsa.Pompa();
         ControllaAnnullo(corsa);
-        for (TJob& j : job) {
-            if (j.ProcessoJob != nullptr && ControllaJob(corsa, j)) ++fatti;
-        }
-        if (fatti < job.size()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    };
+    platform::TPoolProcessi pool(
+        job.size(), opzioni, [&](size_t k) { return AvviaJob(corsa, job[k]); },
+        [&](size_t k, platform::Processo&, platform::EsitoAttesa esito) -> platform::Processo* {
+            ControllaJob(corsa, job[k], esito);
+            return nullptr;
+        });
+    pool.Esegui();
 }
 
 // Whatever happened, no part render outlives the run.

@@ -4,7 +4,6 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "analysis/bilancia_livelli.h"
 #include "analysis/raddoppio.h"
@@ -26,6 +25,8 @@
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/testo_ascii.h"
+#include "platform/pool_processi.h"
+#include "soundfonts/scansione_banchi.h"
 
 namespace {
 
@@ -50,17 +51,18 @@ public:
     TPoolRender& operator=(const TPoolRender&) = delete;
 
     void Esegui();
-    void FermaTutti();
+    void FermaTutti() { processi_.Ferma(); }
     bool Accettato(size_t k) const { return accettato_[k]; }
 
 private:
     bool Annullato() const { return l_.Stato->RichiestaAnnullo; }
-    bool InCorso(size_t k);
-    void Avvia(size_t k);
+    platform::OpzioniPool Opzioni() const;
+    platform::Processo* Avvia(size_t k);
+    platform::Processo* Sondato(TRenderCanale& r);
     void PreparaMidi(size_t k, int32_t eco, bool sfz);
     void ComandoFluidsynth(size_t k);
     void ComandoSfizz(size_t k);
-    void Chiudi(size_t slot);
+    platform::Processo* Chiudi(size_t k);
     void RegistraPerBilanciamento(const TRenderCanale& r);
     void Avanzamento();
 
@@ -69,20 +71,29 @@ private:
     std::vector<TRenderCanale> voci_;
     std::vector<std::string> chiaveCache_;
     std::vector<bool> accettato_;
-    std::vector<int32_t> slot_;  // entry rendered in each slot, -1 free
+    const int32_t core_;
+    const size_t slot_;
     std::array<bool, 16> raddoppio_{};
     TFinestraCanali finestra_;
     TContestoRecupero contesto_;
-    size_t prossima_ = 0;
     size_t finite_ = 0;
+    // What a slot polls when its channel runs no process (from the cache, or a start that
+    // failed): it counts as ended, so the channel gets its verdict at the next look.
+    platform::Processo senzaProcesso_;
+    platform::TPoolProcessi processi_;  // last: it stops the processes of voci_ first
 };
 
 TPoolRender::TPoolRender(TLavoroCreaFile& l)
-    : l_(l), n_(l.Canali.size()), voci_(n_), chiaveCache_(n_), accettato_(n_, false) {
-    const int32_t core = l.Core > 0 ? l.Core : NumeroCoreFisici();
-    slot_.assign(static_cast<size_t>(SlotRenderCanali(core, static_cast<int32_t>(n_))), -1);
-    LogDiagnosi("render per canale: " + std::to_string(slot_.size()) + " processi, CPU disponibili " +
-                std::to_string(core));
+    : l_(l),
+      n_(l.Canali.size()),
+      voci_(n_),
+      chiaveCache_(n_),
+      accettato_(n_, false),
+      core_(l.Core > 0 ? l.Core : NumeroCoreFisici()),
+      slot_(static_cast<size_t>(SlotRenderCanali(core_, static_cast<int32_t>(n_)))),
+      processi_(n_, Opzioni(), [this](size_t k) { return Avvia(k); },
+                [this](size_t k, platform::Processo&, platform::EsitoAttesa) { return Chiudi(k); }) {
+    LogDiagnosi("render per canale: " + std::to_string(slot_) + " processi, CPU disponibili " + std::to_string(core_));
     if (l.Impostazioni.RaddoppioStrumenti) {
         std::array<int32_t, 16> programmi{};
         std::array<bool, 16> ammessi{};
@@ -103,39 +114,22 @@ TPoolRender::TPoolRender(TLavoroCreaFile& l)
 
 void TPoolRender::Esegui() {
     const std::string etichetta = l_.Motore == 2 ? "Rendering sfz: 0/" + std::to_string(n_) + " canali (" +
-                                                       std::to_string(slot_.size()) + " core)"
+                                                       std::to_string(slot_) + " core)"
                                                  : "Rendering: 0/" + std::to_string(n_) +
-                                                       " canali completati (" + std::to_string(slot_.size()) +
+                                                       " canali completati (" + std::to_string(slot_) +
                                                        " core in parallelo)";
     if (l_.Finestra->Stato) l_.Finestra->Stato(etichetta);
     AvanzamentoCreaFile(l_, 20);
     CedeUI();
-    while (finite_ < n_ && !Annullato()) {
-        for (int32_t& k : slot_) {
-            if (k >= 0 || prossima_ >= n_ || Annullato()) continue;
-            k = static_cast<int32_t>(prossima_++);
-            Avvia(static_cast<size_t>(k));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        CedeUI();
-        for (size_t s = 0; s < slot_.size(); ++s)
-            if (slot_[s] >= 0 && !InCorso(static_cast<size_t>(slot_[s]))) Chiudi(s);
-    }
+    processi_.Esegui();
 }
 
-void TPoolRender::FermaTutti() {
-    for (int32_t& k : slot_) {
-        if (k < 0) continue;
-        auto& processo = voci_[static_cast<size_t>(k)].Processo;
-        if (processo) processo->Ferma(kAttesaFermaMs);
-        processo.reset();
-        k = -1;
-    }
-}
-
-bool TPoolRender::InCorso(size_t k) {
-    const TRenderCanale& r = voci_[k];
-    return !r.DaCache && r.Processo && r.Processo->InEsecuzione();
+platform::OpzioniPool TPoolRender::Opzioni() const {
+    platform::OpzioniPool opzioni;
+    opzioni.slot = slot_;
+    opzioni.attesaFermaMs = kAttesaFermaMs;
+    opzioni.annullato = [this] { return Annullato(); };
+    return opzioni;
 }
 
 // Humanisation and breaths, seeded like the channel an echo copy repeats.
@@ -180,7 +174,7 @@ void TPoolRender::ComandoSfizz(size_t k) {
     LogDiagnosi("batteria ch10: render SFZ preso dalla cache (stesso MIDI e stesso kit)");
 }
 
-void TPoolRender::Avvia(size_t k) {
+platform::Processo* TPoolRender::Avvia(size_t k) {
     const TCanalePreparato& p = l_.Canali[k];
     const TStatoCanaleRender& stato = l_.StatoCanali[static_cast<size_t>(p.Canale)];
     TRenderCanale& r = voci_[k];
@@ -202,14 +196,19 @@ void TPoolRender::Avvia(size_t k) {
     if (sfz) ComandoSfizz(k);
     else ComandoFluidsynth(k);
     l_.Canali[k].Midi = r.Midi;
-    if (r.DaCache) return;
+    if (r.DaCache) return &senzaProcesso_;
     std::string errore;
     if (!AvviaRenderCanale(r, errore) && r.Sfz)
         LogDiagnosi("SFZ ch" + std::to_string(r.Canale + 1) + ": avvio non riuscito (" + errore + ")");
+    return Sondato(r);
 }
 
-void TPoolRender::Chiudi(size_t s) {
-    const size_t k = static_cast<size_t>(slot_[s]);
+platform::Processo* TPoolRender::Sondato(TRenderCanale& r) {
+    return !r.DaCache && r.Processo ? r.Processo.get() : &senzaProcesso_;
+}
+
+// The verdict of a slot whose process has ended; a retry or recovery goes on in the slot.
+platform::Processo* TPoolRender::Chiudi(size_t k) {
     TRenderCanale& r = voci_[k];
     const TVerdettoRender v = VerdettoRenderCanale(r, contesto_, Annullato());
     // A recovery may have moved the channel to another bank or MIDI: the channel follows it.
@@ -219,7 +218,7 @@ void TPoolRender::Chiudi(size_t s) {
     stato.CompensazioneSfz = r.GuadagnoCompensazione;
     if (l_.Canali[k].Midi != r.Midi) platform::Elimina(l_.Canali[k].Midi);
     l_.Canali[k].Midi = r.Midi;
-    if (v.Attendi) return;
+    if (v.Attendi) return Sondato(r);
 
     const bool ok = v.Valido;
     if (ok && BilanciaAttiva()) RegistraPerBilanciamento(r);
@@ -237,9 +236,9 @@ void TPoolRender::Chiudi(size_t s) {
     else if (!(r.Canale == kCanaleBatteria && BatteriaSoloRiferimento(l_))) AggiungiCanaleAElenco(l_.CanaliMancanti, r.Canale);
     LogFineCanale(r.Canale, v.CodiceUscita, v.DescrizioneWav, ok);
     r.Processo.reset();
-    slot_[s] = -1;
     ++finite_;
     Avanzamento();
+    return nullptr;
 }
 
 // The command that made the stem, for the cymbal and part re-renders of the balancing.
