@@ -44,7 +44,7 @@ constexpr int kProfonditaInclusioni = 16;
 // millions of regions, or put thousands of inherited opcodes under thousands of regions;
 // past these limits the load ends with an error. The largest real banks stay far below.
 constexpr int kMassimoInclusioni = 1000;
-constexpr size_t kMassimoTestoSfz = size_t{64} << 20;  // bytes of text, includes together
+constexpr size_t kMassimoTestoSfz = size_t{16} << 20;  // bytes of text, includes together
 constexpr size_t kMassimoRegioniSfz = 200'000;
 constexpr size_t kMassimoOpcodeSfz = 10'000'000;  // summed over the regions, inherited ones too
 constexpr size_t kMassimoByteSfz = size_t{512} << 20;  // their names and values, the same way

@@ -233,6 +233,9 @@ TEST(BancoSfz, BanchiOltreILimitiSonoErrori) {
         {"un file di 2 KB che include se' stesso due volte",
          ripeti("<region> sample=a.wav key=60\n", 80) + "#include \"banco.sfz\"\n#include \"banco.sfz\"\n",
          "1000 #include"},
+        {"un file di 64 KB che include se' stesso due volte",
+         "<region> sample=a.wav\n//" + std::string(65536, 'x') + "\n#include \"banco.sfz\"\n#include \"banco.sfz\"\n",
+         "16777216 byte di testo"},
         {"200,001 regioni", ripeti("<region>sample=a.wav\n", kMassimoRegioniSfz + 1), "200000 regioni"},
         {"#define fatti di #define che raddoppiano", [] {
              std::string t = "#define $A0 xxxxxxxxxxxxxxxx\n";
@@ -240,7 +243,7 @@ TEST(BancoSfz, BanchiOltreILimitiSonoErrori) {
                  t += "#define $A" + std::to_string(i) + " $A" + std::to_string(i - 1) + "$A" + std::to_string(i - 1) + "\n";
              return t + "<region> sample=a.wav label=$A39\n";
          }(),
-         "67108864 byte di testo"},
+         "16777216 byte di testo"},
         {"un opcode ereditato di 1 MB sotto 600 regioni",
          "<group> region_label=" + std::string(1 << 20, 'x') + "\n" + ripeti("<region> sample=a.wav\n", 600),
          "536870912 byte di opcode (contando quelli ereditati)"},
