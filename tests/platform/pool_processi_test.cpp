@@ -16,28 +16,12 @@
 #include <vector>
 
 #include "platform/cede_ui.h"
+#include "support/processi_prova.h"
 
 namespace platform {
 namespace {
 
 std::string Helper(const std::string& nome) { return std::string(TOBRISA_TEST_HELPERS_DIR) + "/" + nome; }
-
-// A process that has ended and only waits to be collected counts as gone.
-bool Sparito(pid_t pid) {
-    std::ifstream stato("/proc/" + std::to_string(pid) + "/stat");
-    if (!stato) return true;
-    std::string contenuto((std::istreambuf_iterator<char>(stato)), std::istreambuf_iterator<char>());
-    const size_t parentesi = contenuto.rfind(')');
-    return parentesi != std::string::npos && contenuto.compare(parentesi + 1, 3, " Z ") == 0;
-}
-
-// A killed grandchild belongs to init by then, which collects it in its own time.
-bool SparitoEntro(pid_t pid, int ms) {
-    for (int i = 0; i < ms / 10 && !Sparito(pid); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return Sparito(pid);
-}
 
 std::vector<pid_t> PidStampati(const Processo& processo) {
     std::vector<pid_t> pid;

@@ -20,6 +20,7 @@
 #include "platform/cartella_temp.h"
 #include "platform/cede_ui.h"
 #include "platform/tempo.h"
+#include "support/processi_prova.h"
 
 namespace platform {
 namespace {
@@ -46,22 +47,6 @@ int DescrittoriAperti() {
     int conta = 0;
     for ([[maybe_unused]] const auto& voce : fs::directory_iterator("/proc/self/fd")) ++conta;
     return conta;
-}
-
-// A process that has ended and is only waiting for its parent to collect it counts as gone.
-bool Sparito(pid_t pid) {
-    std::ifstream stato("/proc/" + std::to_string(pid) + "/stat");
-    if (!stato) return true;
-    std::string contenuto((std::istreambuf_iterator<char>(stato)), std::istreambuf_iterator<char>());
-    const size_t parentesi = contenuto.rfind(')');
-    return parentesi != std::string::npos && contenuto.compare(parentesi + 1, 3, " Z ") == 0;
-}
-
-bool SparitoEntro(pid_t pid, int ms) {
-    for (int i = 0; i < ms / 10 && !Sparito(pid); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return Sparito(pid);
 }
 
 // Reads until `righe` lines of output have arrived, so the test knows the child is up.
