@@ -41,13 +41,13 @@ std::vector<float> SecondiVoci(const TMappaTempo& mappa, int32_t divisione) {
     std::vector<float> secondi;
     float somma = 0;
     int64_t prima = 0;
-    int32_t tempo = kTempoDiRiserva;
+    int32_t tempo = kTempoPredefinito;
     for (size_t k = 0; k < mappa.Tick.size(); ++k) {
         somma += static_cast<float>(mappa.Tick[k] - prima) * static_cast<float>(tempo) /
                  static_cast<float>(divisione) / 1000000.0f;
         secondi.push_back(somma);
         prima = mappa.Tick[k];
-        tempo = mappa.Microsecondi[k] >= 1 ? mappa.Microsecondi[k] : kTempoDiRiserva;
+        tempo = mappa.Microsecondi[k] >= 1 ? mappa.Microsecondi[k] : kTempoPredefinito;
     }
     return secondi;
 }

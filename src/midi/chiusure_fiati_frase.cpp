@@ -40,10 +40,10 @@ float SecondiAlTick(const TContestoChiusure& ctx, int64_t tick) {
     const TMappaTempo& m = ctx.Corsa.MappaTempo;
     const auto dopo = std::upper_bound(m.Tick.begin(), m.Tick.end(), tick);
     if (dopo == m.Tick.begin())
-        return static_cast<float>(tick) * static_cast<float>(kTempoDiRiserva) /
+        return static_cast<float>(tick) * static_cast<float>(kTempoPredefinito) /
                static_cast<float>(ctx.Corsa.Divisione) / 1000000.0f;
     const size_t k = static_cast<size_t>(dopo - m.Tick.begin()) - 1;
-    const int32_t tempo = m.Microsecondi[k] >= 1 ? m.Microsecondi[k] : kTempoDiRiserva;
+    const int32_t tempo = m.Microsecondi[k] >= 1 ? m.Microsecondi[k] : kTempoPredefinito;
     return ctx.SecondiVoce[k] + static_cast<float>(tick - m.Tick[k]) * static_cast<float>(tempo) /
                                     static_cast<float>(ctx.Corsa.Divisione) / 1000000.0f;
 }
