@@ -11,7 +11,7 @@ constexpr uint8_t kMetaTempo = 0x51;
 // The tempo a segment runs at after an entry, by the caller's rule for a tempo of 0.
 int32_t TempoDopo(int32_t prima, int32_t scritto, TTempoNullo nullo) {
     if (scritto > 0 || nullo == TTempoNullo::tnScritto) return scritto;
-    return nullo == TTempoNullo::tnPrecedente ? prima : kTempoPredefinito;
+    return nullo == TTempoNullo::tnPredefinito ? kTempoPredefinito : prima;
 }
 
 }  // namespace
@@ -75,20 +75,23 @@ TSecondiTempo SecondiTempo(const TMappaTempo& mappa, int32_t divisione, TTempoNu
     for (size_t k = 0; k < mappa.Tick.size(); ++k) {
         if (mappa.Microsecondi[k] <= 0 && nullo == TTempoNullo::tnIgnorato) continue;
         const TSecondiTempo::TSegmento& prima = tempi.Segmenti.back();
-        const double secondi = prima.Secondi + SecondiTratto(tempi, mappa.Tick[k] - prima.Tick, prima.Microsecondi);
+        const double secondi =
+            prima.Secondi + SecondiTratto(ordine, divisione, mappa.Tick[k] - prima.Tick, prima.Microsecondi);
         tempi.Segmenti.push_back({mappa.Tick[k], secondi, TempoDopo(prima.Microsecondi, mappa.Microsecondi[k], nullo)});
     }
     return tempi;
 }
 
-double SecondiTratto(const TSecondiTempo& tempi, int64_t ticks, int32_t microsecondi) {
+double SecondiTratto(TOrdineDivisioni ordine, int32_t divisione, int64_t ticks, int32_t microsecondi) {
     const double prodotto = static_cast<double>(ticks) * microsecondi;
-    switch (tempi.Ordine) {
-        case TOrdineDivisioni::odDivisionePoiMilione: return prodotto / tempi.Divisione / 1'000'000.0;
-        case TOrdineDivisioni::odMilionePoiDivisione: return prodotto / 1'000'000.0 / tempi.Divisione;
+    switch (ordine) {
+        case TOrdineDivisioni::odDivisionePoiMilione: return prodotto / divisione / 1'000'000.0;
+        case TOrdineDivisioni::odMilionePoiDivisione: return prodotto / 1'000'000.0 / divisione;
+        case TOrdineDivisioni::odSingola:
+            return static_cast<float>(prodotto) / static_cast<float>(divisione * 1'000'000.0);
         case TOrdineDivisioni::odProdotto: break;
     }
-    return prodotto / (tempi.Divisione * 1'000'000.0);
+    return prodotto / (divisione * 1'000'000.0);
 }
 
 double TickAlSecondoSmpte(uint16_t divisione) {
@@ -103,7 +106,7 @@ double SecondiAlTick(const TSecondiTempo& tempi, int64_t tick) {
     const auto dopo = std::upper_bound(tempi.Segmenti.begin() + 1, tempi.Segmenti.end(), tick,
                                        [](int64_t t, const TSecondiTempo::TSegmento& s) { return t < s.Tick; });
     const TSecondiTempo::TSegmento& s = *(dopo - 1);
-    return s.Secondi + SecondiTratto(tempi, tick - s.Tick, s.Microsecondi);
+    return s.Secondi + SecondiTratto(tempi.Ordine, tempi.Divisione, tick - s.Tick, s.Microsecondi);
 }
 
 int64_t TickAiSecondi(const TSecondiTempo& tempi, double secondi, int64_t limite) {
@@ -117,4 +120,20 @@ int64_t TickAiSecondi(const TSecondiTempo& tempi, double secondi, int64_t limite
         platform::Arrotonda(tempi.Divisione * (secondi - s.Secondi) * 1'000'000.0 / s.Microsecondi);
     // Compared before adding so that an endless segment saturates instead of overflowing.
     return ticks >= limite - s.Tick ? limite : s.Tick + ticks;
+}
+
+double AvanzaAlTick(TOrologioTempo& orologio, int64_t tick) {
+    orologio.Secondi += SecondiTratto(orologio.Ordine, orologio.Divisione, tick - orologio.Tick, orologio.Microsecondi);
+    orologio.Tick = tick;
+    return orologio.Secondi;
+}
+
+void CambiaTempo(TOrologioTempo& orologio, int32_t scritto) {
+    orologio.Microsecondi = TempoDopo(orologio.Microsecondi, scritto, orologio.Nullo);
+}
+
+double AvanzaOrologio(TOrologioTempo& orologio, const TEventoMidi& e) {
+    const double secondi = AvanzaAlTick(orologio, e.Tick);
+    if (ETempo(e, orologio.Payload)) CambiaTempo(orologio, ValoreTempo(e));
+    return secondi;
 }

@@ -68,7 +68,8 @@ enum class TTempoNullo {
 enum class TOrdineDivisioni {
     odDivisionePoiMilione,  // ticks x tempo / division / 1e6
     odMilionePoiDivisione,  // ticks x tempo / 1e6 / division
-    odProdotto              // ticks x tempo / (division x 1e6)
+    odProdotto,             // ticks x tempo / (division x 1e6)
+    odSingola               // as odProdotto, both terms and the quotient in single precision
 };
 
 // The map as segments with the time at each start, for O(log n) conversions. Segment 0 starts
@@ -95,8 +96,8 @@ double TickAlSecondoSmpte(uint16_t divisione);
 TSecondiTempo SecondiTempo(const TMappaTempo& mappa, int32_t divisione, TTempoNullo nullo,
                            TOrdineDivisioni ordine);
 
-// Seconds of a segment's ticks at its tempo, in the map's order of divisions.
-double SecondiTratto(const TSecondiTempo& tempi, int64_t ticks, int32_t microsecondi);
+// Seconds of ticks at a tempo, divided in the given order.
+double SecondiTratto(TOrdineDivisioni ordine, int32_t divisione, int64_t ticks, int32_t microsecondi);
 
 // Seconds from tick 0 to the tick (a tick before 0 is timed at the first segment's tempo).
 double SecondiAlTick(const TSecondiTempo& tempi, int64_t tick);
@@ -107,3 +108,25 @@ double SecondiAlTick(const TSecondiTempo& tempi, int64_t tick);
 // of tempo 0 (tnScritto) never ends, so its answers are limite.
 int64_t TickAiSecondi(const TSecondiTempo& tempi, double secondi,
                       int64_t limite = std::numeric_limits<int64_t>::max());
+
+// ---- The running time of a walk in time order ----
+
+// Passes that walk a sorted song once time each event as they go: the step from the event
+// before at the tempo in force, added event by event (a sum whose last bits differ from the
+// segments' above, and theirs).
+struct TOrologioTempo {
+    int32_t Divisione = 480;
+    TOrdineDivisioni Ordine = TOrdineDivisioni::odProdotto;
+    TTempoNullo Nullo = TTempoNullo::tnScritto;
+    TPayloadTempo Payload = TPayloadTempo::ptSoloTre;
+    double Secondi = 0.0;  // at Tick
+    int64_t Tick = 0;
+    int32_t Microsecondi = kTempoPredefinito;
+};
+
+// The time of the event; a tempo event then sets the tempo of the steps after it.
+double AvanzaOrologio(TOrologioTempo& orologio, const TEventoMidi& e);
+
+// The same in two steps, for walks over events kept in another shape.
+double AvanzaAlTick(TOrologioTempo& orologio, int64_t tick);
+void CambiaTempo(TOrologioTempo& orologio, int32_t scritto);

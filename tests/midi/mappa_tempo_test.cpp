@@ -152,12 +152,15 @@ TEST(MappaTempo, SecondsAreTheWalkOfTheChosenOrder) {
         switch (ordine) {
             case TOrdineDivisioni::odDivisionePoiMilione: return static_cast<double>(ticks) * tempo / d / 1'000'000.0;
             case TOrdineDivisioni::odMilionePoiDivisione: return static_cast<double>(ticks) * tempo / 1'000'000.0 / d;
+            case TOrdineDivisioni::odSingola:
+                return static_cast<double>(static_cast<float>(static_cast<double>(ticks) * tempo) /
+                                           static_cast<float>(d * 1'000'000.0));
             case TOrdineDivisioni::odProdotto: break;
         }
         return static_cast<double>(ticks) * tempo / (d * 1'000'000.0);
     };
-    for (const TOrdineDivisioni ordine : {TOrdineDivisioni::odDivisionePoiMilione,
-                                          TOrdineDivisioni::odMilionePoiDivisione, TOrdineDivisioni::odProdotto}) {
+    for (const TOrdineDivisioni ordine : {TOrdineDivisioni::odDivisionePoiMilione, TOrdineDivisioni::odMilionePoiDivisione,
+                                          TOrdineDivisioni::odProdotto, TOrdineDivisioni::odSingola}) {
         const TSecondiTempo tempi = SecondiTempo(mappa, 192, TTempoNullo::tnScritto, ordine);
         for (int64_t tick = 0; tick < 8000; tick += 3) {
             double secondi = 0;
@@ -219,3 +222,31 @@ TEST(MappaTempo, TickAtASecondInvertsTheSeconds) {
 }
 
 }  // namespace
+
+TEST(OrologioTempo, TimesEachEventBeforeItsOwnTempoTakesEffect) {
+    TEventoMidi nota;
+    const auto a = [&](int64_t tick) { nota.Tick = tick; return nota; };
+    // 1,000,000 from tick 0, a zero tempo at 480, a four-byte tempo at 720, 250000 at 960.
+    const TArrayEventi eventi = {Tempo(0, 1000000), a(240),         Tempo(480, 0), a(720),
+                                 Meta(720, 0x51, {0x03, 0xD0, 0x90, 0x00}),       a(960),
+                                 Tempo(960, 250000), a(1440)};
+    struct Caso {
+        const char* nome;
+        TTempoNullo nullo;
+        TPayloadTempo payload;
+        std::vector<double> secondi;  // of the events above
+    };
+    const std::vector<Caso> casi = {
+        {"zero stops time", TTempoNullo::tnScritto, TPayloadTempo::ptSoloTre, {0, 0.5, 1, 1, 1, 1, 1, 1.25}},
+        {"zero is 500000", TTempoNullo::tnPredefinito, TPayloadTempo::ptSoloTre, {0, 0.5, 1, 1.25, 1.25, 1.5, 1.5, 1.75}},
+        {"zero keeps the tempo", TTempoNullo::tnPrecedente, TPayloadTempo::ptSoloTre, {0, 0.5, 1, 1.5, 1.5, 2, 2, 2.25}},
+        {"four bytes count", TTempoNullo::tnPrecedente, TPayloadTempo::ptAlmenoTre, {0, 0.5, 1, 1.5, 1.5, 1.625, 1.625, 1.875}},
+    };
+    for (const Caso& c : casi) {
+        TOrologioTempo orologio;
+        orologio.Nullo = c.nullo;
+        orologio.Payload = c.payload;
+        for (size_t i = 0; i < eventi.size(); ++i)
+            EXPECT_DOUBLE_EQ(AvanzaOrologio(orologio, eventi[i]), c.secondi[i]) << c.nome << " " << i;
+    }
+}
