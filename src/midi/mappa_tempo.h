@@ -6,9 +6,9 @@
 #include "midi/evento_midi.h"
 
 // The tempo map of a song: its Set Tempo events, the tempo in force at a tick, and ticks <->
-// seconds. Every pass times its events through this one map; what differs between passes
+// seconds. The passes time their events through this one map; what differs between them
 // (which payloads count, what a tempo of 0 means, the order of the divisions) is a parameter,
-// because each pass's results are compared bit for bit with what it produced before.
+// so that each pass keeps giving, bit for bit, the times it always gave.
 
 // Microseconds per quarter note before the first tempo event (120 beats per minute).
 inline constexpr int32_t kTempoPredefinito = 500000;
@@ -63,8 +63,9 @@ enum class TTempoNullo {
     tnIgnorato     // is not there: the segment before it goes on unsplit
 };
 
-// The order of the divisions in ticks x tempo / (division x 1e6). The three give the same
-// value up to the last bit of a double, and the passes were tuned on their own order.
+// The order of the divisions in ticks x tempo / (division x 1e6). The double orders differ
+// only in the last bit, single precision by far more; each pass keeps the one its thresholds
+// were set with.
 enum class TOrdineDivisioni {
     odDivisionePoiMilione,  // ticks x tempo / division / 1e6
     odMilionePoiDivisione,  // ticks x tempo / 1e6 / division
@@ -93,6 +94,7 @@ struct TSecondiTempo {
 // 29.97 drop-frame, times ticks per frame); 0 for ticks per quarter note.
 double TickAlSecondoSmpte(uint16_t divisione);
 
+// The segments of a sorted map at the division (ticks per quarter note).
 TSecondiTempo SecondiTempo(const TMappaTempo& mappa, int32_t divisione, TTempoNullo nullo,
                            TOrdineDivisioni ordine);
 
