@@ -71,27 +71,16 @@ TSecondiTempo SecondiTempo(const TMappaTempo& mappa, int32_t divisione, TTempoNu
     tempi.Divisione = divisione;
     tempi.Ordine = ordine;
     tempi.Segmenti.reserve(mappa.Tick.size() + 1);
-    tempi.Segmenti.emplace_back();
+    TSecondiTempo::TSegmento s;  // a copy kept in registers while the vector grows
+    tempi.Segmenti.push_back(s);
     for (size_t k = 0; k < mappa.Tick.size(); ++k) {
         if (mappa.Microsecondi[k] <= 0 && nullo == TTempoNullo::tnIgnorato) continue;
-        const TSecondiTempo::TSegmento& prima = tempi.Segmenti.back();
-        const double secondi =
-            prima.Secondi + SecondiTratto(ordine, divisione, mappa.Tick[k] - prima.Tick, prima.Microsecondi);
-        tempi.Segmenti.push_back({mappa.Tick[k], secondi, TempoDopo(prima.Microsecondi, mappa.Microsecondi[k], nullo)});
+        s.Secondi += SecondiTratto(ordine, divisione, mappa.Tick[k] - s.Tick, s.Microsecondi);
+        s.Tick = mappa.Tick[k];
+        s.Microsecondi = TempoDopo(s.Microsecondi, mappa.Microsecondi[k], nullo);
+        tempi.Segmenti.push_back(s);
     }
     return tempi;
-}
-
-double SecondiTratto(TOrdineDivisioni ordine, int32_t divisione, int64_t ticks, int32_t microsecondi) {
-    const double prodotto = static_cast<double>(ticks) * microsecondi;
-    switch (ordine) {
-        case TOrdineDivisioni::odDivisionePoiMilione: return prodotto / divisione / 1'000'000.0;
-        case TOrdineDivisioni::odMilionePoiDivisione: return prodotto / 1'000'000.0 / divisione;
-        case TOrdineDivisioni::odSingola:
-            return static_cast<float>(prodotto) / static_cast<float>(divisione * 1'000'000.0);
-        case TOrdineDivisioni::odProdotto: break;
-    }
-    return prodotto / (divisione * 1'000'000.0);
 }
 
 double TickAlSecondoSmpte(uint16_t divisione) {

@@ -98,8 +98,19 @@ double TickAlSecondoSmpte(uint16_t divisione);
 TSecondiTempo SecondiTempo(const TMappaTempo& mappa, int32_t divisione, TTempoNullo nullo,
                            TOrdineDivisioni ordine);
 
-// Seconds of ticks at a tempo, divided in the given order.
-double SecondiTratto(TOrdineDivisioni ordine, int32_t divisione, int64_t ticks, int32_t microsecondi);
+// Seconds of ticks at a tempo, divided in the given order. Inline: the walks call it for
+// every event, and the order is the same all along a walk.
+inline double SecondiTratto(TOrdineDivisioni ordine, int32_t divisione, int64_t ticks, int32_t microsecondi) {
+    const double prodotto = static_cast<double>(ticks) * microsecondi;
+    switch (ordine) {
+        case TOrdineDivisioni::odDivisionePoiMilione: return prodotto / divisione / 1'000'000.0;
+        case TOrdineDivisioni::odMilionePoiDivisione: return prodotto / 1'000'000.0 / divisione;
+        case TOrdineDivisioni::odSingola:
+            return static_cast<float>(prodotto) / static_cast<float>(divisione * 1'000'000.0);
+        case TOrdineDivisioni::odProdotto: break;
+    }
+    return prodotto / (divisione * 1'000'000.0);
+}
 
 // Seconds from tick 0 to the tick (a tick before 0 is timed at the first segment's tempo).
 double SecondiAlTick(const TSecondiTempo& tempi, int64_t tick);
