@@ -143,12 +143,12 @@ void BM_NeutralizzaBendLarghiMidi(benchmark::State& state) {
 
 // The seconds of every non-drum note-on, as the busiest-window search needs them.
 double SommaSecondiNote(const midi_taglio::TFileTempi& file, bool tabella) {
-    const midi_taglio::TTabellaTempi t = midi_taglio::CostruisciTabellaTempi(file.Tempi, file.Divisione);
+    const TSecondiTempo t = midi_taglio::SecondiTempi(file.Tempi, file.Divisione);
     double somma = 0;
     for (const midi_taglio::TTraccia& traccia : file.Tracce) {
         for (const midi_taglio::TEvT& e : traccia.Eventi) {
             if (!midi_taglio::ENotaOn(e) || CanaleStato(e.Dati[0]) == kCanaleBatteria) continue;
-            somma += std::floor(tabella ? midi_taglio::SecondiDaTabella(t, e.Tick)
+            somma += std::floor(tabella ? SecondiAlTick(t, e.Tick)
                                         : midi_taglio::TickASecondi(file.Tempi, file.Divisione, e.Tick));
         }
     }
@@ -172,7 +172,7 @@ void SecondiNote(benchmark::State& state, bool tabella) {
         state.counters["same"] = SommaSecondiNote(file, false) == SommaSecondiNote(file, true);
         state.counters["x_plain"] = SecondiDiUnaMisura(file, false) / SecondiDiUnaMisura(file, true);
     }
-    state.counters["tempos"] = static_cast<double>(file.Tempi.size());
+    state.counters["tempos"] = static_cast<double>(file.Tempi.Tick.size());
     state.SetComplexityN(state.range(0));
 }
 

@@ -12,13 +12,10 @@ bool IntestazioneAccettata(const std::array<uint8_t, 14>& h) {
     return IntestazioneFormatoSemplice(h) && (h[12] != 0 || h[13] != 0);
 }
 
+// The events are in time order already, and so is the map.
 void RaccogliTempi(TBranoFraseggio& brano) {
-    for (const TEventoMidi& e : brano.Eventi) {
-        brano.UltimoTick = std::max(brano.UltimoTick, e.Tick);
-        if (e.Tipo != 0xFF || e.TipoMeta != 0x51 || e.Dati.size() != 3) continue;
-        const uint32_t tempo = (uint32_t{e.Dati[0]} << 16) | (uint32_t{e.Dati[1]} << 8) | e.Dati[2];
-        brano.Tempi.push_back({e.Tick, tempo});
-    }
+    for (const TEventoMidi& e : brano.Eventi) brano.UltimoTick = std::max(brano.UltimoTick, e.Tick);
+    AggiungiTempi(brano.Tempi, brano.Eventi, TPayloadTempo::ptSoloTre);
 }
 
 }  // namespace
@@ -31,16 +28,14 @@ bool LeggiBranoFraseggio(const std::string& nomeFile, TBranoFraseggio& brano) {
 
 void OrdinaBranoFraseggio(TBranoFraseggio& brano) {
     OrdinaEventi(brano.Eventi);
-    brano.Tempi.clear();
+    brano.Tempi = TMappaTempo{};
     brano.UltimoTick = 0;
     RaccogliTempi(brano);
 }
 
 int64_t SecondiInTick(const TBranoFraseggio& brano, int64_t tick, double secondi) {
-    const auto dopo = std::upper_bound(brano.Tempi.begin(), brano.Tempi.end(), tick,
-                                       [](int64_t t, const TTempoFraseggio& v) { return t < v.Tick; });
     // A tempo of 0 is malformed; one microsecond keeps the tick count finite.
-    const uint32_t tempo = dopo == brano.Tempi.begin() ? 500000u : std::max<uint32_t>(1, std::prev(dopo)->Microsecondi);
+    const int32_t tempo = std::max(1, TempoScrittoAlTick(brano.Tempi, tick));
     return platform::Arrotonda(brano.Divisione * secondi * 1000000.0 / tempo);
 }
 

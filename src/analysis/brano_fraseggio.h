@@ -6,14 +6,10 @@
 
 #include "analysis/passo_formato_zero.h"
 #include "midi/evento_midi.h"
+#include "midi/mappa_tempo.h"
 
 // What the echo and phrasing passes of one channel share: the song read as one list in time
 // order, its tempo map, seconds turned into ticks, and the single-track file they write.
-
-struct TTempoFraseggio {
-    int64_t Tick = 0;
-    uint32_t Microsecondi = 500000;  // per quarter note
-};
 
 struct TBranoFraseggio {
     std::array<uint8_t, 14> Intestazione{};
@@ -23,7 +19,7 @@ struct TBranoFraseggio {
     // time would run backwards at every track boundary and the tempo changes of the later
     // tracks would be missed.
     TArrayEventi Eventi;
-    std::vector<TTempoFraseggio> Tempi;  // tempo events with a 3-byte payload, by tick
+    TMappaTempo Tempi;                   // tempo events with a 3-byte payload, by tick
     int64_t UltimoTick = 0;              // largest tick of any event
 };
 

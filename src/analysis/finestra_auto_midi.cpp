@@ -23,14 +23,14 @@ struct TNotePerSecondo {
     }
 };
 
-TNotePerSecondo ContaNotePerSecondo(const TFileTempi& file, const TTabellaTempi& tabella, int64_t n) {
+TNotePerSecondo ContaNotePerSecondo(const TFileTempi& file, const TSecondiTempo& tabella, int64_t n) {
     TNotePerSecondo note;
     note.N = n;
     for (auto& c : note.Conteggi) c.assign(static_cast<size_t>(n) + 1, 0);
     for (const TTraccia& t : file.Tracce) {
         for (const TEvT& e : t.Eventi) {
             if (!ENotaOn(e) || CanaleStato(e.Dati[0]) == kCanaleBatteria) continue;
-            const double secondo = std::floor(SecondiDaTabella(tabella, e.Tick));
+            const double secondo = std::floor(SecondiAlTick(tabella, e.Tick));
             if (secondo >= 0 && secondo < static_cast<double>(n)) {
                 ++note.Conteggi[CanaleStato(e.Dati[0])][static_cast<size_t>(secondo) + 1];
             }
@@ -57,8 +57,8 @@ double InizioAutoFinestraMidi(const std::string& nomeFile, double durataFinestra
     try {
         TFileTempi file;
         if (!LeggiFileTempi(nomeFile, file)) return 0;
-        const TTabellaTempi tabella = CostruisciTabellaTempi(file.Tempi, file.Divisione);
-        const int64_t n = static_cast<int64_t>(std::floor(SecondiDaTabella(tabella, file.UltimoTick))) + 2;
+        const TSecondiTempo tabella = SecondiTempi(file.Tempi, file.Divisione);
+        const int64_t n = static_cast<int64_t>(std::floor(SecondiAlTick(tabella, file.UltimoTick))) + 2;
         // Beyond the song's length a window changes nothing; the bound keeps the sums in range.
         const int64_t w = std::clamp<int64_t>(platform::Arrotonda(durataFinestra), -n, n);
         const bool ogniSecondo = passo <= 1;

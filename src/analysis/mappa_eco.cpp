@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/brano_fraseggio.h"
+#include "midi/mappa_tempo.h"
 #include "midi/traccia_midi.h"
 
 namespace {
@@ -29,7 +30,7 @@ struct TPassoTempo {
     int64_t Tick = 0;
     int32_t Ordine = 0;
     bool ETempo = false;
-    uint32_t Tempo = 0;
+    int32_t Tempo = 0;
     int32_t Canale = -1;  // a note-on's channel, -1 for the other events
     int32_t Nota = 0;
 };
@@ -42,9 +43,9 @@ std::vector<TPassoTempo> PassiInOrdine(const TArrayEventi& eventi) {
         TPassoTempo& p = passi.emplace_back();
         p.Tick = e.Tick;
         p.Ordine = e.Ordine;
-        if (e.Tipo == 0xFF && e.TipoMeta == 0x51 && e.Dati.size() == 3) {
+        if (ETempoAccettato(e, TPayloadTempo::ptSoloTre)) {
             p.ETempo = true;
-            p.Tempo = (uint32_t{e.Dati[0]} << 16) | (uint32_t{e.Dati[1]} << 8) | e.Dati[2];
+            p.Tempo = e.MicrosecondiQuarto();
         } else if (e.ENotaOn() && e.Canale != kCanaleBatteria) {
             p.Canale = e.Canale;
             p.Nota = e.Dato1;
@@ -58,16 +59,13 @@ std::vector<TPassoTempo> PassiInOrdine(const TArrayEventi& eventi) {
 
 std::vector<TNotaEcoRuoli> NoteInSecondi(const TArrayEventi& eventi, uint16_t divisione) {
     std::vector<TNotaEcoRuoli> note;
-    uint32_t tempo = 500000;
-    double secondi = 0.0;
-    int64_t tickPrecedente = 0;
-    const auto denominatore = static_cast<float>(divisione * 1000000.0);
+    // The step is worked out in single precision and added to a double time.
+    TOrologioTempo orologio;
+    orologio.Divisione = divisione;
+    orologio.Ordine = TOrdineDivisioni::odSingola;
     for (const TPassoTempo& e : PassiInOrdine(eventi)) {
-        // The step is worked out in single precision and added to a double time.
-        const auto passo = static_cast<float>(static_cast<double>(e.Tick - tickPrecedente) * tempo);
-        secondi += passo / denominatore;
-        tickPrecedente = e.Tick;
-        if (e.ETempo) tempo = e.Tempo;
+        const double secondi = AvanzaAlTick(orologio, e.Tick);
+        if (e.ETempo) CambiaTempo(orologio, e.Tempo);
         if (e.Canale >= 0) note.push_back({e.Canale, e.Nota, secondi});
     }
     return note;

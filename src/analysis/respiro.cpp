@@ -24,14 +24,10 @@ TContestoRespiro Contesto(const TFileMidiTracce& file) {
     for (const TArrayEventi& traccia : file.Tracce)
         for (const TEventoMidi& e : traccia) {
             if (e.Tipo == 0xC0 && e.Canale < 16 && c.PrimoProgramma[e.Canale] < 0) c.PrimoProgramma[e.Canale] = e.Dato1;
-            if (e.Tipo == 0xFF && e.TipoMeta == 0x51 && e.Dati.size() >= 3) {
-                const int64_t micro = (int64_t{e.Dati[0]} << 16) | (int64_t{e.Dati[1]} << 8) | e.Dati[2];
-                c.Tempi.push_back({e.Tick, micro < 1 ? 500000 : micro});
-            }
         }
     for (int32_t& p : c.PrimoProgramma) p = std::max(p, 0);
-    std::stable_sort(c.Tempi.begin(), c.Tempi.end(),
-                     [](const TTempoRespiro& a, const TTempoRespiro& b) { return a.Tick < b.Tick; });
+    for (const TArrayEventi& traccia : file.Tracce) AggiungiTempi(c.Tempi, traccia, TPayloadTempo::ptAlmenoTre);
+    OrdinaMappaTempo(c.Tempi);
     return c;
 }
 

@@ -143,12 +143,6 @@ void Collega(std::vector<TNotaRespiro>& note) {
     }
 }
 
-int64_t TempoA(const std::vector<TTempoRespiro>& tempi, int64_t tick) {
-    auto dopo = std::upper_bound(tempi.begin(), tempi.end(), tick,
-                                 [](int64_t t, const TTempoRespiro& v) { return t < v.Tick; });
-    return dopo == tempi.begin() ? 500000 : std::prev(dopo)->Microsecondi;
-}
-
 TEventoMidi Evento(uint8_t tipo, uint8_t canale, int64_t tick, uint8_t d1, uint8_t d2, int32_t ordine) {
     TEventoMidi e;
     e.Tick = tick;
@@ -277,7 +271,7 @@ bool ElaboraRespiroCanali(TArrayEventi& traccia, const TContestoRespiro& contest
         const int32_t classe = n.Off >= 0 ? ClasseFiato(n.Programma) : 0;
         if (classe == 0 || !n.Pulita) continue;
         const TCostantiFiato& k = kCostanti[classe];
-        mi.M = contesto.Divisione * 1000.0 / static_cast<double>(TempoA(contesto.Tempi, n.Inizio));
+        mi.M = contesto.Divisione * 1000.0 / static_cast<double>(TempoAlTick(contesto.Tempi, n.Inizio));
         mi.D = static_cast<double>(n.Fine - n.Inizio) / mi.M;
         spostati = Lega(n, s.Note, mi, traccia) || spostati;
         if (mi.D < 200.0) continue;

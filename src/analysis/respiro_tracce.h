@@ -5,17 +5,13 @@
 #include <vector>
 
 #include "midi/evento_midi.h"
-
-struct TTempoRespiro {
-    int64_t Tick = 0;
-    int64_t Microsecondi = 500000;  // per quarter note
-};
+#include "midi/mappa_tempo.h"
 
 // What the whole file tells every track.
 struct TContestoRespiro {
     int32_t Divisione = 480;
     std::array<int32_t, 16> PrimoProgramma{};  // first program change in file order, 0 none
-    std::vector<TTempoRespiro> Tempi;           // sorted by tick
+    TMappaTempo Tempi;                          // every track's tempo events
 };
 
 // Phrases the wind lines of one track, drawing from the seeded generator; true when any event

@@ -24,7 +24,7 @@ constexpr int kPatchNelLog = 80;
 int ClasseAltezza(int32_t altezza) { return ((altezza % 12) + 12) % 12; }
 
 // Whether a pitch bend holds steady near a whole semitone over the note, and that semitone.
-void ControllaBend(TNotaSt& n, const std::vector<TBendSt>& bend, const TMappaTempoSt& tempo) {
+void ControllaBend(TNotaSt& n, const std::vector<TBendSt>& bend, const TSecondiTempo& tempo) {
     n.BendStabile = true;
     n.AltezzaEffettiva = n.Nota;
     if (bend.empty()) return;
@@ -32,7 +32,7 @@ void ControllaBend(TNotaSt& n, const std::vector<TBendSt>& bend, const TMappaTem
                                  [](int64_t t, const TBendSt& b) { return t < b.Tick; });
     int32_t valore = dopo == bend.begin() ? 0 : std::prev(dopo)->Valore;
     for (; dopo != bend.end() && dopo->Tick <= n.FineTick; ++dopo) {
-        if (tempo.Secondi(dopo->Tick) - n.Inizio > 0.1) {
+        if (SecondiAlTick(tempo, dopo->Tick) - n.Inizio > 0.1) {
             n.BendStabile = false;
             return;
         }
@@ -299,10 +299,10 @@ private:
 }  // namespace
 
 std::vector<TPatchSt> AnalizzaArmonia(TBranoSt& brano, const std::function<void(const std::string&)>& log) {
-    const TMappaTempoSt tempo(brano);
+    const TSecondiTempo tempo = SecondiStonature(brano);
     for (TNotaSt& n : brano.Note) {
-        n.Inizio = tempo.Secondi(n.InizioTick);
-        n.Fine = tempo.Secondi(n.FineTick);
+        n.Inizio = SecondiAlTick(tempo, n.InizioTick);
+        n.Fine = SecondiAlTick(tempo, n.FineTick);
         ControllaBend(n, brano.Bend[n.Canale], tempo);
     }
     std::array<double, 12> pesi{};

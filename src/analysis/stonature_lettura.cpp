@@ -79,7 +79,8 @@ private:
         uint64_t lunghezza = 0;
         if (!LeggiQuantita(f_, pos, fine, lunghezza)) return false;
         if (tipo == 0x51 && lunghezza == 3 && fine - pos >= 3) {
-            brano_.Tempi.push_back({tick_, static_cast<int64_t>(BE(f_, pos, 3))});
+            brano_.Tempi.Tick.push_back(tick_);
+            brano_.Tempi.Microsecondi.push_back(static_cast<int32_t>(BE(f_, pos, 3)));
         }
         pos += static_cast<size_t>(std::min<uint64_t>(lunghezza, fine - pos));
         return true;
@@ -140,31 +141,11 @@ bool LeggiNoteStonature(std::span<const uint8_t> file, TBranoSt& brano) {
         TLettoreTracciaSt(file, brano).Leggi(inizio, static_cast<size_t>(std::min<uint64_t>(pos, file.size())));
     }
     auto perTick = [](const auto& a, const auto& b) { return a.Tick < b.Tick; };
-    std::stable_sort(brano.Tempi.begin(), brano.Tempi.end(), perTick);
+    OrdinaMappaTempo(brano.Tempi);
     for (auto& bend : brano.Bend) std::stable_sort(bend.begin(), bend.end(), perTick);
     return !brano.Note.empty();
 }
 
-TMappaTempoSt::TMappaTempoSt(const TBranoSt& brano)
-    : tempi_(brano.Tempi), divisione_(static_cast<double>(brano.Divisione)) {
-    // The seconds at each change are summed in the same order as a sum from the start would be.
-    double secondi = 0.0;
-    int64_t tickPrima = 0;
-    double tempoPrima = 500000.0;
-    for (const TTempoSt& t : tempi_) {
-        secondi += tempoPrima * static_cast<double>(t.Tick - tickPrima) / divisione_ / 1000000.0;
-        secondiAlCambio_.push_back(secondi);
-        tickPrima = t.Tick;
-        tempoPrima = static_cast<double>(t.MicrosecondiQuarto);
-    }
-}
-
-double TMappaTempoSt::Secondi(int64_t tick) const {
-    const auto dopo = std::lower_bound(tempi_.begin(), tempi_.end(), tick,
-                                       [](const TTempoSt& t, int64_t x) { return t.Tick < x; });
-    if (dopo == tempi_.begin()) return 500000.0 * static_cast<double>(tick) / divisione_ / 1000000.0;
-    const size_t i = static_cast<size_t>(dopo - tempi_.begin()) - 1;
-    return secondiAlCambio_[i] +
-           static_cast<double>(tempi_[i].MicrosecondiQuarto) * static_cast<double>(tick - tempi_[i].Tick) / divisione_ /
-               1000000.0;
+TSecondiTempo SecondiStonature(const TBranoSt& brano) {
+    return SecondiTempo(brano.Tempi, brano.Divisione, TTempoNullo::tnScritto, TOrdineDivisioni::odDivisionePoiMilione);
 }

@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "midi/mappa_tempo.h"
+
 // The notes of a song as the harmonic wrong-note correction sees them: read straight from
 // the file's bytes, each with the byte offsets of its key bytes so that a move can be
 // written into a copy of those same bytes.
@@ -22,11 +24,6 @@ struct TNotaSt {
     bool BendStabile = true;
 };
 
-struct TTempoSt {
-    int64_t Tick = 0;
-    int64_t MicrosecondiQuarto = 0;
-};
-
 struct TBendSt {
     int64_t Tick = 0;
     int32_t Valore = 0;  // -8192..8191
@@ -34,7 +31,7 @@ struct TBendSt {
 
 struct TBranoSt {
     std::vector<TNotaSt> Note;
-    std::vector<TTempoSt> Tempi;                  // by tick
+    TMappaTempo Tempi;                            // every track's, by tick
     std::array<std::vector<TBendSt>, 16> Bend;    // per channel, by tick
     int32_t Divisione = 0;
 };
@@ -43,14 +40,6 @@ struct TBranoSt {
 // False when the header is unusable (also for a time-code division) or no note was found.
 bool LeggiNoteStonature(std::span<const uint8_t> file, TBranoSt& brano);
 
-// Seconds of a tick from the tempo changes (500,000 microseconds per quarter before the first).
-class TMappaTempoSt {
-public:
-    explicit TMappaTempoSt(const TBranoSt& brano);
-    double Secondi(int64_t tick) const;
-
-private:
-    std::vector<TTempoSt> tempi_;
-    std::vector<double> secondiAlCambio_;
-    double divisione_;
-};
+// Seconds of the song's ticks (500,000 microseconds per quarter before the first change; a
+// tempo of 0 stops the time, as written).
+TSecondiTempo SecondiStonature(const TBranoSt& brano);

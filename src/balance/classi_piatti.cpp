@@ -3,12 +3,12 @@
 #include <limits>
 
 #include "balance/piatti_interno.h"
+#include "midi/mappa_tempo.h"
 #include "midi/traccia_midi.h"
 #include "platform/unita.h"
 
 namespace {
 
-constexpr double kTempoIniziale = 500000.0;  // µs per quarter note
 
 void Marca(TFinestrePiatti& finestre, int64_t da, int64_t a) {
     if (a < da) return;
@@ -50,15 +50,11 @@ bool LeggiColpiPiatti(const std::string& midi, bool modoRock, TColpiPiatti& colp
     TArrayEventi eventi;
     if (!LeggiTutteTracceMidi(midi, divisione, eventi) || divisione == 0 || (divisione & 0x8000) != 0) return false;
     OrdinaEventi(eventi);
-    double tempo = kTempoIniziale;
-    double secondi = 0.0;
-    int64_t tickPrima = 0;
+    TOrologioTempo orologio;
+    orologio.Divisione = divisione;
+    orologio.Ordine = TOrdineDivisioni::odDivisionePoiMilione;
     for (const TEventoMidi& e : eventi) {
-        secondi += static_cast<double>(e.Tick - tickPrima) * tempo / divisione / 1000000.0;
-        tickPrima = e.Tick;
-        if (e.Tipo == 0xFF && e.TipoMeta == 0x51 && e.Dati.size() == 3) {
-            tempo = static_cast<double>((e.Dati[0] << 16) | (e.Dati[1] << 8) | e.Dati[2]);
-        }
+        const double secondi = AvanzaOrologio(orologio, e);
         if (e.ENotaOn() && e.Canale == kCanaleBatteria && e.Dato2 >= 11) ContaColpo(e, secondi, modoRock, colpi);
     }
     return true;

@@ -4,19 +4,12 @@
 #include <array>
 #include <cmath>
 
+#include "midi/mappa_tempo.h"
 #include "midi/traccia_midi.h"
 #include "platform/arrotonda.h"
 #include "platform/unita.h"
 
 namespace {
-
-constexpr double kTempoIniziale = 500000.0;
-
-struct TSegmentoTempo {
-    int64_t Tick = 0;
-    double Secondi = 0.0;
-    double Tempo = kTempoIniziale;  // µs per quarter note
-};
 
 struct TGuadagniCanali {
     std::span<const TProfiloLoudness> Curve;
@@ -62,26 +55,23 @@ double MassimoGuadagno(std::span<const TProfiloLoudness> curve, std::span<const 
 
 struct TTempi {
     std::vector<double> Secondi;  // per event of the copy
-    std::vector<TSegmentoTempo> Segmenti{TSegmentoTempo{}};
+    std::vector<TSecondiTempo::TSegmento> Segmenti{TSecondiTempo::TSegmento{}};
     std::array<bool, 16> ConNote{};
 };
 
 TTempi Tempi(const TArrayEventi& copia, uint16_t divisione) {
     TTempi t;
     t.Secondi.resize(copia.size());
-    double adesso = 0.0;
-    double tempo = kTempoIniziale;
-    int64_t tickPrecedente = 0;
+    // A tempo of 0 times what follows at 500000 but starts no segment: the volume steps go on
+    // at the tempo before it.
+    TOrologioTempo orologio;
+    orologio.Divisione = divisione;
+    orologio.Nullo = TTempoNullo::tnPredefinito;
     for (size_t i = 0; i < copia.size(); ++i) {
         const TEventoMidi& e = copia[i];
-        adesso += static_cast<double>(e.Tick - tickPrecedente) * tempo / (divisione * 1000000.0);
-        tickPrecedente = e.Tick;
-        t.Secondi[i] = adesso;
-        if (e.Tipo == 0xFF && e.TipoMeta == 0x51 && e.Dati.size() == 3) {
-            const double valore = (e.Dati[0] << 16) | (e.Dati[1] << 8) | e.Dati[2];
-            tempo = valore > 0 ? valore : kTempoIniziale;
-            if (valore > 0) t.Segmenti.push_back({e.Tick, adesso, valore});
-        }
+        t.Secondi[i] = AvanzaOrologio(orologio, e);
+        if (ETempoAccettato(e, TPayloadTempo::ptSoloTre) && e.MicrosecondiQuarto() > 0)
+            t.Segmenti.push_back({e.Tick, t.Secondi[i], static_cast<int32_t>(e.MicrosecondiQuarto())});
         if (e.ENotaOn()) t.ConNote[e.Canale] = true;
     }
     return t;
@@ -115,8 +105,8 @@ void SeguiCurva(TArrayEventi& eventi, const TArrayEventi& copia, const TTempi& t
     for (size_t j = 0; j < finestre; ++j) {
         const double secondi = static_cast<double>(j) * 0.1;
         while (segmento + 1 < t.Segmenti.size() && t.Segmenti[segmento + 1].Secondi <= secondi) ++segmento;
-        const TSegmentoTempo& s = t.Segmenti[segmento];
-        const int64_t tick = s.Tick + platform::Arrotonda(divisione * (secondi - s.Secondi) * 1000000.0 / s.Tempo);
+        const TSecondiTempo::TSegmento& s = t.Segmenti[segmento];
+        const int64_t tick = s.Tick + platform::Arrotonda(divisione * (secondi - s.Secondi) * 1000000.0 / s.Microsecondi);
         for (; posizione < copia.size() && copia[posizione].Tick <= tick; ++posizione) {
             const TEventoMidi& e = copia[posizione];
             if (e.EControllo(7) && e.Canale == c) attuale = e.Dato2;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "midi/mappa_tempo.h"
 #include "midi/traccia_midi.h"
 #include "platform/formato_numeri.h"
 #include "platform/testo_ascii.h"
@@ -140,18 +141,11 @@ bool PreparaAnalisiCali(const std::string& midi, TAnalisiCali& analisi) {
         return false;
     }
     OrdinaEventi(analisi.Eventi);
-    double tempo = 500000.0;
-    double secondi = 0.0;
-    int64_t precedente = 0;
+    TOrologioTempo orologio;
+    orologio.Divisione = divisione;
+    orologio.Ordine = TOrdineDivisioni::odDivisionePoiMilione;
     analisi.Tempi.reserve(analisi.Eventi.size());
-    for (const TEventoMidi& e : analisi.Eventi) {
-        secondi += static_cast<double>(e.Tick - precedente) * tempo / divisione / 1000000.0;
-        precedente = e.Tick;
-        analisi.Tempi.push_back(secondi);
-        if (e.Tipo == 0xFF && e.TipoMeta == 0x51 && e.Dati.size() == 3) {
-            tempo = e.Dati[0] * 65536.0 + e.Dati[1] * 256.0 + e.Dati[2];
-        }
-    }
+    for (const TEventoMidi& e : analisi.Eventi) analisi.Tempi.push_back(AvanzaOrologio(orologio, e));
     return true;
 }
 

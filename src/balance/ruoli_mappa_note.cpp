@@ -1,6 +1,7 @@
 #include <array>
 
 #include "balance/ruoli_mappa_interno.h"
+#include "midi/mappa_tempo.h"
 #include "platform/cede_ui.h"
 
 namespace {
@@ -73,17 +74,12 @@ struct TLettura {
 void LeggiNoteRuoli(const TArrayEventi& eventiOrdinati, uint16_t divisione, std::vector<TNotaRuolo>& note,
                     double& durata) {
     TLettura lettura{note, {}, 0.0};
-    double tempo = 500000.0;
-    int64_t tickPrecedente = 0;
+    TOrologioTempo orologio;
+    orologio.Divisione = divisione;
     for (const TEventoMidi& e : eventiOrdinati) {
         CedeUI();
-        lettura.Adesso += static_cast<double>(e.Tick - tickPrecedente) * tempo / (divisione * 1000000.0);
-        tickPrecedente = e.Tick;
-        if (e.Tipo == 0xFF) {
-            if (e.TipoMeta == 0x51 && e.Dati.size() == 3) tempo = (e.Dati[0] << 16) | (e.Dati[1] << 8) | e.Dati[2];
-        } else if (e.EMessaggioCanale()) {
-            lettura.Evento(e);
-        }
+        lettura.Adesso = AvanzaOrologio(orologio, e);
+        if (e.EMessaggioCanale()) lettura.Evento(e);
     }
     for (TStatoCanale& canale : lettura.Canali) {
         for (size_t k = 0; k < 128; ++k) lettura.Chiudi(canale, k);

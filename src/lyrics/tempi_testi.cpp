@@ -2,33 +2,26 @@
 
 #include "platform/arrotonda.h"
 
-namespace {
-
-constexpr uint32_t kTempoPredefinito = 500000;
-
-}  // namespace
-
 TMappaTempiTesti MappaTempiTesti(const TArrayEventi& eventi, uint16_t divisione) {
     TMappaTempiTesti mappa;
     mappa.Divisione = divisione;
-    for (const TEventoMidi& e : eventi) {
-        if (e.Tipo != 0xFF || e.TipoMeta != 0x51 || e.Dati.size() != 3) continue;
-        const uint32_t tempo = (uint32_t{e.Dati[0]} << 16) | (uint32_t{e.Dati[1]} << 8) | e.Dati[2];
-        mappa.Tempi.push_back({e.Tick, tempo < 1 ? kTempoPredefinito : tempo});
-    }
+    AggiungiTempi(mappa.Tempi, eventi, TPayloadTempo::ptSoloTre);
+    for (int32_t& tempo : mappa.Tempi.Microsecondi)
+        if (tempo < 1) tempo = kTempoPredefinito;
     return mappa;
 }
 
+// Summed in microseconds and turned into milliseconds once, so that a time of a whole number
+// of half milliseconds rounds as written.
 int64_t TickInMs(const TMappaTempiTesti& mappa, int64_t tick) {
     const double divisione = mappa.Divisione;
     double microsecondi = 0;
     double tempo = kTempoPredefinito;
     int64_t precedente = 0;
-    for (const midi_taglio::TTempo& t : mappa.Tempi) {
-        if (t.Tick >= tick) break;
-        microsecondi += static_cast<double>(t.Tick - precedente) * tempo / divisione;
-        tempo = t.Tempo;
-        precedente = t.Tick;
+    for (size_t k = 0; k < mappa.Tempi.Tick.size() && mappa.Tempi.Tick[k] < tick; ++k) {
+        microsecondi += static_cast<double>(mappa.Tempi.Tick[k] - precedente) * tempo / divisione;
+        tempo = mappa.Tempi.Microsecondi[k];
+        precedente = mappa.Tempi.Tick[k];
     }
     return platform::Arrotonda((microsecondi + static_cast<double>(tick - precedente) * tempo / divisione) / 1000.0);
 }

@@ -1,13 +1,13 @@
 #pragma once
 #include <cstdint>
 
-#include "analysis/midi_taglio_tempi.h"
 #include "midi/evento_midi.h"
+#include "midi/mappa_tempo.h"
 
 // Ticks of the lyrics to milliseconds of the song.
 struct TMappaTempiTesti {
     uint16_t Divisione = 480;
-    midi_taglio::TArrTempi Tempi;  // in tick order
+    TMappaTempo Tempi;  // in tick order
 };
 
 // Every tempo meta event with exactly 3 bytes of a tick-sorted list; a tempo of 0 counts as

@@ -36,21 +36,6 @@ bool TracceDeiCanali(const std::vector<TArrayEventi>& tracce, std::array<int32_t
     return true;
 }
 
-std::vector<float> SecondiVoci(const TMappaTempo& mappa, int32_t divisione) {
-    std::vector<float> secondi;
-    float somma = 0;
-    int64_t prima = 0;
-    int32_t tempo = kTempoDiRiserva;
-    for (size_t k = 0; k < mappa.Tick.size(); ++k) {
-        somma += static_cast<float>(mappa.Tick[k] - prima) * static_cast<float>(tempo) /
-                 static_cast<float>(divisione) / 1000000.0f;
-        secondi.push_back(somma);
-        prima = mappa.Tick[k];
-        tempo = mappa.Microsecondi[k] >= 1 ? mappa.Microsecondi[k] : kTempoDiRiserva;
-    }
-    return secondi;
-}
-
 bool CanaleChiuso(const TCorsaCorrettore& corsa, const TCanaliPasso& selezione, uint8_t c) {
     if (c == kCanaleBatteria) return false;
     const int32_t p = corsa.PrimoProgramma[c];
@@ -120,7 +105,8 @@ void ChiusureFrasiFiati(TCorsaCorrettore& corsa) {
     if (!TracceDeiCanali(corsa.Tracce, tracciaCanale)) return;
     const TCanaliPasso selezione = CanaliProgramma(corsa, 56, 79, 'F');
     const TContestoChiusure ctx{corsa, StatoMidiCorrector.HookIntenzioneFiati,
-                                SecondiVoci(corsa.MappaTempo, corsa.Divisione)};
+                                SecondiTempo(corsa.MappaTempo, corsa.Divisione, TTempoNullo::tnPredefinito,
+                                             TOrdineDivisioni::odDivisionePoiMilione)};
     std::array<TConti, 16> conti{};
     for (size_t t = 0; t < corsa.Tracce.size(); ++t) {
         CedeUI();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "midi/correttore_tipi.h"
+#include "midi/mappa_tempo.h"
 #include "midi/stato_midi.h"
 
 // What the wind phrase closures know of one channel of one track, taken from the track as
@@ -33,7 +34,7 @@ struct TFineFrase {
 struct TContestoChiusure {
     const TCorsaCorrettore& Corsa;
     TConsentiIntenzioneFiati Intenzione;
-    std::vector<float> SecondiVoce;  // seconds at each tempo-map entry, summed in single precision
+    TSecondiTempo Secondi;  // of the corrector's tempo map
 };
 
 // Counts a phrase end and, where the channel leads and the note allows it, writes the closure

@@ -36,18 +36,6 @@ int32_t ValoreChiusura(const TChiusura& z, int64_t t) {
     return r <= 0 ? 1 : static_cast<int32_t>(std::min<int64_t>(r, 127));
 }
 
-float SecondiAlTick(const TContestoChiusure& ctx, int64_t tick) {
-    const TMappaTempo& m = ctx.Corsa.MappaTempo;
-    const auto dopo = std::upper_bound(m.Tick.begin(), m.Tick.end(), tick);
-    if (dopo == m.Tick.begin())
-        return static_cast<float>(tick) * static_cast<float>(kTempoDiRiserva) /
-               static_cast<float>(ctx.Corsa.Divisione) / 1000000.0f;
-    const size_t k = static_cast<size_t>(dopo - m.Tick.begin()) - 1;
-    const int32_t tempo = m.Microsecondi[k] >= 1 ? m.Microsecondi[k] : kTempoDiRiserva;
-    return ctx.SecondiVoce[k] + static_cast<float>(tick - m.Tick[k]) * static_cast<float>(tempo) /
-                                    static_cast<float>(ctx.Corsa.Divisione) / 1000000.0f;
-}
-
 // The CC11 value in force at a tick (the last at or before it), 127 when none.
 int32_t CC11Al(const TCanaleChiusure& canale, int64_t tick) {
     const auto dopo = std::upper_bound(canale.CC11.begin(), canale.CC11.end(), tick,
@@ -154,8 +142,7 @@ int32_t ChiudiFrase(const TContestoChiusure& ctx, TArrayEventi& traccia, const T
     const size_t prossima = ProssimaNotaOn(canale, f.IndiceOff);
     if (prossima != kNessuno && static_cast<float>(traccia[prossima].Tick - f.Fine) / tickMs < 180) return 0;
     if (ctx.Intenzione == nullptr) return 1;
-    const float secondi = SecondiAlTick(ctx, f.Fine);
-    if (!ctx.Intenzione(f.Canale, std::max(0.0, static_cast<double>(secondi) - 0.1))) return 1;
+    if (!ctx.Intenzione(f.Canale, std::max(0.0, SecondiAlTick(ctx.Secondi, f.Fine) - 0.1))) return 1;
     if (f.Pedale || durataMs < 120 || f.Velocita < 25) return 1;
     const float chiusuraMs = std::min(300.0f, 0.7f * durataMs);
     const int64_t tickChiusura = std::max<int64_t>(1, platform::Arrotonda(tickMs * chiusuraMs));

@@ -5,20 +5,13 @@
 #include <vector>
 
 #include "midi/correttore_profilo.h"
+#include "midi/mappa_tempo.h"
 
 namespace {
 
 void LeggiMappaTempo(TCorsaCorrettore& corsa) {
-    std::vector<std::pair<int64_t, int32_t>> voci;
-    for (const TArrayEventi& traccia : corsa.Tracce)
-        for (const TEventoMidi& e : traccia)
-            if (e.Tipo == 0xFF && e.TipoMeta == 0x51 && e.Dati.size() >= 3)
-                voci.emplace_back(e.Tick, e.Dati[0] * 65536 + e.Dati[1] * 256 + e.Dati[2]);
-    std::stable_sort(voci.begin(), voci.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [tick, tempo] : voci) {
-        corsa.MappaTempo.Tick.push_back(tick);
-        corsa.MappaTempo.Microsecondi.push_back(tempo);
-    }
+    for (const TArrayEventi& traccia : corsa.Tracce) AggiungiTempi(corsa.MappaTempo, traccia, TPayloadTempo::ptAlmenoTre);
+    OrdinaMappaTempo(corsa.MappaTempo);
 }
 
 // The first program of each channel in track order (not time order). Program 45 (pizzicato)

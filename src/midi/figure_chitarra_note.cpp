@@ -31,7 +31,7 @@ TNoteCanale NoteChiuse(const TNoteCanale& note) {
 }
 
 int64_t TickEntroMs(const TMappaTempo& mappa, int32_t divisione, double ms) {
-    int32_t piuVeloce = kTempoDiRiserva;
+    int32_t piuVeloce = kTempoPredefinito;
     for (const int32_t tempo : mappa.Microsecondi)
         if (tempo > 0) piuVeloce = std::min(piuVeloce, tempo);
     return static_cast<int64_t>(std::ceil(ms * 1000.0 * divisione / piuVeloce)) + 1;

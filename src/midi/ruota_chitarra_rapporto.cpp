@@ -2,20 +2,15 @@
 #include <string>
 
 #include "midi/correttore_tipi.h"
+#include "midi/mappa_tempo.h"
 #include "midi/ruota_chitarra.h"
 #include "platform/formato_numeri.h"
 
+// Only report lines ask, a few per song: the map's table is built for each.
 double SecondiDaTick(const TMappaTempo& mappa, int32_t divisione, int64_t tick) {
-    const double ticksPerSecondo = (divisione > 0 ? divisione : 480) * 1e6;
-    double secondi = 0.0;
-    int64_t da = 0;
-    int32_t tempo = kTempoDiRiserva;
-    for (size_t k = 0; k < mappa.Tick.size() && mappa.Tick[k] <= tick; ++k) {
-        secondi += static_cast<double>(mappa.Tick[k] - da) * tempo / ticksPerSecondo;
-        da = mappa.Tick[k];
-        if (mappa.Microsecondi[k] > 0) tempo = mappa.Microsecondi[k];
-    }
-    return secondi + static_cast<double>(tick - da) * tempo / ticksPerSecondo;
+    const TSecondiTempo tempi =
+        SecondiTempo(mappa, divisione > 0 ? divisione : 480, TTempoNullo::tnPrecedente, TOrdineDivisioni::odProdotto);
+    return SecondiAlTick(tempi, tick);
 }
 
 std::string DueDecimali(double valore) { return platform::FormatFloat("0.00", valore); }

@@ -3,22 +3,6 @@
 #include <algorithm>
 
 #include "midi/traccia_midi.h"
-#include "platform/arrotonda.h"
-
-int32_t TempoAlTick(const TMappaTempo& mappa, int64_t tick) {
-    const auto dopo = std::upper_bound(mappa.Tick.begin(), mappa.Tick.end(), tick);
-    if (dopo == mappa.Tick.begin()) return kTempoDiRiserva;
-    const int32_t tempo = mappa.Microsecondi[static_cast<size_t>(dopo - mappa.Tick.begin() - 1)];
-    return tempo > 0 ? tempo : kTempoDiRiserva;
-}
-
-double MsTraTick(const TMappaTempo& mappa, int32_t divisione, int64_t a, int64_t b) {
-    return static_cast<double>(b - a) * TempoAlTick(mappa, a) / divisione / 1000.0;
-}
-
-int64_t TickDaMs(const TMappaTempo& mappa, int32_t divisione, double ms, int64_t tick) {
-    return platform::Arrotonda(static_cast<double>(divisione) * ms * 1000.0 / TempoAlTick(mappa, tick));
-}
 
 bool AggiornaRangeBend(TRangeBend& range, const TEventoMidi& e) {
     if (e.Tipo != 0xB0) return false;

@@ -3,29 +3,10 @@
 #include <vector>
 
 #include "midi/evento_midi.h"
+#include "midi/mappa_tempo.h"
 
-// Time and pitch-wheel helpers shared by the passes of the expression corrector.
-
-// Every tempo event of a song: ticks ascending (equal ticks in track order) and the
-// microseconds per quarter note of each, in two parallel arrays.
-struct TMappaTempo {
-    std::vector<int64_t> Tick;
-    std::vector<int32_t> Microsecondi;
-};
-
-inline constexpr int32_t kTempoDiRiserva = 500000;
-
-// Tempo of the last entry at or before the tick; 500000 when none, or when that entry
-// holds a value that is not a usable tempo.
-int32_t TempoAlTick(const TMappaTempo& mappa, int64_t tick);
-
-// Milliseconds from tick a to tick b at the tempo in force at a (negative when b is
-// earlier).
-double MsTraTick(const TMappaTempo& mappa, int32_t divisione, int64_t a, int64_t b);
-
-// Ticks that the given milliseconds last at the tempo in force at the tick, rounded to the
-// nearest with ties to even.
-int64_t TickDaMs(const TMappaTempo& mappa, int32_t divisione, double ms, int64_t tick);
+// Pitch-wheel helpers shared by the passes of the expression corrector (their time helpers
+// are those of the tempo map).
 
 inline constexpr uint8_t kTipoBend = 0xE0;
 inline constexpr int32_t kCentroBend = 8192;

@@ -54,9 +54,9 @@ TBranoReale PreparaBrano(const std::string& percorso) {
     b.Durata = DurataMidiSecondi(percorso);
     midi_taglio::TFileTempi file;
     if (b.Durata <= 1 || !midi_taglio::LeggiFileTempi(percorso, file)) return b;
-    b.CambiTempo = file.Tempi.size();
+    b.CambiTempo = file.Tempi.Tick.size();
     uint32_t tempoMassimo = 500000;
-    for (const midi_taglio::TTempo& t : file.Tempi) tempoMassimo = std::max(tempoMassimo, t.Tempo);
+    for (const int32_t t : file.Tempi.Microsecondi) tempoMassimo = std::max(tempoMassimo, static_cast<uint32_t>(t));
     b.Tolleranza = 0.5 * tempoMassimo / 1e6 / file.Divisione + 1e-6;
 
     b.SecondoTaglio = b.Durata / 2;

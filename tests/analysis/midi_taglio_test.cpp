@@ -145,41 +145,46 @@ TEST(DurataMidiSecondi, FollowsTheTempoMap) {
     EXPECT_EQ(DurataMidiSecondi(cartella.file("missing.mid")), -1);
 }
 
-TEST(SecondiATick, RoundsToEvenAndStopsAtTheLastTick) {
-    const midi_taglio::TArrTempi tempi = {{480, 250000}, {480, 1000000}};
+// The rounding and the segment search are the tempo map's (tests/midi/mappa_tempo_test.cpp);
+// here what the cut routines add: the last tick as the limit, a tempo of 0 kept as written.
+TEST(SecondiATick, StopsAtTheLastTick) {
+    const midi_taglio::TArrTempi tempi{{480, 480}, {250000, 1000000}};
     // 480 ticks at 120 bpm (0.5 s), then one tick every 1/480 s.
     EXPECT_EQ(midi_taglio::SecondiATick(tempi, 480, 10000, 0.25), 240);
-    EXPECT_EQ(midi_taglio::SecondiATick(tempi, 480, 10000, 0.5), 480);
     EXPECT_EQ(midi_taglio::SecondiATick(tempi, 480, 10000, 1.5), 960);
     EXPECT_EQ(midi_taglio::SecondiATick({}, 128, 10000, 5 / 512.0), 2);  // 2.5 ticks: to even
-    EXPECT_EQ(midi_taglio::SecondiATick({}, 128, 10000, 7 / 512.0), 4);
     EXPECT_EQ(midi_taglio::SecondiATick(tempi, 480, 700, 100), 700);
     EXPECT_EQ(midi_taglio::SecondiATick({}, 96, 700, 1e300), 700);
-    EXPECT_EQ(midi_taglio::SecondiATick({{0, 0}}, 96, 700, 1), 700);  // a tempo of 0 never ends
+    EXPECT_EQ(midi_taglio::SecondiATick({{0}, {0}}, 96, 700, 1), 700);  // a tempo of 0 never ends
     EXPECT_DOUBLE_EQ(midi_taglio::TickASecondi(tempi, 480, 960), 1.5);
     EXPECT_DOUBLE_EQ(midi_taglio::TickASecondi(tempi, 480, 480), 0.5);
+    EXPECT_DOUBLE_EQ(midi_taglio::TickASecondi({{480}, {0}}, 480, 960), 0.5);
 }
 
 TEST(TabellaTempi, GivesTheSameSecondsAsTheWalk) {
     midi_taglio::TArrTempi tempi;
-    for (int i = 0; i < 200; ++i) tempi.push_back({i * 37 + (i % 3 == 0 ? 0 : 5), 300000u + static_cast<uint32_t>(i * 7919 % 400000)});
-    tempi.push_back({tempi.back().Tick, 123457});
-    const midi_taglio::TTabellaTempi tabella = midi_taglio::CostruisciTabellaTempi(tempi, 192);
+    for (int i = 0; i < 200; ++i) {
+        tempi.Tick.push_back(i * 37 + (i % 3 == 0 ? 0 : 5));
+        tempi.Microsecondi.push_back(300000 + i * 7919 % 400000);
+    }
+    tempi.Tick.push_back(tempi.Tick.back());
+    tempi.Microsecondi.push_back(123457);
+    const TSecondiTempo tabella = midi_taglio::SecondiTempi(tempi, 192);
     for (int64_t tick = 0; tick < 8000; tick += 3) {
         // The walk of the timing routine, step by step.
         double secondi = 0;
         uint32_t tempo = 500000;
         int64_t inizio = 0;
-        for (const midi_taglio::TTempo& t : tempi) {
-            if (t.Tick >= tick) break;
-            if (t.Tick > inizio) {
-                secondi += static_cast<double>(t.Tick - inizio) * tempo / 1'000'000.0 / 192;
-                inizio = t.Tick;
+        for (size_t k = 0; k < tempi.Tick.size() && tempi.Tick[k] < tick; ++k) {
+            if (tempi.Tick[k] > inizio) {
+                secondi += static_cast<double>(tempi.Tick[k] - inizio) * tempo / 1'000'000.0 / 192;
+                inizio = tempi.Tick[k];
             }
-            tempo = t.Tempo;
+            tempo = static_cast<uint32_t>(tempi.Microsecondi[k]);
         }
         secondi += static_cast<double>(tick - inizio) * tempo / 1'000'000.0 / 192;
-        ASSERT_EQ(midi_taglio::SecondiDaTabella(tabella, tick), secondi) << tick;
+        ASSERT_EQ(SecondiAlTick(tabella, tick), secondi) << tick;
+        ASSERT_EQ(midi_taglio::TickASecondi(tempi, 192, tick), secondi) << tick;
     }
 }
 

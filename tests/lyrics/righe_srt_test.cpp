@@ -16,8 +16,8 @@ TEST(TickInMs, MappaDeiTempi) {
     using testi_prova::Tempo;
     TArrayEventi eventi = {Tempo(0, 0), Tempo(960, 1000000), Meta(1000, 0x51, {0x01, 0x02})};
     const TMappaTempiTesti mappa = MappaTempiTesti(eventi, 480);
-    ASSERT_EQ(mappa.Tempi.size(), 2u);
-    EXPECT_EQ(mappa.Tempi[0].Tempo, 500000u);
+    ASSERT_EQ(mappa.Tempi.Tick.size(), 2u);
+    EXPECT_EQ(mappa.Tempi.Microsecondi[0], 500000);
     EXPECT_EQ(TickInMs(mappa, 960), 1000);
     EXPECT_EQ(TickInMs(mappa, 1440), 2000);
     EXPECT_EQ(TickInMs(mappa, 12), 12);  // 12.5 ms: ties to even

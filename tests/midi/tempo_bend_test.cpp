@@ -10,35 +10,6 @@ namespace {
 using midi_eventi::Bend;
 using midi_eventi::Controllo;
 
-TEST(TempoBend, TempoAlTickTakesTheLastEntryAtOrBeforeTheTick) {
-    // Two entries at tick 960: the later one in track order wins; a zero tempo falls back.
-    const TMappaTempo mappa{{480, 960, 960, 2000}, {400000, 300000, 250000, 0}};
-    struct Caso { int64_t tick; int32_t atteso; };
-    for (const Caso c : {Caso{0, 500000}, Caso{479, 500000}, Caso{480, 400000}, Caso{959, 400000},
-                         Caso{960, 250000}, Caso{1999, 250000}, Caso{2000, 500000}, Caso{-5, 500000}})
-        EXPECT_EQ(TempoAlTick(mappa, c.tick), c.atteso) << c.tick;
-    EXPECT_EQ(TempoAlTick(TMappaTempo{}, 100), 500000);
-}
-
-TEST(TempoBend, MsTraTickUsesTheTempoAtTheFirstTick) {
-    const TMappaTempo mappa{{480}, {250000}};
-    EXPECT_DOUBLE_EQ(MsTraTick(mappa, 480, 0, 480), 500.0);
-    EXPECT_DOUBLE_EQ(MsTraTick(mappa, 480, 0, 960), 1000.0);  // the later tempo is not used
-    EXPECT_DOUBLE_EQ(MsTraTick(mappa, 480, 480, 960), 250.0);
-    EXPECT_DOUBLE_EQ(MsTraTick(mappa, 480, 960, 480), -250.0);
-    EXPECT_DOUBLE_EQ(MsTraTick(mappa, 96, 0, 1), 500000.0 / 96 / 1000);
-}
-
-TEST(TempoBend, TickDaMsRoundsTiesToEven) {
-    const TMappaTempo mappa;  // 500000: one tick of division 480 lasts 1.0416 ms
-    EXPECT_EQ(TickDaMs(mappa, 480, 300.0, 0), 288);
-    EXPECT_EQ(TickDaMs(mappa, 480, 30.0, 0), 29);     // 28.8
-    EXPECT_EQ(TickDaMs(mappa, 1000, 2.5, 0), 5);      // exactly 5
-    EXPECT_EQ(TickDaMs(mappa, 100, 12.5, 0), 2);      // 2.5 -> 2
-    EXPECT_EQ(TickDaMs(mappa, 100, 17.5, 0), 4);      // 3.5 -> 4
-    EXPECT_EQ(TickDaMs(TMappaTempo{{0}, {1000000}}, 480, 1000.0, 10), 480);
-}
-
 TEST(TempoBend, BendValueWritingAndCentre) {
     TEventoMidi e = Bend(0, 3, 0, 0);
     EXPECT_EQ(ValoreBend(e), -8192);
