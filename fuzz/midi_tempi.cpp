@@ -8,8 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t dimensione) {
     midi_taglio::TFileTempi file;
     if (!midi_taglio::LeggiFileTempi(FileFuzz(dati, dimensione, ".mid"), file)) return 0;
-    const midi_taglio::TTabellaTempi tabella = midi_taglio::CostruisciTabellaTempi(file.Tempi, file.Divisione);
-    midi_taglio::SecondiDaTabella(tabella, file.UltimoTick);
+    const TSecondiTempo segmenti = midi_taglio::SecondiTempi(file.Tempi, file.Divisione);
+    SecondiAlTick(segmenti, file.UltimoTick);
     midi_taglio::TickASecondi(file.Tempi, file.Divisione, file.UltimoTick);
     return 0;
 }
