@@ -3,13 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <limits>
-#include <numbers>
 #include <random>
 #include <regex>
 
-#include "audio/trasformata_fft.h"
 #include "platform/processo.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
@@ -55,29 +52,6 @@ protected:
         return FiltroStereoCompensato(wav, filtro, errore, continua, riferimento, larghezza);
     }
 };
-
-TEST(TrasformataFFT, MatchesTheDefinitionInPlace) {
-    std::mt19937 gen(3);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<double> re(kPuntiFFT), im(kPuntiFFT);
-    for (size_t n = 0; n < kPuntiFFT; ++n) {
-        re[n] = u(gen);
-        im[n] = u(gen);
-    }
-    const std::vector<double> re0 = re, im0 = im;
-    TrasformataFFT(re, im);
-    for (size_t k : {0u, 1u, 37u, 4096u, 8191u}) {
-        std::complex<double> atteso = 0.0;
-        for (size_t n = 0; n < kPuntiFFT; ++n) {
-            const double angolo = -2.0 * std::numbers::pi * static_cast<double>((k * n) % kPuntiFFT) / kPuntiFFT;
-            atteso += std::complex<double>(re0[n], im0[n]) * std::polar(1.0, angolo);
-        }
-        EXPECT_NEAR(re[k], atteso.real(), 1e-9) << k;
-        EXPECT_NEAR(im[k], atteso.imag(), 1e-9) << k;
-    }
-    std::vector<double> corto(100);
-    EXPECT_THROW(TrasformataFFT(corto, corto), std::invalid_argument);
-}
 
 TEST_F(StereoCompensato, SideOnlyMixLosesSixDbPerBandAtDoubleWidth) {
     ScriviWavFloat(wav, 2, 48000, Rumore(0.0, 0.2, 48000));

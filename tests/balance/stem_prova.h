@@ -1,7 +1,9 @@
 #pragma once
 // Small songs, grids and float stems for the tests of the SFZ reference, the limiter step and
 // the cymbal control.
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -42,8 +44,12 @@ inline void AggiungiNote(TArrayEventi& eventi, uint8_t canale, int32_t n, uint8_
 inline void ScriviMidi(const std::string& percorso, TArrayEventi eventi) {
     std::vector<uint8_t> traccia;
     ScriviChunkTraccia(traccia, eventi);
-    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0};
-    file.insert(file.end(), traccia.begin(), traccia.end());
+    static constexpr uint8_t kTesta[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0};
+    // Sized once and copied into: GCC 12 at -O2 reports a bogus out-of-bounds copy
+    // (-Warray-bounds) when a vector made from the header's initializer list grows by the track.
+    std::vector<uint8_t> file(sizeof kTesta + traccia.size());
+    std::copy(std::begin(kTesta), std::end(kTesta), file.begin());
+    std::copy(traccia.begin(), traccia.end(), file.begin() + sizeof kTesta);
     ScriviFile(percorso, file);
 }
 

@@ -332,8 +332,10 @@ TEST(ProcessoTest, CancelFromThePerTurnCallbackAndTimeLimit) {
     OpzioniAttesa attesa;
     attesa.annulla = &annulla;
     attesa.attesaFermaMs = 100;
+    // Turns count once the child has said its process id, which it does only after setting
+    // SIGTERM aside: a slow start (a loaded machine, a sanitizer) must not meet the SIGTERM.
     attesa.perGiro = [&] {
-        if (++giri == 3) annulla = true;
+        if (annullato.Uscita().find('\n') != std::string::npos && ++giri == 3) annulla = true;
     };
     EXPECT_EQ(AttendiProcesso(annullato, attesa), EsitoAttesa::Annullato);
     EXPECT_EQ(giri, 3);
