@@ -67,7 +67,7 @@ TBlocchiWav::TBlocchiWav(const std::string& percorso) {
 }
 
 void TBlocchiWav::LeggiTesta() {
-    uint8_t testa[12];
+    uint8_t testa[12] = {};
     const size_t letti = fine_ > 0 ? leggi_(0, testa, sizeof testa) : 0;
     const char* lettere = reinterpret_cast<const char*>(testa);
     idFile_.assign(lettere, std::min<size_t>(letti, 4));
