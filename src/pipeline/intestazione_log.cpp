@@ -1,6 +1,5 @@
 #include "pipeline/intestazione_log.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -11,6 +10,7 @@
 #include "settings/impostazioni_effettive.h"
 #include "services/log_diagnosi.h"
 #include "platform/tempo.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string MidiEspanso(const std::string& midi) {
 }  // namespace
 
 void ApriLogDiagnosiBrano(const std::string& Midi) {
-    if (std::any_of(Midi.begin(), Midi.end(), [](char c) { return static_cast<unsigned char>(c) > ' '; })) {
+    if (!TestoVuoto(Midi)) {
         ImpostaSorgenteRuoli(Midi);
         StatoMidiCorrector.HookIntenzioneFiati = ConsentiIntenzioneRuolo;
     }

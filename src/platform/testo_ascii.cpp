@@ -26,3 +26,7 @@ bool UgualiSenzaMaiuscole(std::string_view a, std::string_view b) {
 std::string EstensioneMinuscola(const std::string& percorso) {
     return MinuscoleAscii(std::filesystem::path(percorso).extension().string());
 }
+
+bool TestoVuoto(std::string_view testo) {
+    return std::all_of(testo.begin(), testo.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}

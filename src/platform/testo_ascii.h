@@ -22,3 +22,7 @@ bool UgualiSenzaMaiuscole(std::string_view a, std::string_view b);
 // programs match against ".sfz", ".sf2", ".mid" or ".mp3" in any letter case. "" when the
 // name has none; a name that only begins with a dot (".sfz") has none either.
 std::string EstensioneMinuscola(const std::string& percorso);
+
+// True when the text holds nothing but blanks and control bytes (every byte at or below ' '),
+// as a name typed with stray spaces counts as no name.
+bool TestoVuoto(std::string_view testo);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/testo_ascii.h"
 #include "services/sidecar.h"
 
 std::atomic<bool> PreascoltoInPreparazione{false};
@@ -53,13 +54,6 @@ std::string OraConMillisecondi() {
     return OraLocale(std::chrono::system_clock::to_time_t(adesso)) + millesimi;
 }
 
-bool Vuoto(const std::string& testo) {
-    for (const char c : testo) {
-        if (static_cast<unsigned char>(c) > ' ') return false;
-    }
-    return true;
-}
-
 void AccodaRiga(const std::string& percorso, const std::string& riga) {
     const int fd = ::open(percorso.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return;
@@ -86,7 +80,7 @@ std::string PercorsoLogDiagnosi() {
 void ApriLogDiagnosi(const std::string& Midi) {
     std::lock_guard<std::mutex> blocco(BloccoLog());
     Percorso().clear();
-    if (Vuoto(Midi)) return;
+    if (TestoVuoto(Midi)) return;
     try {
         const std::string midi = fs::absolute(Midi).lexically_normal().string();
         const std::string cartella = CartellaFilesDelMidi(midi);
@@ -106,7 +100,7 @@ void LogDiagnosi(const std::string& Messaggio) {
 }
 
 std::string TestoCellaGriglia(const std::string& Testo) {
-    if (Vuoto(Testo)) return "(vuoto)";
+    if (TestoVuoto(Testo)) return "(vuoto)";
     const size_t barra = Testo.rfind('/');
     return barra == std::string::npos ? Testo : Testo.substr(barra + 1);
 }

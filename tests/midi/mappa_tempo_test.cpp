@@ -6,16 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "support/midi_builder.h"
 
-TEventoMidi Meta(int64_t tick, uint8_t tipo, std::vector<uint8_t> dati) {
-    TEventoMidi e;
-    e.Tick = tick;
-    e.Tipo = 0xFF;
-    e.TipoMeta = tipo;
-    e.Dati = std::move(dati);
-    return e;
-}
+namespace {
 
 TEventoMidi Tempo(int64_t tick, uint32_t microsecondi) {
     return Meta(tick, 0x51, {static_cast<uint8_t>(microsecondi >> 16), static_cast<uint8_t>(microsecondi >> 8),

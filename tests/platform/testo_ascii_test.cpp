@@ -53,3 +53,9 @@ TEST(TestoAscii, EstensioneMinuscolaDelNomeDelFile) {
     };
     for (const auto& [percorso, attesa] : casi) EXPECT_EQ(EstensioneMinuscola(percorso), attesa) << percorso;
 }
+
+TEST(TestoAscii, TestoVuotoSoloPerSpaziEControlli) {
+    const std::pair<const char*, bool> casi[] = {
+        {"", true}, {"   ", true}, {"\t\r\n ", true}, {" a ", false}, {"\xC3\xA0", false}, {"-", false}};
+    for (const auto& [testo, vuoto] : casi) EXPECT_EQ(TestoVuoto(testo), vuoto) << testo;
+}
