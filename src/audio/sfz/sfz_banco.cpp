@@ -36,9 +36,10 @@ bool CaricaBancoSfz(const std::string& percorso, TBancoSfz& banco, TAvvisiSfz& a
     if (!LeggiTestoSfz(percorso, testo, avvisi, errore)) return false;
     const std::filesystem::path cartella = std::filesystem::path(percorso).parent_path();
     std::map<std::string, size_t> slotPerPercorso;
+    TEreditatoConvertitoSfz ereditato;
     for (const TRegioneTestoSfz& t : testo.Regioni) {
         TRegioneSfz r;
-        if (!ConvertiRegioneSfz(t, r, avvisi)) continue;
+        if (!ConvertiRegioneSfz(t, r, avvisi, ereditato)) continue;
         const std::string file = PercorsoCampione(cartella, r);
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) {

@@ -193,21 +193,35 @@ bool SoloEtichetta(const std::string& nome) {
     return nome.ends_with("_label") || nome.starts_with("label_cc");
 }
 
+void LeggiOpcode(Conversione& c, const TOpcodeSfz& op) {
+    static const std::unordered_map<std::string, Lettore> kTabella = CreaTabella();
+    const auto it = kTabella.find(op.Nome);
+    if (it == kTabella.end()) {
+        if (!SoloEtichetta(op.Nome)) c.avvisi.Aggiungi("opcode non supportato ignorato: " + op.Nome);
+    } else if (!it->second(c, op.Valore)) {
+        c.avvisi.Aggiungi("valore non valido ignorato: " + op.Nome + "=" + op.Valore);
+    }
+}
+
 }  // namespace
 
-bool ConvertiRegioneSfz(const TRegioneTestoSfz& testo, TRegioneSfz& regione, TAvvisiSfz& avvisi) {
-    static const std::unordered_map<std::string, Lettore> kTabella = CreaTabella();
-    regione = {};
+bool ConvertiRegioneSfz(const TRegioneTestoSfz& testo, TRegioneSfz& regione, TAvvisiSfz& avvisi,
+                        TEreditatoConvertitoSfz& ereditato) {
+    const std::array<const TListaOpcodeSfz*, 3> liste = {testo.Ereditati[0].get(), testo.Ereditati[1].get(),
+                                                         testo.Ereditati[2].get()};
+    if (!ereditato.Pronto || ereditato.Liste != liste) {
+        ereditato.Liste = liste;
+        ereditato.Regione = {};
+        Conversione base{ereditato.Regione, avvisi};
+        for (const TListaOpcodeSfz* lista : liste)
+            if (lista) for (const TOpcodeSfz& op : *lista) LeggiOpcode(base, op);
+        ereditato.Suonabile = base.suonabile;
+        ereditato.Pronto = true;
+    }
+    regione = ereditato.Regione;
     if (testo.CartellaPredefinita) regione.CartellaPredefinita = *testo.CartellaPredefinita;
-    Conversione c{regione, avvisi};
-    PerOgniOpcodeSfz(testo, [&](const TOpcodeSfz& op) {
-        const auto it = kTabella.find(op.Nome);
-        if (it == kTabella.end()) {
-            if (!SoloEtichetta(op.Nome)) avvisi.Aggiungi("opcode non supportato ignorato: " + op.Nome);
-        } else if (!it->second(c, op.Valore)) {
-            avvisi.Aggiungi("valore non valido ignorato: " + op.Nome + "=" + op.Valore);
-        }
-    });
+    Conversione c{regione, avvisi, ereditato.Suonabile};
+    for (const TOpcodeSfz& op : testo.Opcode) LeggiOpcode(c, op);
     if (regione.Campione.empty()) {
         avvisi.Aggiungi("regione senza sample saltata");
         return false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,7 +56,19 @@ struct TRegioneSfz {
     std::optional<int64_t> OffBy;
 };
 
+// What the inherited headers of a region convert to. Regions under the same headers start
+// from it instead of reading those headers again: a <global> of thousands of opcodes over
+// thousands of regions is read once.
+struct TEreditatoConvertitoSfz {
+    std::array<const TListaOpcodeSfz*, 3> Liste{};
+    TRegioneSfz Regione;
+    bool Suonabile = true;
+    bool Pronto = false;
+};
+
 // The region of the opcode list, a later opcode of a name overriding an earlier one. Opcodes
 // the renderer does not play and values it cannot read are warnings (one line each); false,
 // with a warning, for a region it cannot play at all (no sample, an unplayed trigger).
-bool ConvertiRegioneSfz(const TRegioneTestoSfz& testo, TRegioneSfz& regione, TAvvisiSfz& avvisi);
+// `ereditato` is kept by the caller from one region to the next.
+bool ConvertiRegioneSfz(const TRegioneTestoSfz& testo, TRegioneSfz& regione, TAvvisiSfz& avvisi,
+                        TEreditatoConvertitoSfz& ereditato);

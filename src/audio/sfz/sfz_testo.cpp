@@ -38,6 +38,7 @@ struct Lettura {
     std::map<std::string, std::string, std::less<>> definizioni;
     size_t nomeMassimo = 0;  // the longest defined name
     int inclusioni = 0;
+    std::vector<std::filesystem::path> aperti;  // the file being read and the files that include it
     size_t testoLetto = 0, opcodeEspansi = 0, byteEspansi = 0;
     std::string errore;  // over a limit: the reading stops
 };
@@ -234,10 +235,30 @@ std::string_view Parola(std::string_view riga, size_t& i) {
 
 void ElaboraFile(Lettura& l, const std::filesystem::path& percorso, int profondita, const std::string& testo);
 
+// The same file however it is named: links and "..", resolved as far as the path exists.
+std::filesystem::path Identita(const std::filesystem::path& percorso) {
+    std::error_code ec;
+    std::filesystem::path r = std::filesystem::weakly_canonical(percorso, ec);
+    return ec ? std::filesystem::absolute(percorso, ec).lexically_normal() : r;
+}
+
+// A file read while it is still being read would repeat itself until a limit stops it.
+void ElaboraInclusione(Lettura& l, const std::filesystem::path& percorso, std::filesystem::path identita, int profondita,
+                       const std::string& testo) {
+    l.aperti.push_back(std::move(identita));
+    ElaboraFile(l, percorso, profondita, testo);
+    l.aperti.pop_back();
+}
+
 void Includi(Lettura& l, const std::filesystem::path& cartella, const std::string& nome, int profondita) {
     std::string relativo = nome;
     std::replace(relativo.begin(), relativo.end(), '\\', '/');
     const std::filesystem::path percorso = cartella / relativo;
+    std::filesystem::path identita = Identita(percorso);
+    if (std::find(l.aperti.begin(), l.aperti.end(), identita) != l.aperti.end()) {
+        l.avvisi.Aggiungi("include ricorsivo ignorato: " + percorso.string());
+        return;
+    }
     if (profondita >= kProfonditaInclusioni) {
         l.avvisi.Aggiungi("include troppo annidato ignorato: " + percorso.string());
         return;
@@ -254,7 +275,8 @@ void Includi(Lettura& l, const std::filesystem::path& cartella, const std::strin
         l.avvisi.Aggiungi("include non di testo ignorato: " + percorso.string());
         return;
     }
-    if (ContaTesto(l, byte.size())) ElaboraFile(l, percorso, profondita + 1, std::string(byte.begin(), byte.end()));
+    if (ContaTesto(l, byte.size())) ElaboraInclusione(l, percorso, std::move(identita), profondita + 1,
+                                                    std::string(byte.begin(), byte.end()));
 }
 
 // A directive at riga[i] ('#'); returns where the line goes on.
@@ -346,7 +368,7 @@ bool LeggiTestoSfz(const std::string& percorso, TTestoSfz& testo, TAvvisiSfz& av
         return false;
     }
     Lettura l{testo, avvisi, percorso};
-    if (ContaTesto(l, byte.size())) ElaboraFile(l, percorso, 0, std::string(byte.begin(), byte.end()));
+    if (ContaTesto(l, byte.size())) ElaboraInclusione(l, percorso, Identita(percorso), 0, std::string(byte.begin(), byte.end()));
     ChiudiRegione(l);
     if (l.errore.empty()) return true;
     testo = {};

@@ -25,20 +25,12 @@ struct TRegioneTestoSfz {
     std::shared_ptr<const std::string> CartellaPredefinita;  // default_path in force where the region was written
 };
 
-// Each inherited opcode in order, then the region's own.
-template <typename F>
-void PerOgniOpcodeSfz(const TRegioneTestoSfz& regione, F&& f) {
-    for (const auto& lista : regione.Ereditati)
-        if (lista) for (const TOpcodeSfz& op : *lista) f(op);
-    for (const TOpcodeSfz& op : regione.Opcode) f(op);
-}
-
 struct TTestoSfz {
     std::vector<TRegioneTestoSfz> Regioni;
 };
 
-// Includes nest at most this deep (a deeper one is a warning), so that a file including
-// itself ends.
+// Includes of distinct files nest at most this deep (a deeper one is a warning); a file that
+// includes itself, directly or through others, is a warning and is read once.
 constexpr int kProfonditaInclusioni = 16;
 // What one bank may grow to once expanded. A few hundred bytes can include themselves into
 // millions of regions, or put thousands of inherited opcodes under thousands of regions;

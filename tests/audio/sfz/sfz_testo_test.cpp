@@ -99,11 +99,24 @@ const std::vector<TCasoTesto> kCasi = {
      {"a.wav"},
      {"a.wav k60-60@60 v0-127 vol-6", "a.wav k62-62@62 v0-127 vol-6"},
      {"include mancante o illeggibile ignorato: <dir>/manca.sfz"}},
-    {"un file che include se' stesso si ferma alla profondita' massima",
-     {{"banco.sfz", "<region> sample=a.wav key=60\n#include \"banco.sfz\"\n"}},
+    {"un file che include se' stesso, anche attraverso un altro file o un altro nome, e' letto una volta",
+     {{"banco.sfz", "<region> sample=a.wav key=60\n#include \"parti/altro.sfz\"\n#include \"banco.sfz\"\n"},
+      {"parti/altro.sfz", "<region> sample=a.wav key=61\n#include \"../parti/../banco.sfz\"\n#include \"altro.sfz\"\n"}},
+     {"a.wav"},
+     {"a.wav k60-60@60 v0-127", "a.wav k61-61@61 v0-127"},
+     {"include ricorsivo ignorato: <dir>/parti/../parti/../banco.sfz", "include ricorsivo ignorato: <dir>/parti/altro.sfz",
+      "include ricorsivo ignorato: <dir>/banco.sfz"}},
+    {"una catena di file diversi si ferma alla profondita' massima", [] {
+         std::vector<std::pair<std::string, std::string>> file;
+         for (int i = 0; i <= kProfonditaInclusioni + 1; ++i) {
+             const std::string nome = i == 0 ? "banco.sfz" : "f" + std::to_string(i) + ".sfz";
+             file.push_back({nome, "<region> sample=a.wav key=60\n#include \"f" + std::to_string(i + 1) + ".sfz\"\n"});
+         }
+         return file;
+     }(),
      {"a.wav"},
      std::vector<std::string>(kProfonditaInclusioni + 1, "a.wav k60-60@60 v0-127"),
-     {"include troppo annidato ignorato: <dir>/banco.sfz"}},
+     {"include troppo annidato ignorato: <dir>/f" + std::to_string(kProfonditaInclusioni + 1) + ".sfz"}},
     {"un nome di #define oltre 64 caratteri e' ignorato",
      {{"banco.sfz", "#define $" + std::string(64, 'K') + " 60\n<region> sample=a.wav key=$" + std::string(64, 'K') + "\n"}},
      {"a.wav"},
@@ -207,9 +220,7 @@ TEST(TestoSfz, LeRegioniCondividonoLeIntestazioniEreditate) {
     ASSERT_NE(letto.Regioni.back().Ereditati[2], prima.Ereditati[2]) << "a new <group> is a new list";
     EXPECT_EQ(letto.Regioni.back().Ereditati[2]->front().Valore, "-6");
     EXPECT_EQ(prima.Ereditati[2]->front().Valore, "-3") << "the earlier regions keep their group";
-    size_t visti = 0;
-    PerOgniOpcodeSfz(letto.Regioni[5], [&](const TOpcodeSfz&) { ++visti; });
-    EXPECT_EQ(visti, 4000u + 1 + 2);
+    EXPECT_EQ(letto.Regioni[5].Opcode.size(), 2u) << "the region's own: sample and key";
 }
 
 // Small files that expand past any real bank: the load ends with an error that names the
@@ -222,20 +233,30 @@ TEST(BancoSfz, BanchiOltreILimitiSonoErrori) {
     };
     std::string globale = "<global>";
     for (int i = 0; i < 8192; ++i) globale += " lokey=" + std::to_string(i % 100);
+    // Files f1 .. fN, each including the next twice: 2^N readings without a cycle.
+    const auto catena = [](int livelli, const std::string& corpo) {
+        std::vector<std::pair<std::string, std::string>> file;
+        for (int i = 1; i <= livelli; ++i) {
+            const std::string prossimo = "#include \"f" + std::to_string(i + 1) + ".sfz\"\n";
+            file.push_back({"f" + std::to_string(i) + ".sfz", corpo + (i < livelli ? prossimo + prossimo : "")});
+        }
+        return file;
+    };
     struct Caso {
         const char* nome;
         std::string testo;
         const char* limite;
+        std::vector<std::pair<std::string, std::string>> altri = {};
     };
     const std::vector<Caso> casi = {
         {"4,096 regioni sotto un <global> di 8,192 opcode (64 KB)",
          globale + "\n" + ripeti("<region> sample=a.wav\n", 4096), "10000000 opcode (contando quelli ereditati)"},
-        {"un file di 2 KB che include se' stesso due volte",
-         ripeti("<region> sample=a.wav key=60\n", 80) + "#include \"banco.sfz\"\n#include \"banco.sfz\"\n",
-         "1000 #include"},
-        {"un file di 64 KB che include se' stesso due volte",
-         "<region> sample=a.wav\n//" + std::string(65536, 'x') + "\n#include \"banco.sfz\"\n#include \"banco.sfz\"\n",
-         "16777216 byte di testo"},
+        {"file di 2 KB che includono due volte il successivo, 12 livelli",
+         ripeti("<region> sample=a.wav key=60\n", 80) + "#include \"f1.sfz\"\n#include \"f1.sfz\"\n",
+         "1000 #include", catena(12, ripeti("<region> sample=a.wav key=60\n", 80))},
+        {"file di 64 KB che includono due volte il successivo, 9 livelli",
+         "<region> sample=a.wav\n#include \"f1.sfz\"\n#include \"f1.sfz\"\n",
+         "16777216 byte di testo", catena(9, "<region> sample=a.wav\n//" + std::string(65536, 'x') + "\n")},
         {"200,001 regioni", ripeti("<region>sample=a.wav\n", kMassimoRegioniSfz + 1), "200000 regioni"},
         {"#define fatti di #define che raddoppiano", [] {
              std::string t = "#define $A0 xxxxxxxxxxxxxxxx\n";
@@ -251,6 +272,7 @@ TEST(BancoSfz, BanchiOltreILimitiSonoErrori) {
     for (const Caso& c : casi) {
         CartellaTest dir;
         Scrivi(dir, "banco.sfz", c.testo);
+        for (const auto& [nome, testo] : c.altri) Scrivi(dir, nome, testo);
         Scrivi(dir, "a.wav", "finto");
         TBancoSfz banco;
         TAvvisiSfz avvisi;
