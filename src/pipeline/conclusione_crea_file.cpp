@@ -3,6 +3,7 @@
 #include "services/archivio.h"
 #include "services/log_diagnosi.h"
 #include "lyrics/srt_dopo_mp3.h"
+#include "pipeline/cache_preascolto.h"
 #include "pipeline/fine_export.h"
 #include "pipeline/lavoro_crea_file.h"
 
@@ -20,6 +21,10 @@ void ConcludiCreaFile(TLavoroCreaFile& l, const std::string& messaggioMix) {
     AvanzamentoCreaFile(l, 100);
     StatoCreaFile(l, "Completato!");
     LogStatoFile("file creato", l.Uscita);
+    // The balance just measured serves the corrected-MIDI export while nothing changes.
+    const TFinestraCreaFile& f = *l.Finestra;
+    SalvaBilanciamentoDaExport(l.Midi, l.Sf2, f.MotoreCorrente ? f.MotoreCorrente() : l.Motore, l.PercorsoIni,
+                               f.ControlliFirma ? f.ControlliFirma() : TControlliFirma{});
     RegistraBrano(l.Midi);
     const std::string statoTesti = SrtAutomaticoDopoMp3(l.Midi, l.Uscita, GuidaPerSottotitoli(l.Midi));
     RegistraMedia(l.Uscita, arMP3);

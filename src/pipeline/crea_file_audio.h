@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/cache_preascolto.h"
 #include "services/log_diagnosi.h"
 
 // "Crea File Audio": the chosen MIDI/KAR song and SoundFont become a mastered MP3
@@ -47,6 +48,8 @@ struct TFinestraCreaFile {
     std::function<void(int32_t)> Avanzamento;         // ProgressBar1 position 0..100
     std::function<void(bool)> AggiornaStato;          // inputs off while busy
     std::function<int32_t()> MotoreCorrente;          // RadioGroupMotore now, read at dispatch
+    // The controls of the preview signature, read when the balance is stored at the end.
+    std::function<TControlliFirma()> ControlliFirma;
     // The end of a successful run (message, MP3, MIDI); FineExportConProposta when empty.
     std::function<void(const std::string&, const std::string&, const std::string&)> FineExport;
 };

@@ -27,7 +27,9 @@
 #include "audio/stato_mixer.h"
 #include "balance/regole_volume.h"
 #include "midi/stato_midi.h"
+#include "pipeline/cache_preascolto.h"
 #include "pipeline/griglia_canali.h"
+#include "platform/file_ini.h"
 #include "platform/cartella_temp.h"
 #include "platform/cede_ui.h"
 #include "platform/processo.h"
@@ -372,9 +374,20 @@ TEST_F(CreaFile, Motore1CanaliNelMp3) {
     // The engine is read again at dispatch: a change made while the guards asked wins.
     controlli_.Motore = 0;
     finestra_.MotoreCorrente = [] { return 1; };
+    TControlliFirma firma;
+    firma.tb_volume = 77;
+    finestra_.ControlliFirma = [&firma] { return firma; };
     const auto temp = Elenco(platform::CartellaTemporanea());
     ASSERT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Completato)
         << ::testing::PrintToString(Messaggi());
+    // The balance of the export is stored for the corrected-MIDI export under the signature
+    // of the engine and controls at the end; no preview is named.
+    const platform::FileIni cache(PercorsoCachePreascolto(midi_));
+    EXPECT_EQ(cache.ReadSections(), std::vector<std::string>{"BilanciamentoAudio"});
+    EXPECT_EQ(cache.ReadString("BilanciamentoAudio", "Firma", ""),
+              FirmaPreascolto(1, midi_, sf2_, finestra_.PercorsoIni, firma));
+    EXPECT_TRUE(cache.ValueExists("BilanciamentoAudio", "RuoliCh16"));
+    EXPECT_NE(Log().find("bilanciamento: salvato anche per Esporta MIDI (export audio)"), std::string::npos);
     EXPECT_TRUE(Messaggi().empty());
     EXPECT_GT(fs::file_size(uscita_), 1000u);
     EXPECT_EQ(fine_.rfind(InizioMessaggio(1, uscita_), 0), 0u) << fine_;
