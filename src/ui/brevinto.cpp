@@ -408,6 +408,7 @@ void TFbrevinto::bt_creafileaudioClick() {
     finestra.Avanzamento = [this](int32_t posizione) { ProgressBar1->setValue(posizione); };
     finestra.AggiornaStato = [this](bool occupato) { AggiornaStato(occupato); };
     finestra.MotoreCorrente = [this] { return std::max(IndiceMotore(), 0); };
+    finestra.ControlliFirma = [this] { return ControlliFirma(); };
     // The job only reads the grid's banks, volumes, mutes and octaves, which the alignment
     // leaves alone, so the copy taken above stays valid.
     finestra.AllineaGriglia = [this] { AllineaGrigliaAlMotore(); };

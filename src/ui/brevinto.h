@@ -84,6 +84,8 @@ public:
     // The engine change of a click runs after the click has been processed.
     void RadioGroupMotoreClick(bool daClic);
     void ApplicaCambioMotore();
+    // The input controls as the preview signature reads them.
+    TControlliFirma ControlliFirma() const;
 
     // The job state shared by the window's jobs (InElaborazione, InRiproduzione,
     // RichiestaAnnullo).

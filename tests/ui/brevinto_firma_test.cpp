@@ -1,0 +1,115 @@
+#include "ui/brevinto.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QSlider>
+#include <QTableWidget>
+#include <filesystem>
+#include <memory>
+
+#include "analysis/stato_proteggi_canto.h"
+#include "pipeline/cache_preascolto.h"
+#include "platform/cede_ui.h"
+#include "services/cartelle.h"
+#include "support/ambiente_prova.h"
+#include "support/dialoghi_finti.h"
+#include "support/file_temp.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The window's controls as the preview signature reads them.
+class FirmaBrevinto : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir_.file("home/Music"));
+        ambiente_.Imposta("HOME", dir_.file("home"));
+        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
+        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
+        AzzeraCartelleZor();
+        finestra_ = std::make_unique<TFbrevinto>();
+    }
+    void TearDown() override {
+        finestra_.reset();
+        HookCedeUI = nullptr;
+        AzzeraStatoProteggiCanto();
+        AzzeraCartelleZor();
+        AzzeraStatoCachePreascolto();
+    }
+    TFirmaPreascolto Firma() const {
+        TIngressiFirma x;
+        x.Motore = 1;
+        x.Midi = dir_.file("canzone.mid");
+        x.PercorsoIni = finestra_->PercorsoIni;
+        x.Controlli = finestra_->ControlliFirma();
+        return CalcolaFirmaPreascolto(x);
+    }
+
+    CartellaTest dir_;
+    AmbienteProva ambiente_;
+    DialoghiFinti dialoghi_;
+    std::unique_ptr<TFbrevinto> finestra_;
+};
+
+TEST_F(FirmaBrevinto, OgniControlloDellaFinestraEntraNellaFirma) {
+    const TControlliFirma c = finestra_->ControlliFirma();
+    EXPECT_EQ(c.tb_volume, 90);
+    EXPECT_EQ(c.tb_drumintens, 90);
+    EXPECT_EQ(c.tb_chmute, 4);
+    EXPECT_EQ(c.RadioGroupMotore, 0);
+    EXPECT_EQ(c.cb_riverberoIR->Indice, 0);
+    EXPECT_TRUE(c.RispostaImpulso.empty());
+    ASSERT_TRUE(c.sg_canaliConfig.has_value());
+    EXPECT_EQ(c.sg_canaliConfig->Righe.size(), 18u);
+
+    const TFirmaPreascolto prima = Firma();
+    const auto cambia = [&](const char* nome, const std::function<void()>& azione, const std::function<void()>& indietro) {
+        SCOPED_TRACE(nome);
+        azione();
+        const TFirmaPreascolto dopo = Firma();
+        EXPECT_NE(dopo.Firma, prima.Firma);
+        EXPECT_EQ(ElencoCambiamentiPreascolto(prima.Dettagli, dopo.Dettagli), nome);
+        indietro();
+        // Away and back again: the first signature.
+        EXPECT_EQ(Firma().Firma, prima.Firma);
+    };
+    cambia("tb_tonalita", [&] { finestra_->tb_tonalita->setValue(1); }, [&] { finestra_->tb_tonalita->setValue(0); });
+    cambia("tb_volume", [&] { finestra_->tb_volume->setValue(50); }, [&] { finestra_->tb_volume->setValue(90); });
+    cambia("cb_riverbatt", [&] { finestra_->cb_riverbatt->toggle(); }, [&] { finestra_->cb_riverbatt->toggle(); });
+    const QString volume = finestra_->sg_canaliConfig->item(4, 3)->text();
+    cambia("sg_canaliConfig", [&] { finestra_->sg_canaliConfig->item(4, 3)->setText("80"); },
+           [&] { finestra_->sg_canaliConfig->item(4, 3)->setText(volume); });
+    cambia("tb_drumintens", [&] { finestra_->tb_drumintens->setValue(120); },
+           [&] { finestra_->tb_drumintens->setValue(90); });
+}
+
+// The controls are digested in one fixed order, whatever order the window keeps its
+// children in.
+TEST_F(FirmaBrevinto, OrdineDeiFigliIndifferente) {
+    const TFirmaPreascolto prima = Firma();
+    finestra_->sg_canaliConfig->raise();
+    finestra_->tb_volume->raise();
+    finestra_->cb_drumkit->lower();
+    finestra_->RadioGroupMotore->raise();
+    const TFirmaPreascolto dopo = Firma();
+    EXPECT_EQ(dopo.Firma, prima.Firma);
+    EXPECT_EQ(dopo.Dettagli, prima.Dettagli);
+}
+
+TEST_F(FirmaBrevinto, RispostaImpulsoDellaVoceScelta) {
+    // An impulse response of the test's own behind a new reverb item.
+    const std::string ir = dir_.file("sala.wav");
+    finestra_->cb_riverberoIR->addItem(QStringLiteral("Reverbero IR sala"));
+    finestra_->ListaIR.resize(static_cast<size_t>(finestra_->cb_riverberoIR->count()));
+    finestra_->ListaIR.back() = ir;
+    finestra_->cb_riverberoIR->setCurrentIndex(finestra_->cb_riverberoIR->count() - 1);
+    EXPECT_EQ(finestra_->ControlliFirma().RispostaImpulso, ir);
+    finestra_->cb_riverberoIR->setCurrentIndex(1);
+    EXPECT_TRUE(finestra_->ControlliFirma().RispostaImpulso.empty());
+}
+
+}  // namespace
