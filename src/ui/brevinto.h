@@ -8,6 +8,7 @@
 
 #include "pipeline/crea_file_audio.h"
 #include "pipeline/lettore_preascolto.h"
+#include "pipeline/stima_preascolto.h"
 #include "pipeline/ottava_bassi.h"
 #include "platform/processo.h"
 #include "platform/qt/controlli.h"
@@ -67,8 +68,10 @@ public:
     void RilanciaPreascoltoAuto(int64_t dati);
     // Places RilanciaPreascoltoAuto(0) on the event loop's queue.
     void AccodaRilancioPreascolto();
-    // The studio preview's status suffix, turning Label10 red while banks are missing.
+    // The studio preview's status suffix, turning Label10 red while banks are missing; the
+    // job code reaches Label10's colour through ColoreStatoLabel10.
     std::string TestoAvanzamentoPreascolto();
+    TColoreStato ColoreStatoLabel10();
     // "Pre-Ascolta" without a sender (bt_preascoltaClick); nothing while unset.
     std::function<void()> HookPreascolta;
     // The synced lyrics at a second of the played WAV; nothing while unset.

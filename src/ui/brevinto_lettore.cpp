@@ -78,7 +78,7 @@ void TFbrevinto::AccodaRilancioPreascolto() {
     platform::AccodaChiamata(this, [this] { RilanciaPreascoltoAuto(0); });
 }
 
-std::string TFbrevinto::TestoAvanzamentoPreascolto() {
+TColoreStato TFbrevinto::ColoreStatoLabel10() {
     TColoreStato colore;
     colore.Leggi = [this] {
         return static_cast<uint32_t>(Label10->palette().color(QPalette::WindowText).rgb()) & 0xFFFFFFu;
@@ -88,5 +88,10 @@ std::string TFbrevinto::TestoAvanzamentoPreascolto() {
         tavolozza.setColor(QPalette::WindowText, QColor::fromRgb(rgb));
         Label10->setPalette(tavolozza);
     };
+    return colore;
+}
+
+std::string TFbrevinto::TestoAvanzamentoPreascolto() {
+    const TColoreStato colore = ColoreStatoLabel10();
     return ::TestoAvanzamentoPreascolto(&colore);
 }
