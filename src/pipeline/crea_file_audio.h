@@ -2,11 +2,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "pipeline/cache_preascolto.h"
+#include "platform/processo.h"
 #include "services/log_diagnosi.h"
 
 // "Crea File Audio": the chosen MIDI/KAR song and SoundFont become a mastered MP3
@@ -18,8 +20,20 @@
 // The job state that the window shares with its jobs.
 struct TStatoJobBrevinto {
     bool InElaborazione = false;  // set only by "Crea File Audio"
-    bool InRiproduzione = false;  // a preview plays
+    bool InRiproduzione = false;  // a preview plays; cleared only by ForzaTerminazioneProcesso
     std::atomic<bool> RichiestaAnnullo{false};
+
+    // The preview player (pipeline/lettore_preascolto.h): the running ffplay, never more
+    // than one, and the WAV it plays (deleted when playback stops if EliminaFilePreascolto).
+    std::unique_ptr<platform::Processo> ProcessoFFplay;
+    std::string FilePreascolto;
+    bool EliminaFilePreascolto = false;
+    uint64_t TickAvvioRiproduzione = 0;     // ms tick at which the current ffplay run started
+    int32_t SecondoInizioRiproduzione = 0;  // its "-ss" second
+    int32_t DurataRiproduzioneSec = 0;      // whole seconds of FilePreascolto, 0 unknown
+    int32_t SecondoCorrente = 0;            // the clock's position in the WAV
+    // The working MIDI of a running engine-0 preview; the Stop button deletes it.
+    std::string MidiTempPreascolto;
 };
 
 // The window's controls as the job reads them at its start. A control the window does not

@@ -57,7 +57,7 @@ void PompaEventiUI() { QCoreApplication::processEvents(); }
 
 void TerminaProcessiAllUscita() {
     if (FBrevinto == nullptr) return;
-    FBrevinto->FermaProcessoInCorso();
+    FBrevinto->ForzaTerminazioneProcesso();
     FBrevinto = nullptr;
 }
 
@@ -93,6 +93,8 @@ TFbrevinto::TFbrevinto(QWidget* genitore)
 
 TFbrevinto::~TFbrevinto() {
     Job.RichiestaAnnullo = true;
+    // The widgets go with the window: only the player's state is reset.
+    ::ForzaTerminazioneProcesso(Job, TFinestraLettore{});
     TogliFinestraOperazioni(foBrevinto);
     if (FBrevinto == this) FBrevinto = nullptr;
 }
@@ -199,6 +201,7 @@ void TFbrevinto::CreaControlli() {
     bt_stoppreascolta->setObjectName(QStringLiteral("bt_stoppreascolta"));
     bt_stoppreascolta->setGeometry(Sc(240), Sc(300), Sc(100), Sc(36));
     connect(bt_stoppreascolta, &QPushButton::clicked, this, [this] { bt_stoppreascoltaClick(); });
+    CreaControlliLettore();
 
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
@@ -420,13 +423,13 @@ void TFbrevinto::bt_creafileaudioClick() {
     }
 }
 
-void TFbrevinto::bt_stoppreascoltaClick() { Job.RichiestaAnnullo = true; }
-
 void TFbrevinto::AggiornaStato(bool occupato) {
     for (QWidget* w : std::initializer_list<QWidget*>{tb_tonalita, tb_volume, tb_drumintens, tb_chmute, tb_chmute2ch,
                                                        f_midikar, f_sf2, bt_creafileaudio, RadioGroupMotore})
         w->setEnabled(!occupato);
     AggiornaDisponibilitaIR(occupato);
+    for (QWidget* w : {bt_indietro30, bt_avanti30})
+        if (w) w->setEnabled(occupato);
 }
 
 void TFbrevinto::FormDropFiles(const std::vector<std::string>& files) {
@@ -492,11 +495,9 @@ void TFbrevinto::FileNameEditChange(QObject* mittente) {
     AllineaComboBatteria();
 }
 
-void TFbrevinto::FermaProcessoInCorso() { ProcessoInCorso.Ferma(); }
-
 void TFbrevinto::FormClose() {
     Job.RichiestaAnnullo = true;
-    FermaProcessoInCorso();
+    ForzaTerminazioneProcesso();
 }
 
 void TFbrevinto::closeEvent(QCloseEvent* evento) {

@@ -1,10 +1,14 @@
 #pragma once
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "pipeline/crea_file_audio.h"
+#include "pipeline/lettore_preascolto.h"
+#include "pipeline/stima_preascolto.h"
 #include "pipeline/ottava_bassi.h"
 #include "platform/processo.h"
 #include "platform/qt/controlli.h"
@@ -19,10 +23,11 @@ class QProgressBar;
 class QPushButton;
 class QSlider;
 class QTableWidget;
+class QTimer;
 
 // The Brevinto window, the MIDI-to-audio tool. One instance lives from the start of the
 // program to its end and is only shown and hidden. It owns its job state: the busy flag
-// and the outside process it runs.
+// and the preview player with its clock.
 class TFbrevinto : public QWidget {
     Q_OBJECT
 public:
@@ -43,19 +48,34 @@ public:
     // The change handler of the file fields: a new song loads its channel grid.
     void FileNameEditChange(QObject* mittente);
 
-    // Closing only hides the window, after stopping its outside process.
+    // Closing only hides the window, after stopping the preview player.
     void FormClose();
-
-    // Stops the window's outside process when one runs.
-    void FermaProcessoInCorso();
-
-    // The outside process of the running job (at most one at a time).
-    platform::Processo ProcessoInCorso;
 
     // "Crea File Audio" on the song and SoundFont of the two file fields.
     void bt_creafileaudioClick();
-    // The Stop button: asks the running job to stop.
+    // The Stop button: asks the running job to stop, stops playback and resets the clock.
     void bt_stoppreascoltaClick();
+
+    // The preview player (brevinto_lettore.cpp); the jobs play through FinestraLettore().
+    TFinestraLettore FinestraLettore();
+    void bt_indietro30Click();
+    void bt_avanti30Click();
+    void TimerTempoTimer();
+    void AggiornaLabelTempo();
+    void SeekPreview(int32_t secondi);
+    void ForzaTerminazioneProcesso();
+    // Stops playback, then starts "Pre-Ascolta" again through HookPreascolta.
+    void RilanciaPreascoltoAuto(int64_t dati);
+    // Places RilanciaPreascoltoAuto(0) on the event loop's queue.
+    void AccodaRilancioPreascolto();
+    // The studio preview's status suffix, turning Label10 red while banks are missing; the
+    // job code reaches Label10's colour through ColoreStatoLabel10.
+    std::string TestoAvanzamentoPreascolto();
+    TColoreStato ColoreStatoLabel10();
+    // "Pre-Ascolta" without a sender (bt_preascoltaClick); nothing while unset.
+    std::function<void()> HookPreascolta;
+    // The synced lyrics at a second of the played WAV; nothing while unset.
+    std::function<void(double)> HookTestiSync;
     // Inputs off while a job runs, on again when it ends; the stop button stays usable.
     void AggiornaStato(bool occupato);
     // Dropped files: songs go into the MIDI field, banks into the SoundFont field.
@@ -87,8 +107,7 @@ public:
     // The input controls as the preview signature reads them.
     TControlliFirma ControlliFirma() const;
 
-    // The job state shared by the window's jobs (InElaborazione, InRiproduzione,
-    // RichiestaAnnullo).
+    // The job state shared by the window's jobs (busy, playing and cancel flags, the player).
     TStatoJobBrevinto Job;
     std::string PercorsoIni;
     // Full paths behind cb_riverberoIR; entries 0 and 1 (no reverb, algorithmic) are empty.
@@ -117,6 +136,10 @@ public:
     QTableWidget* sg_canaliConfig;
     QPushButton* bt_creafileaudio;
     QPushButton* bt_stoppreascolta;
+    QPushButton* bt_indietro30 = nullptr;
+    QPushButton* bt_avanti30 = nullptr;
+    QLabel* l_tempo = nullptr;
+    QTimer* TimerTempo = nullptr;
     QProgressBar* ProgressBar1;
     QLabel* Label10;
     QMenu* PopupMenu1;
@@ -135,6 +158,7 @@ private:
     TTestiGriglia TestiGriglia() const;
     void MostraGriglia(const TTestiGriglia& griglia);
     void CreaControlliBatteria();
+    void CreaControlliLettore();
 
     TMemoriaOttavaBassi memoriaBassi_;
     std::vector<std::string> kitSfz_;  // behind the drum-kit items from kPrimaVoceKitSfz on
@@ -149,6 +173,5 @@ extern TFbrevinto* FBrevinto;
 // The UI yield of the window's jobs: processes the pending events once.
 void PompaEventiUI();
 
-// At the end of the program: stops any outside process the window started and forgets the
-// window.
+// At the end of the program: stops the window's preview player and forgets the window.
 void TerminaProcessiAllUscita();
