@@ -244,7 +244,7 @@ std::string ElencoCambiamentiPreascolto(const std::string& salvato, const std::s
     return elenco;
 }
 
-bool RiproduciPreascoltoPronto(const std::string& wav, const TAvvioRiproduzione& avvio) {
+bool RiproduciPreascoltoPronto(const std::string& wav, const TAvviaRiproduzioneCache& avvio) {
     if (!avvio || !platform::FileEsiste(RisolviPercorsoEseguibile(PathFFplay, "ffplay"))) return false;
     try {
         return avvio(wav, "ffplay riproduce (preascolto gia' pronto)");
@@ -254,7 +254,7 @@ bool RiproduciPreascoltoPronto(const std::string& wav, const TAvvioRiproduzione&
 }
 
 bool RiascoltaDaCachePreascolto(const std::string& midi, const std::string& firma, const std::string& dettagli,
-                                const TAvvioRiproduzione& avvio) {
+                                const TAvviaRiproduzioneCache& avvio) {
     const std::string percorso = PercorsoCachePreascolto(midi);
     if (!platform::FileEsiste(percorso)) return false;
     const platform::FileIni ini = CaricaCache(percorso);

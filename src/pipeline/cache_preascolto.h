@@ -107,11 +107,11 @@ std::string PercorsoCachePreascolto(const std::string& midi);
 std::string ElencoCambiamentiPreascolto(const std::string& salvato, const std::string& corrente);
 
 // The player's start of a WAV under a log label; true when playback started.
-using TAvvioRiproduzione = std::function<bool(const std::string& wav, const std::string& etichetta)>;
+using TAvviaRiproduzioneCache = std::function<bool(const std::string& wav, const std::string& etichetta)>;
 
 // Plays a cached preview with the label "ffplay riproduce (preascolto gia' pronto)": false
 // when ffplay cannot be found, the start fails or throws.
-bool RiproduciPreascoltoPronto(const std::string& wav, const TAvvioRiproduzione& avvio);
+bool RiproduciPreascoltoPronto(const std::string& wav, const TAvviaRiproduzioneCache& avvio);
 
 // The cache lookup of "Pre-Ascolta" (the caller skips it in a measuring run). True when the
 // stored preview was started again; otherwise the reason is logged and the cache file is
@@ -119,7 +119,7 @@ bool RiproduciPreascoltoPronto(const std::string& wav, const TAvvioRiproduzione&
 // folder (base + "_preview.wav" or "_preview_motore0.wav"). Nothing happens, and false, when
 // there is no cache file.
 bool RiascoltaDaCachePreascolto(const std::string& midi, const std::string& firma, const std::string& dettagli,
-                                const TAvvioRiproduzione& avvio);
+                                const TAvviaRiproduzioneCache& avvio);
 
 // Stores the preview just played: [Cache] with the signature, the WAV and the details, and
 // the balance of this song when the last balancing belongs to it. Nothing when cancelled or

@@ -101,7 +101,7 @@ protected:
     std::string Log() const { return Leggi(PercorsoLogDiagnosi()); }
     std::string Cache() const { return PercorsoCachePreascolto(midi_); }
     // A player that records what it was asked to play.
-    TAvvioRiproduzione Lettore(bool riesce = true) {
+    TAvviaRiproduzioneCache Lettore(bool riesce = true) {
         return [this, riesce](const std::string& wav, const std::string& etichetta) {
             suonati_.push_back(wav + " | " + etichetta);
             return riesce;
