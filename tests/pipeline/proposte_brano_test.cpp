@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/stato_eco.h"
 #include "balance/proposte_regole.h"
 #include "balance/stato_bilanciamento.h"
 #include "pipeline/dialoghi_proposte.h"
@@ -90,6 +91,8 @@ protected:
     void TearDown() override {
         ReimpostaStatoBilanciamento();
         ReimpostaStatoServizi();
+        AzzeraEcoSfasato();
+        PrendiUltimoEcoSfasato();
     }
     std::string Opzione(const char* chiave) const {
         return platform::FileIni(sidecar_).ReadString("OpzioniBrano", chiave, "(manca)");
@@ -244,6 +247,42 @@ TEST_F(ProposteBrano, NothingToProposeOrNoWindowShowsAndWritesNothing) {
     ProponiRegoleBrano(true, senzaFile);
     EXPECT_TRUE(dialoghi_.Brano.empty());
     EXPECT_EQ(ricariche_, 0);
+}
+
+TEST_F(ProposteBrano, ADelayedGuitarCopyProposesToAttenuateTheEcho) {
+    // A guitar line of 48 bars and a copy 120 ticks late only in bars 9-16 and 33-40.
+    TArrayEventi principale{Programma(0, 0, 25)};
+    TArrayEventi copia{Programma(0, 1, 27)};
+    for (int i = 0; i < 192; ++i) {
+        const auto altezza = static_cast<uint8_t>(60 + (i * 7) % 12);
+        AggiungiNota(principale, i * 480, 200, 0, altezza, 100);
+        const int battuta = i / 4 + 1;
+        if ((battuta >= 9 && battuta <= 16) || (battuta >= 33 && battuta <= 40))
+            AggiungiNota(copia, i * 480 + 120, 200, 1, altezza, 100);
+    }
+    finestra_.TestoMidi = ScriviCanzone(dir_.file("eco.mid"), {principale, copia});
+    std::string rapporto;
+    ASSERT_TRUE(RilevaEcoSfasato(finestra_.TestoMidi, rapporto));
+    EXPECT_EQ(rapporto.rfind("eco sfasato per sezioni: ch2 e' la copia di ch1", 0), 0u) << rapporto;
+
+    dialoghi_.Accetta = true;
+    ProponiRegoleBrano(false, finestra_);
+    ASSERT_EQ(dialoghi_.Brano.size(), 1u);
+    const std::vector<std::string> coda = {
+        "",
+        "Eco sfasato delle chitarre (copia in ritardo fisso sul canale principale, con qualche nota diversa): si "
+        "propone \u00abAttenua eco\u00bb (circa -9 dB, principale al centro); la scelta vale per fiati, chitarre e "
+        "tastiere. Si cambia poi in Regole audio.",
+        "",
+        rapporto,
+        "L'eco c'e' solo in alcune parti del brano: si attenuano solo le note eco in quelle parti; pan e volume "
+        "restano come scritti nel MIDI."};
+    const std::vector<std::string>& righe = dialoghi_.Brano[0];
+    ASSERT_GE(righe.size(), coda.size());
+    EXPECT_EQ(std::vector<std::string>(righe.end() - static_cast<std::ptrdiff_t>(coda.size()), righe.end()), coda);
+    const std::string sidecar = PercorsoSidecar(finestra_.TestoMidi);
+    EXPECT_EQ(platform::FileIni(sidecar).ReadString("OpzioniBrano", "EcoSfasato", ""), "1");
+    EXPECT_EQ(platform::FileIni(sidecar).ReadString("OpzioniBrano", "EcoFiati", ""), "1");
 }
 
 // ---- The proposal from the preview's role report ----
