@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <filesystem>
@@ -223,6 +224,17 @@ TEST_F(FinestraProposte, AHiddenWindowWritesTheDefaultsButProposesNothing) {
     ApriBrano();
     EXPECT_EQ(Opzione("OpzioniBrano", "RegoleVolume"), "-");
     EXPECT_EQ(Opzione("Proposte", "Esito"), "(manca)");
+}
+
+TEST_F(FinestraProposte, OpeningASongTakesItsOwnSoundFont) {
+    const std::string banco = dir_.file("home/Music/brano.sf2");
+    ScriviFile(banco, {'R', 'I', 'F', 'F'});
+    SalvaSidecarSf2Globale(midi_, banco);
+    finestra_->f_sf2->ImpostaFileName("/altro/globale.sf2");
+    const NessunDialogo nessuno;
+    ApriBrano();
+    EXPECT_EQ(finestra_->f_sf2->FileName(), banco);
+    EXPECT_EQ(finestra_->sg_canaliConfig->item(1, 1)->text().toStdString(), banco);
 }
 
 TEST_F(FinestraProposte, ThePreviewProposalFromTheWindowNeedsAPreviewFirst) {
