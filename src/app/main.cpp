@@ -10,6 +10,7 @@
 #include "platform/qt/chiamate_accodate.h"
 #include "platform/qt/dialoghi_qt.h"
 #include "platform/qt/istanza_unica.h"
+#include "ui/proposte_finestra.h"
 
 int main(int argc, char** argv) {
     platform::ConfiguraMemoriaProcesso();
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     platform::DialoghiQt dialoghi;
     platform::ImpostaDialoghi(&dialoghi);
+    DialoghiProposteQt dialoghiProposte;
+    ImpostaDialoghiProposte(&dialoghiProposte);
     platform::InstallaChiamateSincronizzate();
 
     const QStringList argomenti = QApplication::arguments().mid(1);
@@ -45,6 +48,7 @@ int main(int argc, char** argv) {
 
     // 5. The end: the workers, the Brevinto window's exit routine, the windows.
     ChiudiFinestre();
+    ImpostaDialoghiProposte(nullptr);
     platform::ImpostaDialoghi(nullptr);
     return codice;
 }

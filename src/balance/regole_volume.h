@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 
 // The volume-rule letters of the role balancing, its instrument-levelling switch and the
@@ -21,6 +22,8 @@ struct TStatoRegoleVolume {
     bool LivellaStrumentiAttivo = false;
     // The song's "CalibraLivelliSfz" option: the SFZ bank calibration reaches engine 2's stems.
     bool CalibraLivelliSfzAttivo = true;
+    // Guitar channels counted by the last ProponiRegoleVolumeMidi (proposte_regole.h).
+    int32_t UltimoNumChitarre = 0;
     std::array<TRiferimentoVolume, 16> RiferimentiVolumeCanale{};  // by MIDI channel 0..15
 };
 

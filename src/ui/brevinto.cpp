@@ -41,7 +41,10 @@
 #include "services/lingua.h"
 #include "services/sidecar.h"
 #include "services/log_diagnosi.h"
+#include "pipeline/configurazione_sidecar.h"
 #include "pipeline/controlli_render.h"
+#include "pipeline/opzioni_brano.h"
+#include "ui/proposte_finestra.h"
 #include "pipeline/griglia_canali.h"
 #include "pipeline/kit_sfz.h"
 #include "audio/motore_sfizz.h"
@@ -486,6 +489,14 @@ void TFbrevinto::AggiornaTestiForm() {
 
 void TFbrevinto::FileNameEditChange(QObject* mittente) {
     if (mittente != f_midikar) return;
+    try {
+        CaricaConfigurazioneSidecar();
+        std::error_code ec;
+        const std::filesystem::path midi = std::filesystem::absolute(f_midikar->FileName(), ec);
+        if (!ec) ImpostaOpzioniBranoDefault(midi.lexically_normal().string());
+    } catch (const std::exception& e) {
+        platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
+    }
     TTestiGriglia griglia = TestiGriglia();
     CaricaDatiSidecarGriglia(f_midikar->FileName(), griglia);
     AggiornaInfoTracceGriglia(f_midikar->FileName(), griglia);
@@ -493,6 +504,22 @@ void TFbrevinto::FileNameEditChange(QObject* mittente) {
     memoriaBassi_ = TMemoriaOttavaBassi();
     AllineaOttavaBassi();
     AllineaComboBatteria();
+    // The proposal reads the mute column and the banks of the song just loaded.
+    try {
+        ProponiRegoleBranoFinestra(*this, false);
+    } catch (const std::exception& e) {
+        platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
+    }
+}
+
+void TFbrevinto::CaricaConfigurazioneSidecar() {
+    std::string soundFont = f_sf2->FileName();
+    TTestiGriglia griglia = TestiGriglia();
+    if (!::CaricaConfigurazioneSidecar(f_midikar->FileName(), soundFont, griglia, PercorsoIni)) return;
+    MostraGriglia(griglia);
+    if (soundFont == f_sf2->FileName()) return;
+    f_sf2->ImpostaFileName(soundFont);
+    FileNameEditChange(f_sf2);
 }
 
 void TFbrevinto::FormClose() {

@@ -45,8 +45,13 @@ public:
     // Every caption of the window in the current language.
     void AggiornaTestiForm();
 
-    // The change handler of the file fields: a new song loads its channel grid.
+    // The change handler of the file fields: a new song loads its SoundFont, its default song
+    // options, the audio-rule proposal and its channel grid.
     void FileNameEditChange(QObject* mittente);
+    // The song version's SoundFont into f_sf2 (missing banks looked for again).
+    void CaricaConfigurazioneSidecar();
+    // The texts of sg_canaliConfig.
+    TTestiGriglia TestiGriglia() const;
 
     // Closing only hides the window, after stopping the preview player.
     void FormClose();
@@ -155,7 +160,6 @@ private:
     void FormCreate();
     void CreaControlli();
     void AiutoClick();
-    TTestiGriglia TestiGriglia() const;
     void MostraGriglia(const TTestiGriglia& griglia);
     void CreaControlliBatteria();
     void CreaControlliLettore();
