@@ -44,13 +44,6 @@ TStatoCache& Stato() {
     return stato;
 }
 
-std::string Espanso(const std::string& percorso) {
-    if (percorso.empty()) return {};
-    std::error_code ec;
-    const fs::path assoluto = fs::absolute(percorso, ec);
-    return (ec ? fs::path(percorso) : assoluto).lexically_normal().string();
-}
-
 std::string Rifilato(const std::string& testo) {
     const size_t inizio = testo.find_first_not_of(" \t");
     if (inizio == std::string::npos) return {};
@@ -145,7 +138,8 @@ platform::FileIni CaricaCache(const std::string& percorso) {
 }
 
 bool BilancioDelBrano(const std::string& midi) {
-    return UltimoBilancia.UltimoBilanciaValido && Espanso(UltimoBilancia.UltimoBilanciaMidi) == Espanso(midi);
+    return UltimoBilancia.UltimoBilanciaValido &&
+           platform::PercorsoCompleto(UltimoBilancia.UltimoBilanciaMidi) == platform::PercorsoCompleto(midi);
 }
 
 void ScriviBilancio(platform::FileIni& ini, const std::string& firma) {
@@ -161,8 +155,9 @@ void ScriviBilancio(platform::FileIni& ini, const std::string& firma) {
 // The preview WAVs the song's own previews write into its song folder.
 bool AnteprimaDelBrano(const std::string& midi, const std::string& wav) {
     const std::string radice = CartellaFilesDelMidi(midi) + BaseNomeMidi(midi);
-    const std::string espanso = Espanso(wav);
-    return espanso == Espanso(radice + "_preview.wav") || espanso == Espanso(radice + "_preview_motore0.wav");
+    const std::string espanso = platform::PercorsoCompleto(wav);
+    return espanso == platform::PercorsoCompleto(radice + "_preview.wav") ||
+           espanso == platform::PercorsoCompleto(radice + "_preview_motore0.wav");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "services/sidecar.h"
 #include "settings/impostazioni_effettive.h"
 #include "settings/impostazioni_globali.h"
+#include "platform/file_semplici.h"
 #include "platform/dialoghi.h"
 #include "platform/file_ini.h"
 #include "platform/formato_numeri.h"
@@ -47,17 +48,10 @@ bool Contiene(const std::string& testo, char c) { return testo.find(c) != std::s
 // Neither empty nor "-" (no letter chosen).
 bool HaLettere(const std::string& valore) { return !valore.empty() && valore != "-"; }
 
-std::string Espandi(const std::string& testo) {
-    if (testo.empty()) return testo;
-    std::error_code ec;
-    const fs::path assoluto = fs::absolute(testo, ec);
-    return ec ? testo : assoluto.lexically_normal().string();
-}
-
 // The expanded MIDI path when the window is shown and it names an existing file, else "".
 std::string MidiProposte(const TFinestraProposte& finestra) {
     if (!finestra.Visibile) return {};
-    const std::string midi = Espandi(finestra.TestoMidi);
+    const std::string midi = platform::PercorsoCompleto(finestra.TestoMidi);
     std::error_code ec;
     return !midi.empty() && fs::is_regular_file(midi, ec) ? midi : std::string();
 }

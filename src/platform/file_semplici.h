@@ -20,6 +20,16 @@ inline bool FileEsiste(const std::string& percorso) {
     return !percorso.empty() && std::filesystem::is_regular_file(percorso, ec);
 }
 
+// The path made absolute against the current folder, with "." and ".." taken out, as a file
+// field's name is expanded; an empty text stays empty, and a path that cannot be made
+// absolute stays as given.
+inline std::string PercorsoCompleto(const std::string& percorso) {
+    if (percorso.empty()) return percorso;
+    std::error_code ec;
+    const std::filesystem::path assoluto = std::filesystem::absolute(percorso, ec);
+    return ec ? percorso : assoluto.lexically_normal().string();
+}
+
 // Removes the file when it is there; nothing for an empty path.
 inline void Elimina(const std::string& percorso) {
     std::error_code ec;
