@@ -20,6 +20,15 @@ inline bool FileEsiste(const std::string& percorso) {
     return !percorso.empty() && std::filesystem::is_regular_file(percorso, ec);
 }
 
+// The text of a file field as a full path: absolute and normalised; empty stays empty, and
+// a path the system cannot make absolute is given back as it is.
+inline std::string PercorsoEspanso(const std::string& testo) {
+    if (testo.empty()) return testo;
+    std::error_code ec;
+    const std::filesystem::path assoluto = std::filesystem::absolute(testo, ec);
+    return ec ? testo : assoluto.lexically_normal().string();
+}
+
 // Removes the file when it is there; nothing for an empty path.
 inline void Elimina(const std::string& percorso) {
     std::error_code ec;
