@@ -22,6 +22,7 @@
 #include "pipeline/griglia_canali.h"
 #include "pipeline/lavoro_crea_file.h"
 #include "pipeline/modo_preascolto.h"
+#include "platform/cede_ui.h"
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/tempo.h"
@@ -211,7 +212,9 @@ void BancoGrigliaMancante(TModoPreascoltoCanali& p, int32_t c, const std::string
 
 void PreparaCanale(TLavoroCreaFile& l, int32_t c, const TFinestraCanali& finestra, TModoPreascoltoCanali* p) {
     const size_t i = static_cast<size_t>(c);
-    if (!p) StatoCreaFile(l, "Preparazione MIDI canale " + std::to_string(c + 1) + "...");
+    // The preview shows no status per channel, but the Stop button stays live all the same.
+    if (p) CedeUI();
+    else StatoCreaFile(l, "Preparazione MIDI canale " + std::to_string(c + 1) + "...");
     const TTestiGriglia& g = l.Griglia;
     const int32_t ottava = g.Colonne > kColonnaOttava ? InteroCella(CellaCanale(g, kColonnaOttava, c), 0) : 0;
     const std::string cella = SenzaSpazi(CellaCanale(g, kColonnaBanco, c));
