@@ -258,6 +258,28 @@ TEST_F(PreascoltoStudio, SenzaLogNessunRapporto) {
     NienteAvanzi();
 }
 
+// A channel whose renderer cannot be started is left out at once and named; the preview is
+// made with the others.
+TEST_F(PreascoltoStudio, CanaleNonAvviatoEsclusoENominato) {
+    RenderFinto("picco 0.3");
+    // A folder with a file inside in the place of channel 2's stem: the stem cannot be cleared.
+    const std::string stem = cartella_ + "canzone_preview_mix_ch2.wav";
+    fs::create_directories(stem);
+    std::ofstream(stem + "/dentro") << "x";
+    ApriLogDiagnosi(midi_);
+    const TEsitoPreascoltoStudio esito = Esegui();
+    ASSERT_EQ(esito.Esito, TEsitoCreaFile::Completato) << ::testing::PrintToString(Messaggi());
+    EXPECT_TRUE(fs::is_regular_file(wav_));
+    ASSERT_EQ(Messaggi().size(), 1u) << ::testing::PrintToString(Messaggi());
+    EXPECT_EQ(Messaggi()[0].rfind("Attenzione: il preascolto viene creato senza questi canali: ch2.\n", 0), 0u)
+        << Messaggi()[0];
+    const std::string log = Log();
+    EXPECT_NE(log.find("fine ch2: AVVIO MOTORE FALLITO (stem non eliminabile: "), std::string::npos) << log;
+    EXPECT_NE(log.find("il preascolto viene creato: nel mix 2 canali su 3 previsti"), std::string::npos) << log;
+    fs::remove_all(stem);
+    NienteAvanzi();
+}
+
 // Each way the preview stops early: its message (none where the job ends silently), the
 // outcome, and nothing left behind.
 TEST_F(PreascoltoStudio, FallimentiSenzaAvanzi) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,9 +34,14 @@ inline bool SparitoEntro(pid_t pid, int ms) {
 // The processes other than this one that this test started (zombies included) or that were
 // handed a path under casa (orphans included): nothing a run starts may outlive it.
 inline std::vector<std::string> ProcessiRimasti(const std::string& casa) {
+    // A process may end while it is read: its files then read as empty.
     const auto leggi = [](const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        try {
+            std::ifstream in(file, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        } catch (const std::exception&) {
+            return std::string();
+        }
     };
     std::vector<std::string> rimasti;
     const std::string io = std::to_string(getpid());
