@@ -415,7 +415,7 @@ TEST_F(PoolRender, RegistraIComandiPerIlBilanciamento) {
 TEST_F(PoolRender, PreascoltoStatiCodiceUscitaEAvvioFallito) {
     Canale(0, "esce.sf2", "picco 0.3 esci 3");
     Canale(2, "bloccato.sf2", "picco 0.3");
-    Canale(4, "lento.sf2", "ms 400 picco 0.3");
+    Canale(4, "lento.sf2", "ms 1500 picco 0.3");
     // A folder in the stem's place with a file inside: the stem cannot be cleared before the start.
     fs::create_directories(l_.Canali[1].Stem);
     std::ofstream(l_.Canali[1].Stem + "/dentro") << "x";
