@@ -93,12 +93,12 @@ struct TMixerPreascolto {
 
 void Messaggio(const std::string& testo) { platform::MostraMessaggio(testo, platform::TipoMessaggio::tmErrore); }
 
-// Steps 1 to 6: the song, the settings and the window's values; false when the preview cannot
-// run (the message, if any, shown).
-bool Prepara(TPreascolto& p, const std::string& midi, const TControlliCreaFile& c) {
+// Steps 1 to 6: the song, the settings and the window's values. Completato when the preview
+// can run; Guardia when it ends silently, Errore after its message.
+TEsitoCreaFile Prepara(TPreascolto& p, const std::string& midi, const TControlliCreaFile& c) {
     TLavoroCreaFile& l = p.l;
     l.Midi = platform::PercorsoEspanso(midi);
-    if (!c.HaCampiFile || !platform::FileEsiste(l.Midi)) return false;
+    if (!c.HaCampiFile || !platform::FileEsiste(l.Midi)) return TEsitoCreaFile::Guardia;
     l.Sf2 = platform::PercorsoEspanso(c.TestoSf2);
     l.Stato->RichiestaAnnullo = false;
     p.t0 = platform::TickCountMs();
@@ -114,10 +114,10 @@ bool Prepara(TPreascolto& p, const std::string& midi, const TControlliCreaFile& 
     if (p.modo.MotoreSfz) l.SfizzRender = RisolviPercorsoSfizzRender();
     l.Fluidsynth = RisolviPercorsoEseguibile(PathFluidsynth, "fluidsynth");
     if (!p.modo.MotoreSfz) {
-        if (!platform::FileEsiste(l.Sf2)) return false;
+        if (!platform::FileEsiste(l.Sf2)) return TEsitoCreaFile::Guardia;
         if (!platform::FileEsiste(l.Fluidsynth)) {
             Messaggio("FluidSynth non trovato.");
-            return false;
+            return TEsitoCreaFile::Errore;
         }
     }
 
@@ -136,7 +136,7 @@ bool Prepara(TPreascolto& p, const std::string& midi, const TControlliCreaFile& 
     // The SFZ engine mixes without reverb; engine 1, and engine 2 without the SFZ engine, take
     // the reverb choice.
     if (!p.modo.MotoreSfz) l.Riverbero = SceltaRiverbero(c.IndiceRiverbero, c.ListaIR, l.Impostazioni.UsaRiverbero);
-    return true;
+    return TEsitoCreaFile::Completato;
 }
 
 // Step 14: the read-only reports of the stems as rendered, before any balancing.
@@ -324,7 +324,12 @@ TEsitoPreascoltoStudio EseguiPreascoltoStudio(const std::string& midi, TStatoJob
     p.l.Stato = &stato;
     p.l.Controlli = &controlli;
     p.l.Finestra = &p.finestraCanali;
-    if (!Prepara(p, midi, controlli)) return {};
+    const TEsitoCreaFile preparato = Prepara(p, midi, controlli);
+    if (preparato != TEsitoCreaFile::Completato) {
+        TEsitoPreascoltoStudio esito;
+        esito.Esito = preparato;
+        return esito;
+    }
     TPuliziaPreascolto pulizia{p};
     return Esegui(p);
 }

@@ -36,7 +36,9 @@ struct TFinestraPreascolto {
 
 // How the preview ended.
 struct TEsitoPreascoltoStudio {
-    TEsitoCreaFile Esito = TEsitoCreaFile::Guardia;  // Guardia: ended before any work, silently
+    // Guardia: ended silently before any work (no song, or no SoundFont where one is needed);
+    // Errore: a message said why; Annullato: the Stop button; Completato: the WAV was made.
+    TEsitoCreaFile Esito = TEsitoCreaFile::Guardia;
     std::string FilePreascolto;  // the preview WAV once it was made, else ""
     bool Riproduzione = false;   // the player started it (stato.InRiproduzione is then set)
 };
