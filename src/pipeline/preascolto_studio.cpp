@@ -236,6 +236,8 @@ TEsitoPreascoltoStudio MixaERiproduci(TPreascolto& p) {
                                   : "preascolto: MIX FALLITO " + errore);
     }
     if (p.Annullato()) {
+        // Stopped once the mix had already written it: a preview nobody asked to hear goes.
+        platform::Elimina(l.Uscita);
         p.Stato(kAnnullato);
         esito.Esito = TEsitoCreaFile::Annullato;
         return esito;
