@@ -151,7 +151,7 @@ TVerdettoRender VerdettoRenderCanale(TRenderCanale& render, const TContestoRecup
             render.Ritentato = true;
         }
     }
-    if (v.CodiceUscita != 0) valido = false;
+    if (v.CodiceUscita != 0 && !render.AccettaCodiceUscita) valido = false;
     if (!valido && !render.Ritentato && !annullato) {
         render.Ritentato = true;
         if (RitentaRenderCanale(render, v.CodiceUscita, v.DescrizioneWav)) {

@@ -37,6 +37,9 @@ struct TRenderCanale {
     int32_t TrasposizioneBanco = 0;  // semitones the bank's "transpose" is made up for
     bool Riverbero = true;           // fluidsynth reverb for a SoundFont fallback
     bool Ritentato = false;          // the single retry is spent
+    // A stem that reads and is not empty counts whatever the exit code (the studio preview);
+    // an SFZ or alternative-bank stem still needs exit code 0.
+    bool AccettaCodiceUscita = false;
 
     bool DaCache = false;           // the stem was copied from the drum cache, no process ran
     std::string FileCacheBatteria;  // that cache file, deleted when the stem proves silent

@@ -15,6 +15,7 @@
 // the list. GUI thread only.
 
 struct TLavoroCreaFile;
+struct TModoPreascoltoCanali;
 
 // What the song tells about its channels, read once per run.
 struct TFattiBrano {
@@ -48,6 +49,13 @@ bool BatteriaSoloRiferimento(const TLavoroCreaFile& l);
 // "<song folder><base>_ch<channel + 1>.wav".
 std::string StemCanale(const std::string& cartellaBrano, const std::string& midi, int32_t canale);
 
+// The studio preview's stem: "<song folder><base>_preview_mix_ch<channel + 1>.wav".
+std::string StemCanalePreascolto(const std::string& cartellaBrano, const std::string& midi, int32_t canale);
+
+// .sfz banks are rendered by sfizz_render in this run: engine 2 for the export, the SFZ
+// engine's availability for the preview.
+bool CanaliConSfizz(const TLavoroCreaFile& l, const TModoPreascoltoCanali* preascolto);
+
 // The channel's volume factor from the grid's "Vol %" cell: percent / 100, 1.0 when it is
 // no integer or the grid has no such column, never below 0.01.
 double VolumeGrigliaCanale(const TTestiGriglia& griglia, int32_t canale);
@@ -61,5 +69,7 @@ double GuadagnoCanale(double volume, double guadagnoEco, int32_t programma, doub
 // The song facts, the bank checks of engine 2 and the channel list in l.Canali. Completato
 // when the pool shall run; otherwise the job ends with the outcome given (its message shown).
 // A channel that could not be prepared is named in l.CanaliMancanti and counted in
-// l.CanaliFalliti.
-TEsitoCreaFile PreparaCanaliMotore(TLavoroCreaFile& l);
+// l.CanaliFalliti. With preascolto the studio preview's rules apply (modo_preascolto.h): the
+// bank checks run for both engines, the caller has resolved l.Fluidsynth, and a cancel
+// leaves "Preascolto annullato." in the status line.
+TEsitoCreaFile PreparaCanaliMotore(TLavoroCreaFile& l, TModoPreascoltoCanali* preascolto = nullptr);

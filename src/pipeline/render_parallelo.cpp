@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <exception>
 #include <filesystem>
 
 #include "analysis/bilancia_livelli.h"
@@ -21,11 +22,14 @@
 #include "balance/registro_piatti.h"
 #include "balance/registro_render.h"
 #include "pipeline/lavoro_crea_file.h"
+#include "pipeline/modo_preascolto.h"
 #include "platform/cede_ui.h"
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/testo_ascii.h"
 #include "platform/pool_processi.h"
+#include "platform/tempo.h"
+#include "services/lingua.h"
 #include "soundfonts/scansione_banchi.h"
 
 namespace {
@@ -45,7 +49,7 @@ double GuadagnoDaTesto(const std::string& testo) {
 // The pool of one run: one render record per channel-list entry, the slots point at them.
 class TPoolRender {
 public:
-    explicit TPoolRender(TLavoroCreaFile& l);
+    TPoolRender(TLavoroCreaFile& l, TModoPreascoltoCanali* preascolto);
     ~TPoolRender() { FermaTutti(); }
     TPoolRender(const TPoolRender&) = delete;
     TPoolRender& operator=(const TPoolRender&) = delete;
@@ -56,8 +60,10 @@ public:
 
 private:
     bool Annullato() const { return l_.Stato->RichiestaAnnullo; }
-    platform::OpzioniPool Opzioni() const;
+    platform::OpzioniPool Opzioni();
     platform::Processo* Avvia(size_t k);
+    platform::Processo* AvviaVoce(size_t k);
+    platform::Processo* EsclusoAllAvvio(size_t k, const std::string& motivo);
     platform::Processo* Sondato(TRenderCanale& r);
     void PreparaMidi(size_t k, int32_t eco, bool sfz);
     void ComandoFluidsynth(size_t k);
@@ -65,8 +71,13 @@ private:
     platform::Processo* Chiudi(size_t k);
     void RegistraPerBilanciamento(const TRenderCanale& r);
     void Avanzamento();
+    void StatoPreascolto(const std::string& testo);
+    std::string Suffisso() const;
+    void StatoInCorso();
 
     TLavoroCreaFile& l_;
+    TModoPreascoltoCanali* const p_;  // the studio preview's rules; null for the export
+    const bool sfizz_;                // .sfz banks through sfizz_render
     const size_t n_;
     std::vector<TRenderCanale> voci_;
     std::vector<std::string> chiaveCache_;
@@ -77,14 +88,17 @@ private:
     TFinestraCanali finestra_;
     TContestoRecupero contesto_;
     size_t finite_ = 0;
+    std::string ultimoStato_;  // the preview's status line as last set
     // What a slot polls when its channel runs no process (from the cache, or a start that
     // failed): it counts as ended, so the channel gets its verdict at the next look.
     platform::Processo senzaProcesso_;
     platform::TPoolProcessi processi_;  // last: it stops the processes of voci_ first
 };
 
-TPoolRender::TPoolRender(TLavoroCreaFile& l)
+TPoolRender::TPoolRender(TLavoroCreaFile& l, TModoPreascoltoCanali* preascolto)
     : l_(l),
+      p_(preascolto),
+      sfizz_(CanaliConSfizz(l, preascolto)),
       n_(l.Canali.size()),
       voci_(n_),
       chiaveCache_(n_),
@@ -99,7 +113,7 @@ TPoolRender::TPoolRender(TLavoroCreaFile& l)
         std::array<bool, 16> ammessi{};
         for (size_t c = 0; c < 16; ++c) programmi[c] = l.Fatti.Info[c].Programma;
         for (const TCanalePreparato& p : l.Canali)
-            ammessi[static_cast<size_t>(p.Canale)] = l.Motore != 2 || !EstensioneSfz(p.Banco);
+            ammessi[static_cast<size_t>(p.Canale)] = !sfizz_ || !EstensioneSfz(p.Banco);
         RaddoppioScegliCanali(programmi, ammessi, raddoppio_);
     }
     finestra_.Motore = l.Motore;
@@ -113,6 +127,18 @@ TPoolRender::TPoolRender(TLavoroCreaFile& l)
 }
 
 void TPoolRender::Esegui() {
+    if (p_) {
+        LogDiagnosi("TEMPI preascolto Studio - preparazione completa, parte il rendering di " + std::to_string(n_) +
+                    " canali: " + std::to_string(platform::TickCountMs() - p_->InizioMs) + " ms dall'inizio (" +
+                    std::to_string(slot_) + " processi in parallelo)");
+        if (n_ > 0) {
+            StatoPreascolto("Preascolto: 0/" + std::to_string(n_) + " canali completati (" + std::to_string(slot_) +
+                            " core in parallelo)" + Suffisso());
+            CedeUI();
+        }
+        processi_.Esegui();
+        return;
+    }
     const std::string etichetta = l_.Motore == 2 ? "Rendering sfz: 0/" + std::to_string(n_) + " canali (" +
                                                        std::to_string(slot_) + " core)"
                                                  : "Rendering: 0/" + std::to_string(n_) +
@@ -124,12 +150,34 @@ void TPoolRender::Esegui() {
     processi_.Esegui();
 }
 
-platform::OpzioniPool TPoolRender::Opzioni() const {
+platform::OpzioniPool TPoolRender::Opzioni() {
     platform::OpzioniPool opzioni;
     opzioni.slot = slot_;
-    opzioni.attesaFermaMs = kAttesaFermaMs;
+    // The preview stops what still runs at once: its stems are thrown away anyway.
+    opzioni.attesaFermaMs = p_ ? 0 : kAttesaFermaMs;
     opzioni.annullato = [this] { return Annullato(); };
+    if (p_) opzioni.perGiro = [this] { StatoInCorso(); };
     return opzioni;
+}
+
+void TPoolRender::StatoPreascolto(const std::string& testo) {
+    ultimoStato_ = testo;
+    if (l_.Finestra->Stato) l_.Finestra->Stato(testo);
+}
+
+std::string TPoolRender::Suffisso() const { return p_->TestoAvanzamento ? p_->TestoAvanzamento() : std::string(); }
+
+// The channels being rendered, shown only when the text changes.
+void TPoolRender::StatoInCorso() {
+    std::vector<int32_t> canali;
+    for (const size_t k : processi_.LavoriInCorso()) canali.push_back(l_.Canali[k].Canale + 1);
+    const std::string testo =
+        TestoRenderPreascolto(static_cast<int32_t>(finite_), static_cast<int32_t>(n_), canali,
+                              GetLanguage() == langEN) +
+        Suffisso();
+    if (testo == ultimoStato_) return;
+    StatoPreascolto(testo);
+    CedeUI();
 }
 
 // Humanisation and breaths, seeded like the channel an echo copy repeats.
@@ -152,7 +200,10 @@ void TPoolRender::ComandoFluidsynth(size_t k) {
     ForzaPresetSf2Canale(r.Midi, r.Banco, r.Canale);
     if (l_.Impostazioni.RaddoppioStrumenti && raddoppio_[static_cast<size_t>(r.Canale)])
         ApplicaRaddoppioCanaleSuTemp(r.Midi, r.Canale);
-    r.Riverbero = l_.Riverbero.PercorsoIR.empty() && !(finestra_.BatteriaSenzaRiverbero && r.Canale == kCanaleBatteria);
+    // An impulse response in the mix replaces the renderer's own room; the preview's SFZ
+    // engine mixes without any reverb, so its SoundFont channels keep theirs.
+    const bool stanzaNelMix = !l_.Riverbero.PercorsoIR.empty() && !(p_ && sfizz_);
+    r.Riverbero = !stanzaNelMix && !(finestra_.BatteriaSenzaRiverbero && r.Canale == kCanaleBatteria);
     r.Eseguibile = l_.Fluidsynth;
     r.Argomenti = ArgomentiFluidsynthCanale(r.Stem, TestoGuadagnoRender(l_.Canali[k].Guadagno), r.Riverbero,
                                             l_.OpzioneChorus, r.Banco, r.Midi);
@@ -175,6 +226,30 @@ void TPoolRender::ComandoSfizz(size_t k) {
 }
 
 platform::Processo* TPoolRender::Avvia(size_t k) {
+    if (!p_) return AvviaVoce(k);
+    try {
+        return AvviaVoce(k);
+    } catch (const std::exception& e) {
+        return EsclusoAllAvvio(k, e.what());
+    }
+}
+
+// The preview leaves out at once a channel whose renderer could not be prepared or started.
+platform::Processo* TPoolRender::EsclusoAllAvvio(size_t k, const std::string& motivo) {
+    TRenderCanale& r = voci_[k];
+    TCanalePreparato& p = l_.Canali[k];
+    r.Processo.reset();
+    for (const std::string& file : {r.Midi, p.Midi, p.Stem})
+        if (!file.empty()) platform::Elimina(file);
+    if (!(p.Canale == kCanaleBatteria && BatteriaSoloRiferimento(l_))) AggiungiCanaleAElenco(l_.CanaliMancanti, p.Canale);
+    LogDiagnosi("fine ch" + std::to_string(p.Canale + 1) + ": AVVIO MOTORE FALLITO (" + motivo +
+                ") -> ESCLUSO DAL MIX");
+    ++finite_;
+    Avanzamento();
+    return nullptr;
+}
+
+platform::Processo* TPoolRender::AvviaVoce(size_t k) {
     const TCanalePreparato& p = l_.Canali[k];
     const TStatoCanaleRender& stato = l_.StatoCanali[static_cast<size_t>(p.Canale)];
     TRenderCanale& r = voci_[k];
@@ -187,19 +262,23 @@ platform::Processo* TPoolRender::Avvia(size_t k) {
     r.TrasposizioneBanco = stato.TrasposizioneBanco;
     r.GuadagnoCompensazione = stato.CompensazioneSfz;
     r.Opzioni.catturaUscita = false;
+    // The preview takes a fluidsynth stem that reads and is not empty whatever the exit code.
+    r.AccettaCodiceUscita = p_ != nullptr;
 
     double ritardo = 0;
     const int32_t eco = CanaleEco(l_.Midi, p.Canale, ritardo);
     ImpostaSemeCanale(l_.Midi, eco, &finestra_);
-    const bool sfz = l_.Motore == 2 && EstensioneSfz(p.Banco);
+    const bool sfz = sfizz_ && EstensioneSfz(p.Banco);
     PreparaMidi(k, eco, sfz);
     if (sfz) ComandoSfizz(k);
     else ComandoFluidsynth(k);
     l_.Canali[k].Midi = r.Midi;
     if (r.DaCache) return &senzaProcesso_;
     std::string errore;
-    if (!AvviaRenderCanale(r, errore) && r.Sfz)
-        LogDiagnosi("SFZ ch" + std::to_string(r.Canale + 1) + ": avvio non riuscito (" + errore + ")");
+    if (!AvviaRenderCanale(r, errore)) {
+        if (r.Sfz) LogDiagnosi("SFZ ch" + std::to_string(r.Canale + 1) + ": avvio non riuscito (" + errore + ")");
+        else if (p_) return EsclusoAllAvvio(k, errore);
+    }
     return Sondato(r);
 }
 
@@ -223,7 +302,8 @@ platform::Processo* TPoolRender::Chiudi(size_t k) {
     const bool ok = v.Valido;
     if (ok && BilanciaAttiva()) RegistraPerBilanciamento(r);
     platform::Elimina(r.Midi);
-    if (!ok) platform::Elimina(r.Stem);
+    // The preview's clean-up deletes a refused stem with the others.
+    if (!ok && !p_) platform::Elimina(r.Stem);
     accettato_[k] = ok;
     if (ok && r.Sfz && !chiaveCache_[k].empty() && !r.DaCache && r.Canale == kCanaleBatteria)
         SalvaCacheBatteria(r.Stem, chiaveCache_[k]);
@@ -251,6 +331,11 @@ void TPoolRender::RegistraPerBilanciamento(const TRenderCanale& r) {
 
 void TPoolRender::Avanzamento() {
     const std::string fatti = std::to_string(finite_) + "/" + std::to_string(n_);
+    if (p_) {
+        StatoPreascolto("Preascolto: " + fatti + " canali completati");
+        CedeUI();
+        return;
+    }
     if (l_.Finestra->Stato)
         l_.Finestra->Stato(l_.Motore == 2 ? "Rendering sfz: " + fatti + " canali"
                                           : "Rendering: " + fatti + " canali completati");
@@ -278,21 +363,38 @@ std::vector<std::string> ArgomentiSfizzCanale(const std::string& banco, const st
     return {"--sfz", banco, "--midi", midi, "--wav", stem, "--samplerate", kFrequenza, "--use-eot"};
 }
 
-TEsitoCreaFile RenderCanaliParallelo(TLavoroCreaFile& l) {
-    TPoolRender pool(l);
+std::string TestoRenderPreascolto(int32_t fatti, int32_t totale, const std::vector<int32_t>& canaliInCorso,
+                                  bool inglese) {
+    const std::string inizio = (inglese ? "Preview: " : "Preascolto: ") + std::to_string(fatti) + "/" +
+                               std::to_string(totale);
+    if (canaliInCorso.empty()) return inizio + (inglese ? " channels completed" : " canali completati");
+    std::string elenco;
+    for (size_t i = 0; i < canaliInCorso.size() && i < 3; ++i)
+        elenco += (i > 0 ? ", " : "") + std::to_string(canaliInCorso[i]);
+    if (canaliInCorso.size() > 3) elenco += " +" + std::to_string(canaliInCorso.size() - 3);
+    return inizio + (inglese ? " completed, rendering channels " : " completati, rendering canali ") + elenco;
+}
+
+int32_t CanaliPrevistiNelMix(const TLavoroCreaFile& l) {
+    // A muted drum channel is never expected in the mix, whether or not its render succeeded.
+    const bool riferimento = BatteriaSoloRiferimento(l) &&
+                             std::any_of(l.Canali.begin(), l.Canali.end(),
+                                         [](const TCanalePreparato& p) { return p.Canale == kCanaleBatteria; });
+    return static_cast<int32_t>(l.Canali.size()) + l.CanaliFalliti - (riferimento ? 1 : 0);
+}
+
+TEsitoCreaFile RenderCanaliParallelo(TLavoroCreaFile& l, TModoPreascoltoCanali* preascolto) {
+    TPoolRender pool(l, preascolto);
     pool.Esegui();
     pool.FermaTutti();
     l.FineRenderMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::steady_clock::now().time_since_epoch())
                          .count();
+    if (preascolto) return l.Stato->RichiestaAnnullo ? TEsitoCreaFile::Annullato : TEsitoCreaFile::Completato;
     AvanzamentoCreaFile(l, 82);
     if (!l.Stato->RichiestaAnnullo) BilanciaCanaliProtetto(l.Stem, l.Midi, ControlliBilanciamento(l));
     EscludiBatteriaDalMix(l.Stem, l.Muto1, l.Muto2, &l.Griglia);
-    // A muted drum channel is never expected in the mix, whether or not its render succeeded.
-    const bool riferimento = BatteriaSoloRiferimento(l) &&
-                             std::any_of(l.Canali.begin(), l.Canali.end(),
-                                         [](const TCanalePreparato& p) { return p.Canale == kCanaleBatteria; });
-    l.CanaliPrevisti = static_cast<int32_t>(l.Canali.size()) + l.CanaliFalliti - (riferimento ? 1 : 0);
+    l.CanaliPrevisti = CanaliPrevistiNelMix(l);
     if (!l.Stato->RichiestaAnnullo) return TEsitoCreaFile::Completato;
     for (size_t k = 0; k < l.Canali.size(); ++k) {
         platform::Elimina(l.Canali[k].Midi);

@@ -12,6 +12,7 @@
 // GUI thread; only the renderers run side by side.
 
 struct TLavoroCreaFile;
+struct TModoPreascoltoCanali;
 
 // Renderers at once: the processors, at least 1, at most the channels to render.
 int32_t SlotRenderCanali(int32_t core, int32_t canali);
@@ -29,8 +30,22 @@ std::vector<std::string> ArgomentiFluidsynthCanale(const std::string& stem, cons
 std::vector<std::string> ArgomentiSfizzCanale(const std::string& banco, const std::string& midi,
                                               const std::string& stem);
 
+// The studio preview's status while its renderers run: "Preascolto: <fatti>/<totale>
+// completati, rendering canali 10, 1, 2 +2" with the busy slots' channels (1-based, in slot
+// order, three at most, then " +" and how many more), or "Preascolto: <fatti>/<totale>
+// canali completati" when no slot is busy; in English with inglese.
+std::string TestoRenderPreascolto(int32_t fatti, int32_t totale, const std::vector<int32_t>& canaliInCorso,
+                                  bool inglese);
+
+// The channels the mix expects: every channel of the list and every one that could not even
+// be prepared, a muted drum channel (only the balancing's level reference) aside.
+int32_t CanaliPrevistiNelMix(const TLavoroCreaFile& l);
+
 // Renders l.Canali into l.Stem (accepted stems, in order of completion), names the failed
 // channels in l.CanaliMancanti and sets l.CanaliPrevisti and l.FineRenderMs. Completato when
 // the mix shall follow; Annullato on cancel, with every channel MIDI and refused stem gone
 // and "Conversione annullata." in the status line.
-TEsitoCreaFile RenderCanaliParallelo(TLavoroCreaFile& l);
+// With preascolto the studio preview's rules apply (modo_preascolto.h): the pool ends after
+// the renders, leaving the balancing, the drum exclusion, the expected count and, on a
+// cancel or not, every file of the channel list to the preview job.
+TEsitoCreaFile RenderCanaliParallelo(TLavoroCreaFile& l, TModoPreascoltoCanali* preascolto = nullptr);

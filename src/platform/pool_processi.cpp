@@ -84,4 +84,11 @@ size_t TPoolProcessi::InCorso() const {
         std::count_if(slot_.begin(), slot_.end(), [](const TSlot& slot) { return slot.processo != nullptr; }));
 }
 
+std::vector<size_t> TPoolProcessi::LavoriInCorso() const {
+    std::vector<size_t> lavori;
+    for (const TSlot& slot : slot_)
+        if (slot.processo != nullptr) lavori.push_back(slot.lavoro);
+    return lavori;
+}
+
 }  // namespace platform

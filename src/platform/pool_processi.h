@@ -51,6 +51,8 @@ public:
     void Ferma();
 
     size_t InCorso() const;
+    // The jobs of the busy slots, in slot order.
+    std::vector<size_t> LavoriInCorso() const;
 
 private:
     struct TSlot {

@@ -37,6 +37,7 @@
 #include "support/canzone_tracce.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
+#include "support/processi_prova.h"
 #include "support/programmi_finti.h"
 #include "support/ambiente_prova.h"
 
@@ -89,27 +90,6 @@ void NienteAvanzi(const std::string& cartella, const std::set<std::string>& temp
         EXPECT_NE(fs::path(nome).extension(), ".zor-part") << nome;
     }
     EXPECT_EQ(Elenco(platform::CartellaTemporanea()), tempPrima);
-}
-
-// The processes other than this one that this test started (zombies included) or that were
-// handed a path under casa (orphans included): nothing a run starts may outlive it.
-std::vector<std::string> ProcessiRimasti(const std::string& casa) {
-    std::vector<std::string> rimasti;
-    const std::string io = std::to_string(getpid());
-    for (const auto& e : fs::directory_iterator("/proc")) {
-        const std::string pid = e.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos || pid == io) continue;
-        std::string riga = LeggiTesto((e.path() / "cmdline").string());
-        std::replace(riga.begin(), riga.end(), '\0', ' ');
-        // After the command in parentheses, stat holds the state and then the parent's pid.
-        const std::string stat = LeggiTesto((e.path() / "stat").string());
-        const size_t chiusa = stat.rfind(')');
-        std::istringstream campi(chiusa == std::string::npos ? std::string() : stat.substr(chiusa + 1));
-        std::string stato, genitore;
-        campi >> stato >> genitore;
-        if (genitore == io || riga.find(casa) != std::string::npos) rimasti.push_back(pid + " " + stato + " " + riga);
-    }
-    return rimasti;
 }
 
 size_t Conta(const std::string& testo, const std::string& parte) {

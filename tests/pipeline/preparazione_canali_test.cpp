@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "analysis/bilancia_livelli.h"
 #include "analysis/gm_strumenti.h"
@@ -18,6 +20,7 @@
 #include "audio/stato_mixer.h"
 #include "midi/stato_midi.h"
 #include "pipeline/lavoro_crea_file.h"
+#include "pipeline/modo_preascolto.h"
 #include "platform/cartella_temp.h"
 #include "soundfonts/note_senza_suono.h"
 #include "soundfonts/registro_sfz.h"
@@ -77,6 +80,7 @@ TEST(GuadagnoCanali, VolumePolifoniaBatteriaCompensazione) {
     griglia.Colonne = 3;
     EXPECT_DOUBLE_EQ(VolumeGrigliaCanale(griglia, 1), 1.0);
     EXPECT_EQ(StemCanale("/m/brano_Files/", "/m/brano.mid", 9), "/m/brano_Files/brano_ch10.wav");
+    EXPECT_EQ(StemCanalePreascolto("/m/brano_Files/", "/m/brano.mid", 2), "/m/brano_Files/brano_preview_mix_ch3.wav");
 }
 
 // A run state around a song whose channels each play note 60, with a 6-column grid.
@@ -250,6 +254,91 @@ TEST_F(PreparaCanali, Motore2SenzaBanchi) {
               0u)
         << dialoghi_.Chiamate[0].Testo;
     EXPECT_NE(Log().find("crea file ch10: non preparato (nessun banco), escluso dal mix"), std::string::npos);
+}
+
+// The preview prepares the export's channel list (grid "Si" rows muted, volume 0 at the
+// floor), with its own stems, the drums first, no status per channel and the missing grid
+// banks named; such a channel plays the global SoundFont.
+TEST_F(PreparaCanali, PreascoltoStessaListaDellExport) {
+    Canzone({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {9, 0}});
+    l_.Motore = 1;
+    Cella(1, 4, "Si");
+    Cella(2, 3, "0");
+    const std::string perso = casa_.file("perso.sf2");
+    Cella(3, 1, perso);
+    l_.Muti = ElencoCanaliMuti(0, 0, &l_.Griglia);
+    ASSERT_EQ(PreparaCanaliMotore(l_), TEsitoCreaFile::Completato);
+    const auto riassunto = [](std::vector<TCanalePreparato> canali) {
+        std::sort(canali.begin(), canali.end(),
+                  [](const TCanalePreparato& a, const TCanalePreparato& b) { return a.Canale < b.Canale; });
+        std::vector<std::tuple<int32_t, std::string, double>> r;
+        for (const TCanalePreparato& p : canali) r.emplace_back(p.Canale, p.Banco, p.Guadagno);
+        return r;
+    };
+    const auto export_ = riassunto(l_.Canali);
+    for (const TCanalePreparato& p : l_.Canali) fs::remove(p.Midi);
+    l_.Canali.clear();
+    stati_.clear();
+
+    std::string mancanti;
+    TModoPreascoltoCanali modo;
+    modo.SoundFontMancanti = &mancanti;
+    ASSERT_EQ(PreparaCanaliMotore(l_, &modo), TEsitoCreaFile::Completato);
+    EXPECT_EQ(riassunto(l_.Canali), export_);
+    ASSERT_EQ(l_.Canali.size(), 4u);
+    EXPECT_EQ(l_.Canali[0].Canale, 9);
+    EXPECT_EQ(std::get<0>(export_[1]), 2);
+    EXPECT_DOUBLE_EQ(std::get<2>(export_[1]), 0.01);
+    for (const TCanalePreparato& p : l_.Canali)
+        EXPECT_EQ(p.Stem, StemCanalePreascolto(CartellaFilesDelMidi(l_.Midi), l_.Midi, p.Canale));
+    EXPECT_EQ(mancanti, "ch4 (perso.sf2)");
+    EXPECT_TRUE(stati_.empty()) << ::testing::PrintToString(stati_);
+    const std::string log = Log();
+    EXPECT_NE(log.find("ATTENZIONE: SoundFont/sfz di ch4 non trovato: " + perso), std::string::npos) << log;
+    EXPECT_NE(log.find("preascolto ch4: SF usato=globale.sf2 (cella griglia=perso.sf2)"), std::string::npos) << log;
+    EXPECT_NE(log.find("preascolto ch3: SF usato=globale.sf2 (cella griglia=(vuoto))  Vol%=0  guadagno=0.0040"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("TEMPI preascolto Studio - analisi canali MIDI: "), std::string::npos) << log;
+}
+
+// Engine 2 without the SFZ engine: the .sfz channels are left out with one message and the
+// others play like engine 1; with the SFZ engine and no bank at all the preview says so.
+TEST_F(PreparaCanali, PreascoltoMotore2SenzaESenzaBanchi) {
+    Canzone({{0, 0}, {1, 0}});
+    l_.Motore = 2;
+    Cella(0, 1, Sfz("piano.sfz", ""));
+    TModoPreascoltoCanali modo;
+    ASSERT_EQ(PreparaCanaliMotore(l_, &modo), TEsitoCreaFile::Completato);
+    ASSERT_EQ(l_.Canali.size(), 1u);
+    EXPECT_EQ(l_.Canali[0].Canale, 1);
+    EXPECT_EQ(l_.Canali[0].Banco, l_.Sf2);
+    EXPECT_TRUE(modo.SfzEsclusi);
+    EXPECT_TRUE(l_.CanaliMancanti.empty());
+    ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
+    EXPECT_EQ(dialoghi_.Chiamate[0].Testo,
+              "Il motore sfizz non e' disponibile su questo sistema\n(manca l'eseguibile sfizz_render o la libreria "
+              "libsfizz):\nuno o piu' canali con un file .sfz assegnato sono stati esclusi dal preascolto.");
+    for (const TCanalePreparato& p : l_.Canali) fs::remove(p.Midi);
+    l_.Canali.clear();
+    dialoghi_.Chiamate.clear();
+
+    // Only a muted drum channel, the balancing's reference, which the global check spares.
+    Canzone({{9, 0}});
+    l_.Sf2.clear();
+    Cella(9, 4, "Si");
+    l_.Muti = {9};
+    modo.MotoreSfz = true;
+    EXPECT_EQ(PreparaCanaliMotore(l_, &modo), TEsitoCreaFile::Errore);
+    ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
+    const std::string& testo = dialoghi_.Chiamate[0].Testo;
+    EXPECT_NE(testo.find("\ne assegna un file (.sf2 o .sfz) ai canali da riprodurre (puoi anche mischiarli)."),
+              std::string::npos)
+        << testo;
+    EXPECT_NE(Log().find("ATTENZIONE: canale ch10 saltato, nessun SoundFont/sfz utilizzabile (cella vuota e SoundFont "
+                         "globale non trovato)"),
+              std::string::npos)
+        << Log();
 }
 
 // Cancel between two channels: what was prepared is deleted, the status says so.

@@ -27,6 +27,7 @@
 #include "balance/registro_render.h"
 #include "midi/stato_midi.h"
 #include "pipeline/lavoro_crea_file.h"
+#include "pipeline/modo_preascolto.h"
 #include "platform/cartella_temp.h"
 #include "platform/cede_ui.h"
 #include "support/canzone_prova.h"
@@ -203,6 +204,24 @@ TEST(RenderParalleloComandi, SlotEGuadagno) {
     EXPECT_EQ(TestoGuadagnoRender(1.25), "0.5");
     EXPECT_EQ(TestoGuadagnoRender(0.01), "0.004");
     EXPECT_EQ(TestoGuadagnoRender(0.9 * 0.95), "0.342");
+}
+
+TEST(RenderParalleloComandi, StatoDelPreascolto) {
+    struct Caso {
+        int32_t fatti, totale;
+        std::vector<int32_t> inCorso;
+        bool inglese;
+        std::string atteso;
+    };
+    for (const Caso& c : {
+             Caso{0, 12, {10, 1, 2, 3, 4}, false, "Preascolto: 0/12 completati, rendering canali 10, 1, 2 +2"},
+             Caso{4, 12, {5, 6, 7}, false, "Preascolto: 4/12 completati, rendering canali 5, 6, 7"},
+             Caso{11, 12, {16}, false, "Preascolto: 11/12 completati, rendering canali 16"},
+             Caso{3, 3, {}, false, "Preascolto: 3/3 canali completati"},
+             Caso{1, 6, {2, 3, 4, 5}, true, "Preview: 1/6 completed, rendering channels 2, 3, 4 +1"},
+             Caso{2, 6, {}, true, "Preview: 2/6 channels completed"},
+         })
+        EXPECT_EQ(TestoRenderPreascolto(c.fatti, c.totale, c.inCorso, c.inglese), c.atteso);
 }
 
 // Twelve channels on four processors: never more than four renderers at once, the label
@@ -388,6 +407,67 @@ TEST_F(PoolRender, RegistraIComandiPerIlBilanciamento) {
     PulisciRenderParti();
     PulisciRenderPiatti();
     EXPECT_EQ(Elenco(platform::CartellaTemporanea()), temp_);
+}
+
+// The preview's pool: its own status lines (the running channels shown only when they
+// change, the estimate's suffix), no progress bar, a fluidsynth stem taken whatever the
+// exit code, and a channel whose renderer cannot start left out at once and named.
+TEST_F(PoolRender, PreascoltoStatiCodiceUscitaEAvvioFallito) {
+    Canale(0, "esce.sf2", "picco 0.3 esci 3");
+    Canale(2, "bloccato.sf2", "picco 0.3");
+    Canale(4, "lento.sf2", "ms 1500 picco 0.3");
+    // A folder in the stem's place with a file inside: the stem cannot be cleared before the start.
+    fs::create_directories(l_.Canali[1].Stem);
+    std::ofstream(l_.Canali[1].Stem + "/dentro") << "x";
+    TModoPreascoltoCanali modo;
+    modo.TestoAvanzamento = [] { return std::string(" [stima]"); };
+    ASSERT_EQ(RenderCanaliParallelo(l_, &modo), TEsitoCreaFile::Completato);
+
+    EXPECT_EQ(l_.Stem, (std::vector<std::string>{l_.Canali[0].Stem, l_.Canali[2].Stem}));
+    EXPECT_EQ(l_.CanaliMancanti, "ch3");
+    const auto comandi = Comandi();
+    EXPECT_EQ(comandi.at(l_.Canali[0].Stem).size(), 1u);
+    EXPECT_EQ(comandi.count(l_.Canali[1].Stem), 0u);
+    EXPECT_FALSE(fs::exists(l_.Canali[1].Midi));
+    EXPECT_NE(Log().find("fine ch3: AVVIO MOTORE FALLITO (stem non eliminabile: "), std::string::npos) << Log();
+    EXPECT_NE(Log().find(") -> ESCLUSO DAL MIX"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("TEMPI preascolto Studio - preparazione completa, parte il rendering di 3 canali: "),
+              std::string::npos)
+        << Log();
+    EXPECT_NE(Log().find(" ms dall'inizio (3 processi in parallelo)"), std::string::npos) << Log();
+
+    ASSERT_FALSE(stati_.empty());
+    EXPECT_EQ(stati_.front(), "Preascolto: 0/3 canali completati (3 core in parallelo) [stima]");
+    EXPECT_EQ(stati_.back(), "Preascolto: 3/3 canali completati");
+    for (const char* atteso : {"Preascolto: 1/3 canali completati",
+                               "Preascolto: 1/3 completati, rendering canali 1, 5 [stima]",
+                               "Preascolto: 2/3 completati, rendering canali 5 [stima]"})
+        EXPECT_NE(std::find(stati_.begin(), stati_.end(), atteso), stati_.end()) << atteso;
+    EXPECT_EQ(std::adjacent_find(stati_.begin(), stati_.end()), stati_.end()) << ::testing::PrintToString(stati_);
+    EXPECT_TRUE(avanzamento_.empty());
+    EXPECT_EQ(Elenco(platform::CartellaTemporanea()), temp_);
+    fs::remove_all(l_.Canali[1].Stem);
+}
+
+// With the SFZ engine the preview mixes without reverb, so an impulse-response choice leaves
+// the SoundFont channels their own; otherwise it switches theirs off as the export does.
+TEST_F(PoolRender, PreascoltoRiverberoDeiCanaliSf2) {
+    l_.Riverbero.PercorsoIR = "/ir/sala.wav";
+    for (const bool sfz : {true, false}) {
+        SCOPED_TRACE(sfz);
+        l_.Canali.clear();
+        l_.Stem.clear();
+        fs::remove(registro_);
+        l_.Motore = sfz ? 2 : 1;
+        TModoPreascoltoCanali modo;
+        modo.MotoreSfz = sfz;
+        Canale(0, "piano.sf2", "picco 0.3");
+        ASSERT_EQ(RenderCanaliParallelo(l_, &modo), TEsitoCreaFile::Completato);
+        const auto comandi = Comandi();
+        const auto& a = comandi.at(l_.Canali[0].Stem).at(0);
+        EXPECT_NE(std::find(a.begin(), a.end(), sfz ? "synth.reverb.active=yes" : "synth.reverb.active=no"), a.end());
+        fs::remove(l_.Canali[0].Stem);
+    }
 }
 
 // Cancel while the renderers run: they are terminated, nothing is left, the status says so.
