@@ -199,12 +199,13 @@ void TFbrevinto::CreaControlli() {
     sg_canaliConfig->setGeometry(Sc(600), Sc(140), Sc(480), Sc(420));
 
     bt_creafileaudio->setObjectName(QStringLiteral("bt_creafileaudio"));
-    bt_creafileaudio->setGeometry(Sc(24), Sc(300), Sc(200), Sc(36));
+    bt_creafileaudio->setGeometry(Sc(132), Sc(300), Sc(104), Sc(36));
     connect(bt_creafileaudio, &QPushButton::clicked, this, [this] { bt_creafileaudioClick(); });
     bt_stoppreascolta->setObjectName(QStringLiteral("bt_stoppreascolta"));
     bt_stoppreascolta->setGeometry(Sc(240), Sc(300), Sc(100), Sc(36));
     connect(bt_stoppreascolta, &QPushButton::clicked, this, [this] { bt_stoppreascoltaClick(); });
     CreaControlliLettore();
+    CreaControlliPreascolto();
 
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
@@ -393,8 +394,7 @@ TTestiGriglia TFbrevinto::TestiGriglia() const {
     return griglia;
 }
 
-void TFbrevinto::bt_creafileaudioClick() {
-    const TTestiGriglia griglia = TestiGriglia();
+TControlliCreaFile TFbrevinto::ControlliJob(const TTestiGriglia& griglia) const {
     TControlliCreaFile controlli;
     controlli.TestoMidi = f_midikar->FileName();
     controlli.TestoSf2 = f_sf2->FileName();
@@ -408,6 +408,12 @@ void TFbrevinto::bt_creafileaudioClick() {
     controlli.ListaIR = &ListaIR;
     controlli.Griglia = &griglia;
     controlli.KitBatteria = KitBatteriaScelto();
+    return controlli;
+}
+
+void TFbrevinto::bt_creafileaudioClick() {
+    const TTestiGriglia griglia = TestiGriglia();
+    const TControlliCreaFile controlli = ControlliJob(griglia);
     TFinestraCreaFile finestra;
     finestra.PercorsoIni = PercorsoIni;
     finestra.Stato = [this](const std::string& testo) { Label10->setText(QString::fromStdString(testo)); };
@@ -428,8 +434,8 @@ void TFbrevinto::bt_creafileaudioClick() {
 
 void TFbrevinto::AggiornaStato(bool occupato) {
     for (QWidget* w : std::initializer_list<QWidget*>{tb_tonalita, tb_volume, tb_drumintens, tb_chmute, tb_chmute2ch,
-                                                       f_midikar, f_sf2, bt_creafileaudio, RadioGroupMotore})
-        w->setEnabled(!occupato);
+                                                       f_midikar, f_sf2, bt_preascolta, bt_creafileaudio, RadioGroupMotore})
+        if (w) w->setEnabled(!occupato);
     AggiornaDisponibilitaIR(occupato);
     for (QWidget* w : {bt_indietro30, bt_avanti30})
         if (w) w->setEnabled(occupato);
@@ -482,6 +488,7 @@ void TFbrevinto::AggiornaTestiForm() {
     f_midikar->TitoloDialogo = TestoLingua("Seleziona il file midi/kar", "Select the MIDI/KAR file");
     Label3->setText(QString::fromStdString(TestoLingua("Seleziona il SoundFont:", "Select the SoundFont:")));
     f_sf2->TitoloDialogo = TestoLingua("Seleziona il SoundFont", "Select the SoundFont");
+    bt_preascolta->setText(QString::fromStdString(TestoLingua("Pre-Ascolta", "Preview")));
     bt_creafileaudio->setText(QStringLiteral("Crea File Audio"));
     bt_stoppreascolta->setText(QStringLiteral("Stop"));
     AiutoMenu->setText(QString::fromStdString(GetLocString("rsMenuAiuto")));

@@ -58,6 +58,8 @@ public:
 
     // "Crea File Audio" on the song and SoundFont of the two file fields.
     void bt_creafileaudioClick();
+    // "Pre-Ascolta" (brevinto_preascolto.cpp): the song previewed as the export would make it.
+    void bt_preascoltaClick();
     // The Stop button: asks the running job to stop, stops playback and resets the clock.
     void bt_stoppreascoltaClick();
 
@@ -77,7 +79,7 @@ public:
     // job code reaches Label10's colour through ColoreStatoLabel10.
     std::string TestoAvanzamentoPreascolto();
     TColoreStato ColoreStatoLabel10();
-    // "Pre-Ascolta" without a sender (bt_preascoltaClick); nothing while unset.
+    // What the queued restart starts: bt_preascoltaClick (tests put an observer here).
     std::function<void()> HookPreascolta;
     // The synced lyrics at a second of the played WAV; nothing while unset.
     std::function<void(double)> HookTestiSync;
@@ -139,6 +141,7 @@ public:
     QCheckBox* cb_riverbatt;
     QGroupBox* RadioGroupMotore;
     QTableWidget* sg_canaliConfig;
+    QPushButton* bt_preascolta = nullptr;
     QPushButton* bt_creafileaudio;
     QPushButton* bt_stoppreascolta;
     QPushButton* bt_indietro30 = nullptr;
@@ -163,6 +166,9 @@ private:
     void MostraGriglia(const TTestiGriglia& griglia);
     void CreaControlliBatteria();
     void CreaControlliLettore();
+    void CreaControlliPreascolto();
+    // The controls as the jobs read them at their start; the grid is the caller's copy.
+    TControlliCreaFile ControlliJob(const TTestiGriglia& griglia) const;
 
     TMemoriaOttavaBassi memoriaBassi_;
     std::vector<std::string> kitSfz_;  // behind the drum-kit items from kPrimaVoceKitSfz on

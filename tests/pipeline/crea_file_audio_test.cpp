@@ -578,11 +578,6 @@ TEST_F(CreaFile, ProgrammiCheFalliscono) {
     }
 }
 
-const char* Ambiente(const char* nome, const char* riserva) {
-    const char* v = std::getenv(nome);
-    return v && *v ? v : riserva;
-}
-
 // The whole road with the real fluidsynth and ffmpeg on a real song, with the engine that
 // TOBRISA_E2E_ENGINE names (0 unless set); the engine-1 road also runs on its own below.
 TEST_F(CreaFile, e2eMp3NellaCartellaDelBrano) {

@@ -38,3 +38,10 @@ private:
 
     std::vector<std::pair<std::string, std::optional<std::string>>> salvati_;
 };
+
+// A variable of the environment, or `riserva` when it is unset or empty (the e2e tests take
+// their song, SoundFont and engine from TOBRISA_E2E_*).
+inline const char* Ambiente(const char* nome, const char* riserva) {
+    const char* v = std::getenv(nome);
+    return v && *v ? v : riserva;
+}

@@ -213,11 +213,6 @@ std::set<std::string> ElencoCartella(const std::string& cartella) {
     return nomi;
 }
 
-const char* Ambiente(const char* nome, const char* riserva) {
-    const char* v = std::getenv(nome);
-    return v && *v ? v : riserva;
-}
-
 // The main road through the window's own controls, with the real fluidsynth and ffmpeg. A
 // song given by the caller is used where it lies (its products land beside it); the
 // default lyrics fixture is copied into the temporary home. Returns the song used.

@@ -1,0 +1,119 @@
+#include "pipeline/preascolto.h"
+
+#include "audio/motore_sfizz.h"
+#include "audio/stato_mixer.h"
+#include "balance/registro_piatti.h"
+#include "balance/registro_render.h"
+#include "pipeline/intestazione_log.h"
+#include "pipeline/preparazione_canale.h"
+#include "platform/dialoghi.h"
+#include "platform/file_semplici.h"
+#include "services/log_diagnosi.h"
+#include "settings/impostazioni_effettive.h"
+
+namespace {
+
+void Errore(const std::string& testo) { platform::MostraMessaggio(testo, platform::TipoMessaggio::tmErrore); }
+
+const char* SiNo(bool valore) { return valore ? "si" : "no"; }
+
+// Whatever ends the click: the registered renders go, the preparation is over and, unless a
+// preview plays, the inputs come back.
+struct TFineClic {
+    const TStatoJobBrevinto& stato;
+    const TFinestraClicPreascolto& finestra;
+    ~TFineClic() {
+        PulisciRenderPiatti();
+        PulisciRenderParti();
+        PreascoltoInPreparazione = false;
+        if (!stato.InRiproduzione && finestra.AggiornaStato) finestra.AggiornaStato(false);
+    }
+};
+
+// The mixer renders the whole song in one phase while a preview is built; its window
+// switches are off again whatever ends the render.
+struct TFaseUnica {
+    TFaseUnica() {
+        StatoAudioMixer.PreFaseCompletamento = false;
+        StatoAudioMixer.PreFaseUnica = true;
+        StatoAudioMixer.PreFinestraSec = 0;
+    }
+    ~TFaseUnica() {
+        StatoAudioMixer.PreFinestraSec = 0;
+        StatoAudioMixer.PreFaseCompletamento = false;
+        StatoAudioMixer.PreFaseUnica = false;
+    }
+};
+
+bool SoundFontValido(const std::string& soundFont, int32_t motore) {
+    // Engine 2 plays SFZ banks only while its renderer is there; without it the global
+    // SoundFont is needed as on the other engines.
+    if ((motore != 2 || !IsSfizzAvailable()) && !platform::FileEsiste(soundFont)) {
+        Errore("Errore: selezionare un SoundFont (.sf2).");
+        return false;
+    }
+    return true;
+}
+
+void Rendi(const std::string& midi, const std::string& soundFont, int32_t motore, TStatoJobBrevinto& stato,
+           const TControlliCreaFile& controlli, const TFinestraClicPreascolto& finestra) {
+    const TFaseUnica faseUnica;
+    if (motore >= 1) {
+        StatoAudioMixer.PreCatenaFissa.clear();
+        StatoAudioMixer.PreClipAttiva = false;
+        LogDiagnosi("preascolto a fase unica: preparazione completa prima della riproduzione, nessun cambio di elaborato");
+        EseguiPreascoltoStudio(midi, stato, controlli, finestra.Studio);
+    } else if (finestra.PreascoltoMotoreZero) {
+        finestra.PreascoltoMotoreZero(midi, soundFont);
+    }
+}
+
+}  // namespace
+
+TEsitoCreaFile Preascolta(TStatoJobBrevinto& stato, const TControlliCreaFile& controlli,
+                          const TFinestraClicPreascolto& finestra) {
+    if (LogPreascoltoInCorso("clic Pre-Ascolta")) return TEsitoCreaFile::Ignorato;
+    if (stato.InElaborazione || stato.InRiproduzione) {
+        Errore("Attendi il termine dell'operazione in corso.");
+        return TEsitoCreaFile::Guardia;
+    }
+    // No 60-second window can be chosen yet: the preview is of the whole song.
+    if (!StatoAudioMixer.AnteprimaRapidaAttiva) StatoAudioMixer.AnteprimaOffsetSec = 0.0;
+    const int32_t motore = controlli.Motore.value_or(0);
+    if (controlli.HaCampiFile && controlli.Motore) IntestazioneLogDiagnosi(controlli.TestoMidi, "PREASCOLTO", motore);
+    if (finestra.AllineaGriglia) finestra.AllineaGriglia();
+    LogGrigliaCanali(controlli.Griglia);
+    if (finestra.ForzaTerminazioneProcesso) finestra.ForzaTerminazioneProcesso();
+    PulisciRenderPiatti();
+    PulisciRenderParti();
+    PreascoltoInPreparazione = true;
+    if (finestra.AggiornaStato) finestra.AggiornaStato(true);
+    const TFineClic fine{stato, finestra};
+
+    if (!controlli.HaCampiFile) return TEsitoCreaFile::Guardia;
+    const std::string midi = platform::PercorsoCompleto(controlli.TestoMidi);
+    const std::string soundFont = platform::PercorsoCompleto(controlli.TestoSf2);
+    if (!platform::FileEsiste(midi)) {
+        Errore("Errore: selezionare un file MIDI/KAR.");
+        return TEsitoCreaFile::Errore;
+    }
+    AvvisaSfzConMotoreSf2(controlli.Griglia, motore, midi);
+    if (!SoundFontValido(soundFont, motore)) return TEsitoCreaFile::Errore;
+    const std::string& ini = finestra.Studio.PercorsoIni;
+    const TImpostazioniGlobali impostazioni = CaricaImpostazioniEffettive(ini, midi, true);
+    LogDiagnosi(std::string("opzioni effettive: proteggi canto=") + SiNo(impostazioni.ProteggiCanto) +
+                ", bilancia volumi=" + SiNo(impostazioni.BilanciaVolumi) +
+                ", Livella Strumenti=" + SiNo(impostazioni.LivellaStrumenti));
+
+    const std::string firma =
+        FirmaPreascolto(motore, midi, soundFont, ini, finestra.ControlliFirma ? finestra.ControlliFirma() : TControlliFirma{});
+    if (RiascoltaDaCachePreascolto(midi, firma, DettagliPreascoltoCorrenti(), finestra.RiproduciDallaCache))
+        return TEsitoCreaFile::Completato;
+    Rendi(midi, soundFont, motore, stato, controlli, finestra);
+    if (!stato.InRiproduzione) return stato.RichiestaAnnullo ? TEsitoCreaFile::Annullato : TEsitoCreaFile::Errore;
+    SalvaCachePreascolto(midi, firma, stato.FilePreascolto, stato.RichiestaAnnullo);
+    if (!StatoAudioMixer.AnteprimaRapidaAttiva && finestra.ProponiRegoleDaPreascolto &&
+        finestra.ProponiRegoleDaPreascolto() && finestra.AccodaRilancio)
+        finestra.AccodaRilancio();
+    return TEsitoCreaFile::Completato;
+}

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTableWidget>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "audio/stato_mixer.h"
+#include "midi/stato_midi.h"
+#include "pipeline/cache_preascolto.h"
+#include "pipeline/stima_preascolto.h"
+#include "platform/cede_ui.h"
+#include "services/cartelle.h"
+#include "services/sidecar.h"
+#include "services/percorsi_programmi.h"
+#include "services/stato_servizi.h"
+#include "support/ambiente_prova.h"
+#include "support/dialoghi_finti.h"
+#include "support/file_temp.h"
+#include "support/processi_prova.h"
+#include "support/programmi_finti.h"
+#include "ui/brevinto.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+size_t Righe(const std::string& file) {
+    std::ifstream f(file);
+    size_t n = 0;
+    for (std::string riga; std::getline(f, riga);) ++n;
+    return n;
+}
+
+// "Pre-Ascolta" through the window, with fluidsynth behind a wrapper that counts its runs
+// and an ffplay that only waits, so that nothing is heard and the playing state can be seen.
+class PreascoltoBrevinto : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir_.file("home/Music"));
+        ambiente_.Imposta("HOME", dir_.file("home"));
+        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
+        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
+        ambiente_.Imposta("PATH", dir_.file("bin"));
+        ReimpostaStatoServizi();
+        ReimpostaStatoStimaPreascolto();
+        AzzeraStatoCachePreascolto();
+        const fs::path bin = dir_.file("bin");
+        PathFluidsynth = ScriviProgrammaFinto(bin, "fluidsynth",
+                                              "echo run >> \"" + Avvii() + "\"\nexec /usr/bin/fluidsynth \"$@\"");
+        PathFFplay = ScriviProgrammaFinto(bin, "ffplay", "exec sleep 60");
+        finestra_ = std::make_unique<TFbrevinto>();
+    }
+    void TearDown() override {
+        finestra_->bt_stoppreascoltaClick();
+        finestra_.reset();
+        PathFluidsynth.clear();
+        PathFFplay.clear();
+        HookCedeUI = nullptr;
+        ReimpostaStatoMidiCorrector();
+        ReimpostaStatoAudioMixer();
+        ReimpostaStatoStimaPreascolto();
+        ReimpostaStatoServizi();
+    }
+    template <typename T>
+    T* Trova(const char* nome) {
+        T* w = finestra_->findChild<T*>(QString::fromLatin1(nome));
+        EXPECT_NE(w, nullptr) << nome;
+        return w;
+    }
+    std::string Avvii() const { return dir_.file("fluidsynth.avvii"); }
+    // The song and SoundFont in the fields, engine chosen, no muted guide.
+    void Carica(const std::string& midi, const std::string& banco, int motore) {
+        Trova<platform::CampoFile>("f_midikar")->ImpostaFileName(midi);
+        Trova<platform::CampoFile>("f_sf2")->ImpostaFileName(banco);
+        Trova<QSlider>("tb_chmute")->setValue(0);
+        Trova<QGroupBox>("RadioGroupMotore")->findChildren<QRadioButton*>()[motore]->click();
+    }
+    // One preview, then Stop; the number of fluidsynth runs it made.
+    size_t Preascolta() {
+        const size_t prima = Righe(Avvii());
+        Trova<QPushButton>("bt_preascolta")->click();
+        EXPECT_TRUE(finestra_->Job.InRiproduzione) << Trova<QLabel>("Label10")->text().toStdString();
+        EXPECT_TRUE(finestra_->Job.ProcessoFFplay);
+        finestra_->bt_stoppreascoltaClick();
+        EXPECT_FALSE(finestra_->Job.InRiproduzione);
+        return Righe(Avvii()) - prima;
+    }
+    std::string Log(const std::string& midi) const {
+        std::ifstream f(CartellaFilesDelMidi(midi) + fs::path(midi).stem().string() + "_log_diagnosi.txt");
+        return {std::istreambuf_iterator<char>(f), {}};
+    }
+
+    CartellaTest dir_;
+    AmbienteProva ambiente_;
+    DialoghiFinti dialoghi_;
+    std::unique_ptr<TFbrevinto> finestra_;
+};
+
+// Engine 1 on a seven-channel song: the preview WAV, its reports and its cache; the same
+// click again replays it without a renderer; a key change or a grid bank replaced under its
+// own name renders again.
+TEST_F(PreascoltoBrevinto, e2eStudioCacheECambiamenti) {
+    const std::string sorgente = Ambiente("TOBRISA_E2E_MIDI", "/usr/share/games/dink/dink/Sound/7.mid");
+    const std::string banco = Ambiente("TOBRISA_E2E_SF2", "/usr/share/sounds/sf2/TimGM6mb.sf2");
+    const int motore = std::atoi(Ambiente("TOBRISA_E2E_ENGINE", "1"));
+    if (!fs::exists(sorgente) || !fs::exists(banco)) GTEST_SKIP() << "song or SoundFont missing";
+    if (motore < 1) GTEST_SKIP() << "the studio preview is of engines 1 and 2";
+    const std::string midi = dir_.file("home/Music/" + fs::path(sorgente).filename().string());
+    fs::copy_file(sorgente, midi);
+    Carica(midi, banco, motore);
+    const std::string cartella = CartellaFilesDelMidi(midi);
+    const std::string base = cartella + fs::path(midi).stem().string();
+
+    EXPECT_GT(Preascolta(), 0u);
+    EXPECT_TRUE(fs::exists(base + "_preview.wav"));
+    EXPECT_TRUE(fs::exists(base + "_preview_cache.ini"));
+    for (const char* rapporto : {"_diagnosi_base.tsv", "_bilanciamento_ruoli.tsv"})
+        EXPECT_TRUE(fs::exists(base + rapporto)) << rapporto;
+    EXPECT_TRUE(fs::exists(base + "_diagnosi_base_motore" + std::to_string(motore) + ".tsv"));
+    for (const auto& voce : fs::directory_iterator(cartella))
+        EXPECT_EQ(voce.path().filename().string().find("_preview_mix_ch"), std::string::npos) << voce.path();
+    EXPECT_TRUE(Trova<QPushButton>("bt_preascolta")->isEnabled());
+
+    EXPECT_EQ(Preascolta(), 0u) << "nothing changed: the cached preview plays";
+    EXPECT_NE(Log(midi).find("riascolto immediato"), std::string::npos);
+
+    Trova<QSlider>("tb_tonalita")->setValue(2);
+    EXPECT_GT(Preascolta(), 0u);
+    EXPECT_NE(Log(midi).find("cambiato: tb_tonalita"), std::string::npos) << Log(midi);
+    EXPECT_EQ(Preascolta(), 0u);
+
+    // A grid bank replaced under the same name is a new bank.
+    const std::string copia = dir_.file("banchi/piano.sf2");
+    fs::create_directories(fs::path(copia).parent_path());
+    fs::copy_file(banco, copia);
+    Trova<QTableWidget>("sg_canaliConfig")->item(2, 1)->setText(QString::fromStdString(copia));
+    EXPECT_GT(Preascolta(), 0u);
+    fs::last_write_time(copia, fs::last_write_time(copia) + std::chrono::seconds(5));
+    EXPECT_GT(Preascolta(), 0u);
+    EXPECT_TRUE(ProcessiRimasti(dir_.percorso().string()).empty());
+}
+
+// The checks before any work: each ends with its message and leaves the window idle.
+TEST_F(PreascoltoBrevinto, IngressiMancantiEAttesa) {
+    const std::string midi = dir_.file("home/Music/brano.mid");
+    std::ofstream(midi) << "MThd";
+    struct Caso {
+        const char* nome;
+        std::string midi, banco;
+        int motore;
+        const char* messaggio;
+    } casi[] = {
+        {"nessun MIDI", "", "/usr/share/sounds/sf2/TimGM6mb.sf2", 1, "Errore: selezionare un file MIDI/KAR."},
+        {"MIDI inesistente", dir_.file("manca.mid"), "/usr/share/sounds/sf2/TimGM6mb.sf2", 1,
+         "Errore: selezionare un file MIDI/KAR."},
+        {"nessun SoundFont", midi, "", 1, "Errore: selezionare un SoundFont (.sf2)."},
+        {"motore 0 senza SoundFont", midi, dir_.file("manca.sf2"), 0, "Errore: selezionare un SoundFont (.sf2)."},
+    };
+    for (const Caso& c : casi) {
+        dialoghi_.Chiamate.clear();
+        Carica(c.midi, c.banco, c.motore);
+        Trova<QPushButton>("bt_preascolta")->click();
+        ASSERT_EQ(dialoghi_.Chiamate.size(), 1u) << c.nome;
+        EXPECT_EQ(dialoghi_.Chiamate[0].Testo, c.messaggio) << c.nome;
+        EXPECT_FALSE(finestra_->Job.InRiproduzione) << c.nome;
+        EXPECT_TRUE(Trova<QPushButton>("bt_preascolta")->isEnabled()) << c.nome;
+    }
+    EXPECT_EQ(Righe(Avvii()), 0u);
+
+    // While a preview plays, a new one waits for Stop.
+    finestra_->Job.InRiproduzione = true;
+    dialoghi_.Chiamate.clear();
+    finestra_->bt_preascoltaClick();
+    ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
+    EXPECT_EQ(dialoghi_.Chiamate[0].Testo, "Attendi il termine dell'operazione in corso.");
+    finestra_->Job.InRiproduzione = false;
+}
+
+}  // namespace
