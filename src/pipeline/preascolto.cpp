@@ -105,15 +105,23 @@ TEsitoCreaFile Preascolta(TStatoJobBrevinto& stato, const TControlliCreaFile& co
                 ", bilancia volumi=" + SiNo(impostazioni.BilanciaVolumi) +
                 ", Livella Strumenti=" + SiNo(impostazioni.LivellaStrumenti));
 
-    const std::string firma =
-        FirmaPreascolto(motore, midi, soundFont, ini, finestra.ControlliFirma ? finestra.ControlliFirma() : TControlliFirma{});
+    const TControlliFirma controlliFirma = finestra.ControlliFirma ? finestra.ControlliFirma() : TControlliFirma{};
+    const std::string firma = FirmaPreascolto(motore, midi, soundFont, ini, controlliFirma);
     if (RiascoltaDaCachePreascolto(midi, firma, DettagliPreascoltoCorrenti(), finestra.RiproduciDallaCache))
         return TEsitoCreaFile::Completato;
     Rendi(midi, soundFont, motore, stato, controlli, finestra);
     if (!stato.InRiproduzione) return stato.RichiestaAnnullo ? TEsitoCreaFile::Annullato : TEsitoCreaFile::Errore;
-    SalvaCachePreascolto(midi, firma, stato.FilePreascolto, stato.RichiestaAnnullo);
-    if (!StatoAudioMixer.AnteprimaRapidaAttiva && finestra.ProponiRegoleDaPreascolto &&
-        finestra.ProponiRegoleDaPreascolto() && finestra.AccodaRilancio)
-        finestra.AccodaRilancio();
+    // The proposals store what the user turned down in the song's own settings file, which the
+    // signature reads: the cache is stored after them, so that a turned-down proposal does not
+    // make the next click render again. Accepted rules change the sound, so that preview is
+    // not stored and the restart renders it anew.
+    const bool regoleCambiate = !StatoAudioMixer.AnteprimaRapidaAttiva && finestra.ProponiRegoleDaPreascolto &&
+                                finestra.ProponiRegoleDaPreascolto();
+    if (regoleCambiate) {
+        if (finestra.AccodaRilancio) finestra.AccodaRilancio();
+        return TEsitoCreaFile::Completato;
+    }
+    SalvaCachePreascolto(midi, FirmaPreascolto(motore, midi, soundFont, ini, controlliFirma), stato.FilePreascolto,
+                         stato.RichiestaAnnullo);
     return TEsitoCreaFile::Completato;
 }

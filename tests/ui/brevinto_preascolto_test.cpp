@@ -18,6 +18,7 @@
 #include "pipeline/cache_preascolto.h"
 #include "pipeline/stima_preascolto.h"
 #include "platform/cede_ui.h"
+#include "platform/file_ini.h"
 #include "services/cartelle.h"
 #include "services/sidecar.h"
 #include "services/percorsi_programmi.h"
@@ -32,6 +33,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string LeggiIni(const std::string& file, const char* sezione, const char* chiave) {
+    return platform::FileIni(file).ReadString(sezione, chiave, "");
+}
 
 size_t Righe(const std::string& file) {
     std::ifstream f(file);
@@ -80,6 +85,7 @@ protected:
     // The song and SoundFont in the fields, engine chosen, no muted guide.
     void Carica(const std::string& midi, const std::string& banco, int motore) {
         Trova<platform::CampoFile>("f_midikar")->ImpostaFileName(midi);
+        finestra_->FileNameEditChange(finestra_->f_midikar);  // as the field's own edit does
         Trova<platform::CampoFile>("f_sf2")->ImpostaFileName(banco);
         Trova<QSlider>("tb_chmute")->setValue(0);
         Trova<QGroupBox>("RadioGroupMotore")->findChildren<QRadioButton*>()[motore]->click();
@@ -106,7 +112,7 @@ protected:
 };
 
 // Engine 1 on a seven-channel song: the preview WAV, its reports and its cache; the same
-// click again replays it without a renderer; a key change or a grid bank replaced under its
+// click again replays it without a renderer, also after a rule proposal was turned down; a key change or a grid bank replaced under its
 // own name renders again.
 TEST_F(PreascoltoBrevinto, e2eStudioCacheECambiamenti) {
     const std::string sorgente = Ambiente("TOBRISA_E2E_MIDI", "/usr/share/games/dink/dink/Sound/7.mid");
@@ -116,6 +122,9 @@ TEST_F(PreascoltoBrevinto, e2eStudioCacheECambiamenti) {
     if (motore < 1) GTEST_SKIP() << "the studio preview is of engines 1 and 2";
     const std::string midi = dir_.file("home/Music/" + fs::path(sorgente).filename().string());
     fs::copy_file(sorgente, midi);
+    // Shown, the window proposes the song's rules after each preview; the proposals turned
+    // down are stored in the song's settings file and must not count as a change.
+    finestra_->show();
     Carica(midi, banco, motore);
     const std::string cartella = CartellaFilesDelMidi(midi);
     const std::string base = cartella + fs::path(midi).stem().string();
@@ -130,6 +139,7 @@ TEST_F(PreascoltoBrevinto, e2eStudioCacheECambiamenti) {
         EXPECT_EQ(voce.path().filename().string().find("_preview_mix_ch"), std::string::npos) << voce.path();
     EXPECT_TRUE(Trova<QPushButton>("bt_preascolta")->isEnabled());
 
+    EXPECT_FALSE(LeggiIni(base + "_sf2.txt", "Proposte2", "Rifiutate").empty()) << "a proposal was turned down";
     EXPECT_EQ(Preascolta(), 0u) << "nothing changed: the cached preview plays";
     EXPECT_NE(Log(midi).find("riascolto immediato"), std::string::npos);
 
