@@ -5,6 +5,10 @@
 namespace midi_taglio {
 namespace {
 
+// The cut routines' timing: a written tempo of 0 counts, and ticks are divided by a million first.
+constexpr TTempoNullo kNullo = TTempoNullo::tnScritto;
+constexpr TOrdineDivisioni kOrdine = TOrdineDivisioni::odMilionePoiDivisione;
+
 bool ETempo(const TEvT& e) { return e.Dati.size() == 6 && e.Dati[0] == 0xFF && e.Dati[1] == 0x51 && e.Dati[2] == 3; }
 
 }  // namespace
@@ -31,7 +35,7 @@ bool LeggiFileTempi(const std::string& nomeFile, TFileTempi& file) {
 
 // A tempo of 0 is kept: time stands still there, and a cut after it lands on the last tick.
 TSecondiTempo SecondiTempi(const TArrTempi& tempi, uint16_t divisione) {
-    return SecondiTempo(tempi, divisione, TTempoNullo::tnScritto, TOrdineDivisioni::odMilionePoiDivisione);
+    return SecondiTempo(tempi, divisione, kNullo, kOrdine);
 }
 
 double TickASecondi(const TArrTempi& tempi, uint16_t divisione, int64_t tick) {
@@ -39,7 +43,7 @@ double TickASecondi(const TArrTempi& tempi, uint16_t divisione, int64_t tick) {
 }
 
 int64_t SecondiATick(const TArrTempi& tempi, uint16_t divisione, int64_t ultimoTick, double secondi) {
-    return TickAiSecondi(SecondiTempi(tempi, divisione), secondi, ultimoTick);
+    return TickAiSecondi(tempi, divisione, kNullo, kOrdine, secondi, ultimoTick);
 }
 
 }  // namespace midi_taglio

@@ -61,6 +61,27 @@ int64_t TickDaMs(const TMappaTempo& mappa, int32_t divisione, double ms, int64_t
     return platform::Arrotonda(static_cast<double>(divisione) * ms * 1000.0 / TempoAlTick(mappa, tick));
 }
 
+namespace {
+
+// The running segment taken past change k of the map; false when the change is skipped.
+inline bool PassaCambio(TSecondiTempo::TSegmento& s, const TMappaTempo& mappa, size_t k, int32_t divisione,
+                        TTempoNullo nullo, TOrdineDivisioni ordine) {
+    if (mappa.Microsecondi[k] <= 0 && nullo == TTempoNullo::tnIgnorato) return false;
+    s.Secondi += SecondiTratto(ordine, divisione, mappa.Tick[k] - s.Tick, s.Microsecondi);
+    s.Tick = mappa.Tick[k];
+    s.Microsecondi = TempoDopo(s.Microsecondi, mappa.Microsecondi[k], nullo);
+    return true;
+}
+
+// The tick at a time inside the segment that holds it.
+int64_t TickNelSegmento(const TSecondiTempo::TSegmento& s, int32_t divisione, double secondi, int64_t limite) {
+    const int64_t ticks = platform::Arrotonda(divisione * (secondi - s.Secondi) * 1'000'000.0 / s.Microsecondi);
+    // Compared before adding so that an endless segment saturates instead of overflowing.
+    return ticks >= limite - s.Tick ? limite : s.Tick + ticks;
+}
+
+}  // namespace
+
 TSecondiTempo SecondiTempo(const TMappaTempo& mappa, int32_t divisione, TTempoNullo nullo,
                            TOrdineDivisioni ordine) {
     TSecondiTempo tempi;
@@ -69,14 +90,22 @@ TSecondiTempo SecondiTempo(const TMappaTempo& mappa, int32_t divisione, TTempoNu
     tempi.Segmenti.reserve(mappa.Tick.size() + 1);
     TSecondiTempo::TSegmento s;  // a copy kept in registers while the vector grows
     tempi.Segmenti.push_back(s);
-    for (size_t k = 0; k < mappa.Tick.size(); ++k) {
-        if (mappa.Microsecondi[k] <= 0 && nullo == TTempoNullo::tnIgnorato) continue;
-        s.Secondi += SecondiTratto(ordine, divisione, mappa.Tick[k] - s.Tick, s.Microsecondi);
-        s.Tick = mappa.Tick[k];
-        s.Microsecondi = TempoDopo(s.Microsecondi, mappa.Microsecondi[k], nullo);
-        tempi.Segmenti.push_back(s);
-    }
+    for (size_t k = 0; k < mappa.Tick.size(); ++k)
+        if (PassaCambio(s, mappa, k, divisione, nullo, ordine)) tempi.Segmenti.push_back(s);
     return tempi;
+}
+
+int64_t TickAiSecondi(const TMappaTempo& mappa, int32_t divisione, TTempoNullo nullo, TOrdineDivisioni ordine,
+                      double secondi, int64_t limite) {
+    TSecondiTempo::TSegmento s;
+    for (size_t k = 0; k < mappa.Tick.size(); ++k) {
+        TSecondiTempo::TSegmento prossimo = s;
+        if (!PassaCambio(prossimo, mappa, k, divisione, nullo, ordine)) continue;
+        // Changes at tick 0 end no segment: the time they reach is not looked at.
+        if (prossimo.Tick != 0 && prossimo.Secondi >= secondi) break;
+        s = prossimo;
+    }
+    return TickNelSegmento(s, divisione, secondi, limite);
 }
 
 double TickAlSecondoSmpte(uint16_t divisione) {
@@ -100,11 +129,7 @@ int64_t TickAiSecondi(const TSecondiTempo& tempi, double secondi, int64_t limite
                                  [](const TSecondiTempo::TSegmento& s, double t) { return s.Secondi < t; });
     // Changes at tick 0 end no segment: the time they reach is not looked at.
     while (fine != segmenti.end() && fine->Tick == segmenti.front().Tick) ++fine;
-    const TSecondiTempo::TSegmento& s = *(fine - 1);
-    const int64_t ticks =
-        platform::Arrotonda(tempi.Divisione * (secondi - s.Secondi) * 1'000'000.0 / s.Microsecondi);
-    // Compared before adding so that an endless segment saturates instead of overflowing.
-    return ticks >= limite - s.Tick ? limite : s.Tick + ticks;
+    return TickNelSegmento(*(fine - 1), tempi.Divisione, secondi, limite);
 }
 
 double AvanzaAlTick(TOrologioTempo& orologio, int64_t tick) {

@@ -119,6 +119,10 @@ double SecondiAlTick(const TSecondiTempo& tempi, int64_t tick);
 // of tempo 0 (tnScritto) never ends, so its answers are limite.
 int64_t TickAiSecondi(const TSecondiTempo& tempi, double secondi,
                       int64_t limite = std::numeric_limits<int64_t>::max());
+// The same answer for one time, walking the map only up to the segment that holds it: a
+// single lookup needs no table.
+int64_t TickAiSecondi(const TMappaTempo& mappa, int32_t divisione, TTempoNullo nullo, TOrdineDivisioni ordine,
+                      double secondi, int64_t limite = std::numeric_limits<int64_t>::max());
 
 // ---- The running time of a walk in time order ----
 

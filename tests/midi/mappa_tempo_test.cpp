@@ -201,7 +201,14 @@ TEST(MappaTempo, TickAtASecondRoundsToEvenAndStaysWithinTheLimit) {
         {"no limit", mappa, 480, 2.5, kSenzaLimite, 1440},
         {"before the start", {}, 480, -0.5, kSenzaLimite, -480},
     };
-    for (const Caso& c : casi) EXPECT_EQ(tick(c.mappa, c.divisione, c.secondi, c.limite), c.atteso) << c.nome;
+    for (const Caso& c : casi) {
+        EXPECT_EQ(tick(c.mappa, c.divisione, c.secondi, c.limite), c.atteso) << c.nome;
+        // The walk that stops at the segment gives what the table gives.
+        EXPECT_EQ(TickAiSecondi(c.mappa, c.divisione, TTempoNullo::tnScritto, TOrdineDivisioni::odMilionePoiDivisione,
+                                c.secondi, c.limite),
+                  c.atteso)
+            << c.nome;
+    }
 }
 
 TEST(MappaTempo, TickAtASecondInvertsTheSeconds) {
@@ -211,7 +218,11 @@ TEST(MappaTempo, TickAtASecondInvertsTheSeconds) {
         mappa.Microsecondi.push_back(200000 + i * 12347 % 700000);
     }
     const TSecondiTempo tempi = SecondiTempo(mappa, 96, TTempoNullo::tnScritto, TOrdineDivisioni::odProdotto);
-    for (int64_t t = 0; t < 6000; t += 5) EXPECT_EQ(TickAiSecondi(tempi, SecondiAlTick(tempi, t) + 1e-9), t) << t;
+    for (int64_t t = 0; t < 6000; t += 5) {
+        const double secondi = SecondiAlTick(tempi, t) + 1e-9;
+        EXPECT_EQ(TickAiSecondi(tempi, secondi), t) << t;
+        EXPECT_EQ(TickAiSecondi(mappa, 96, TTempoNullo::tnScritto, TOrdineDivisioni::odProdotto, secondi), t) << t;
+    }
 }
 
 }  // namespace
