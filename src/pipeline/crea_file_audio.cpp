@@ -27,13 +27,6 @@ void EliminaSeEsiste(const std::string& percorso) {
     if (!percorso.empty()) fs::remove(percorso, ec);
 }
 
-std::string Espandi(const std::string& testo) {
-    if (testo.empty()) return testo;
-    std::error_code ec;
-    const fs::path assoluto = fs::absolute(testo, ec);
-    return ec ? testo : assoluto.lexically_normal().string();
-}
-
 // Runs the clean-up whatever ends the run, an exception included.
 struct TPulizia {
     TLavoroCreaFile& l;
@@ -189,8 +182,8 @@ TEsitoCreaFile CreaFileAudio(TStatoJobBrevinto& stato, const TControlliCreaFile&
     l.Stato = &stato;
     l.Controlli = &controlli;
     l.Finestra = &finestra;
-    l.Midi = Espandi(controlli.TestoMidi);
-    l.Sf2 = Espandi(controlli.TestoSf2);
+    l.Midi = platform::PercorsoEspanso(controlli.TestoMidi);
+    l.Sf2 = platform::PercorsoEspanso(controlli.TestoSf2);
     const int32_t motore = controlli.Motore.value_or(0);
     const auto guardie = Guardie(l, motore);
     if (guardie != TEsitoCreaFile::Completato) return guardie;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <memory>
 
 #include "audio/stato_mixer.h"
@@ -31,12 +30,6 @@ void AggiornaStato(const TFinestraLettore& f, bool occupato) {
     if (f.AggiornaStato) f.AggiornaStato(occupato);
 }
 
-std::string Assoluto(const std::string& percorso) {
-    std::error_code ec;
-    const std::filesystem::path assoluto = std::filesystem::absolute(percorso, ec);
-    return ec ? percorso : assoluto.lexically_normal().string();
-}
-
 // The previous ffplay goes at once, without waiting for it to end by itself.
 void LiberaFFplay(TStatoJobBrevinto& stato) {
     if (!stato.ProcessoFFplay) return;
@@ -49,7 +42,7 @@ bool LanciaFFplay(platform::Processo& processo, const std::string& ffplay, const
                   int32_t secondoInizio, std::string& errore) {
     platform::OpzioniProcesso opzioni;
     opzioni.catturaUscita = false;  // nothing is read from the player
-    if (processo.Avvia(ffplay, ArgomentiFFplay(Assoluto(wav), secondoInizio), opzioni)) return true;
+    if (processo.Avvia(ffplay, ArgomentiFFplay(platform::PercorsoEspanso(wav), secondoInizio), opzioni)) return true;
     errore = processo.Errore();
     return false;
 }

@@ -26,4 +26,13 @@ inline void Elimina(const std::string& percorso) {
     if (!percorso.empty()) std::filesystem::remove(percorso, ec);
 }
 
+// The path made absolute against the current folder and without "." and ".." steps; an
+// empty path stays empty, one that cannot be made absolute stays as it is.
+inline std::string PercorsoEspanso(const std::string& percorso) {
+    if (percorso.empty()) return percorso;
+    std::error_code ec;
+    const std::filesystem::path assoluto = std::filesystem::absolute(percorso, ec);
+    return ec ? percorso : assoluto.lexically_normal().string();
+}
+
 }  // namespace platform
