@@ -7,6 +7,8 @@
 #include "analysis/midi_modificato.h"
 #include "audio/mix_finale.h"
 #include "audio/stato_mixer.h"
+#include "balance/registro_piatti.h"
+#include "balance/registro_render.h"
 #include "balance/regole_volume.h"
 #include "midi/stato_midi.h"
 #include "pipeline/lavoro_crea_file.h"
@@ -71,6 +73,18 @@ struct TMidiDiLavoro {
         Stato.MidiTempPreascolto.clear();
     }
     ~TMidiDiLavoro() { Elimina(); }
+};
+
+// The part renders the balancing registers for the run, emptied at its start and its end.
+struct TRegistriRender {
+    TRegistriRender() { Pulisci(); }
+    ~TRegistriRender() { Pulisci(); }
+    TRegistriRender(const TRegistriRender&) = delete;
+    TRegistriRender& operator=(const TRegistriRender&) = delete;
+    static void Pulisci() {
+        PulisciRenderPiatti();
+        PulisciRenderParti();
+    }
 };
 
 // The mixer's switches of the levelling mix for as long as it runs, whatever ends it.
@@ -351,6 +365,7 @@ TRisultatoPreascoltoZero bt_preascoltaClickMotoreZero(TStatoJobBrevinto& stato, 
     const std::vector<int32_t> muti = ElencoCanaliMuti(c.Muto1, c.Muto2, controlli.Griglia);
 
     Stato(finestra, "Modifica MIDI...");
+    const TRegistriRender registri;
     TMidiDiLavoro file{stato};
     std::string lavoro;
     if (!CreaMidiModificato(c.Midi, muti, c.Tonalita, lavoro, false)) {
