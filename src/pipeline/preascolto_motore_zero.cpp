@@ -75,10 +75,14 @@ struct TMidiDiLavoro {
     ~TMidiDiLavoro() { Elimina(); }
 };
 
-// The part renders the balancing registers for the run, emptied at its start and its end.
+// The part renders the balancing registers for the run, emptied at its start and its end, and
+// the accompaniment reference, which a run that ends before its mix leaves behind.
 struct TRegistriRender {
     TRegistriRender() { Pulisci(); }
-    ~TRegistriRender() { Pulisci(); }
+    ~TRegistriRender() {
+        Pulisci();
+        PulisciRiferimentoMixer();
+    }
     TRegistriRender(const TRegistriRender&) = delete;
     TRegistriRender& operator=(const TRegistriRender&) = delete;
     static void Pulisci() {
@@ -425,5 +429,11 @@ TRisultatoPreascoltoZero bt_preascoltaClickMotoreZero(TStatoJobBrevinto& stato, 
     }
 
     risultato.Livellato = Livella(c, risultato.ConOmbre);
+    // Stopped while the mix ran: nothing is to play any more.
+    if (stato.RichiestaAnnullo) {
+        platform::Elimina(c.Wav);
+        StatoFinale(finestra, "");
+        return fine(TEsitoPreascoltoZero::Annullato);
+    }
     return fine(Riproduci(c));
 }

@@ -314,27 +314,32 @@ TEST_F(PreascoltoMotoreZero, RenderOltreIlLimite) {
     NienteAvanzi();
 }
 
-// The Stop button during the render: the job ends quietly, the working MIDI it registered
-// is gone, no W is left and nothing plays.
-TEST_F(PreascoltoMotoreZero, StopDuranteIlRender) {
+// The Stop button during the render and during the levelling mix: the job ends quietly, the
+// working MIDI it registered is gone, no W is left and nothing plays.
+TEST_F(PreascoltoMotoreZero, StopDuranteIlLavoro) {
     SenzaBilanciamento();
-    FluidsynthFinto("printf 'RIFF' > \"$2\"; exec sleep 30");
-    std::string registrato;
-    suStato_ = [&](const std::string& t) {
-        if (t != "Preascolto: rendering... (1s)") return;
-        registrato = stato_.MidiTempPreascolto;
-        EXPECT_TRUE(fs::exists(registrato));
-        FermaPreascolto(stato_, {});
-    };
-    const TRisultatoPreascoltoZero esito = Esegui();
-    EXPECT_EQ(esito.Esito, TEsitoPreascoltoZero::Annullato);
-    EXPECT_FALSE(registrato.empty());
-    EXPECT_FALSE(fs::exists(registrato));
-    EXPECT_TRUE(Messaggi().empty()) << testing::PrintToString(Messaggi());
-    EXPECT_FALSE(fs::exists(wav_));
-    EXPECT_TRUE(avvii_.empty());
-    EXPECT_EQ(stati_.back(), "");
-    NienteAvanzi();
+    for (const std::string quando : {"Preascolto: rendering... (1s)", "Preascolto: livello del volume..."}) {
+        SCOPED_TRACE(quando);
+        stati_.clear();
+        const bool nelRender = quando != "Preascolto: livello del volume...";
+        if (nelRender) FluidsynthFinto("printf 'RIFF' > \"$2\"; exec sleep 30");
+        else FluidsynthCheCopia();
+        std::string registrato;
+        suStato_ = [&](const std::string& t) {
+            if (t != quando) return;
+            registrato = stato_.MidiTempPreascolto;
+            EXPECT_EQ(fs::exists(registrato), !registrato.empty());
+            FermaPreascolto(stato_, {});
+        };
+        const TRisultatoPreascoltoZero esito = Esegui();
+        EXPECT_EQ(esito.Esito, TEsitoPreascoltoZero::Annullato);
+        EXPECT_EQ(registrato.empty(), !nelRender);
+        EXPECT_TRUE(Messaggi().empty()) << testing::PrintToString(Messaggi());
+        EXPECT_FALSE(fs::exists(wav_));
+        EXPECT_TRUE(avvii_.empty());
+        EXPECT_EQ(stati_.back(), "");
+        NienteAvanzi();
+    }
 }
 
 // Renders that leave nothing to play, and a player that cannot start: each its message.
