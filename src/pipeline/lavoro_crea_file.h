@@ -79,6 +79,11 @@ TControlliBilanciamento ControlliBilanciamento(const TLavoroCreaFile& l);
 std::unique_ptr<TStemRumoriCorde> AvviaStemRumori(const TLavoroCreaFile& l);
 void AggiungiStemRumori(TLavoroCreaFile& l, TStemRumoriCorde& rumori);
 
+// The mix settings every job takes from the effective settings: the mixer volume (volume ×
+// 1.25, rounded), the mastering, widening, bass and treble switches and their amounts; no
+// stems, no output and no reverb.
+TParametriMix ParametriMixImpostazioni(const TImpostazioniGlobali& impostazioni, int32_t volume);
+
 // The final mix of the run: its stems and output, the mixer volume (volume × 1.25), the
 // mastering switches and, for engine 1, the reverb choice.
 TParametriMix ParametriMix(const TLavoroCreaFile& l);

@@ -7,27 +7,16 @@
 #include "analysis/analisi_canali.h"
 #include "analysis/bilancia_livelli.h"
 #include "analysis/midi_modificato.h"
-#include "analysis/midi_protetto.h"
-#include "analysis/proteggi_canto.h"
-#include "analysis/raddoppio.h"
-#include "analysis/respiro.h"
-#include "analysis/stato_proteggi_canto.h"
 #include "services/percorsi_programmi.h"
 #include "services/log_diagnosi.h"
-#include "analysis/tracce_render.h"
 #include "audio/mix_finale.h"
 #include "pipeline/motore_zero_bilanciato.h"
 #include "audio/stato_mixer.h"
 #include "pipeline/stem_rumori_corde.h"
 #include "audio/verifica_render.h"
 #include "balance/regole_volume.h"
-#include "balance/riferimento_senza_guida.h"
-#include "midi/batteria.h"
-#include "midi/correttore.h"
-#include "midi/groove.h"
-#include "midi/stato_midi.h"
-#include "pipeline/griglia_midi.h"
 #include "pipeline/lavoro_crea_file.h"
+#include "pipeline/motore_zero_brano.h"
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/processo.h"
@@ -35,15 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// A pass that writes a new file into `nuovo`: on success the previous working file goes.
-template <typename Passo>
-void PassoSuLavoro(std::string& lavoro, Passo passo) {
-    std::string nuovo;
-    if (!passo(lavoro, nuovo)) return;
-    platform::Elimina(lavoro);
-    lavoro = nuovo;
-}
 
 // The options half of the render command; synthesizer chorus and reverb always on here.
 std::vector<std::string> ArgomentiOpzioni(const std::string& wav) {
@@ -54,30 +34,13 @@ std::vector<std::string> ArgomentiOpzioni(const std::string& wav) {
 }
 
 void PassiBrano(TLavoroCreaFile& l) {
-    const auto& imp = l.Impostazioni;
-    PassoSuLavoro(l.MidiLavoro, [](const std::string& i, std::string& u) { return CorreggiStereoBatteria(i, u); });
-    SemeRespiro(l.Midi, 99);
-    if (imp.UsaUmanizzazione && StatoMidiCorrector.GruppiCorrezione.find('G') != std::string::npos)
-        PassoSuLavoro(l.MidiLavoro, [](const std::string& i, std::string& u) { return ApplicaGroove(i, u); });
-    if (imp.UsaUmanizzazione)
-        PassoSuLavoro(l.MidiLavoro,
-                      [](const std::string& i, std::string& u) { return CorreggiEspressioneFiati(i, u, false); });
-    if (imp.RespiroFiati) ApplicaRespiroSuTemp(l.MidiLavoro, l.Midi);
-    if (imp.ProteggiCanto) {
-        std::string rapporto;
-        ApplicaProteggiCantoSuTemp(l.MidiLavoro, l.Midi, BilanciaGuida(), true, rapporto);
-        if (!rapporto.empty()) LogDiagnosi("proteggi il canto: " + rapporto);
-    }
-    const int32_t kit = l.Controlli->KitBatteria;
-    const bool secca = StatoProteggiCanto().BatteriaSenzaRiverbero;
-    if ((kit >= 0 || secca) && ApplicaKitBatteriaSuTemp(l.MidiLavoro, kit))
-        LogDiagnosi("batteria: kit " + std::to_string(kit) + ", senza riverbero: " + (secca ? "si" : "no"));
-    if (l.Controlli->Griglia)
-        ApplicaGrigliaCanaliMidi(l.MidiLavoro, *l.Controlli->Griglia, l.Controlli->IntensitaBatteria);
-    if (imp.RaddoppioStrumenti) ApplicaRaddoppioMidiIntero(l.MidiLavoro, l.OmbreMidi);
-    // Last, so that the passes above still see the song's own tracks.
-    PassoSuLavoro(l.MidiLavoro, UnisciTracceOltreLimite);
-    if (platform::Esiste(l.OmbreMidi)) PassoSuLavoro(l.OmbreMidi, UnisciTracceOltreLimite);
+    TPassiBranoZero passi;
+    passi.Midi = l.Midi;
+    passi.Impostazioni = &l.Impostazioni;
+    passi.KitBatteria = l.Controlli->KitBatteria;
+    passi.Griglia = l.Controlli->Griglia;
+    passi.IntensitaBatteria = l.Controlli->IntensitaBatteria;
+    PassiBranoMotoreZero(passi, l.MidiLavoro, l.OmbreMidi);
 }
 
 bool HaNoteSuonanti(const std::string& midi) {
@@ -101,43 +64,17 @@ bool TempWavConSegnale(const TLavoroCreaFile& l) {
     return false;
 }
 
-// One fluidsynth run waited for while the event loop is pumped; the cancel flag stops it.
-platform::EsitoAttesa Renderizza(const TLavoroCreaFile& l, const std::string& fluidsynth,
-                                 const std::vector<std::string>& argomenti, int& codice) {
-    platform::Processo processo;
-    platform::OpzioniProcesso opzioni;
-    opzioni.catturaUscita = false;
-    if (!processo.Avvia(fluidsynth, argomenti, opzioni)) throw std::runtime_error(processo.Errore());
+// The export waits for its renders without a time limit; the cancel flag stops them.
+platform::OpzioniAttesa Attesa(const TLavoroCreaFile& l) {
     platform::OpzioniAttesa attesa;
     attesa.annulla = &l.Stato->RichiestaAnnullo;
-    const auto esito = platform::AttendiProcesso(processo, attesa);
-    codice = processo.CodiceUscita();
-    return esito;
+    return attesa;
 }
 
 // The doubling shadows as a second render; any failure leaves the mix without them.
-void RenderOmbre(TLavoroCreaFile& l, const std::string& fluidsynth, std::vector<std::string> argomenti) {
-    platform::Elimina(l.OmbreWav);
+void RenderOmbre(TLavoroCreaFile& l, const std::string& fluidsynth, const std::vector<std::string>& argomenti) {
     StatoCreaFile(l, "Rendering raddoppio strumenti...");
-    argomenti[1] = l.OmbreWav;
-    argomenti.back() = l.OmbreMidi;
-    try {
-        int codice = -1;
-        Renderizza(l, fluidsynth, argomenti, codice);
-        if (codice != 0) platform::Elimina(l.OmbreWav);
-    } catch (const std::exception&) {
-        platform::Elimina(l.OmbreWav);
-    }
-}
-
-// The accompaniment reference is a refinement of the mix: without it the mix goes on.
-void RiferimentoSenzaGuida(const TLavoroCreaFile& l, const std::string& fluidsynth,
-                           const std::vector<std::string>& argomenti) {
-    try {
-        RenderRiferimentoSenzaGuida(fluidsynth, argomenti, &l.Stato->RichiestaAnnullo);
-    } catch (const std::exception& e) {
-        LogDiagnosi(std::string("riferimento senza guida: ") + e.what());
-    }
+    RenderOmbreMotoreZero(fluidsynth, argomenti, l.OmbreMidi, l.OmbreWav, Attesa(l));
 }
 
 TEsitoCreaFile Annullato() {
@@ -178,7 +115,7 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
             RenderMotoreZeroBilanciato({fluidsynth, argomenti}, platform::Esiste(l.OmbreMidi) ? l.OmbreMidi : "",
                                        ControlliBilanciamento(l));
         else
-            Renderizza(l, fluidsynth, argomenti, codice);
+            RenderizzaMotoreZero(fluidsynth, argomenti, Attesa(l), codice);
     } catch (const std::exception& e) {
         // The balanced render ends a cancel with an exception: the user stopped, nothing failed.
         if (l.Stato->RichiestaAnnullo) return Annullato();
@@ -192,7 +129,7 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
     }
     if (!TempWavConSegnale(l)) return TEsitoCreaFile::Errore;
     if (!bilanciato) {
-        RiferimentoSenzaGuida(l, fluidsynth, argomenti);
+        RiferimentoSenzaGuidaMotoreZero(fluidsynth, argomenti, &l.Stato->RichiestaAnnullo);
         if (platform::Esiste(l.OmbreMidi)) RenderOmbre(l, fluidsynth, argomenti);
         if (l.Stato->RichiestaAnnullo) return Annullato();
     }

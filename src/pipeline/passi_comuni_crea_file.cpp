@@ -33,9 +33,21 @@ void AggiungiStemRumori(TLavoroCreaFile& l, TStemRumoriCorde& rumori) {
     l.StemCanali.insert(l.StemCanali.end(), l.Stem.begin() + static_cast<std::ptrdiff_t>(prima), l.Stem.end());
 }
 
-TParametriMix ParametriMix(const TLavoroCreaFile& l) {
-    const auto& imp = l.Impostazioni;
+TParametriMix ParametriMixImpostazioni(const TImpostazioniGlobali& imp, int32_t volume) {
     TParametriMix mix;
+    mix.VolumePercento = static_cast<int32_t>(platform::Arrotonda(volume * 1.25));
+    mix.Larghezza = imp.IntensitaStereoWiden;
+    mix.GuadagnoBassi = imp.IntensitaBassBoost;
+    mix.GuadagnoAlti = imp.IntensitaTrebleBoost;
+    mix.Mastering = imp.UsaMastering;
+    mix.Allarga = imp.UsaStereoWiden;
+    mix.Bassi = imp.UsaBassBoost;
+    mix.Alti = imp.UsaTrebleBoost;
+    return mix;
+}
+
+TParametriMix ParametriMix(const TLavoroCreaFile& l) {
+    TParametriMix mix = ParametriMixImpostazioni(l.Impostazioni, l.Volume);
     mix.ElencoStem = l.Stem;
     mix.FileUscita = l.Uscita;
     // Only engine 1 takes the reverb choice: engine 0's synthesizer keeps its own reverb on and
@@ -45,13 +57,5 @@ TParametriMix ParametriMix(const TLavoroCreaFile& l) {
         mix.UsaIR = !l.Riverbero.PercorsoIR.empty();
         mix.NomeIR = l.Riverbero.PercorsoIR;
     }
-    mix.VolumePercento = static_cast<int32_t>(platform::Arrotonda(l.Volume * 1.25));
-    mix.Larghezza = imp.IntensitaStereoWiden;
-    mix.GuadagnoBassi = imp.IntensitaBassBoost;
-    mix.GuadagnoAlti = imp.IntensitaTrebleBoost;
-    mix.Mastering = imp.UsaMastering;
-    mix.Allarga = imp.UsaStereoWiden;
-    mix.Bassi = imp.UsaBassBoost;
-    mix.Alti = imp.UsaTrebleBoost;
     return mix;
 }

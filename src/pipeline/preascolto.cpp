@@ -63,8 +63,8 @@ void Rendi(const std::string& midi, const std::string& soundFont, int32_t motore
         StatoAudioMixer.PreClipAttiva = false;
         LogDiagnosi("preascolto a fase unica: preparazione completa prima della riproduzione, nessun cambio di elaborato");
         EseguiPreascoltoStudio(midi, stato, controlli, finestra.Studio);
-    } else if (finestra.PreascoltoMotoreZero) {
-        finestra.PreascoltoMotoreZero(midi, soundFont);
+    } else {
+        bt_preascoltaClickMotoreZero(stato, midi, soundFont, controlli, finestra.MotoreZero);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "pipeline/cache_preascolto.h"
 #include "pipeline/crea_file_audio.h"
+#include "pipeline/preascolto_motore_zero.h"
 #include "pipeline/preascolto_studio.h"
 
 // "Pre-Ascolta": the song heard as "Crea File Audio" would make it, without an MP3. An
@@ -21,14 +22,14 @@ struct TFinestraClicPreascolto {
     std::function<TControlliFirma()> ControlliFirma;  // the controls as the signature reads them
     // The cache's replay: true when playback started (no message when it cannot).
     TAvviaRiproduzioneCache RiproduciDallaCache;
-    // Engine 0's whole-song preview of the expanded MIDI and SoundFont.
-    std::function<void(const std::string& midi, const std::string& soundFont)> PreascoltoMotoreZero;
     // The rule proposals after a preview that plays; true when the song's rules changed.
     std::function<bool()> ProponiRegoleDaPreascolto;
     // Queues the restart of the preview (RilanciaPreascoltoAuto) after the click.
     std::function<void()> AccodaRilancio;
     // The studio preview's own callbacks (status, player start, estimate, settings path).
     TFinestraPreascolto Studio;
+    // Engine 0's whole-song preview and its callbacks.
+    TFinestraPreascoltoZero MotoreZero;
 };
 
 // The click (bt_preascoltaClick). controlli is read once at the start.

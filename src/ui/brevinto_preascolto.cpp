@@ -58,6 +58,15 @@ void TFbrevinto::bt_preascoltaClick() {
     };
     studio.TestoAvanzamentoPreascolto = [this] { return TestoAvanzamentoPreascolto(); };
     studio.SoundFontMancantiPreascolto = &StatoStimaPreascolto().SoundFontMancantiPreascolto;
+
+    TFinestraPreascoltoZero& zero = f.MotoreZero;
+    zero.PercorsoIni = PercorsoIni;
+    zero.Stato = studio.Stato;
+    zero.AggiornaStato = f.AggiornaStato;
+    zero.AvviaLettore = [this](TStatoJobBrevinto& stato, const std::string& wav, const std::string& etichetta,
+                               const TOpzioniRiproduzione& opzioni) {
+        return AvviaRiproduzione(stato, FinestraLettore(), wav, etichetta, opzioni);
+    };
     try {
         Preascolta(Job, controlli, f);
     } catch (const std::exception& e) {
