@@ -205,6 +205,7 @@ void TFbrevinto::CreaControlli() {
     bt_stoppreascolta->setGeometry(Sc(240), Sc(300), Sc(100), Sc(36));
     connect(bt_stoppreascolta, &QPushButton::clicked, this, [this] { bt_stoppreascoltaClick(); });
     CreaControlliLettore();
+    CreaControlliCanale();
 
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
@@ -484,6 +485,7 @@ void TFbrevinto::AggiornaTestiForm() {
     f_sf2->TitoloDialogo = TestoLingua("Seleziona il SoundFont", "Select the SoundFont");
     bt_creafileaudio->setText(QStringLiteral("Crea File Audio"));
     bt_stoppreascolta->setText(QStringLiteral("Stop"));
+    bt_preascoltacanale->setText(QString::fromStdString(TestoLingua("Preascolta canale", "Preview channel")));
     AiutoMenu->setText(QString::fromStdString(GetLocString("rsMenuAiuto")));
 }
 
