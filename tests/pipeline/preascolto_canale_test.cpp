@@ -19,6 +19,7 @@
 #include "analysis/stato_proteggi_canto.h"
 #include "analysis/stato_raddoppio.h"
 #include "audio/motore_sfizz.h"
+#include "audio/sfz/sfz_prova.h"
 #include "audio/stato_mixer.h"
 #include "audio/wav.h"
 #include "balance/regole_volume.h"
@@ -31,6 +32,8 @@
 #include "services/log_diagnosi.h"
 #include "services/percorsi_programmi.h"
 #include "services/sidecar.h"
+#include "soundfonts/note_senza_suono.h"
+#include "soundfonts/registro_sfz.h"
 #include "support/ambiente_prova.h"
 #include "support/canzone_prova.h"
 #include "support/dialoghi_finti.h"
@@ -117,7 +120,7 @@ protected:
         ambiente_.Imposta("TOBRISA_FINTO_REGISTRO", registro_);
         ReimpostaStati();
         // Channel 1 plays in the first second, channel 2 in the second one.
-        TArrayEventi traccia{Programma(0, 0, 0), Programma(0, 1, 0)};
+        TArrayEventi traccia{canzone_prova::Programma(0, 0, 0), canzone_prova::Programma(0, 1, 0)};
         AggiungiNota(traccia, 0, 400, 0, 60, 100);
         AggiungiNota(traccia, 480, 400, 0, 64, 100);
         AggiungiNota(traccia, 960, 400, 1, 67, 100);
@@ -209,6 +212,7 @@ TEST_F(PreascoltoCanale, ComandoFluidsynthERiproduzione) {
         bool Asciutta;
         const char* Opzioni;
         const char* Atteso;  // from "-g" to the bank
+        const char* Cella = "";
     };
     const TCaso casi[] = {
         {"volume 50", 2, "50", false, "",
@@ -217,6 +221,10 @@ TEST_F(PreascoltoCanale, ComandoFluidsynthERiproduzione) {
         {"volume 0 still renders", 3, "0", false, "UsaChorus=0\n",
          "-g|0.0|-o|synth.dynamic-sample-loading=no|-o|synth.polyphony=512|-o|synth.reverb.active=yes|-o|"
          "synth.chorus.active=no|"},
+        {"an .sfz cell on engine 1 plays the global SoundFont", 4, "100", false, "",
+         "-g|0.4|-o|synth.dynamic-sample-loading=no|-o|synth.polyphony=512|-o|synth.reverb.active=yes|-o|"
+         "synth.chorus.active=yes|",
+         "/banchi/archi.sfz"},
         {"dry drums, intensity 180", 11, "100", true, "",
          "-g|0.8|-o|synth.dynamic-sample-loading=no|-o|synth.polyphony=512|-o|synth.reverb.active=no|-o|"
          "synth.chorus.active=yes|"},
@@ -227,6 +235,7 @@ TEST_F(PreascoltoCanale, ComandoFluidsynthERiproduzione) {
         fs::remove(registro_);
         Opzioni(c.Opzioni);
         griglia_.Righe[static_cast<size_t>(c.Riga)][3] = c.Volume;
+        griglia_.Righe[static_cast<size_t>(c.Riga)][1] = c.Cella;
         StatoProteggiCanto().BatteriaSenzaRiverbero = c.Asciutta;
         StatoAudioMixer.AnteprimaOffsetSec = 12.5;
         ASSERT_EQ(Avvia(c.Riga), TEsitoPreascoltoCanale::Riproduzione);
@@ -380,8 +389,9 @@ TEST_F(PreascoltoCanale, NuovoPreascoltoEliminaIlPrecedente) {
 // a failed render is named with the renderer's own words.
 TEST_F(PreascoltoCanale, MotoreSfz) {
     if (!IsSfizzAvailable()) GTEST_SKIP() << "sfizz_render not built";
+    sfz_prova::ScriviCampione(casa_, {"s440.wav", 440.0});
     const std::string sfz = casa_.file("archi.sfz");
-    std::ofstream(sfz) << "<region> sample=manca.wav\n";
+    std::ofstream(sfz) << "<region>\nsample=s440.wav\n";
     griglia_.Righe[3][1] = sfz;
     controlli_.Motore = 2;
     finestra_.LimiteRenderMs = 3000;
@@ -393,14 +403,15 @@ TEST_F(PreascoltoCanale, MotoreSfz) {
         bool MidiEsiste = false;
     } chiamata;
     bool riesce = true;
-    finestra_.RenderSfizz = [&](const std::string& s, const std::string& m, const std::string& w, int32_t f, double g,
-                                const std::atomic<bool>* annulla, int32_t limite, bool* scaduto) {
+    const auto registra = [&](const std::string& s, const std::string& m, const std::string& w, int32_t f, double g,
+                              const std::atomic<bool>* annulla, int32_t limite, bool* scaduto) {
         chiamata = {s, m, w, f, g, limite, fs::exists(m)};
         EXPECT_EQ(annulla, &stato_.RichiestaAnnullo);
         *scaduto = false;
         if (riesce) std::ofstream(w, std::ios::binary) << std::string(4096, '\0');
         return riesce;
     };
+    finestra_.RenderSfizz = registra;
     ASSERT_EQ(Avvia(3), TEsitoPreascoltoCanale::Riproduzione);
     EXPECT_EQ(chiamata.Sfz, sfz);
     EXPECT_TRUE(chiamata.MidiEsiste);
@@ -412,7 +423,31 @@ TEST_F(PreascoltoCanale, MotoreSfz) {
     EXPECT_FALSE(fs::exists(registro_));  // fluidsynth was not asked
     ForzaTerminazioneProcesso(stato_, {});
 
+    // Octave +1: a register copy of the bank plays it, the channel's notes stay where they are.
+    griglia_.Righe[3][5] = "1";
+    TColpiNote colpi{};
+    finestra_.RenderSfizz = [&](const std::string& s, const std::string& m, const std::string& w, int32_t, double,
+                                const std::atomic<bool>*, int32_t, bool*) {
+        chiamata.Sfz = s;
+        EXPECT_TRUE(ContaNoteCanale(m, 1, colpi));
+        std::ofstream(w, std::ios::binary) << std::string(4096, '\0');
+        return true;
+    };
+    ASSERT_EQ(Avvia(3), TEsitoPreascoltoCanale::Riproduzione);
+    std::string sorgente;
+    int32_t semitoni = 0;
+    EXPECT_TRUE(SorgenteRegistroSfz(chiamata.Sfz, sorgente, semitoni)) << chiamata.Sfz;
+    EXPECT_EQ(sorgente, sfz);
+    EXPECT_EQ(semitoni, 12);
+    EXPECT_EQ(colpi[67], 1);
+    EXPECT_EQ(colpi[72], 1);
+    EXPECT_EQ(colpi[79], 0);
+    ForzaTerminazioneProcesso(stato_, {});
+    fs::remove(chiamata.Sfz);  // register copies are kept for the run by design
+    griglia_.Righe[3][5] = "0";
+
     riesce = false;
+    finestra_.RenderSfizz = registra;
     EXPECT_EQ(Avvia(3), TEsitoPreascoltoCanale::Errore);
     ASSERT_EQ(Messaggi().size(), 1u);
     EXPECT_EQ(Messaggi()[0].rfind("Errore: rendering sfizz canale fallito.\nSFZ: " + sfz + "\nMIDI: " + midi_, 0), 0u);
@@ -435,6 +470,30 @@ TEST_F(PreascoltoCanale, FluidsynthVeroSoloIlCanaleScelto) {
     ForzaTerminazioneProcesso(stato_, {});
     EXPECT_FALSE(fs::exists(Wav(2)));
     EXPECT_EQ(Elenco(CartellaFilesDelMidi(midi_)).count("canzone_preview_ch2.wav"), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The real sfizz_render of this build on a generated bank: the channel's .sfz sounds where
+// that channel plays, and only there.
+TEST_F(PreascoltoCanale, SfizzVeroSoloIlCanaleScelto) {
+    if (!IsSfizzAvailable()) GTEST_SKIP() << "sfizz_render not built";
+    sfz_prova::ScriviCampione(casa_, {"s440.wav", 440.0});
+    const std::string sfz = casa_.file("seno.sfz");
+    std::ofstream(sfz) << "<region> sample=s440.wav\n";
+    griglia_.Righe[3][1] = sfz;
+    controlli_.Motore = 2;
+    ASSERT_EQ(Avvia(3), TEsitoPreascoltoCanale::Riproduzione);
+    const std::string copia = PathFFplay + ".copia.wav";
+    ASSERT_TRUE(AttendiFile(copia));
+    EXPECT_LT(Rms(copia, 0.0, 0.9), 1e-4);
+    EXPECT_GT(Rms(copia, 1.1, 1.8), 1e-3);
+    EXPECT_FALSE(fs::exists(registro_));  // fluidsynth was not asked
+    FineCorsa();
+    ForzaTerminazioneProcesso(stato_, {});
+    EXPECT_FALSE(fs::exists(Wav(2)));
 }
 
 }  // namespace
