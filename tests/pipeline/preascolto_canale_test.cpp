@@ -403,12 +403,13 @@ TEST_F(PreascoltoCanale, MotoreSfz) {
         bool MidiEsiste = false;
     } chiamata;
     bool riesce = true;
+    bool scade = false;
     const auto registra = [&](const std::string& s, const std::string& m, const std::string& w, int32_t f, double g,
                               const std::atomic<bool>* annulla, int32_t limite, bool* scaduto) {
         chiamata = {s, m, w, f, g, limite, fs::exists(m)};
         EXPECT_EQ(annulla, &stato_.RichiestaAnnullo);
-        *scaduto = false;
-        if (riesce) std::ofstream(w, std::ios::binary) << std::string(4096, '\0');
+        *scaduto = scade;
+        std::ofstream(w, std::ios::binary) << std::string(riesce ? 4096 : 1000, '\0');  // a stopped render leaves its part
         return riesce;
     };
     finestra_.RenderSfizz = registra;
@@ -453,6 +454,16 @@ TEST_F(PreascoltoCanale, MotoreSfz) {
     EXPECT_EQ(Messaggi()[0].rfind("Errore: rendering sfizz canale fallito.\nSFZ: " + sfz + "\nMIDI: " + midi_, 0), 0u);
     EXPECT_FALSE(fs::exists(Wav(2)));
     FineCorsa();
+
+    // The cap: the partial WAV goes, the status line is cleared.
+    scade = true;
+    dialoghi_.Chiamate.clear();
+    EXPECT_EQ(Avvia(3), TEsitoPreascoltoCanale::Scaduto);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{"Rendering del canale interrotto per timeout (45 s).\nIl file audio "
+                                                   "parziale e' stato eliminato."});
+    EXPECT_EQ(stati_.back(), "");
+    EXPECT_FALSE(fs::exists(Wav(2)));
+    EXPECT_FALSE(fs::exists(chiamata.Midi));
 }
 
 // The real fluidsynth on a real SoundFont: only the chosen channel sounds in the WAV handed
