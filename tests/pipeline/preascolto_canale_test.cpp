@@ -270,8 +270,8 @@ TEST_F(PreascoltoCanale, ComandoFluidsynthERiproduzione) {
     }
 }
 
-// The guards that end a run before anything is rendered, each with the Part of the window it
-// names; a muted guide channel says so even though the channel has notes.
+// The guards that end a run before anything is rendered, each with its message (or none); a
+// muted guide channel says so even though the channel has notes.
 TEST_F(PreascoltoCanale, GuardieSenzaRender) {
     struct TCaso {
         const char* Nome;
@@ -409,7 +409,8 @@ TEST_F(PreascoltoCanale, MotoreSfz) {
         chiamata = {s, m, w, f, g, limite, fs::exists(m)};
         EXPECT_EQ(annulla, &stato_.RichiestaAnnullo);
         *scaduto = scade;
-        std::ofstream(w, std::ios::binary) << std::string(riesce ? 4096 : 1000, '\0');  // a stopped render leaves its part
+        // A stopped or failed render may leave a partial WAV behind.
+        std::ofstream(w, std::ios::binary) << std::string(riesce ? 4096 : 1000, '\0');
         return riesce;
     };
     finestra_.RenderSfizz = registra;
