@@ -206,6 +206,7 @@ void TFbrevinto::CreaControlli() {
     connect(bt_stoppreascolta, &QPushButton::clicked, this, [this] { bt_stoppreascoltaClick(); });
     CreaControlliLettore();
     CreaControlliPreascolto();
+    CreaControlliCanale();
 
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
@@ -491,6 +492,7 @@ void TFbrevinto::AggiornaTestiForm() {
     bt_preascolta->setText(QString::fromStdString(TestoLingua("Pre-Ascolta", "Preview")));
     bt_creafileaudio->setText(QStringLiteral("Crea File Audio"));
     bt_stoppreascolta->setText(QStringLiteral("Stop"));
+    bt_preascoltacanale->setText(QString::fromStdString(TestoLingua("Preascolta canale", "Preview channel")));
     AiutoMenu->setText(QString::fromStdString(GetLocString("rsMenuAiuto")));
 }
 

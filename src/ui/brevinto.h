@@ -113,6 +113,9 @@ public:
     void ApplicaCambioMotore();
     // The input controls as the preview signature reads them.
     TControlliFirma ControlliFirma() const;
+    // The single-channel preview of the grid's selected row (brevinto_canale.cpp).
+    void PreascoltaSingoloCanale();
+    void bt_preascoltacanaleClick();
 
     // The job state shared by the window's jobs (busy, playing and cancel flags, the player).
     TStatoJobBrevinto Job;
@@ -121,6 +124,8 @@ public:
     std::vector<std::string> ListaIR;
     // While the window is being built the bass alignment shows no dialog.
     bool InCreazione = true;
+    // The grid row the per-row commands act on (1 = "Globale", channel c in row c + 2).
+    int32_t RigaSelezionata = 1;
 
     platform::CampoFile* f_midikar;
     QLabel* Label1;
@@ -147,6 +152,7 @@ public:
     QPushButton* bt_indietro30 = nullptr;
     QPushButton* bt_avanti30 = nullptr;
     QLabel* l_tempo = nullptr;
+    QPushButton* bt_preascoltacanale = nullptr;
     QTimer* TimerTempo = nullptr;
     QProgressBar* ProgressBar1;
     QLabel* Label10;
@@ -169,6 +175,7 @@ private:
     void CreaControlliPreascolto();
     // The controls as the jobs read them at their start; the grid is the caller's copy.
     TControlliCreaFile ControlliJob(const TTestiGriglia& griglia) const;
+    void CreaControlliCanale();
 
     TMemoriaOttavaBassi memoriaBassi_;
     std::vector<std::string> kitSfz_;  // behind the drum-kit items from kPrimaVoceKitSfz on
