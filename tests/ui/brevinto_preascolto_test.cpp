@@ -159,6 +159,24 @@ TEST_F(PreascoltoBrevinto, e2eStudioCacheECambiamenti) {
     EXPECT_TRUE(ProcessiRimasti(dir_.percorso().string()).empty());
 }
 
+// Engine 0: one render of the whole song, levelled into its own preview WAV, replayed from
+// the cache on the next click.
+TEST_F(PreascoltoBrevinto, e2eMotoreZero) {
+    const std::string sorgente = "/usr/share/games/dink/dink/Sound/7.mid";
+    const std::string banco = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (!fs::exists(sorgente) || !fs::exists(banco)) GTEST_SKIP() << "song or SoundFont missing";
+    const std::string midi = dir_.file("home/Music/zero.mid");
+    fs::copy_file(sorgente, midi);
+    Carica(midi, banco, 0);
+    EXPECT_GT(Preascolta(), 0u);
+    const std::string base = CartellaFilesDelMidi(midi) + "zero";
+    EXPECT_TRUE(fs::exists(base + "_preview_motore0.wav"));
+    EXPECT_FALSE(fs::exists(base + "_preview.wav"));
+    EXPECT_EQ(Preascolta(), 0u);
+    EXPECT_TRUE(finestra_->Job.MidiTempPreascolto.empty());
+    EXPECT_TRUE(ProcessiRimasti(dir_.percorso().string()).empty());
+}
+
 // The checks before any work: each ends with its message and leaves the window idle.
 TEST_F(PreascoltoBrevinto, IngressiMancantiEAttesa) {
     const std::string midi = dir_.file("home/Music/brano.mid");
