@@ -20,7 +20,7 @@ tsan_tests+='|TrasformataFFT|StereoCompensato|Casuale|CedeUITest|ProcessoTest|Bl
 tsan_tests+='|^RuotaChitarra\.ContextReloadedWhileWorkersJudgeAgainstIt$'
 tsan_tests+='|^Correttore\.RapportiDiCorseParalleleInteri$'
 tsan_tests+='|^Stonature\.ConcurrentCallsAreSerialisedAndAgree$'
-tsan_tests+='|^CreaFile\.e2eMotore'
+tsan_tests+='|^CreaFile\.e2eMotore|^PreascoltoStudio\.'
 
 "$root/scripts/setup.sh"
 "$root/scripts/fetch-testdata.sh" "$testdata"
