@@ -77,7 +77,7 @@ TEsitoCreaFile Preascolta(TStatoJobBrevinto& stato, const TControlliCreaFile& co
         Errore("Attendi il termine dell'operazione in corso.");
         return TEsitoCreaFile::Guardia;
     }
-    // No 60-second window can be chosen yet: the preview is of the whole song.
+    // Without a quick window running the preview is of the whole song, from its start.
     if (!StatoAudioMixer.AnteprimaRapidaAttiva) StatoAudioMixer.AnteprimaOffsetSec = 0.0;
     const int32_t motore = controlli.Motore.value_or(0);
     if (controlli.HaCampiFile && controlli.Motore) IntestazioneLogDiagnosi(controlli.TestoMidi, "PREASCOLTO", motore);

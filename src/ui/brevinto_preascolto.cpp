@@ -12,7 +12,6 @@
 #include "pipeline/stima_preascolto.h"
 #include "platform/dialoghi.h"
 #include "platform/qt/tema.h"
-#include "platform/tempo.h"
 #include "ui/brevinto.h"
 #include "ui/proposte_finestra.h"
 
