@@ -77,8 +77,18 @@ TEsitoCreaFile Preascolta(TStatoJobBrevinto& stato, const TControlliCreaFile& co
         Errore("Attendi il termine dell'operazione in corso.");
         return TEsitoCreaFile::Guardia;
     }
-    // Without a quick window running the preview is of the whole song, from its start.
-    if (!StatoAudioMixer.AnteprimaRapidaAttiva) StatoAudioMixer.AnteprimaOffsetSec = 0.0;
+    // Without a quick window running, a window chosen in the combo is previewed on its own
+    // (it calls this click again on its MIDI); otherwise the whole song, from its start.
+    if (!StatoAudioMixer.AnteprimaRapidaAttiva) {
+        int32_t indice = 0;
+        double inizio = 0, durata = 0;
+        if (!finestra.MotoreZero.SoloMisuraExport && finestra.FinestraPreascoltoScelta &&
+            finestra.AnteprimaRapidaFinestra && finestra.FinestraPreascoltoScelta(indice, inizio, durata)) {
+            finestra.AnteprimaRapidaFinestra(indice, inizio, durata);
+            return stato.InRiproduzione ? TEsitoCreaFile::Completato : TEsitoCreaFile::Errore;
+        }
+        StatoAudioMixer.AnteprimaOffsetSec = 0.0;
+    }
     const int32_t motore = controlli.Motore.value_or(0);
     if (controlli.HaCampiFile && controlli.Motore) IntestazioneLogDiagnosi(controlli.TestoMidi, "PREASCOLTO", motore);
     if (finestra.AllineaGriglia) finestra.AllineaGriglia();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -24,6 +25,10 @@ struct TFinestraClicPreascolto {
     TAvviaRiproduzioneCache RiproduciDallaCache;
     // The rule proposals after a preview that plays; true when the song's rules changed.
     std::function<bool()> ProponiRegoleDaPreascolto;
+    // The 60-second window chosen in the window combo: true with its index, start and length.
+    std::function<bool(int32_t& indice, double& inizio, double& durata)> FinestraPreascoltoScelta;
+    // The quick preview of that window; the click ends after it.
+    std::function<void(int32_t indice, double inizio, double durata)> AnteprimaRapidaFinestra;
     // Queues the restart of the preview (RilanciaPreascoltoAuto) after the click.
     std::function<void()> AccodaRilancio;
     // The studio preview's own callbacks (status, player start, estimate, settings path).

@@ -214,6 +214,7 @@ void TFbrevinto::CreaControlli() {
     ProgressBar1->setGeometry(Sc(24), Sc(350), Sc(560), Sc(16));
     Label10->setObjectName(QStringLiteral("Label10"));
     Label10->setGeometry(Sc(24), Sc(372), Sc(560), Sc(20));
+    CreaControlliFinestre();
 }
 
 void TFbrevinto::CreaControlliBatteria() {
@@ -519,6 +520,7 @@ void TFbrevinto::FileNameEditChange(QObject* mittente) {
     } catch (const std::exception& e) {
         platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
     }
+    AggiornaFinestrePreascolto();
 }
 
 void TFbrevinto::CaricaConfigurazioneSidecar() {

@@ -117,6 +117,20 @@ public:
     void PreascoltaSingoloCanale();
     void bt_preascoltacanaleClick();
 
+    // The preview windows (brevinto_finestre.cpp): cb_finestra refilled for the current song,
+    // the user's choice remembered per song, the quick preview of a chosen window and the
+    // reset of the song's own options.
+    void AggiornaFinestrePreascolto();
+    void FinestraPreascoltoMouseDown();
+    void FinestraPreascoltoChange();
+    bool FinestraPreascoltoScelta(int32_t& indice, double& inizio, double& durata);
+    void AnteprimaRapidaFinestra(int32_t indice, double inizio, double durata);
+    void AzzeraOpzioniBrano();
+    bool RicostruzioneFinestre = false;  // the combo is being refilled: changes are not the user's
+    std::string FinestraSceltaMidi;      // the song of the user's last choice
+    int32_t FinestraSceltaIndice = -1;   // that choice, -1 for none
+    int32_t FinestraSceltaVoci = 0;      // the combo's item count when it was made
+
     // The job state shared by the window's jobs (busy, playing and cancel flags, the player).
     TStatoJobBrevinto Job;
     std::string PercorsoIni;
@@ -156,6 +170,7 @@ public:
     QTimer* TimerTempo = nullptr;
     QProgressBar* ProgressBar1;
     QLabel* Label10;
+    QComboBox* cb_finestra = nullptr;  // its "Tag" property holds the number of window items
     QMenu* PopupMenu1;
     QAction* AiutoMenu;
 
@@ -176,6 +191,7 @@ private:
     // The controls as the jobs read them at their start; the grid is the caller's copy.
     TControlliCreaFile ControlliJob(const TTestiGriglia& griglia) const;
     void CreaControlliCanale();
+    void CreaControlliFinestre();
 
     TMemoriaOttavaBassi memoriaBassi_;
     std::vector<std::string> kitSfz_;  // behind the drum-kit items from kPrimaVoceKitSfz on

@@ -37,6 +37,12 @@ void TFbrevinto::bt_preascoltaClick() {
     };
     f.ProponiRegoleDaPreascolto = [this] { return ProponiRegoleDaPreascoltoFinestra(*this, false); };
     f.AccodaRilancio = [this] { AccodaRilancioPreascolto(); };
+    f.FinestraPreascoltoScelta = [this](int32_t& indice, double& inizio, double& durata) {
+        return FinestraPreascoltoScelta(indice, inizio, durata);
+    };
+    f.AnteprimaRapidaFinestra = [this](int32_t indice, double inizio, double durata) {
+        AnteprimaRapidaFinestra(indice, inizio, durata);
+    };
 
     TFinestraPreascolto& studio = f.Studio;
     studio.PercorsoIni = PercorsoIni;
