@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -86,6 +87,9 @@ protected:
     void Carica(const std::string& midi, const std::string& banco, int motore) {
         Trova<platform::CampoFile>("f_midikar")->ImpostaFileName(midi);
         finestra_->FileNameEditChange(finestra_->f_midikar);  // as the field's own edit does
+        // A long song would be previewed in its busiest minute; these tests hear all of it.
+        QComboBox* finestre = Trova<QComboBox>("cb_finestra");
+        finestre->setCurrentIndex(finestre->count() - 1);
         Trova<platform::CampoFile>("f_sf2")->ImpostaFileName(banco);
         Trova<QSlider>("tb_chmute")->setValue(0);
         Trova<QGroupBox>("RadioGroupMotore")->findChildren<QRadioButton*>()[motore]->click();
