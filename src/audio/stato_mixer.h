@@ -88,6 +88,25 @@ extern TStatoAudioMixer StatoAudioMixer;
 // Back to the values the program starts with.
 void ReimpostaStatoAudioMixer();
 
+// A preview's mix: one pass only, stopped by the caller's cancel flag, for as long as the
+// object lives (whatever ends the mix, the switches are put back).
+class TMixUnGiro {
+public:
+    explicit TMixUnGiro(const std::atomic<bool>* annulla) : annullaPrima_(StatoAudioMixer.MixerAnnullaFlag) {
+        StatoAudioMixer.MixerUnSoloGiro = true;
+        StatoAudioMixer.MixerAnnullaFlag = annulla;
+    }
+    ~TMixUnGiro() {
+        StatoAudioMixer.MixerUnSoloGiro = false;
+        StatoAudioMixer.MixerAnnullaFlag = annullaPrima_;
+    }
+    TMixUnGiro(const TMixUnGiro&) = delete;
+    TMixUnGiro& operator=(const TMixUnGiro&) = delete;
+
+private:
+    const std::atomic<bool>* annullaPrima_;
+};
+
 // Length in seconds of the next preview window: 100 without a second phase, else 1.6 times
 // its length (rounded, ties to even) plus 20, within 90..240.
 int32_t PreFinestraProssima();

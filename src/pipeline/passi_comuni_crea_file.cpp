@@ -17,13 +17,8 @@ TControlliBilanciamento ControlliBilanciamento(const TLavoroCreaFile& l) {
 }
 
 std::unique_ptr<TStemRumoriCorde> AvviaStemRumori(const TLavoroCreaFile& l) {
-    TFinestraRumoriCorde finestra;
-    finestra.SoundFont = l.Sf2;
-    finestra.Motore = l.Motore;
-    finestra.Muto1 = l.Muto1;
-    finestra.Muto2 = l.Muto2;
-    finestra.Griglia = &l.Griglia;
-    finestra.Annulla = &l.Stato->RichiestaAnnullo;
+    const TFinestraRumoriCorde finestra{.SoundFont = l.Sf2, .Motore = l.Motore, .Muto1 = l.Muto1, .Muto2 = l.Muto2,
+                                        .Griglia = &l.Griglia, .Annulla = &l.Stato->RichiestaAnnullo};
     return std::make_unique<TStemRumoriCorde>(l.Midi, l.Impostazioni.UsaUmanizzazione, -1, &finestra);
 }
 

@@ -397,13 +397,12 @@ void ApriCartella(const TCorsaCanale& r) {
 
 // Step 18: the string noises, then the player.
 TEsito Riproduci(TCorsaCanale& r, const std::string& wav) {
-    TFinestraRumoriCorde rumori;
-    rumori.SoundFont = r.sf2;
-    rumori.Motore = r.motore;
-    rumori.Muto1 = r.controlli.Muto1.value_or(0);
-    rumori.Muto2 = r.controlli.Muto2.value_or(0);
-    rumori.Griglia = r.griglia;
-    rumori.Annulla = &r.stato.RichiestaAnnullo;
+    const TFinestraRumoriCorde rumori{.SoundFont = r.sf2,
+                                      .Motore = r.motore,
+                                      .Muto1 = r.controlli.Muto1.value_or(0),
+                                      .Muto2 = r.controlli.Muto2.value_or(0),
+                                      .Griglia = r.griglia,
+                                      .Annulla = &r.stato.RichiestaAnnullo};
     MixaCordeNelBrano(wav, r.midi, r.imp.UsaUmanizzazione, r.canale, &rumori);
     ApriCartella(r);
 

@@ -91,21 +91,6 @@ struct TRegistriRender {
     }
 };
 
-// The mixer's switches of the levelling mix for as long as it runs, whatever ends it.
-struct TMixerLivello {
-    const std::atomic<bool>* annullaPrima = StatoAudioMixer.MixerAnnullaFlag;
-    explicit TMixerLivello(const std::atomic<bool>* annulla) {
-        StatoAudioMixer.MixerUnSoloGiro = true;
-        StatoAudioMixer.MixerAnnullaFlag = annulla;
-    }
-    ~TMixerLivello() {
-        StatoAudioMixer.MixerUnSoloGiro = false;
-        StatoAudioMixer.MixerAnnullaFlag = annullaPrima;
-    }
-    TMixerLivello(const TMixerLivello&) = delete;
-    TMixerLivello& operator=(const TMixerLivello&) = delete;
-};
-
 // What one run keeps from its start to the playback.
 struct TCorsaPreascolto {
     TCorsaPreascolto(TStatoJobBrevinto& stato, const TControlliCreaFile& controlli,
@@ -225,16 +210,11 @@ bool Livella(TCorsaPreascolto& c, bool& conOmbre) {
     std::string messaggio;
     bool riuscito = false;
     {
-        TMixerLivello mixer(&c.Stato.RichiestaAnnullo);
+        const TMixUnGiro mixer(&c.Stato.RichiestaAnnullo);
         Stato(c.Finestra, "Preascolto: livello del volume...");
         LogDiagnosi("preascolto motore 0: inizio livello del volume");
-        TFinestraRumoriCorde rumori;
-        rumori.SoundFont = c.Sf2;
-        rumori.Motore = 0;
-        rumori.Muto1 = c.Muto1;
-        rumori.Muto2 = c.Muto2;
-        rumori.Griglia = c.Controlli.Griglia;
-        rumori.Annulla = &c.Stato.RichiestaAnnullo;
+        const TFinestraRumoriCorde rumori{.SoundFont = c.Sf2, .Motore = 0, .Muto1 = c.Muto1, .Muto2 = c.Muto2,
+                                          .Griglia = c.Controlli.Griglia, .Annulla = &c.Stato.RichiestaAnnullo};
         const size_t propri = stem.size();
         AggiungiStemRumoriCorde(stem, c.Midi, c.Impostazioni.UsaUmanizzazione, -1, &rumori);
 

@@ -77,20 +77,6 @@ struct TPuliziaPreascolto {
     }
 };
 
-// The mixer's cancel flag and single-pass switch, reset whatever ends the mix.
-struct TMixerPreascolto {
-    explicit TMixerPreascolto(const std::atomic<bool>* annulla) {
-        StatoAudioMixer.MixerAnnullaFlag = annulla;
-        StatoAudioMixer.MixerUnSoloGiro = true;
-    }
-    ~TMixerPreascolto() {
-        StatoAudioMixer.MixerUnSoloGiro = false;
-        StatoAudioMixer.MixerAnnullaFlag = nullptr;
-    }
-    TMixerPreascolto(const TMixerPreascolto&) = delete;
-    TMixerPreascolto& operator=(const TMixerPreascolto&) = delete;
-};
-
 void Messaggio(const std::string& testo) { platform::MostraMessaggio(testo, platform::TipoMessaggio::tmErrore); }
 
 // Steps 1 to 6: the song, the settings and the window's values. Completato when the preview
@@ -210,14 +196,9 @@ TEsitoPreascoltoStudio MixaERiproduci(TPreascolto& p) {
     bool riuscito = false;
     std::string errore;
     {
-        TMixerPreascolto mixer(&l.Stato->RichiestaAnnullo);
-        TFinestraRumoriCorde rumori;
-        rumori.SoundFont = l.Sf2;
-        rumori.Motore = p.motore;
-        rumori.Muto1 = l.Muto1;
-        rumori.Muto2 = l.Muto2;
-        rumori.Griglia = &l.Griglia;
-        rumori.Annulla = &l.Stato->RichiestaAnnullo;
+        const TMixUnGiro mixer(&l.Stato->RichiestaAnnullo);
+        const TFinestraRumoriCorde rumori{.SoundFont = l.Sf2, .Motore = p.motore, .Muto1 = l.Muto1, .Muto2 = l.Muto2,
+                                          .Griglia = &l.Griglia, .Annulla = &l.Stato->RichiestaAnnullo};
         AggiungiStemRumoriCorde(l.Stem, l.Midi, l.Impostazioni.UsaUmanizzazione, -1, &rumori);
         TParametriMix mix = ParametriMix(l);
         mix.EcoAlgoritmico = l.Riverbero.Algoritmico;
