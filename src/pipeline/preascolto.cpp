@@ -82,8 +82,8 @@ TEsitoCreaFile Preascolta(TStatoJobBrevinto& stato, const TControlliCreaFile& co
     if (!StatoAudioMixer.AnteprimaRapidaAttiva) {
         int32_t indice = 0;
         double inizio = 0, durata = 0;
-        if (!finestra.MotoreZero.SoloMisuraExport && finestra.FinestraPreascoltoScelta &&
-            finestra.AnteprimaRapidaFinestra && finestra.FinestraPreascoltoScelta(indice, inizio, durata)) {
+        if (finestra.FinestraPreascoltoScelta && finestra.AnteprimaRapidaFinestra &&
+            finestra.FinestraPreascoltoScelta(indice, inizio, durata)) {
             finestra.AnteprimaRapidaFinestra(indice, inizio, durata);
             return stato.InRiproduzione ? TEsitoCreaFile::Completato : TEsitoCreaFile::Errore;
         }
