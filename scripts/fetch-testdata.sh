@@ -10,3 +10,11 @@ if [ ! -d "$dest/midifile/sounds" ]; then
   mv "$tmp/package" "$dest/midifile"
   rm -rf "$tmp"
 fi
+
+# TimGM6mb as SFZ banks with WAV samples, as users' SFZ libraries come out of polyphone.
+tim="/usr/share/sounds/sf2/TimGM6mb.sf2"
+if [ ! -f "$dest/timgm6mb_sfz/tim/Piano 1.sfz" ] && [ -f "$tim" ] && command -v polyphone >/dev/null; then
+  rm -rf "$dest/timgm6mb_sfz"
+  mkdir -p "$dest/timgm6mb_sfz"
+  QT_QPA_PLATFORM=offscreen polyphone -3 -i "$tim" -d "$dest/timgm6mb_sfz" -o tim >/dev/null 2>&1
+fi
