@@ -25,6 +25,7 @@
 #include "services/percorsi_programmi.h"
 #include "services/stato_servizi.h"
 #include "support/ambiente_prova.h"
+#include "support/banchi_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/processi_prova.h"
@@ -178,6 +179,81 @@ TEST_F(PreascoltoBrevinto, e2eMotoreZero) {
     EXPECT_FALSE(fs::exists(base + "_preview.wav"));
     EXPECT_EQ(Preascolta(), 0u);
     EXPECT_TRUE(finestra_->Job.MidiTempPreascolto.empty());
+    EXPECT_TRUE(ProcessiRimasti(dir_.percorso().string()).empty());
+}
+
+// Engine 2 on real SFZ banks (TimGM6mb exported by polyphone) set in the grid, without a
+// global SoundFont: the project's SFZ renderer plays them, and the next click replays.
+TEST_F(PreascoltoBrevinto, e2eMotore2BanchiSfz) {
+    const std::string sorgente = "/usr/share/games/dink/dink/Sound/12.mid";
+    const std::string banchi = CartellaSfzTim();
+    if (!fs::exists(sorgente) || banchi.empty()) GTEST_SKIP() << "song or exported SFZ banks missing";
+    const std::string midi = dir_.file("home/Music/dodici.mid");
+    fs::copy_file(sorgente, midi);
+    Carica(midi, "", 2);
+    const std::vector<std::string> nomi{"Piano 1.sfz", "Glockenspiel.sfz", "Strings CLP.sfz"};
+    QTableWidget* griglia = Trova<QTableWidget>("sg_canaliConfig");
+    for (int c = 0; c < static_cast<int>(nomi.size()); ++c)
+        griglia->item(c + 2, 1)->setText(QString::fromStdString(banchi + "/" + nomi[c]));  // after "Globale"
+
+    EXPECT_EQ(Preascolta(), 0u) << "no fluidsynth: the SFZ renderer plays every channel";
+    const std::string base = CartellaFilesDelMidi(midi) + "dodici";
+    ASSERT_TRUE(fs::exists(base + "_preview.wav")) << Log(midi);
+    EXPECT_GT(fs::file_size(base + "_preview.wav"), 100000u);
+    const std::string log = Log(midi);
+    for (size_t c = 0; c < nomi.size(); ++c) {
+        const std::string ch = "ch" + std::to_string(c + 1);
+        EXPECT_NE(log.find("preascolto " + ch + ": SF usato=" + nomi[c] + " (cella griglia=" + nomi[c] + ")"),
+                  std::string::npos) << log;
+        EXPECT_NE(log.find("fine " + ch + ": uscita motore=0"), std::string::npos) << log;
+    }
+    EXPECT_NE(log.find("il preascolto viene creato: nel mix 3 canali su 3 previsti"), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(base + "_preview_cache.ini"));
+    const size_t righe = Log(midi).size();
+    EXPECT_EQ(Preascolta(), 0u);
+    EXPECT_NE(Log(midi).find("riascolto immediato", righe), std::string::npos);
+    EXPECT_TRUE(ProcessiRimasti(dir_.percorso().string()).empty());
+}
+
+// A song file that is not a readable MIDI file ends the preview with a message on every
+// engine: no renderer starts, nothing plays, nothing is left in the song folder. Engine 0
+// fails in its MIDI rewrite, the studio preview in its channel analysis; a header with a
+// cut track gives no channel to render.
+TEST_F(PreascoltoBrevinto, BranoIlleggibile) {
+    const std::string banco = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (!fs::exists(banco)) GTEST_SKIP() << "SoundFont missing";
+    const std::string modifica = "Errore durante la modifica del MIDI.", analisi = "Errore analisi MIDI";
+    struct Caso {
+        const char* nome;
+        std::string byte;
+        std::string messaggi[3];  // by engine; "" any message
+    } casi[] = {
+        {"byte a caso", std::string("\x13\x9c\xfe\x00garbage\x7f\x80", 14), {modifica, analisi, analisi}},
+        {"vuoto", "", {modifica, analisi, analisi}},
+        {"troncato", std::string("MThd\0\0\0\x06\0\x01\0\x02\x01\xe0MTrk\0\0\x10\0\0\x90\x3c", 26),
+         {modifica, "Nessun canale renderizzato per il preascolto.", ""}},
+    };
+    for (const Caso& c : casi) {
+        for (int motore : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(c.nome) + " motore " + std::to_string(motore));
+            const std::string midi = dir_.file("home/Music/rotto.mid");
+            std::ofstream(midi, std::ios::binary) << c.byte;
+            dialoghi_.Chiamate.clear();
+            Carica(midi, banco, motore);
+            Trova<QPushButton>("bt_preascolta")->click();
+            EXPECT_FALSE(finestra_->Job.InRiproduzione);
+            ASSERT_FALSE(dialoghi_.Chiamate.empty());
+            if (!c.messaggi[motore].empty()) {
+                EXPECT_EQ(dialoghi_.Chiamate.back().Testo, c.messaggi[motore]);
+            }
+            EXPECT_TRUE(Trova<QPushButton>("bt_preascolta")->isEnabled());
+            EXPECT_EQ(Righe(Avvii()), 0u);
+            const std::string cartella = CartellaFilesDelMidi(midi);
+            if (!fs::exists(cartella)) continue;
+            for (const auto& voce : fs::directory_iterator(cartella))
+                EXPECT_EQ(voce.path().filename().string().find("_preview"), std::string::npos) << voce.path();
+        }
+    }
     EXPECT_TRUE(ProcessiRimasti(dir_.percorso().string()).empty());
 }
 
