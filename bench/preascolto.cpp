@@ -65,8 +65,13 @@ public:
         export_.FineExport = [](const std::string&, const std::string&, const std::string&) {};
         clic_.Studio.PercorsoIni = PercorsoIniPrincipale();
         clic_.Studio.ApriCartella = [](const std::string&) {};
-        clic_.Studio.AvviaRiproduzione = [](const std::string&, const std::string&) { return true; };
-        clic_.RiproduciDallaCache = [this](const std::string&, const std::string&) {
+        // The player's start records the WAV it plays, which the cache then names.
+        clic_.Studio.AvviaRiproduzione = [this](const std::string& wav, const std::string&) {
+            job_.FilePreascolto = wav;
+            return true;
+        };
+        clic_.RiproduciDallaCache = [this](const std::string& wav, const std::string&) {
+            job_.FilePreascolto = wav;
             job_.InRiproduzione = true;
             return true;
         };
@@ -90,6 +95,7 @@ public:
     }
     bool Preascolta(TStrada& strada) {
         job_.InRiproduzione = false;
+        job_.FilePreascolto.clear();
         return Cronometra(strada, [this] {
             return ::Preascolta(job_, controlli_, clic_) == TEsitoCreaFile::Completato && job_.InRiproduzione;
         });

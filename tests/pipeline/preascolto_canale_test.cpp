@@ -469,7 +469,7 @@ TEST_F(PreascoltoCanale, MotoreSfz) {
 
 // The real fluidsynth on a real SoundFont: only the chosen channel sounds in the WAV handed
 // to the player, and nothing of the run is left once playback stops.
-TEST_F(PreascoltoCanale, FluidsynthVeroSoloIlCanaleScelto) {
+TEST_F(PreascoltoCanale, e2eFluidsynthSoloIlCanaleScelto) {
     PathFluidsynth.clear();
     if (!fs::exists(kTimGM) || !fs::exists(RisolviPercorsoEseguibile("", "fluidsynth"))) GTEST_SKIP();
     controlli_.TestoSf2 = kTimGM;
@@ -490,7 +490,7 @@ namespace {
 
 // The real sfizz_render of this build on a generated bank: the channel's .sfz sounds where
 // that channel plays, and only there.
-TEST_F(PreascoltoCanale, SfizzVeroSoloIlCanaleScelto) {
+TEST_F(PreascoltoCanale, e2eSfizzSoloIlCanaleScelto) {
     if (!IsSfizzAvailable()) GTEST_SKIP() << "sfizz_render not built";
     sfz_prova::ScriviCampione(casa_, {"s440.wav", 440.0});
     const std::string sfz = casa_.file("seno.sfz");
