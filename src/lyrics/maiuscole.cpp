@@ -34,6 +34,10 @@ std::string MaiuscoleUnicode(std::string_view testo) {
     return MappaCaratteri(testo, [](utf8proc_int32_t c, size_t) { return utf8proc_toupper(c); });
 }
 
+std::string MinuscoleUnicode(std::string_view testo) {
+    return MappaCaratteri(testo, [](utf8proc_int32_t c, size_t) { return utf8proc_tolower(c); });
+}
+
 std::string MaiuscoleIniziali(std::string_view testo) {
     std::string r;
     size_t inizio = 0;
