@@ -37,6 +37,7 @@ TDistribuzione LeggiDistribuzione() {
     d.SitoProduttore = "https://www.tobrisa.example/";
     d.AutoreNotarel = "Notarel";
     d.SorgenteNotarel = "https://www.tobrisa.example/notarel/";
+    d.IndirizzoPesi = "https://www.tobrisa.example/zor_pesi";
     d.LicenzaStability = "https://stability.ai/community-license-agreement";
     d.TerminiGemma = "https://ai.google.dev/gemma/terms";
     d.UsoGemma = "https://ai.google.dev/gemma/prohibited_use_policy";
@@ -49,6 +50,7 @@ TDistribuzione LeggiDistribuzione() {
         Leggi(ini, "SitoProduttore", d.SitoProduttore);
         Leggi(ini, "AutoreNotarel", d.AutoreNotarel);
         Leggi(ini, "SorgenteNotarel", d.SorgenteNotarel);
+        Leggi(ini, "IndirizzoPesi", d.IndirizzoPesi);
         Leggi(ini, "LicenzaStability", d.LicenzaStability);
         Leggi(ini, "TerminiGemma", d.TerminiGemma);
         Leggi(ini, "UsoGemma", d.UsoGemma);

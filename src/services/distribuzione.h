@@ -12,6 +12,7 @@ struct TDistribuzione {
     std::string SitoProduttore;
     std::string AutoreNotarel;
     std::string SorgenteNotarel;   // public repository of the transcription tool
+    std::string IndirizzoPesi;     // the AI model weights server, its path ending in "/zor_pesi"
     std::string LicenzaStability;  // the three licence pages of the AI models
     std::string TerminiGemma;
     std::string UsoGemma;

@@ -1,0 +1,173 @@
+#include "ai/lavori_motore_ia.h"
+
+#include <charconv>
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/chiamata_gui.h"
+#include "platform/processo.h"
+
+namespace {
+
+constexpr int kPausaMs = 100;
+constexpr int32_t kPassiInstallazione = 8;
+
+std::string_view Rifila(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    return s;
+}
+
+// A whole text read as an integer, or -1.
+int32_t Intero(std::string_view testo) {
+    int32_t n = 0;
+    const auto [fine, errore] = std::from_chars(testo.data(), testo.data() + testo.size(), n);
+    return errore == std::errc() && fine == testo.data() + testo.size() && !testo.empty() ? n : -1;
+}
+
+// Runs the program, handing every output line to perRiga, until it ends or a stop is asked
+// (which ends its whole process group). True when it was stopped; codice gets the exit code.
+// A program that cannot be started throws with the reason.
+bool EseguiARighe(const std::string& programma, const std::vector<std::string>& argomenti,
+                  const std::atomic<bool>& fermati, const std::function<void(std::string_view)>& perRiga, int& codice) {
+    std::string riga;
+    platform::OpzioniProcesso opzioni;
+    opzioni.suBlocco = [&](platform::Flusso, std::string_view blocco) {
+        for (const char c : blocco) {
+            if (c == '\n' || c == '\r') {
+                perRiga(riga);
+                riga.clear();
+            } else {
+                riga += c;
+            }
+        }
+    };
+    platform::Processo processo;
+    if (!processo.Avvia(programma, argomenti, opzioni)) throw std::runtime_error(processo.Errore());
+    bool annullato = false;
+    while (processo.InEsecuzione()) {
+        if (fermati) {
+            annullato = true;
+            processo.Ferma();
+            break;
+        }
+        processo.LeggiUscita(kPausaMs);
+    }
+    perRiga(riga);
+    codice = processo.CodiceUscita();
+    return annullato;
+}
+
+}  // namespace
+
+TScaricaPesiWorker::TScaricaPesiWorker(TRicevitorePesi ricevitore, std::string python, std::string cartellaHelper,
+                                       std::string cartellaDati, std::string modello, std::string indirizzo)
+    : ricevitore_(std::move(ricevitore)),
+      python_(std::move(python)),
+      helper_(std::move(cartellaHelper)),
+      dati_(std::move(cartellaDati)),
+      modello_(std::move(modello)),
+      indirizzo_(std::move(indirizzo)) {}
+
+TScaricaPesiWorker::~TScaricaPesiWorker() {
+    Termina();
+    Attendi();
+}
+
+void TScaricaPesiWorker::Avvia() { filo_ = std::thread([this] { Execute(); }); }
+
+void TScaricaPesiWorker::Attendi() {
+    if (filo_.joinable()) filo_.join();
+}
+
+void TScaricaPesiWorker::ElaboraRiga(std::string_view grezza) {
+    const std::string_view t = Rifila(grezza);
+    if (t.empty()) return;
+    const size_t segno = t.find("%|");
+    if (segno != std::string_view::npos && segno > 0) {
+        const int32_t n = Intero(t.substr(0, segno));
+        if (n >= 0 && n != Percento) {
+            Percento = n;
+            platform::EseguiSulThreadGUI([this, n] {
+                if (ricevitore_.ProgressoPesi) ricevitore_.ProgressoPesi(n);
+            });
+        }
+    } else if (t.substr(0, 6) == "ERRORE") {
+        RigaErrore = t;
+    }
+    UltimaRiga = t;
+}
+
+void TScaricaPesiWorker::Execute() {
+    try {
+        int codice = -1;
+        Annullato = EseguiARighe(python_, {helper_ + "zor_pesi.py", "ripara", modello_, "--home", dati_, "--url", indirizzo_},
+                                 fermati_, [this](std::string_view r) { ElaboraRiga(r); }, codice);
+        if (!Annullato) {
+            Ok = codice == 0;
+            if (!Ok && RigaErrore.empty()) RigaErrore = UltimaRiga;
+        }
+    } catch (const std::exception& e) {
+        RigaErrore = e.what();
+    }
+    platform::EseguiSulThreadGUI([this] {
+        if (ricevitore_.FinePesi) ricevitore_.FinePesi(Ok && !Annullato, Annullato, RigaErrore);
+    });
+}
+
+TInstallaMotoreWorker::TInstallaMotoreWorker(TRicevitoreMotore ricevitore, std::string script, std::string python)
+    : ricevitore_(std::move(ricevitore)), script_(std::move(script)), python_(std::move(python)) {}
+
+TInstallaMotoreWorker::~TInstallaMotoreWorker() {
+    Termina();
+    Attendi();
+}
+
+void TInstallaMotoreWorker::Avvia() { filo_ = std::thread([this] { Execute(); }); }
+
+void TInstallaMotoreWorker::Attendi() {
+    if (filo_.joinable()) filo_.join();
+}
+
+void TInstallaMotoreWorker::ElaboraRiga(std::string_view grezza) {
+    const std::string_view t = Rifila(grezza);
+    if (t.empty()) return;
+    if (t.substr(0, 9) == "MOTORE_OK") {
+        MotoreOk = true;
+    } else if (t.substr(0, 6) == "ERRORE") {
+        RigaErrore = t;
+    } else if (t.substr(0, 4) == "=== ") {
+        std::string s(t);
+        for (size_t p; (p = s.find("===")) != std::string::npos;) s.erase(p, 3);
+        s = std::string(Rifila(s));
+        const size_t barra = s.find('/');
+        if (barra != std::string::npos) {
+            const int32_t n = Intero(Rifila(s.substr(0, barra)));
+            if (n > 0) Percento = (n - 1) * 100 / kPassiInstallazione;
+        }
+        TestoPasso = s;
+        platform::EseguiSulThreadGUI([this, percento = Percento, passo = TestoPasso] {
+            if (ricevitore_.ProgressoInstallazione) ricevitore_.ProgressoInstallazione(percento, passo);
+        });
+    }
+    UltimaRiga = t;
+}
+
+void TInstallaMotoreWorker::Execute() {
+    try {
+        Annullato = EseguiARighe("/bin/bash", {script_}, fermati_, [this](std::string_view r) { ElaboraRiga(r); },
+                                 CodiceUscita);
+        // An installer that said it was done but then failed is not done.
+        const bool completato = MotoreOk && CodiceUscita == 0;
+        if (!completato && !Annullato && RigaErrore.empty()) RigaErrore = UltimaRiga;
+    } catch (const std::exception& e) {
+        RigaErrore = e.what();
+    }
+    std::error_code ec;
+    const bool ok = MotoreOk && CodiceUscita == 0 && !Annullato && std::filesystem::is_regular_file(python_, ec);
+    platform::EseguiSulThreadGUI([this, ok] {
+        if (ricevitore_.FineInstallazione) ricevitore_.FineInstallazione(ok, Annullato, RigaErrore);
+    });
+}
