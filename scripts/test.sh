@@ -20,7 +20,7 @@ tsan_tests+='|TrasformataFFT|StereoCompensato|Casuale|CedeUITest|ProcessoTest|Bl
 tsan_tests+='|^RuotaChitarra\.ContextReloadedWhileWorkersJudgeAgainstIt$'
 tsan_tests+='|^Correttore\.RapportiDiCorseParalleleInteri$'
 tsan_tests+='|^Stonature\.ConcurrentCallsAreSerialisedAndAgree$'
-tsan_tests+='|^CreaFile\.e2eMotore|^PreascoltoStudio\.'
+tsan_tests+='|^CreaFile\.e2eMotore|^PreascoltoStudio\.|^(LavoriMotoreIA|InventaWorker)\.'
 
 "$root/scripts/setup.sh"
 "$root/scripts/fetch-testdata.sh" "$testdata"

@@ -21,11 +21,7 @@ std::string_view Rifila(std::string_view s) {
     return s;
 }
 
-std::string Decimale(double valore, int cifre) {
-    char testo[64];
-    std::snprintf(testo, sizeof testo, "%.*f", cifre, valore);
-    return testo;
-}
+std::string Decimale(double valore, int cifre) { return platform::FormatFloat(cifre == 1 ? "0.0" : "0.00", valore); }
 
 std::string Minuti(double secondi) {
     const int s = static_cast<int>(secondi);

@@ -9,11 +9,9 @@
 namespace platform {
 namespace {
 
-std::string CreaCartella() {
-    const char* base = std::getenv("TMPDIR");
-    std::string modello = (base != nullptr && *base != '\0') ? base : "/tmp";
-    if (modello.back() != '/') modello += '/';
-    modello += "tobrisa-XXXXXX";
+// A new folder named prefix + six characters under the given folder (ending in '/').
+std::string CartellaUnica(const std::string& sotto, const std::string& prefisso) {
+    const std::string modello = sotto + prefisso + "XXXXXX";
     std::vector<char> buffer(modello.begin(), modello.end());
     buffer.push_back('\0');
     // mkdtemp makes the folder with mode 0700 and a name no other process holds.
@@ -21,6 +19,13 @@ std::string CreaCartella() {
         throw std::runtime_error("Impossibile creare la cartella temporanea: " + modello);
     }
     return std::string(buffer.data()) + "/";
+}
+
+std::string CreaCartella() {
+    const char* base = std::getenv("TMPDIR");
+    std::string sotto = (base != nullptr && *base != '\0') ? base : "/tmp";
+    if (sotto.back() != '/') sotto += '/';
+    return CartellaUnica(sotto, "tobrisa-");
 }
 
 struct CartellaPrivata {
@@ -40,5 +45,7 @@ const std::string& CartellaTemporanea() {
     static const CartellaPrivata cartella;
     return cartella.percorso;
 }
+
+std::string NuovaCartellaTemporanea(const std::string& prefisso) { return CartellaUnica(CartellaTemporanea(), prefisso); }
 
 }  // namespace platform

@@ -8,4 +8,8 @@ namespace platform {
 // Throws std::runtime_error when it cannot be made.
 const std::string& CartellaTemporanea();
 
+// A new folder of its own inside it, named prefisso + six characters no other folder holds,
+// with a trailing '/'. Throws std::runtime_error when it cannot be made.
+std::string NuovaCartellaTemporanea(const std::string& prefisso);
+
 }  // namespace platform
