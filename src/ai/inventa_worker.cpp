@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "ai/corsa_programma.h"
 #include "ai/inventa_testi.h"
 #include "ai/macchina_ia.h"
 #include "lyrics/file_intro.h"
@@ -23,18 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kMaxUscita = 3000;
-constexpr size_t kMaxUscitaErrore = 600;
-constexpr int kPausaMs = 100;
 constexpr uint64_t kAggiornamentoMs = 10000;
 constexpr int32_t kLimiteSecondi = 380;
 constexpr int32_t kMaxSecondiUnaCorsa = 120;
 constexpr int32_t kSecondiParteDefault = 120;
 
 const char* Testo(const char* italiano, const char* inglese) { return GetLanguage() == langEN ? inglese : italiano; }
-
-void TieniCoda(std::string& testo, size_t massimo) {
-    if (testo.size() > massimo) testo.erase(0, testo.size() - massimo);
-}
 
 bool Esiste(const std::string& percorso) {
     std::error_code ec;
@@ -124,9 +119,9 @@ bool TInventaWorker::Esegui(const std::string& programma, const std::vector<std:
     bool fermo = false;
     SecondiRestanti = -1;
 
-    platform::OpzioniProcesso opzioni;
-    if (ambientePesi) opzioni.imposta = {{"HF_HOME", in_.CartellaDati}, {"HF_HUB_OFFLINE", "1"}};
-    opzioni.suBlocco = [&](platform::Flusso, std::string_view blocco) {
+    TOpzioniCorsa opzioni;
+    if (ambientePesi) opzioni.Ambiente = {{"HF_HOME", in_.CartellaDati}, {"HF_HUB_OFFLINE", "1"}};
+    opzioni.PerBlocco = [&](std::string_view blocco) {
         uscita.append(blocco);
         TieniCoda(uscita, kMaxUscita);
         int32_t p = PercentualeDaRiga(blocco);
@@ -162,27 +157,22 @@ bool TInventaWorker::Esegui(const std::string& programma, const std::vector<std:
             Notifica();
         }
     };
-    platform::Processo processo;
-    if (!processo.Avvia(programma, argomenti, opzioni)) throw std::runtime_error(processo.Errore());
-    Percento = inizio;
-    Notifica();
-    while (!fermati_ && processo.InEsecuzione()) {
-        processo.LeggiUscita(kPausaMs);
-        if (platform::TickCountMs() - ultimoAggiornamento >= kAggiornamentoMs) {
-            ultimoAggiornamento = platform::TickCountMs();
-            Notifica();
-        }
-    }
-    if (fermati_) {
+    opzioni.DopoAvvio = [&] {
+        Percento = inizio;
+        Notifica();
+    };
+    // The window's clock of the run moves on during long silent phases.
+    opzioni.PerGiro = [&] {
+        if (platform::TickCountMs() - ultimoAggiornamento < kAggiornamentoMs) return;
+        ultimoAggiornamento = platform::TickCountMs();
+        Notifica();
+    };
+    const TEsitoCorsa esito = EseguiABlocchi(programma, argomenti, fermati_, opzioni);
+    if (esito.Annullato) {
         Log.Annullato = true;
-        processo.Ferma();
         return false;
     }
-    if (processo.CodiceUscita() != 0) {
-        TieniCoda(uscita, kMaxUscitaErrore);
-        throw std::runtime_error(Testo("Operazione non riuscita (codice ", "Operation failed (code ") +
-                                 std::to_string(processo.CodiceUscita()) + ")\n" + uscita);
-    }
+    if (esito.Codice != 0) throw ErroreCodiceUscita(esito.Codice, uscita);
     SecondiRestanti = -1;
     Percento = fine;
     Notifica();

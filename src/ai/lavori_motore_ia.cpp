@@ -6,12 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "ai/corsa_programma.h"
 #include "platform/chiamata_gui.h"
-#include "platform/processo.h"
 
 namespace {
 
-constexpr int kPausaMs = 100;
 constexpr int32_t kPassiInstallazione = 8;
 
 std::string_view Rifila(std::string_view s) {
@@ -27,14 +26,13 @@ int32_t Intero(std::string_view testo) {
     return errore == std::errc() && fine == testo.data() + testo.size() && !testo.empty() ? n : -1;
 }
 
-// Runs the program, handing every output line to perRiga, until it ends or a stop is asked
-// (which ends its whole process group). True when it was stopped; codice gets the exit code.
-// A program that cannot be started throws with the reason.
+// Runs the program, handing every output line to perRiga (a line ends at every LF or CR),
+// until it ends or a stop is asked. True when it was stopped; codice gets the exit code.
 bool EseguiARighe(const std::string& programma, const std::vector<std::string>& argomenti,
                   const std::atomic<bool>& fermati, const std::function<void(std::string_view)>& perRiga, int& codice) {
     std::string riga;
-    platform::OpzioniProcesso opzioni;
-    opzioni.suBlocco = [&](platform::Flusso, std::string_view blocco) {
+    TOpzioniCorsa opzioni;
+    opzioni.PerBlocco = [&](std::string_view blocco) {
         for (const char c : blocco) {
             if (c == '\n' || c == '\r') {
                 perRiga(riga);
@@ -44,20 +42,10 @@ bool EseguiARighe(const std::string& programma, const std::vector<std::string>& 
             }
         }
     };
-    platform::Processo processo;
-    if (!processo.Avvia(programma, argomenti, opzioni)) throw std::runtime_error(processo.Errore());
-    bool annullato = false;
-    while (processo.InEsecuzione()) {
-        if (fermati) {
-            annullato = true;
-            processo.Ferma();
-            break;
-        }
-        processo.LeggiUscita(kPausaMs);
-    }
+    const TEsitoCorsa esito = EseguiABlocchi(programma, argomenti, fermati, opzioni);
     perRiga(riga);
-    codice = processo.CodiceUscita();
-    return annullato;
+    codice = esito.Codice;
+    return esito.Annullato;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "ai/inventa_worker.h"
+#include "ai/testi_worker.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,8 @@ open(os.environ["REGISTRO"], "a").write("demucs " + " ".join(a) + "\n")
 dev, out, song = a[a.index("-d") + 1], a[a.index("-o") + 1], a[-1]
 if dev == "cuda" and os.environ.get("CUDA_ROTTA"):
     print("CUDA error: out of memory", flush=True); sys.exit(1)
-print("10%|#", flush=True)
+print("37%|#", flush=True)
+time.sleep(0.2)  # its own chunk
 if os.environ.get("LENTO") == "demucs": time.sleep(30)
 d = os.path.join(out, "htdemucs", os.path.splitext(os.path.basename(song))[0])
 os.makedirs(d, exist_ok=True)
@@ -104,7 +106,7 @@ a = sys.argv[1:]
 open(os.environ["REGISTRO"], "a").write("trascrivi " + " ".join(a) + "\n")
 print("37%|", flush=True)
 if os.environ.get("LENTO") == "testi": time.sleep(30)
-if os.environ["TESTI_CODICE"] != "0": print("modello mancante"); sys.exit(int(os.environ["TESTI_CODICE"]))
+if os.environ["TESTI_CODICE"] != "0": print("x" * 1000 + "modello mancante"); sys.exit(int(os.environ["TESTI_CODICE"]))
 json.dump({"segments": [{"start": 1, "end": 2, "text": " ciao", "words": [[1, 2, " ciao"]]}]}, open(a[a.index("-o") + 1], "w"))
 )";
         stable_ = dir_.file("bin/stable-audio");
@@ -121,7 +123,7 @@ blocco = 2 * w.getnchannels()
 dati = (dati * (n * blocco // len(dati) + 1))[:n * blocco]
 o = wave.open(a[a.index("-o") + 1], "wb"); o.setnchannels(w.getnchannels()); o.setsampwidth(2); o.setframerate(fr)
 o.writeframes(dati); o.close()
-print("50%|##", flush=True); print("100%|####", flush=True)
+print("50%|##", flush=True); time.sleep(0.2); print("100%|####", flush=True)
 )";
         fs::permissions(stable_, fs::perms::owner_all);
         tempPrima_ = Temp();
@@ -220,7 +222,7 @@ TEST_F(InventaWorker, GenerationWithLyrics) {
     ASSERT_TRUE(c.Ok) << c.Errore;
     EXPECT_TRUE(c.TestiOk) << c.ErroreTesti;
     EXPECT_TRUE(std::is_sorted(c.Percenti.begin(), c.Percenti.end()));
-    for (int32_t p : {0, 2, 20, 23, 30, 65, 99, 100})
+    for (int32_t p : {0, 7, 20, 23, 30, 65, 99, 100})
         EXPECT_NE(std::find(c.Percenti.begin(), c.Percenti.end(), p), c.Percenti.end()) << p;
     EXPECT_EQ(c.Passi.front(), "Separazione della voce (Demucs)");
     EXPECT_NE(std::find(c.Passi.begin(), c.Passi.end(),
@@ -360,6 +362,67 @@ TEST_F(InventaWorker, StopAtEveryStep) {
         const std::string log = Leggi(dir_.file("musica/canzone_Files/canzone.log"));
         EXPECT_NE(log.rfind("Esito: annullato\nFase in corso: "), std::string::npos) << log;
     }
+}
+
+// The editor's transcription job: the separation only when the vocals file is missing (37
+// in its output is 18 %, in the script's after it 68 %), a failing script with its code and
+// the last 600 bytes, and a stop during the transcription that keeps the earlier result.
+TEST_F(InventaWorker, LyricsJob) {
+    const std::string canzone = Canzone(4);
+    const std::string voce = dir_.file("musica/canzone_Files/canzone_voce.wav");
+    const std::string json = dir_.file("musica/canzone_Files/canzone_testo.json");
+    struct TEsito {
+        std::vector<int32_t> Percenti;
+        bool Ok = false, Annullato = false;
+        std::string Errore;
+    };
+    const auto corsa = [&](int fermaDopoMs = 0) {
+        TEsito e;
+        TTestiWorker w({[&](int32_t p, const std::string&) { e.Percenti.push_back(p); },
+                        [&](bool ok, bool annullato, const std::string& errore) {
+                            e.Ok = ok;
+                            e.Annullato = annullato;
+                            e.Errore = errore;
+                        }},
+                       python_, helper_, canzone, voce, json, "auto", dir_.file("pesi") + "/whisper");
+        w.Avvia();
+        if (fermaDopoMs > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(fermaDopoMs));
+            w.Termina();
+        }
+        w.Attendi();
+        EXPECT_EQ(Temp(), tempPrima_);
+        EXPECT_TRUE(ProcessiRimasti(dir_.percorso().string()).empty());
+        return e;
+    };
+    TEsito e = corsa();
+    ASSERT_TRUE(e.Ok) << e.Errore;
+    EXPECT_EQ(e.Percenti, (std::vector<int32_t>{0, 18, 50, 50, 50, 68, 100}));  // 100 %| pins, the end, the next start
+    EXPECT_TRUE(fs::exists(voce));
+    EXPECT_NE(Leggi(json).find("ciao"), std::string::npos);
+    ASSERT_EQ(Registro("trascrivi").size(), 1u);
+    EXPECT_EQ(Registro("trascrivi")[0].substr(0, voce.size() + 4), voce + " -o ");
+    EXPECT_NE(Registro("trascrivi")[0].find("testo.json --lang auto --models-dir " + dir_.file("pesi") + "/whisper"),
+              std::string::npos);
+
+    e = corsa();  // the vocals are there now
+    EXPECT_EQ(e.Percenti, (std::vector<int32_t>{0, 37, 100}));
+    EXPECT_EQ(Registro("demucs").size(), 1u);
+
+    std::ofstream(json) << "precedente";
+    ambiente_.Imposta("TESTI_CODICE", "2");
+    e = corsa();
+    EXPECT_FALSE(e.Ok);
+    EXPECT_EQ(e.Errore, "Operazione non riuscita (codice 2)\n" + std::string(600 - 17, 'x') + "modello mancante\n");
+    EXPECT_EQ(Leggi(json), "precedente");
+
+    ambiente_.Imposta("TESTI_CODICE", "0");
+    ambiente_.Imposta("LENTO", "testi");
+    e = corsa(1000);
+    EXPECT_TRUE(e.Annullato);
+    EXPECT_EQ(e.Errore, "");
+    EXPECT_EQ(Leggi(json), "precedente");
+    EXPECT_TRUE(fs::exists(voce));
 }
 
 }  // namespace
