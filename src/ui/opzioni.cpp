@@ -38,10 +38,6 @@ bool SuggerimentoDiretto(const char* nome) {
     return false;
 }
 
-QString Testo(const char* italiano, const char* inglese) {
-    return QString::fromUtf8(GetLanguage() == langEN ? inglese : italiano);
-}
-
 QCheckBox* NuovaCasella(QWidget* finestra, const char* nome) {
     auto* casella = new QCheckBox(finestra);
     casella->setObjectName(QString::fromLatin1(nome));
@@ -303,10 +299,10 @@ void Tf_opzioni::ApplicaLayoutOpzioni(const QRect& areaLavoro) {
 }
 
 void Tf_opzioni::AggiornaTestiForm() {
-    setWindowTitle(Testo("Opzioni Selezionabili", "Selectable Options"));
+    setWindowTitle(TestoInLingua("Opzioni Selezionabili", "Selectable Options"));
     for (const TTestiControlloOpzioni& t : TestiControlliOpzioni()) {
         auto* pannello = findChild<platform::Pannello*>(QString::fromLatin1(t.Nome));
-        if (pannello != nullptr) pannello->ImpostaCaption(Testo(t.Caption, t.CaptionEn));
+        if (pannello != nullptr) pannello->ImpostaCaption(TestoInLingua(t.Caption, t.CaptionEn));
     }
     BT_SfFamiglie->ImpostaCaption(BT_SfFamiglie->Caption() + TemaGlifo(7));
     if (layoutCreato_) AggiornaTestiLayoutOpz();
@@ -319,15 +315,15 @@ void Tf_opzioni::AggiornaTestiLayoutOpz() {
         auto* controllo = findChild<QWidget*>(nome);
         if (controllo == nullptr) continue;
         if (t.Caption != nullptr) {
-            if (auto* casella = qobject_cast<QCheckBox*>(controllo)) casella->setText(Testo(t.Caption, t.CaptionEn));
-            if (auto* etichetta = qobject_cast<QLabel*>(controllo)) etichetta->setText(Testo(t.Caption, t.CaptionEn));
+            if (auto* casella = qobject_cast<QCheckBox*>(controllo)) casella->setText(TestoInLingua(t.Caption, t.CaptionEn));
+            if (auto* etichetta = qobject_cast<QLabel*>(controllo)) etichetta->setText(TestoInLingua(t.Caption, t.CaptionEn));
         }
         if (t.Sotto != nullptr) {
-            if (auto* sotto = findChild<QLabel*>(nome + QStringLiteral("_Sotto"))) sotto->setText(Testo(t.Sotto, t.SottoEn));
+            if (auto* sotto = findChild<QLabel*>(nome + QStringLiteral("_Sotto"))) sotto->setText(TestoInLingua(t.Sotto, t.SottoEn));
         }
         if (t.Hint == nullptr) continue;
         if (SuggerimentoDiretto(t.Nome)) {
-            controllo->setToolTip(Testo(t.Hint, t.HintEn));
+            controllo->setToolTip(TestoInLingua(t.Hint, t.HintEn));
             continue;
         }
         if (controllo->property(kParolaChiaveAiuto).toString().isEmpty())
@@ -354,7 +350,7 @@ void Tf_opzioni::TB_BassBoostChange() { LB_BassBoost->setText(Decibel(TB_BassBoo
 void Tf_opzioni::TB_TrebleBoostChange() { LB_TrebleBoost->setText(Decibel(TB_TrebleBoost->value())); }
 
 void Tf_opzioni::CB_MasteringChange() {
-    LB_StatoMastering->setText(CB_Mastering->isChecked() ? Testo("Attivo", "On") : Testo("Disattivo", "Off"));
+    LB_StatoMastering->setText(CB_Mastering->isChecked() ? TestoInLingua("Attivo", "On") : TestoInLingua("Disattivo", "Off"));
 }
 
 void Tf_opzioni::CB_BassiConflittoChange(QCheckBox* mittente) {

@@ -10,7 +10,6 @@
 
 #include "platform/qt/controlli.h"
 #include "platform/qt/tema.h"
-#include "services/lingua_avvio.h"
 #include "ui/schede_opzioni.h"
 
 namespace {
@@ -147,13 +146,9 @@ const std::array<TVoceRegola, 3> kEco = {{
      "are removed, its own notes stay."},
 }};
 
-QString Testo(const std::string& italiano, const std::string& inglese) {
-    return QString::fromStdString(TestoLingua(italiano, inglese));
-}
-
 // "Basso (B1)" for a family, "Recupero cali audio (W0)" for a rule.
 QString Didascalia(const TVoceRegola& voce, char lettera, char segno) {
-    return Testo(voce.Titolo, voce.Title) + QStringLiteral(" (") + QLatin1Char(lettera) + QLatin1Char(segno) +
+    return TestoInLingua(voce.Titolo, voce.Title) + QStringLiteral(" (") + QLatin1Char(lettera) + QLatin1Char(segno) +
            QLatin1Char(')');
 }
 
@@ -182,21 +177,21 @@ TDlgHelperCF::TDlgHelperCF(QDialog* form, const TValoriRegoleAudio& valori, cons
     : Form(form), stato_(AperturaRegoleAudio(valori)) {
     const QString ambito = QString::fromStdString(nomeBrano);
     Form->setObjectName(QStringLiteral("DlgCorrezioniFamiglia"));
-    Form->setWindowTitle(Testo("Regole audio", "Audio rules") +
+    Form->setWindowTitle(TestoInLingua("Regole audio", "Audio rules") +
                          (ambito.isEmpty() ? QString() : QStringLiteral(" (") + ambito + QLatin1Char(')')));
     Form->setModal(true);
     CreaCaselle();
     MostraStato();
     TemaApplicaGenerico(Form);
     Collega();
-    Impagina(AreaLavoroSchermo(), ambito.isEmpty() ? Testo("TUTTI I BRANI", "ALL SONGS") : ambito.toUpper());
+    Impagina(AreaLavoroSchermo(), ambito.isEmpty() ? TestoInLingua("TUTTI I BRANI", "ALL SONGS") : ambito.toUpper());
 }
 
 void TDlgHelperCF::CreaCaselle() {
     CbUmanizzazione = Casella(Form, "cbUmanizzazione",
-                              Testo("Umanizzazione MIDI (abilita le regole di famiglia)",
+                              TestoInLingua("Umanizzazione MIDI (abilita le regole di famiglia)",
                                     "MIDI humanization (enables the family rules)"),
-                              Testo("Piccole variazioni di velocity e dinamica delle note. Le regole di famiglia F-X "
+                              TestoInLingua("Piccole variazioni di velocity e dinamica delle note. Le regole di famiglia F-X "
                                     "la richiedono: accendendone una si attiva, spegnendola si disattivano.",
                                     "Small variations of velocity and note dynamics. Family rules F-X need it: "
                                     "turning one on enables it, turning it off disables them."));
@@ -206,40 +201,40 @@ void TDlgHelperCF::CreaCaselle() {
     for (size_t i = 0; i < kLettereFamiglie.size(); ++i)
         CbFamiglie[i] = NuovaCasella<QCheckBox>(Form, QStringLiteral("cbFamiglia") + QLatin1Char(kLettereFamiglie[i]),
                                                 Didascalia(kFamiglie[i], kLettereFamiglie[i], '1'),
-                                                Testo(kFamiglie[i].Suggerimento, kFamiglie[i].Hint));
+                                                TestoInLingua(kFamiglie[i].Suggerimento, kFamiglie[i].Hint));
     for (size_t i = 0; i < RbEco.size(); ++i)
         RbEco[i] = NuovaCasella<QRadioButton>(Form, QStringLiteral("rbEco") + QString::number(i),
-                                              Testo(kEco[i].Titolo, kEco[i].Title),
-                                              Testo(kEco[i].Suggerimento, kEco[i].Hint));
+                                              TestoInLingua(kEco[i].Titolo, kEco[i].Title),
+                                              TestoInLingua(kEco[i].Suggerimento, kEco[i].Hint));
     CbRaddoppi = Casella(
-        Form, "cbRaddoppiSimultanei", Testo("Raddoppi simultanei", "Simultaneous doublings"),
-        Testo("Se un canale suona almeno l'80% delle stesse note di un altro nello stesso istante\n(all'unisono o "
+        Form, "cbRaddoppiSimultanei", TestoInLingua("Raddoppi simultanei", "Simultaneous doublings"),
+        TestoInLingua("Se un canale suona almeno l'80% delle stesse note di un altro nello stesso istante\n(all'unisono o "
               "all'ottava), la copia viene abbassata di circa 7 dB: i volumi non si sommano piu'.\nResta pieno il "
               "canale con piu' note (a parita' il pianoforte).",
               "If a channel plays at least 80% of the same notes as another at the same instant\n(unison or octave), "
               "the copy is lowered by about 7 dB: the volumes no longer add up.\nThe channel with more notes stays "
               "full (piano wins ties)."));
     CbPianoforti = Casella(
-        Form, "cbLivelloPianoforti", Testo("Pianoforti secondari", "Secondary pianos"),
-        Testo("Se un altro canale di pianoforte suona molto piu' forte del principale (quello con piu' note:\nvelocity "
+        Form, "cbLivelloPianoforti", TestoInLingua("Pianoforti secondari", "Secondary pianos"),
+        TestoInLingua("Se un altro canale di pianoforte suona molto piu' forte del principale (quello con piu' note:\nvelocity "
               "tipica oltre 10 punti sopra), viene abbassato come se suonasse alla velocity del principale.",
               "If another piano channel plays much louder than the main one (the one with more notes:\ntypical "
               "velocity more than 10 points above), it is lowered as if it played at the main channel's velocity."));
-    CbBilancia = Casella(Form, "cbBilanciaVolumi", Testo("Bilancia i volumi (generale)", "Balance volumes (master)"),
-                         Testo("Interruttore generale del bilanciamento per ruolo. Le singole regole B, D, S, A, P, M, "
+    CbBilancia = Casella(Form, "cbBilanciaVolumi", TestoInLingua("Bilancia i volumi (generale)", "Balance volumes (master)"),
+                         TestoInLingua("Interruttore generale del bilanciamento per ruolo. Le singole regole B, D, S, A, P, M, "
                                "G, I, C, W, Y lo richiedono, e R modifica i livelli solo con questo attivo.",
                                "Master switch of role-based balancing. The individual rules B, D, S, A, P, M, G, I, "
                                "C, W, Y need it, and R changes levels only with it on."));
     CbLivella = Casella(Form, "cbLivellaStrumenti",
-                        Testo("Livella Strumenti (generale)", "Level accompaniment (master)"),
-                        Testo("Interruttore generale del livellamento degli accompagnamenti (CC7). Le regole H, F, T, "
+                        TestoInLingua("Livella Strumenti (generale)", "Level accompaniment (master)"),
+                        TestoInLingua("Interruttore generale del livellamento degli accompagnamenti (CC7). Le regole H, F, T, "
                               "E e R possono girare anche con questo; i solisti sono esclusi.",
                               "Master switch of accompaniment leveling (CC7). Rules H, F, T, E and R can also run "
                               "with it; soloists are excluded."));
     BtOk = Pulsante(Form, "btOk", QStringLiteral("OK"));
-    BtAnnulla = Pulsante(Form, "btAnnulla", Testo("Annulla", "Cancel"));
-    BtTutti = Pulsante(Form, "btTutti", Testo("Tutti", "All"));
-    BtNessuno = Pulsante(Form, "btNessuno", Testo("Nessuno", "None"));
+    BtAnnulla = Pulsante(Form, "btAnnulla", TestoInLingua("Annulla", "Cancel"));
+    BtTutti = Pulsante(Form, "btTutti", TestoInLingua("Tutti", "All"));
+    BtNessuno = Pulsante(Form, "btNessuno", TestoInLingua("Nessuno", "None"));
 }
 
 void TDlgHelperCF::Collega() {
@@ -357,9 +352,9 @@ void TDlgHelperCF::Impagina(const QRect& area, const QString& badge) {
     QWidget* c = box->widget();
 
     EtichettaScheda(c, "lblTitolo", QRect(m, Sc(12), interna, Sc(28)), TemaTxt, true, Sc(23))
-        ->setText(Testo("Quali regole audio vuoi applicare?", "Which audio rules do you want to apply?"));
+        ->setText(TestoInLingua("Quali regole audio vuoi applicare?", "Which audio rules do you want to apply?"));
     EtichettaScheda(c, "lblSottotitolo", QRect(m, Sc(40), interna, Sc(18)), TemaMut, false, Sc(12))
-        ->setText(Testo("Seleziona gruppi di regole o singole fasi di volume.",
+        ->setText(TestoInLingua("Seleziona gruppi di regole o singole fasi di volume.",
                         "Select rule groups or individual volume stages."));
     QLabel* ambito = EtichettaScheda(c, "lblAmbito", QRect(), TemaAcc, true, Sc(12));
     ambito->setText(badge);
@@ -373,10 +368,10 @@ void TDlgHelperCF::Impagina(const QRect& area, const QString& badge) {
         RettangoloScheda(c, QRect(sinistra[col], top, colonna, altezzaScheda(righe)));
         EtichettaScheda(c, nullptr, QRect(sinistra[col] + Sc(12), top + Sc(10), colonna - Sc(24), Sc(22)), TemaTxt,
                         true, Sc(15))
-            ->setText(Testo(titolo, title));
+            ->setText(TestoInLingua(titolo, title));
         EtichettaScheda(c, nullptr, QRect(sinistra[col] + Sc(12), top + Sc(32), colonna - Sc(24), Sc(18)), TemaMut,
                         false, Sc(12))
-            ->setText(Testo(sotto, sub));
+            ->setText(TestoInLingua(sotto, sub));
     };
     const auto posa = [&](QAbstractButton* casella, int col, int top, int k) {
         CasellaScheda(casella, c, QRect(sinistra[col] + Sc(10), top + Sc(58) + k * riga, colonna - Sc(20), riga),
@@ -397,7 +392,7 @@ void TDlgHelperCF::Impagina(const QRect& area, const QString& badge) {
     for (size_t i = 0; i < CbRegole.size(); ++i) {
         CbRegole[i] = NuovaCasella<QCheckBox>(Form, QStringLiteral("cbRegola") + QLatin1Char(kLettereRegole[i]),
                                               Didascalia(kRegole[i], kLettereRegole[i], '0'),
-                                              Testo(kRegole[i].Suggerimento, kRegole[i].Hint));
+                                              TestoInLingua(kRegole[i].Suggerimento, kRegole[i].Hint));
         const int k = static_cast<int>(i);
         if (k < 8)
             posa(CbRegole[i], 1, alto, k + 2);

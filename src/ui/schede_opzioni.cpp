@@ -9,6 +9,11 @@
 
 #include "platform/qt/controlli.h"
 #include "platform/qt/tema.h"
+#include "services/lingua.h"
+
+QString TestoInLingua(const char* italiano, const char* inglese) {
+    return QString::fromUtf8(GetLanguage() == langEN ? inglese : italiano);
+}
 
 QRect AreaLavoroSchermo() {
     const QScreen* schermo = QGuiApplication::primaryScreen();

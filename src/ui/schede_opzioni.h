@@ -15,6 +15,9 @@ class Pannello;
 // The pieces the options window and the audio-rules dialog are both made of: a scroll box of
 // cards over a row of panel buttons, sized from the screen's work area.
 
+// The English text when the language is English, else the Italian one.
+QString TestoInLingua(const char* italiano, const char* inglese);
+
 // The work area of the primary screen (a 1280 × 800 area when there is no screen).
 QRect AreaLavoroSchermo();
 
