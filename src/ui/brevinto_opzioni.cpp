@@ -7,6 +7,7 @@
 
 #include "pipeline/griglia_canali.h"
 #include "platform/dialoghi.h"
+#include "platform/file_semplici.h"
 #include "ui/brevinto.h"
 #include "ui/opzioni.h"
 
@@ -16,7 +17,7 @@ void TFbrevinto::bt_opzioniClick() {
     std::error_code ec;
     const bool esiste = !midi.empty() && std::filesystem::is_regular_file(midi, ec);
     F_opzioni->FileIniGlobale = PercorsoIni;
-    F_opzioni->FileMidiBrano = esiste ? std::filesystem::absolute(midi, ec).string() : std::string();
+    F_opzioni->FileMidiBrano = esiste ? platform::PercorsoCompleto(midi) : std::string();
     try {
         F_opzioni->CaricaOpzioni();
     } catch (const std::exception& e) {
