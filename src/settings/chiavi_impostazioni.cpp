@@ -121,3 +121,7 @@ void LeggiChiaviOpzioni(const platform::FileIni& ini, std::string_view sezione, 
 void ScriviChiaviOpzioni(platform::FileIni& ini, std::string_view sezione, const TImpostazioniGlobali& impostazioni) {
     for (const TChiave& chiave : kChiaviOpzioni) Scrivi(ini, sezione, chiave, impostazioni);
 }
+
+void CopiaChiaviOpzioni(const TImpostazioniGlobali& da, TImpostazioniGlobali& a) {
+    for (const TChiave& chiave : kChiaviOpzioni) std::visit([&](auto campo) { a.*campo = da.*campo; }, chiave.Campo);
+}

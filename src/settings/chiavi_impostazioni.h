@@ -20,3 +20,6 @@ void LeggiChiaviOpzioni(const platform::FileIni& ini, std::string_view sezione, 
 // Every option key of the section, ProteggiCanto included, BilanciaVolumi before
 // LivellaStrumenti.
 void ScriviChiaviOpzioni(platform::FileIni& ini, std::string_view sezione, const TImpostazioniGlobali& impostazioni);
+
+// Every option field of da copied into a, the fields of "File" and "Impostazioni" left alone.
+void CopiaChiaviOpzioni(const TImpostazioniGlobali& da, TImpostazioniGlobali& a);

@@ -24,6 +24,7 @@
 #include "support/ambiente_prova.h"
 #include "support/canzone_prova.h"
 #include "support/dialoghi_finti.h"
+#include "support/dialogo_modale.h"
 #include "support/file_temp.h"
 #include "ui/brevinto.h"
 #include "audio/stato_mixer.h"
@@ -34,31 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace canzone_prova;
-
-// Runs azione on the modal dialog once it is shown (the window pumps events before it
-// opens the dialog, so the timer keeps looking); nome is its expected object name.
-void QuandoAperto(const char* nome, std::function<void(QDialog*)> azione) {
-    auto* timer = new QTimer;
-    auto tentativi = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tentativi, nome, azione = std::move(azione)] {
-        auto* dialogo = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialogo == nullptr) {
-            if (++*tentativi > 500) {
-                ADD_FAILURE() << nome << " never opened";
-                timer->deleteLater();
-                timer->stop();
-            }
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        EXPECT_EQ(dialogo->objectName().toStdString(), nome);
-        azione(dialogo);
-        // A failed check above must not leave the dialog open.
-        if (dialogo->isVisible()) dialogo->reject();
-    });
-    timer->start(10);
-}
 
 // While it lives, any modal dialog that opens is a failure and is closed at once, so that a
 // dialog shown by mistake cannot block the test.

@@ -1,0 +1,40 @@
+// The Brevinto window's options command: the options window loaded for the current song and
+// shown modally; "Applica e Ascolta" then previews the selected channel or the whole song.
+#include <QTableWidget>
+
+#include <exception>
+#include <filesystem>
+
+#include "pipeline/griglia_canali.h"
+#include "platform/dialoghi.h"
+#include "platform/file_semplici.h"
+#include "ui/brevinto.h"
+#include "ui/opzioni.h"
+
+void TFbrevinto::bt_opzioniClick() {
+    if (F_opzioni == nullptr) return;
+    const std::string midi = f_midikar->FileName();
+    std::error_code ec;
+    const bool esiste = !midi.empty() && std::filesystem::is_regular_file(midi, ec);
+    F_opzioni->FileIniGlobale = PercorsoIni;
+    F_opzioni->FileMidiBrano = esiste ? platform::PercorsoCompleto(midi) : std::string();
+    try {
+        F_opzioni->CaricaOpzioni();
+    } catch (const std::exception& e) {
+        // An unreadable settings file: the window would show values that are not the song's.
+        platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
+        return;
+    }
+    const int esito = F_opzioni->exec();
+    AggiornaDisponibilitaIR(Job.InElaborazione || Job.InRiproduzione);
+    if (esiste && !Job.InElaborazione && !Job.InRiproduzione) {
+        TTestiGriglia griglia = TestiGriglia();
+        AggiornaInfoTracceGriglia(midi, griglia);
+        MostraGriglia(griglia);
+    }
+    if (esito != Tf_opzioni::kSalvatoEAscolta) return;
+    if (sg_canaliConfig->isVisibleTo(this) && sg_canaliConfig->currentRow() >= 2)
+        PreascoltaSingoloCanale();
+    else
+        bt_preascoltaClick();
+}
