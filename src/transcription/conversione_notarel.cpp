@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <system_error>
 
@@ -20,6 +19,7 @@
 #include "platform/processo.h"
 #include "platform/sostituzione_sicura.h"
 #include "platform/tempo.h"
+#include "transcription/campi_json.h"
 #include "transcription/runtime_notarel.h"
 
 namespace fs = std::filesystem;
@@ -40,19 +40,11 @@ void AggiungiCoda(std::string& coda, std::string_view blocco) {
     if (coda.size() > TNotarelWorker::kMaxCoda) coda.erase(0, coda.size() - TNotarelWorker::kMaxCoda);
 }
 
-int64_t Intero(const nlohmann::json& oggetto, const char* chiave, int64_t predefinito) {
-    const auto it = oggetto.find(chiave);
-    return it != oggetto.end() && it->is_number() ? it->get<int64_t>() : predefinito;
-}
-
 std::string RigaTraccia(const nlohmann::json& traccia) {
-    const auto nome = traccia.find("name");
-    const std::string testoNome =
-        nome != traccia.end() && nome->is_string() ? nome->get<std::string>() : "strumento non specificato";
-    const auto batteria = traccia.find("is_drum");
-    const int64_t note = Intero(traccia, "notes", 0);
-    const int64_t programma = Intero(traccia, "program", -1);
-    if (batteria != traccia.end() && batteria->is_boolean() && batteria->get<bool>()) {
+    const std::string testoNome = CampoTesto(traccia, "name", "strumento non specificato");
+    const int64_t note = CampoIntero(traccia, "notes", 0);
+    const int64_t programma = CampoIntero(traccia, "program", -1);
+    if (CampoBooleano(traccia, "is_drum", false)) {
         return "- " + testoNome + ": batteria, " + std::to_string(note) + " note";
     }
     if (programma < 0) return "- " + testoNome + ": programma non indicato, " + std::to_string(note) + " note";
@@ -216,10 +208,10 @@ std::string RiassuntoJsonNotarel(const std::string& percorsoJson) {
         riassunto += "\nDurata analizzata (s): " + (secondi->is_string() ? secondi->get<std::string>() : secondi->dump());
     }
     if (const auto note = radice.find("notes"); note != radice.end() && note->is_object()) {
-        riassunto += "\nNote: trascritte " + std::to_string(Intero(*note, "transcribed", 0)) + ", raggruppate " +
-                     std::to_string(Intero(*note, "grouped", 0)) + ", inserite " +
-                     std::to_string(Intero(*note, "inserted", 0)) + ", scartate " +
-                     std::to_string(Intero(*note, "dropped", 0));
+        riassunto += "\nNote: trascritte " + std::to_string(CampoIntero(*note, "transcribed", 0)) + ", raggruppate " +
+                     std::to_string(CampoIntero(*note, "grouped", 0)) + ", inserite " +
+                     std::to_string(CampoIntero(*note, "inserted", 0)) + ", scartate " +
+                     std::to_string(CampoIntero(*note, "dropped", 0));
     }
     if (const auto tracce = radice.find("tracks"); tracce != radice.end() && tracce->is_array()) {
         for (const auto& traccia : *tracce) {
