@@ -19,9 +19,17 @@ const SAMPLE_RATE = 22050;
 const MIN_DURATION_S = 0.03;   // shorter notes are scrap of the onset detection
 const MERGE_GAP_S = 0.02;      // same pitch resumed this soon is one note split in two
 
+// Ends the run through main's catch: process.exit would drop the output still queued for a
+// pipe that the reader has not emptied yet.
+class Fine extends Error {
+  constructor(codice, messaggio) {
+    super(messaggio);
+    this.codice = codice;
+  }
+}
+
 function esci(codice, messaggio) {
-  if (messaggio) process.stdout.write(messaggio + '\n');
-  process.exit(codice);
+  throw new Fine(codice, messaggio);
 }
 
 function leggiArgomenti(argv) {
@@ -172,4 +180,8 @@ async function main() {
   process.stdout.write(`Done: ${tenute.length} notes\n`);
 }
 
-main().catch((e) => esci(1, 'notarel: ' + (e && e.stack ? e.stack : e)));
+main().catch((e) => {
+  const fine = e instanceof Fine ? e : new Fine(1, 'notarel: ' + (e && e.stack ? e.stack : e));
+  if (fine.message) process.stdout.write(fine.message + '\n');
+  process.exitCode = fine.codice;
+});

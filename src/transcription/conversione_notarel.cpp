@@ -87,8 +87,9 @@ void TNotarelWorker::Execute() {
     if (!FAnnullato) FRiepilogo = RiassuntoJsonNotarel(json);
     platform::Elimina(MidiNotarel());
     platform::Elimina(json);
+    // The folder was made fresh for this run, so whatever else Notarel left in it goes too.
     std::error_code ec;
-    fs::remove(FCartellaTemp, ec);  // only when empty: what else Notarel left there stays
+    fs::remove_all(FCartellaTemp, ec);
     NotificaFine();
 }
 
@@ -161,7 +162,7 @@ void TNotarelWorker::EseguiNotarel() {
 
 void TNotarelWorker::EseguiBootstrap() {
     if (NotarelInstallato()) return;
-    const TScriptInstallazioneNotarel script = ScriptInstallazioneNotarel();
+    const TScriptInstallazioneNotarel& script = FScriptInstallazione;
     if (!script.Presenti()) {
         throw std::runtime_error("Il pacchetto di installazione automatica Notarel non è presente nell’app.");
     }

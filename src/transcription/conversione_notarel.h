@@ -3,6 +3,7 @@
 #include <string>
 
 #include "transcription/filo_notarel.h"
+#include "transcription/runtime_notarel.h"
 
 namespace platform {
 class Processo;
@@ -41,6 +42,8 @@ public:
     std::string FRiepilogo;
     std::string FOutputBootstrap;
     bool FAnnullato = false;
+    // The bundle's install scripts, found when the worker is made (tests point elsewhere).
+    TScriptInstallazioneNotarel FScriptInstallazione = ScriptInstallazioneNotarel();
 
 private:
     void Converti();

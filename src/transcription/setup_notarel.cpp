@@ -91,7 +91,7 @@ void TNotarelSetupWorker::Esegui() {
         programma = PercorsoPythonNotarel();
         argomenti = {controllo->Percorso(), PercorsoNotarel()};
     } else {
-        const TScriptInstallazioneNotarel script = ScriptInstallazioneNotarel();
+        const TScriptInstallazioneNotarel& script = FScriptInstallazione;
         if (!script.Presenti()) {
             throw std::runtime_error("Il pacchetto di installazione di Notarel non è presente nell’app.");
         }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "transcription/filo_notarel.h"
+#include "transcription/runtime_notarel.h"
 
 class TNotarelSetupWorker;
 
@@ -33,6 +34,8 @@ public:
     std::string FLog;
     std::string FMessaggio;
     bool FAnnullato = false;
+    // The bundle's install scripts, found when the worker is made (tests point elsewhere).
+    TScriptInstallazioneNotarel FScriptInstallazione = ScriptInstallazioneNotarel();
     bool FSuccesso = false;
     bool FSoloModelli = false;
 

@@ -23,7 +23,10 @@ protected:
         const QTextCursor cursore = textCursor();
         const QTextBlock riga = cursore.block();
         if (!riga.isValid() || !doppioClick_) return;
-        if (doppioClick_(riga.text().toStdString(), cursore.positionInBlock() + 1)) finestra_->accept();
+        // The finder counts bytes of the UTF-8 line; the caret counts the line's characters.
+        const QString testo = riga.text();
+        const int colonna = static_cast<int>(testo.left(cursore.positionInBlock()).toUtf8().size()) + 1;
+        if (doppioClick_(testo.toStdString(), colonna)) finestra_->accept();
     }
 
 private:
