@@ -183,6 +183,12 @@ std::string TestoFileReportDiagnostica(const std::string& ora, const std::string
 
 std::optional<int32_t> SecondoTimestampVicino(const std::string& riga, int32_t colonna) {
     const auto cifra = [&](size_t i) { return i < riga.size() && std::isdigit(static_cast<unsigned char>(riga[i])); };
+    // 1-based character positions of the bytes: continuation bytes of UTF-8 start no character.
+    std::vector<int64_t> posizione(riga.size() + 1, 0);
+    for (size_t i = 0, n = 0; i < riga.size(); ++i) {
+        if ((static_cast<unsigned char>(riga[i]) & 0xC0) != 0x80) ++n;
+        posizione[i] = static_cast<int64_t>(n);
+    }
     std::optional<int32_t> scelto;
     int64_t distanzaMinima = 0;
     size_t i = 0;
@@ -203,8 +209,8 @@ std::optional<int32_t> SecondoTimestampVicino(const std::string& riga, int32_t c
         }
         const int64_t valore = std::stoll(riga.substr(primo, finePrime - primo)) * 60 +
                                std::stoll(riga.substr(finePrime + 1, cifreSecondi));
-        const int64_t inizio = static_cast<int64_t>(primo) + 1;  // 1-based, as the column
-        const int64_t ultimo = static_cast<int64_t>(s) + 2;
+        const int64_t inizio = posizione[primo];
+        const int64_t ultimo = posizione[s + 1];
         i = s + 2;
         if (colonna >= inizio && colonna <= ultimo) return static_cast<int32_t>(valore);
         const int64_t distanza = colonna < inizio ? inizio - colonna : colonna - ultimo;

@@ -20,10 +20,8 @@ std::string PercorsoReportDiagnostica(const std::string& percorsoMidi);
 std::string TestoFileReportDiagnostica(const std::string& ora, const std::string& percorsoMidi,
                                        const std::string& report);
 
-// The value in seconds of the timestamp "m:ss.t" under or nearest to the 1-based column of
-// the line, counted in bytes (the earlier one on a tie); none when the line has no
-// timestamp. Timestamps are ASCII, so byte distances rank them as character distances do
-// wherever the text between them is ASCII.
+// The value in seconds of the timestamp "m:ss.t" under or nearest to the 1-based character
+// column of the UTF-8 line (the earlier one on a tie); none when the line has no timestamp.
 std::optional<int32_t> SecondoTimestampVicino(const std::string& riga, int32_t colonna);
 
 // How the check reaches the window.

@@ -15,6 +15,8 @@
 #include "midi/passo_midi.h"
 #include "midi/traccia_midi.h"
 #include "platform/processo.h"
+#include "support/canzone_densa.h"
+#include "support/note_traccia.h"
 
 namespace brano_prova {
 
@@ -29,45 +31,15 @@ struct TNotaProva {
     uint8_t Canale = 0;
 };
 
-inline TEventoMidi Messaggio(int64_t tick, uint8_t tipo, uint8_t canale, uint8_t d1, uint8_t d2) {
-    TEventoMidi e;
-    e.Tick = tick;
-    e.Tipo = tipo;
-    e.Canale = canale;
-    e.Dato1 = d1;
-    e.Dato2 = d2;
-    return e;
-}
-
-inline TEventoMidi MetaProva(int64_t tick, uint8_t tipo, std::vector<uint8_t> dati) {
-    TEventoMidi e;
-    e.Tick = tick;
-    e.Tipo = 0xFF;
-    e.TipoMeta = tipo;
-    e.Dati = std::move(dati);
-    return e;
-}
-
-// A note-on and its note-off (a note-on of velocity 0).
-inline void AggiungiNotaMs(TArrayEventi& traccia, int64_t inizioMs, int64_t durataMs, uint8_t canale, uint8_t nota,
-                           uint8_t velocita = 100) {
-    traccia.push_back(Messaggio(inizioMs, 0x90, canale, nota, velocita));
-    traccia.push_back(Messaggio(inizioMs + durataMs, 0x90, canale, nota, 0));
-}
-
 // Format 1: a tempo track (one tick a millisecond) and the given tracks.
 inline void ScriviBrano(const std::string& percorso, std::vector<TArrayEventi> tracce) {
-    tracce.insert(tracce.begin(), TArrayEventi{MetaProva(0, 0x51, {0x09, 0x27, 0xC0})});
+    tracce.insert(tracce.begin(), TArrayEventi{canzone_densa::MetaDensa(0, 0x51, {0x09, 0x27, 0xC0})});
     TFileMidiTracce file;
     file.Intestazione = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, static_cast<uint8_t>(tracce.size()),
                          static_cast<uint8_t>(kDivisione >> 8), static_cast<uint8_t>(kDivisione & 0xFF)};
     for (TArrayEventi& t : tracce) {
-        // Offs before ons at one tick, so that a repeated note is ended before it sounds again.
-        std::stable_sort(t.begin(), t.end(), [](const TEventoMidi& a, const TEventoMidi& b) {
-            return a.Tick != b.Tick ? a.Tick < b.Tick : (a.ENotaOff() && !b.ENotaOff());
-        });
-        for (size_t i = 0; i < t.size(); ++i) t[i].Ordine = static_cast<int32_t>(i);
-        TEventoMidi fine = MetaProva(t.empty() ? 0 : t.back().Tick, kMetaFineTraccia, {});
+        t = note_traccia::Traccia(std::move(t));
+        TEventoMidi fine = canzone_densa::MetaDensa(t.empty() ? 0 : t.back().Tick, kMetaFineTraccia, {});
         fine.Ordine = static_cast<int32_t>(t.size());
         t.push_back(fine);
     }
@@ -90,11 +62,12 @@ inline std::vector<TArrayEventi> BranoMisto(int32_t secondi, std::vector<TNotaPr
     static const uint8_t kAccordi[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
     static const uint8_t kBassi[4] = {36, 33, 41, 43};
     static const uint8_t kMelodia[8] = {76, 79, 81, 79, 76, 74, 72, 74};
-    TArrayEventi piano{Messaggio(0, 0xC0, 0, 0, 0)};
-    TArrayEventi basso{Messaggio(0, 0xC0, 1, 33, 0)};
-    TArrayEventi flauto{Messaggio(0, 0xC0, 2, 73, 0)};
+    TArrayEventi piano{canzone_densa::Canale(0, 0xC0, 0, 0, 0)};
+    TArrayEventi basso{canzone_densa::Canale(0, 0xC0, 1, 33, 0)};
+    TArrayEventi flauto{canzone_densa::Canale(0, 0xC0, 2, 73, 0)};
+    // Parts never overlap themselves, so no note ends on the tick where it sounds again.
     const auto aggiungi = [&](TArrayEventi& t, int64_t ms, int64_t durata, uint8_t canale, uint8_t altezza) {
-        AggiungiNotaMs(t, ms, durata, canale, altezza, canale == 2 ? 110 : 90);
+        canzone_densa::AggiungiNota(t, ms, durata, canale, altezza, canale == 2 ? 110 : 90);
         note.push_back({ms / 1000.0, altezza, canale});
     };
     for (int32_t s = 0; s + 2 <= secondi; s += 2) {

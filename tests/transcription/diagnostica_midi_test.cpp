@@ -225,7 +225,8 @@ TEST(DiagnosticaMidi, TimestampUnderOrNearestTheCaret) {
         std::optional<int32_t> secondo;
     };
     const std::string fiati = "Fiati — sequenza rapida: 4 attacchi — Sax (canale 3) — 0:12.5–0:14.0";
-    const int32_t su014 = static_cast<int32_t>(fiati.find("0:14.0")) + 3;
+    // Each dash is one character of three bytes: "0:12.5" is characters 56-61, "0:14.0" 63-68.
+    const int32_t su014 = 65;
     const Caso casi[] = {
         {"x 1:05.3 y", 5, 65},         // in the middle
         {"x 1:05.3 y", 3, 65},         // on its first character
@@ -238,6 +239,7 @@ TEST(DiagnosticaMidi, TimestampUnderOrNearestTheCaret) {
         {"0:01.0 abc 0:02.0", 10, 2},  // nearer to the second
         {"0:01.05 x", 8, 1},           // extra digits after the tenths are not part of it
         {fiati.c_str(), su014, 14},
+        {fiati.c_str(), 62, 12},  // on the dash between them: a tie in characters
     };
     for (const Caso& c : casi) {
         EXPECT_EQ(SecondoTimestampVicino(c.riga, c.colonna), c.secondo) << c.riga << " @" << c.colonna;

@@ -23,9 +23,9 @@ protected:
         const QTextCursor cursore = textCursor();
         const QTextBlock riga = cursore.block();
         if (!riga.isValid() || !doppioClick_) return;
-        // The finder counts bytes of the UTF-8 line; the caret counts the line's characters.
         const QString testo = riga.text();
-        const int colonna = static_cast<int>(testo.left(cursore.positionInBlock()).toUtf8().size()) + 1;
+        // Characters as the line's code points: a character outside the BMP is one, not two.
+        const int colonna = static_cast<int>(testo.left(cursore.positionInBlock()).toUcs4().size()) + 1;
         if (doppioClick_(testo.toStdString(), colonna)) finestra_->accept();
     }
 
