@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,13 @@
 
 namespace platform {
 namespace {
+
+std::atomic<TRinominaFile> rinominaProva{nullptr};
+
+int Rinomina(const std::string& da, const std::string& a) {
+    const TRinominaFile r = rinominaProva.load();
+    return r ? r(da.c_str(), a.c_str()) : std::rename(da.c_str(), a.c_str());
+}
 
 // Call right after the failing system call, before errno changes.
 std::string Errore(const std::string& cosa, const std::string& percorso) {
@@ -104,19 +112,23 @@ std::string NomeBackupLibero(const std::string& destinazione) {
 }
 
 // The part file is complete and on disk; swaps it with the destination.
-bool MettiAlPosto(const std::string& destinazione, const std::string& parte, std::string& messaggio) {
+bool MettiAlPosto(const std::string& destinazione, const std::string& parte, std::string& messaggio,
+                  PassoSostituzione& passo) {
+    passo = PassoSostituzione::psNessuno;
     const bool vecchioPresente = Esiste(destinazione);
     std::string backup;
     if (vecchioPresente) {
         backup = NomeBackupLibero(destinazione);
-        if (std::rename(destinazione.c_str(), backup.c_str()) != 0) {
+        if (Rinomina(destinazione, backup) != 0) {
             messaggio = Errore("Impossibile spostare", destinazione + " in " + backup);
+            passo = PassoSostituzione::psSpostaPrecedente;
             return false;
         }
     }
-    if (std::rename(parte.c_str(), destinazione.c_str()) != 0) {
+    if (Rinomina(parte, destinazione) != 0) {
         messaggio = Errore("Impossibile spostare", parte + " in " + destinazione);
-        if (vecchioPresente && std::rename(backup.c_str(), destinazione.c_str()) != 0) {
+        passo = PassoSostituzione::psSpostaNuovo;
+        if (vecchioPresente && Rinomina(backup, destinazione) != 0) {
             messaggio += "; il file precedente resta in " + backup;
         }
         return false;
@@ -138,7 +150,8 @@ bool SostituisciFileConTesto(const std::string& destinazione, std::string_view c
     if (RifiutaCartella(destinazione, messaggio)) return false;
     const std::string parte = destinazione + ".zor-part";
     if (!ScriviParte(parte, contenuto, messaggio)) return false;
-    if (MettiAlPosto(destinazione, parte, messaggio)) return true;
+    PassoSostituzione passo;
+    if (MettiAlPosto(destinazione, parte, messaggio, passo)) return true;
     ::unlink(parte.c_str());
     return false;
 }
@@ -160,7 +173,8 @@ bool SostituisciFileConFile(const std::string& destinazione, const std::string& 
         }
         if (!CopiaInParte(fileNuovo, parte, messaggio)) return false;
     }
-    if ((!spostato || SincronizzaFile(parte, messaggio)) && MettiAlPosto(destinazione, parte, messaggio)) {
+    PassoSostituzione passo;
+    if ((!spostato || SincronizzaFile(parte, messaggio)) && MettiAlPosto(destinazione, parte, messaggio, passo)) {
         if (!spostato) ::unlink(fileNuovo.c_str());
         return true;
     }
@@ -168,5 +182,15 @@ bool SostituisciFileConFile(const std::string& destinazione, const std::string& 
     if (!spostato || std::rename(parte.c_str(), fileNuovo.c_str()) != 0) ::unlink(parte.c_str());
     return false;
 }
+
+bool MettiParteAlPosto(const std::string& destinazione, std::string& messaggio, PassoSostituzione& passo) {
+    messaggio.clear();
+    passo = PassoSostituzione::psNessuno;
+    if (RifiutaCartella(destinazione, messaggio)) return false;
+    const std::string parte = destinazione + ".zor-part";
+    return SincronizzaFile(parte, messaggio) && MettiAlPosto(destinazione, parte, messaggio, passo);
+}
+
+void ImpostaRinominaSostituzione(TRinominaFile rinomina) { rinominaProva.store(rinomina); }
 
 }  // namespace platform

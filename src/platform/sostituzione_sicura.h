@@ -19,4 +19,18 @@ bool SostituisciFileConTesto(const std::string& destinazione, std::string_view c
 // failure it is left where it was.
 bool SostituisciFileConFile(const std::string& destinazione, const std::string& fileNuovo, std::string& messaggio);
 
+// Which move of a replacement failed.
+enum class PassoSostituzione { psNessuno, psSpostaPrecedente, psSpostaNuovo };
+
+// The second half, for a caller that has written destination + ".zor-part" itself and may
+// still give up before this call: the part is flushed to disk and swapped in as above. On
+// failure the part file is left for the caller, the old file is back in place and `passo`
+// tells which move failed.
+bool MettiParteAlPosto(const std::string& destinazione, std::string& messaggio, PassoSostituzione& passo);
+
+// Tests only: the rename every replacement uses (nullptr: std::rename), so that a failure of
+// either move can be provoked where no file permission would stop the superuser.
+using TRinominaFile = int (*)(const char* da, const char* a);
+void ImpostaRinominaSostituzione(TRinominaFile rinomina);
+
 }  // namespace platform
