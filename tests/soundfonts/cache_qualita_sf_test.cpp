@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "soundfonts/qualita_prova.h"
 #include "support/file_temp.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "soundfonts/sf2_prova.h"
+#include "soundfonts/qualita_prova.h"
 #include "support/file_temp.h"
 
 extern char** environ;
