@@ -270,7 +270,7 @@ TQualitaSF TInfoSF2::Misura(const TProgrammiSF& programmi, bool batteria) const 
     TZoneSF zone;
     TIntervalli globaliPreset;
     const auto [bagDa, bagA] = Run(bagPreset, static_cast<size_t>(p));
-    for (uint32_t b = bagDa; b < bagA && b + 1 < PBag.size(); ++b) {
+    for (uint32_t b = bagDa; b < bagA && b + 1 < PBag.size() && zone.size() < kMassimoZoneSF; ++b) {
         const auto [gDa, gA] = Run(genPreset, b);
         const TBag bag = LeggiBag(PGen, gDa, gA, globaliPreset, kOpStrumento);
         if (bag.Riferimento < 0) {
@@ -281,7 +281,7 @@ TQualitaSF TInfoSF2::Misura(const TProgrammiSF& programmi, bool batteria) const 
         if (i + 1 >= Inst.size()) continue;
         TIntervalli globaliStrumento;
         const auto [iDa, iA] = Run(bagStrumento, i);
-        for (uint32_t j = iDa; j < iA && j + 1 < IBag.size(); ++j) {
+        for (uint32_t j = iDa; j < iA && j + 1 < IBag.size() && zone.size() < kMassimoZoneSF; ++j) {
             const auto [hDa, hA] = Run(genStrumento, j);
             const TBag zona = LeggiBag(IGen, hDa, hA, globaliStrumento, kOpCampione);
             if (zona.Riferimento < 0) {

@@ -41,6 +41,9 @@ struct TZonaSF {
     int32_t Campione = 0;
 };
 using TZoneSF = std::vector<TZonaSF>;
+
+// No measurement records more zones: a crafted bank could otherwise ask for gigabytes.
+inline constexpr size_t kMassimoZoneSF = 30000;
 using TProgrammiSF = std::vector<int32_t>;
 
 TQualitaSF QualitaVuota();

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int32_t kMassimoRighe = 200000;
-constexpr size_t kMassimoZone = 30000;
 constexpr int32_t kProfonditaInclude = 4;
 constexpr int32_t kSondeIntestazioni = 24;
 
@@ -94,7 +93,7 @@ bool AltraArticolazione(const TLetturaSfz& l) {
 void ChiudiRegioneSfz(TLetturaSfz& l) {
     if (!l.RegioneAperta) return;
     l.RegioneAperta = false;
-    if (l.Zone.size() >= kMassimoZone) return;
+    if (l.Zone.size() >= kMassimoZoneSF) return;
     const std::string sample = ValoreOpcodeSfz(l, "sample").value_or("");
     // "*sine" and the like are built-in generators; a "$" left is an undefined variable.
     if (sample.empty() || sample[0] == '*' || sample.find('$') != std::string::npos) return;

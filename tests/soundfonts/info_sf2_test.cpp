@@ -234,6 +234,15 @@ TEST_F(InfoSf2Test, IndexesOutOfRangeStayInsideTheTables) {
             for (const int32_t p : {0, 1}) info.Misura({p}, false);
         }
     }
+    // 300 preset zones over an instrument of 128 zones: 38,400 zones, of which 30,000 are kept.
+    StrumentoCampioni tastiera;
+    for (uint8_t k = 0; k < 128; ++k) tastiera.push_back(Suona(0, {k, k}));
+    const Preset grande{"Grande", 0, 0, std::vector<Zona>(300, Zona{{}, 0, false})};
+    const TQualitaSF molte = MisuraQualitaSF2(Scrivi(Banco({grande}, {tastiera})), 0);
+    EXPECT_TRUE(molte.Valida);
+    EXPECT_EQ(molte.ZoneTastiera, 128);
+    EXPECT_EQ(molte.LivelliDinamica, 1) << "each probe key's text repeats the same sample per preset zone";
+
     const TQualitaSF q = MisuraQualitaSF2(Scrivi(sf2prova::Sf2Alternato(4000)), 3);
     EXPECT_TRUE(q.Valida) << "bags going back are read once per owner";
     EXPECT_EQ(q.ZoneTastiera, 1);
