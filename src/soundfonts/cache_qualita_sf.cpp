@@ -135,10 +135,8 @@ std::string ValoreQualitaCache(const TQualitaSF& q) {
            std::to_string(q.CampioniMancanti) + "|" + PulisciTestoCache(q.NomePreset);
 }
 
-bool SfCacheCerca(const std::string& percorso, const std::string& tag, TQualitaSF& qualita) {
+bool QualitaDaValoreCache(const std::string& valore, TQualitaSF& qualita) {
     qualita = QualitaVuota();
-    std::string valore;
-    if (!CercaValoreCache(percorso, tag, valore)) return false;
     const std::vector<std::string> c = Campi(valore);
     if (c.size() < 13) return false;
     double mb = 0.0;
@@ -146,6 +144,12 @@ bool SfCacheCerca(const std::string& percorso, const std::string& tag, TQualitaS
     qualita = {c[0] == "1", c[1] == "1", Intero(c[2]), Intero(c[3]), Intero(c[4]), Intero(c[5]), Intero(c[6]),
                c[7] == "1", mb, Intero(c[9]), Intero(c[10]), Intero(c[11]), c[12]};
     return true;
+}
+
+bool SfCacheCerca(const std::string& percorso, const std::string& tag, TQualitaSF& qualita) {
+    qualita = QualitaVuota();
+    std::string valore;
+    return CercaValoreCache(percorso, tag, valore) && QualitaDaValoreCache(valore, qualita);
 }
 
 void SfCacheScrivi(const std::string& percorso, const std::string& tag, const TQualitaSF& qualita) {

@@ -58,3 +58,5 @@ std::string ChiaveCacheQualita(const std::string& percorso, const std::string& t
 void CaricaCacheQualita();
 std::string PulisciTestoCache(const std::string& testo);
 std::string ValoreQualitaCache(const TQualitaSF& qualita);
+// False (and the empty record) for a value of fewer than 13 fields.
+bool QualitaDaValoreCache(const std::string& valore, TQualitaSF& qualita);

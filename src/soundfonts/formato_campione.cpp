@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/byte_le.h"
+#include "platform/file_semplici.h"
 
 namespace {
 
@@ -51,6 +52,9 @@ bool FormatoOgg(const uint8_t* b, size_t n, TFormatoCampione& f) {
 bool LeggiFormatoCampione(const std::string& percorso, TFormatoCampione& formato) {
     formato = {};
     std::array<uint8_t, kByteTesta> b{};
+    // A bank may name anything as its sample; only a regular file is opened, never a FIFO
+    // or a device that would block the measure.
+    if (!platform::FileEsiste(percorso)) return false;
     std::ifstream file(percorso, std::ios::binary);
     if (!file) return false;
     file.read(reinterpret_cast<char*>(b.data()), kByteTesta);

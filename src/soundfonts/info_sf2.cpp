@@ -22,7 +22,9 @@ constexpr uint16_t kOpCampione = 53;
 // never make us read what the file does not hold, and skipping the sample data costs nothing.
 class TLetturaSF2 {
 public:
-    explicit TLetturaSF2(const std::string& percorso) : fd_(::open(percorso.c_str(), O_RDONLY | O_CLOEXEC)) {
+    // Not blocking: a bank path naming a FIFO must not hang the search at the open.
+    explicit TLetturaSF2(const std::string& percorso)
+        : fd_(::open(percorso.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
         struct stat info {};
         if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) dimensione_ = static_cast<uint64_t>(info.st_size);
     }

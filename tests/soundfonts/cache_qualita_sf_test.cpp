@@ -15,15 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream file(percorso, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void Scrivi(const std::string& percorso, const std::string& testo) {
-    std::ofstream(percorso, std::ios::binary | std::ios::trunc) << testo;
-}
-
 std::string Orario(const std::string& percorso) {
     struct stat info {};
     stat(percorso.c_str(), &info);
@@ -59,7 +50,7 @@ protected:
         ReimpostaStatoQualitaSF();
         cache_ = dir_.file(kNomeCacheQualitaSF);
         banco_ = dir_.file("Piano.sf2");
-        Scrivi(banco_, "12345");
+        ScriviContenuto(banco_, "12345");
         StatoQualitaSF.SFQualitaCacheFile = cache_;
     }
     void TearDown() override { ReimpostaStatoQualitaSF(); }
@@ -78,7 +69,7 @@ TEST_F(CacheQualitaSfTest, RoundTripIsByteExact) {
     SfCacheSalva();
     const std::string atteso = "ZORSFQ1\n" + Chiave("F0") + "\t1|0|8|18|4|44100|24|1|31.2600002288818|2|40|0|Grand Piano 1  \n" +
                                Chiave("E") + "\t1\n" + Chiave("Z1") + "\t0|0|0|0|0|0|0|0|0|0|0|0|\n";
-    EXPECT_EQ(Leggi(cache_), atteso);
+    EXPECT_EQ(ContenutoFile(cache_), atteso);
     EXPECT_FALSE(StatoQualitaSF.CacheQualitaModificata);
 
     ReimpostaStatoQualitaSF();
@@ -98,7 +89,7 @@ TEST_F(CacheQualitaSfTest, RoundTripIsByteExact) {
     EXPECT_FALSE(SfCacheCercaEgm(dir_.file("altro.sf2"), gm));
     EXPECT_FALSE(gm);
     SfCacheSalva();
-    EXPECT_EQ(Leggi(cache_), atteso) << "a save with nothing changed leaves the file alone";
+    EXPECT_EQ(ContenutoFile(cache_), atteso) << "a save with nothing changed leaves the file alone";
 }
 
 TEST_F(CacheQualitaSfTest, ForeignAndMalformedLines) {
@@ -122,7 +113,7 @@ TEST_F(CacheQualitaSfTest, ForeignAndMalformedLines) {
     for (const auto& c : casi) {
         ReimpostaStatoQualitaSF();
         StatoQualitaSF.SFQualitaCacheFile = cache_;
-        Scrivi(cache_, c.file);
+        ScriviContenuto(cache_, c.file);
         TQualitaSF q;
         EXPECT_EQ(SfCacheCerca(banco_, "F0", q), c.trovato) << c.caso;
         EXPECT_EQ(q.Punti, c.punti) << c.caso;
@@ -131,16 +122,16 @@ TEST_F(CacheQualitaSfTest, ForeignAndMalformedLines) {
     // The foreign file is overwritten at the next save.
     ReimpostaStatoQualitaSF();
     StatoQualitaSF.SFQualitaCacheFile = cache_;
-    Scrivi(cache_, "ZORSFQ2\nvecchio\tx\n");
+    ScriviContenuto(cache_, "ZORSFQ2\nvecchio\tx\n");
     SfCacheScriviEgm(banco_, false);
     SfCacheSalva();
-    EXPECT_EQ(Leggi(cache_), "ZORSFQ1\n" + Chiave("E") + "\t0\n");
+    EXPECT_EQ(ContenutoFile(cache_), "ZORSFQ1\n" + Chiave("E") + "\t0\n");
 }
 
 TEST_F(CacheQualitaSfTest, EvictionKeepsTwentyThousandLines) {
     std::string file = "ZORSFQ1\n";
     for (int i = 0; i < 20005; ++i) file += "/banchi/b" + std::to_string(i) + ".sf2|1|2|E\t1\n";
-    Scrivi(cache_, file);
+    ScriviContenuto(cache_, file);
     CaricaCacheQualita();
     ASSERT_EQ(StatoQualitaSF.CacheQualita->size(), kMassimoRigheCacheQualita) << "loading stops at the bound";
 
@@ -174,13 +165,13 @@ TEST_F(CacheQualitaSfTest, KeysFollowPathCaseSizeAndTime) {
     const std::string altraScrittura = dir_.percorso().string() + "/PIANO.sf2";
     fs::create_symlink(banco_, dir_.file("legame.sf2"));
     SfCacheScrivi(banco_, "F4", Esempio());
-    Scrivi(altraScrittura, "12345");
+    ScriviContenuto(altraScrittura, "12345");
     fs::last_write_time(altraScrittura, fs::last_write_time(banco_));
     EXPECT_TRUE(SfCacheCerca(altraScrittura, "F4", q)) << "the key comparison ignores case";
     EXPECT_FALSE(SfCacheCerca(dir_.file("legame.sf2"), "F4", q)) << "a link is another key";
 
     // The memo keeps the old size until the save; after it, the replaced bank misses.
-    Scrivi(banco_, "1234567");
+    ScriviContenuto(banco_, "1234567");
     EXPECT_TRUE(SfCacheCerca(banco_, "F4", q));
     SfCacheSalva();
     EXPECT_FALSE(SfCacheCerca(banco_, "F4", q));
@@ -205,7 +196,7 @@ TEST_F(CacheQualitaSfTest, SwitchingFilesAndFailedSaves) {
     fs::create_directory(StatoQualitaSF.SFQualitaCacheFile);
     bool gm = false;
     EXPECT_FALSE(SfCacheCercaEgm(banco_, gm));
-    EXPECT_EQ(Leggi(cache_), "ZORSFQ1\n" + Chiave("E") + "\t1\n");
+    EXPECT_EQ(ContenutoFile(cache_), "ZORSFQ1\n" + Chiave("E") + "\t1\n");
 
     SfCacheScriviEgm(banco_, false);
     SfCacheSalva();
@@ -214,7 +205,7 @@ TEST_F(CacheQualitaSfTest, SwitchingFilesAndFailedSaves) {
     fs::remove(StatoQualitaSF.SFQualitaCacheFile);
     SfCacheSalva();
     EXPECT_FALSE(StatoQualitaSF.CacheQualitaModificata);
-    EXPECT_EQ(Leggi(StatoQualitaSF.SFQualitaCacheFile), "ZORSFQ1\n" + Chiave("E") + "\t0\n");
+    EXPECT_EQ(ContenutoFile(StatoQualitaSF.SFQualitaCacheFile), "ZORSFQ1\n" + Chiave("E") + "\t0\n");
 }
 
 }  // namespace

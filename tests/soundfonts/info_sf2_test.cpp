@@ -16,6 +16,7 @@
 #include "soundfonts/sf2_prova.h"
 #include "soundfonts/qualita_prova.h"
 #include "support/file_temp.h"
+#include "support/midi_builder.h"
 
 extern char** environ;
 
@@ -74,8 +75,7 @@ class InfoSf2Test : public ::testing::Test {
 protected:
     std::string Scrivi(const Bytes& b, const std::string& nome = "banco.sf2") {
         const std::string p = dir_.file(nome);
-        std::ofstream(p, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        ScriviFile(p, b);
         return p;
     }
     TInfoSF2 Carica(const Bytes& b, bool atteso = true) {

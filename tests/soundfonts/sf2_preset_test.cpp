@@ -10,6 +10,7 @@
 
 #include "soundfonts/sf2_prova.h"
 #include "support/file_temp.h"
+#include "support/midi_builder.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ class Sf2Preset : public ::testing::Test {
 protected:
     std::string Scrivi(const Bytes& b, const std::string& nome = "banco.sf2") {
         const std::string p = cartella_.file(nome);
-        std::ofstream(p, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        ScriviFile(p, b);
         return p;
     }
 
