@@ -88,12 +88,16 @@ def sfz():
              "<region> sample=../input.sfz pitch_keycenter=$K lovel=1 hivel=100\n"
              "<region> sample=piano C4.wav key=c#4 trigger=release /* blocco */ tune=10\n"
              "<curve> v000=0\n#include \"altro.sfz\"\n")
-    for target in ("sfz_banco", "sfz_controlli"):
+    for target in ("sfz_banco", "sfz_controlli", "sfz_qualita"):
         scrivi(target, "banco.sfz", banco)
         scrivi(target, "semplice.sfz", "<region> sample=input.sfz\n<region> sample=manca.wav key=60 transpose=2\n")
     # A self-including file: each copy includes itself twice more.
     scrivi("sfz_banco", "include_se_stesso.sfz",
            "<region> sample=input.sfz key=60\n" * 70 + '#include "input.sfz"\n#include "input.sfz"\n')
+    scrivi("sfz_qualita", "articolazioni.sfz",
+           "#define $NOME Grand Piano\n<global> sw_default=c4 seq_length=2\n"
+           "<region> sw_last=60 sample=$NOME.wav key=36 hivel=64\n<region> sw_last=d4 sample=input.sfz\n"
+           "<region> sample=$MANCA.wav\n<region> sample=*sine\n#include \"input.sfz\"\n")
     scrivi("sfz_banco", "global_grande.sfz",
            "<global>" + "".join(" lokey=%d" % (i % 100) for i in range(8192)) + "\n"
            + "<region> sample=input.sfz\n" * 4096)

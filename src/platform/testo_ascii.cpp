@@ -30,3 +30,10 @@ std::string EstensioneMinuscola(const std::string& percorso) {
 bool TestoVuoto(std::string_view testo) {
     return std::all_of(testo.begin(), testo.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
+
+std::string Rifilato(std::string_view testo) {
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!testo.empty() && blank(testo.front())) testo.remove_prefix(1);
+    while (!testo.empty() && blank(testo.back())) testo.remove_suffix(1);
+    return std::string(testo);
+}

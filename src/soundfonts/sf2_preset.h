@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-// Quick looks at the preset table ("phdr" inside the "pdta" list) of a SoundFont 2 file,
+// Quick looks at the presets of a SoundFont 2 file (read by TInfoSF2),
 // for the bank assignment of the channel grid. Every fault of the file (missing, short,
 // wrong header, chunk sizes running past the end) is absorbed into the result.
 

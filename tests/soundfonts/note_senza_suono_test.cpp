@@ -235,7 +235,9 @@ TEST_F(NoteSenzaSuonoTest, AnswerIsKeptPerFileVersion) {
 }
 
 TEST_F(NoteSenzaSuonoTest, RealSoundFontPianoCoversTheKeyboard) {
-    for (const char* banco : {kTimGM, "/usr/share/sounds/sf2/FluidR3_GM.sf2"}) {
+    // The Lite bank's sample list has an odd size and no pad byte before its preset data.
+    for (const char* banco : {kTimGM, "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf3/MuseScore_General_Full.sf3",
+                              "/usr/share/sounds/sf3/MuseScore_General_Lite.sf3"}) {
         if (!fs::exists(banco)) continue;
         TTastiCoperti tasti{};
         std::string nome;

@@ -30,6 +30,29 @@ struct Strumento {
     std::vector<Zona> Zone;
 };
 
+// An instrument zone that names any sample and may limit velocities; without a sample it is
+// the instrument's global zone.
+struct ZonaCampione {
+    std::optional<std::pair<uint8_t, uint8_t>> Tasti;
+    std::optional<std::pair<uint8_t, uint8_t>> Velocita;  // generator 44
+    std::optional<uint16_t> Campione;
+};
+using StrumentoCampioni = std::vector<ZonaCampione>;
+
+// One sample header; the default is the builder's one short mono sample.
+struct Campione {
+    uint32_t Inizio = 0;
+    uint32_t Fine = 8;
+    uint32_t Frequenza = 0;
+    uint16_t Tipo = 0;
+};
+
+// The sample headers of a bank and whether its sample list carries 24-bit data ("sm24").
+struct Campioni {
+    std::vector<Campione> Header = {Campione{}};
+    bool Sm24 = false;
+};
+
 inline void U16(Bytes& b, uint32_t v) {
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));
@@ -78,7 +101,14 @@ inline void Zone(const std::vector<Zona>& zone, Bytes& bag, Bytes& gen, uint32_t
     }
 }
 
-inline Bytes Sf2(const std::vector<Preset>& preset, const std::vector<Strumento>& strumenti) {
+inline void Intervallo(Bytes& gen, uint16_t operatore, const std::pair<uint8_t, uint8_t>& intervallo) {
+    U16(gen, operatore);
+    gen.push_back(intervallo.first);
+    gen.push_back(intervallo.second);
+}
+
+inline Bytes Sf2(const std::vector<Preset>& preset, const std::vector<StrumentoCampioni>& strumenti,
+                 const Campioni& campioni) {
     Bytes phdr, pbag, pgen, inst, ibag, igen;
     uint32_t bagP = 0, genP = 0, bagI = 0, genI = 0;
     for (const Preset& p : preset) {
@@ -99,11 +129,21 @@ inline Bytes Sf2(const std::vector<Preset>& preset, const std::vector<Strumento>
     U16(pbag, genP);
     U16(pbag, 0);
     U32(pgen, 0);
-    for (const Strumento& s : strumenti) {
+    for (const StrumentoCampioni& s : strumenti) {
         Nome20(inst, "strumento");
         U16(inst, bagI);
-        Zone(s.Zone, ibag, igen, genI);
-        bagI += static_cast<uint32_t>(s.Zone.size());
+        for (const ZonaCampione& z : s) {
+            U16(ibag, genI);
+            U16(ibag, 0);
+            if (z.Tasti) Intervallo(igen, 43, *z.Tasti);
+            if (z.Velocita) Intervallo(igen, 44, *z.Velocita);
+            if (z.Campione) {
+                U16(igen, 53);
+                U16(igen, *z.Campione);
+            }
+            genI += static_cast<uint32_t>(z.Tasti.has_value()) + z.Velocita.has_value() + z.Campione.has_value();
+        }
+        bagI += static_cast<uint32_t>(s.size());
     }
     Nome20(inst, "EOI");
     U16(inst, bagI);
@@ -112,10 +152,14 @@ inline Bytes Sf2(const std::vector<Preset>& preset, const std::vector<Strumento>
     U32(igen, 0);
     const Bytes modulatori(10, 0);
     Bytes shdr;
-    for (int i = 0; i < 2; ++i) {
-        Nome20(shdr, i == 0 ? "campione" : "EOS");
-        for (int j = 0; j < 5; ++j) U32(shdr, i == 0 ? 8U * static_cast<uint32_t>(j == 1) : 0U);
-        for (int j = 0; j < 3; ++j) U16(shdr, 0);  // pitch and correction, link, type
+    std::vector<Campione> header = campioni.Header;
+    header.push_back({0, 0, 0, 0});
+    for (size_t i = 0; i < header.size(); ++i) {
+        const Campione& c = header[i];
+        Nome20(shdr, i + 1 < header.size() ? "campione" : "EOS");
+        for (const uint32_t v : {c.Inizio, c.Fine, 0U, 0U, c.Frequenza}) U32(shdr, v);
+        for (int j = 0; j < 2; ++j) U16(shdr, 0);  // pitch and correction, link
+        U16(shdr, c.Tipo);
     }
     Bytes ifil;
     U16(ifil, 2);
@@ -123,12 +167,25 @@ inline Bytes Sf2(const std::vector<Preset>& preset, const std::vector<Strumento>
     const std::string forma = "sfbk";
     Bytes dati(forma.begin(), forma.end());
     for (const Bytes& c : {Lista("INFO", {Chunk("ifil", ifil), Chunk("INAM", Bytes{'p', 'r', 'o', 'v', 'a', 0})}),
-                           Lista("sdta", {Chunk("smpl", Bytes(16, 0))}),
+                           campioni.Sm24 ? Lista("sdta", {Chunk("smpl", Bytes(16, 0)), Chunk("sm24", Bytes(8, 0))})
+                                         : Lista("sdta", {Chunk("smpl", Bytes(16, 0))}),
                            Lista("pdta", {Chunk("phdr", phdr), Chunk("pbag", pbag), Chunk("pmod", modulatori),
                                           Chunk("pgen", pgen), Chunk("inst", inst), Chunk("ibag", ibag),
                                           Chunk("imod", modulatori), Chunk("igen", igen), Chunk("shdr", shdr)})})
         dati.insert(dati.end(), c.begin(), c.end());
     return Chunk("RIFF", dati);
+}
+
+// Instruments whose sampled zones all name sample 0.
+inline Bytes Sf2(const std::vector<Preset>& preset, const std::vector<Strumento>& strumenti) {
+    std::vector<StrumentoCampioni> conCampioni;
+    for (const Strumento& s : strumenti) {
+        StrumentoCampioni zone;
+        for (const Zona& z : s.Zone)
+            zone.push_back({z.Tasti, std::nullopt, z.Campione ? std::optional<uint16_t>(0) : std::nullopt});
+        conCampioni.push_back(zone);
+    }
+    return Sf2(preset, conCampioni, Campioni{});
 }
 
 // A crafted bank of one preset over one instrument whose bags alternate between all of
@@ -163,7 +220,8 @@ inline Bytes Sf2Alternato(uint16_t bag) {
         const std::string forma = "sfbk";
         Bytes dati(forma.begin(), forma.end());
         const Bytes pdta = Lista("pdta", {Chunk("phdr", phdr), Chunk("pbag", pbag), Chunk("pgen", pgen),
-                                          Chunk("inst", inst), Chunk("ibag", ibag), Chunk("igen", igen)});
+                                          Chunk("inst", inst), Chunk("ibag", ibag), Chunk("igen", igen),
+                                          Chunk("shdr", Bytes(2 * 46, 0))});
         dati.insert(dati.end(), pdta.begin(), pdta.end());
         return dati;
     }());
