@@ -47,8 +47,8 @@ bool EstensioneFont(const fs::path& p, bool conDfont) {
     return e == ".ttf" || e == ".ttc" || e == ".otf" || (conDfont && e == ".dfont");
 }
 
-// The font files of a folder in name order, directly in it or with its subfolders; nothing
-// when it cannot be listed.
+// The font files of a folder, directly in it or with its subfolders; nothing when it cannot be
+// listed. Shorter names first, so that the plain face of a family comes before its variants.
 std::vector<fs::path> FileFont(const std::string& cartella, bool sottocartelle, bool conDfont) {
     std::vector<fs::path> file;
     std::error_code ec;
@@ -62,7 +62,10 @@ std::vector<fs::path> FileFont(const std::string& cartella, bool sottocartelle, 
             if (it->is_regular_file(ec) && EstensioneFont(it->path(), conDfont)) file.push_back(it->path());
         }
     }
-    std::sort(file.begin(), file.end());
+    std::sort(file.begin(), file.end(), [](const fs::path& a, const fs::path& b) {
+        const size_t la = a.stem().string().size(), lb = b.stem().string().size();
+        return la != lb ? la < lb : a < b;
+    });
     return file;
 }
 

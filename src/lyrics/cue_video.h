@@ -56,7 +56,7 @@ std::vector<std::string> CartelleFontSistema();
 
 // A font file of the system whose normalised name contains the normalised font name, a bold
 // file preferred when bold is asked, a regular one otherwise. Folders searched in order, each
-// with its subfolders.
+// with its subfolders, shorter file names first.
 std::string TrovaFileFontMac(const std::string& nome, bool grassetto,
                              const std::vector<std::string>& cartelle = CartelleFontSistema());
 

@@ -434,7 +434,10 @@ std::vector<std::string> ArgomentiFFmpegVideo(const std::string& cartella, const
             "-i", "file:" + cartella + "in" + estensioneImmagine,
             "-i", "file:" + cartella + "in" + estensioneAudio,
             "-vf", filtro, "-fps_mode", "cfr", "-af", "aresample=async=1", "-c:v", "libx264", "-tune", "stillimage",
-            "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k", "-shortest", "-y", "file:" + cartella + "out.mp4"};
+            "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k", "-shortest",
+            // The muxer's own shortest rule: "-shortest" alone lets the still picture run on for
+            // the encoder's look-ahead, seconds past the end of the audio.
+            "-fflags", "+shortest", "-max_interleave_delta", "100M", "-y", "file:" + cartella + "out.mp4"};
 }
 
 std::string OpzioneFontsdir(const std::string& fileFont) {

@@ -44,7 +44,7 @@ TEsitoVideo CreaVideoKaraoke(bool& inCorso, const TControlliVideo& controlli, co
 // when the site is empty).
 std::string TestoCrediti(const std::string& versione, const std::string& sito);
 
-// The 29 arguments of the encode, in D; f is the -vf filter.
+// The arguments of the encode in the run folder; filtro is the -vf filter.
 std::vector<std::string> ArgomentiFFmpegVideo(const std::string& cartella, const std::string& estensioneImmagine,
                                               const std::string& estensioneAudio, const std::string& filtro);
 
