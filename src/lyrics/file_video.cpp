@@ -40,6 +40,17 @@ std::string Sostituisci(std::string testo, const std::string& da, const std::str
     return testo;
 }
 
+// ffprobe's reading of the duration, read while it runs and stopped at the time limit.
+platform::RisultatoProgramma EseguiFfprobeDurata(const std::string& ffprobe, const std::string& percorso) {
+    platform::OpzioniAttesa attesa;
+    attesa.limiteMs = kLimiteFfprobeMs;
+    return platform::EseguiProgramma(
+        ffprobe,
+        {"-v", "error", "-show_entries", "format=duration", "-of", "default=noprint_wrappers=1:nokey=1",
+         "file:" + platform::PercorsoCompleto(percorso)},
+        {}, attesa);
+}
+
 }  // namespace
 
 void LogRiga(const std::string& percorsoLog, const std::string& messaggio) {
@@ -93,13 +104,7 @@ double GetAudioDuration(const std::string& percorso, bool silenzioso) {
                                       platform::TipoMessaggio::tmErrore);
         return 0;
     }
-    platform::OpzioniAttesa attesa;
-    attesa.limiteMs = kLimiteFfprobeMs;
-    const platform::RisultatoProgramma r = platform::EseguiProgramma(
-        ffprobe,
-        {"-v", "error", "-show_entries", "format=duration", "-of", "default=noprint_wrappers=1:nokey=1",
-         "file:" + platform::PercorsoCompleto(percorso)},
-        {}, attesa);
+    const platform::RisultatoProgramma r = EseguiFfprobeDurata(ffprobe, percorso);
     if (!r.avviato) {
         platform::MostraMessaggio("Errore durante l'avvio di ffprobe:\n" + r.errore + "\nEseguibile: " + ffprobe,
                                   platform::TipoMessaggio::tmErrore);
@@ -115,5 +120,16 @@ double GetAudioDuration(const std::string& percorso, bool silenzioso) {
     }
     double secondi = 0;
     if (!platform::LeggiReale(Rifila(righe.front()), secondi) || !std::isfinite(secondi)) return 0;
+    return secondi;
+}
+
+double DurataFfprobe(const std::string& percorso) {
+    if (!platform::FileEsiste(percorso)) return 0;
+    const std::string ffprobe = RisolviPercorsoEseguibile(PathFFprobe, "ffprobe");
+    if (!platform::FileEsiste(ffprobe)) return 0;
+    const platform::RisultatoProgramma r = EseguiFfprobeDurata(ffprobe, percorso);
+    if (!r.avviato || r.esito != platform::EsitoAttesa::Finito) return 0;
+    double secondi = 0;
+    if (!platform::LeggiReale(Sostituisci(Rifila(r.uscita), ",", "."), secondi) || !std::isfinite(secondi)) return 0;
     return secondi;
 }

@@ -35,3 +35,6 @@ bool AggiungiCreditiAss(const std::string& percorsoAss, const std::string& testo
 // 0 on any failure, with the Italian messages unless quiet (which silences only the missing
 // program).
 double GetAudioDuration(const std::string& percorso, bool silenzioso);
+
+// The same reading for the lyrics-sync window: silent, a "," read as ".", 0 on any failure.
+double DurataFfprobe(const std::string& percorso);
