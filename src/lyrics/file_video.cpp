@@ -22,15 +22,9 @@ namespace {
 constexpr uint64_t kLimiteFfprobeMs = 60000;
 
 std::string OraLog() {
-    const auto adesso = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(adesso);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(adesso.time_since_epoch()).count() % 1000;
-    std::tm locale{};
-    localtime_r(&t, &locale);
+    const TOraLocale o = OraLocale();
     char testo[32];
-    std::snprintf(testo, sizeof testo, "%02d:%02d:%02d.%03d", locale.tm_hour, locale.tm_min, locale.tm_sec,
-                  static_cast<int>(ms));
+    std::snprintf(testo, sizeof testo, "%02d:%02d:%02d.%03d", o.Ora.tm_hour, o.Ora.tm_min, o.Ora.tm_sec, o.Millesimi);
     return testo;
 }
 
@@ -52,6 +46,16 @@ platform::RisultatoProgramma EseguiFfprobeDurata(const std::string& ffprobe, con
 }
 
 }  // namespace
+
+TOraLocale OraLocale() {
+    const auto adesso = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(adesso);
+    TOraLocale o;
+    o.Millesimi = static_cast<int32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(adesso.time_since_epoch()).count() % 1000);
+    localtime_r(&t, &o.Ora);
+    return o;
+}
 
 void LogRiga(const std::string& percorsoLog, const std::string& messaggio) {
     if (percorsoLog.empty()) return;

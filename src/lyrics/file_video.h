@@ -1,10 +1,18 @@
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "lyrics/ass_testi.h"
 
 // The small file and program services of the karaoke video render.
+
+// The local time now, to the millisecond.
+struct TOraLocale {
+    std::tm Ora{};
+    int32_t Millesimi = 0;
+};
+TOraLocale OraLocale();
 
 // Appends "hh:nn:ss.zzz" (local time), two blanks and the message as one line; nothing for an
 // empty path; I/O errors are ignored, a log must never stop a render.

@@ -47,15 +47,11 @@ std::string SenzaBarra(std::string cartella) {
 // The run folder, new in the private temporary folder: local time to the millisecond, a
 // counter when two runs fall in the same millisecond.
 bool CreaCartellaCorsa(std::string& cartella) {
-    const auto adesso = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(adesso);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(adesso.time_since_epoch()).count() % 1000;
-    std::tm l{};
-    localtime_r(&t, &l);
+    const TOraLocale o = OraLocale();
+    const std::tm& l = o.Ora;
     char nome[48];
     std::snprintf(nome, sizeof nome, "tobrisa_%04d%02d%02d%02d%02d%02d%03d", l.tm_year + 1900, l.tm_mon + 1,
-                  l.tm_mday, l.tm_hour, l.tm_min, l.tm_sec, static_cast<int>(ms));
+                  l.tm_mday, l.tm_hour, l.tm_min, l.tm_sec, o.Millesimi);
     try {
         const std::string base = platform::CartellaTemporanea() + nome;
         for (int n = 0; n < 100; ++n) {

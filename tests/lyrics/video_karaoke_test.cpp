@@ -19,69 +19,16 @@
 #include "support/ambiente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
+#include "support/video_prova.h"
 #include "support/programmi_finti.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream f(percorso, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 void Esegui(const std::vector<std::string>& argomenti) {
     const auto r = platform::EseguiProgramma("/usr/bin/ffmpeg", argomenti);
     ASSERT_EQ(r.codiceUscita, 0) << r.uscita;
-}
-
-int CartelleCorsa() {
-    int n = 0;
-    for (const auto& voce : fs::directory_iterator(platform::CartellaTemporanea()))
-        n += voce.path().filename().string().rfind("tobrisa_", 0) == 0 ? 1 : 0;
-    return n;
-}
-
-// The share of pixels that clearly differ between two frames of the video, as 640 x 360 grey
-// pictures: lyrics on the picture change a few percent of it.
-double DifferenzaFotogrammi(const std::string& video, const char* t1, const char* t2) {
-    platform::OpzioniProcesso soloUscita;
-    soloUscita.erroriUniti = false;
-    const auto grigio = [&](const char* t) {
-        return platform::EseguiProgramma("/usr/bin/ffmpeg",
-                                         {"-v", "error", "-ss", t, "-i", video, "-frames:v", "1", "-s", "640x360",
-                                          "-pix_fmt", "gray", "-f", "rawvideo", "-"},
-                                         soloUscita)
-            .uscita;
-    };
-    const std::string a = grigio(t1), b = grigio(t2);
-    if (a.size() != 640 * 360 || b.size() != a.size()) return -1;
-    double somma = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        somma += std::abs(static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i])) > 40 ? 1 : 0;
-    return somma / static_cast<double>(a.size());
-}
-
-std::string Sonda(const std::string& video) {
-    return platform::EseguiProgramma(
-               "/usr/bin/ffprobe",
-               {"-v", "error", "-show_entries", "stream=codec_name,width,height:format=duration", "-of",
-                "default=noprint_wrappers=1", video})
-        .uscita;
-}
-
-bool NellArchivioVideo(const std::string& percorso) {
-    const TStatoArchivio prima = StatoArchivio;
-    StatoArchivio.FormatoCorrente = arVideo;
-    StatoArchivio.PercorsoArchivio = CartellaDatiZor() + NomeFileArchivio(arVideo, SuffissoSistema());
-    StatoArchivio.RadiceBrani = LeggiRadice(StatoArchivio.PercorsoArchivio);
-    const auto voci = CaricaArchivio();
-    StatoArchivio = prima;
-    for (const auto& v : voci)
-        if (v.Percorso == percorso) return true;
-    return false;
 }
 
 const char* const kSrt =
@@ -102,7 +49,7 @@ protected:
         Esegui({"-v", "error", "-f", "lavfi", "-i", "color=c=navy:s=640x360", "-frames:v", "1",
                 dir_.file("sfondo.png")});
         std::ofstream(dir_.file("canzone.srt")) << kSrt;
-        cartelle_ = CartelleCorsa();
+        cartelle_ = CartelleCorsaVideo();
     }
     void TearDown() override { PathFFmpeg.clear(); }
 
@@ -125,7 +72,7 @@ protected:
         EXPECT_FALSE(inCorso);
         return e;
     }
-    std::string Log() const { return Leggi(dir_.file("canzone_velisto_log.txt")); }
+    std::string Log() const { return LeggiFileProva(dir_.file("canzone_velisto_log.txt")); }
     std::vector<std::string> Messaggi() const {
         std::vector<std::string> m;
         for (const auto& c : dialoghi_.Chiamate) m.push_back(c.Testo);
@@ -155,13 +102,13 @@ TEST_F(VideoKaraoke, BothStylesMakeACheckedVideoWithTheLyricsDrawn) {
         fs::remove(dir_.file("canzone.mp4"));
         ASSERT_EQ(Crea(Controlli(parole)), TEsitoVideo::Riuscito) << Log();
         const std::string video = dir_.file("canzone.mp4");
-        const std::string sonda = Sonda(video);
+        const std::string sonda = SondaVideo(video);
         EXPECT_NE(sonda.find("codec_name=h264\nwidth=1280\nheight=720"), std::string::npos) << sonda;
         EXPECT_NE(sonda.find("codec_name=aac"), std::string::npos) << sonda;
         const double durata = std::stod(sonda.substr(sonda.find("duration=") + 9));
         EXPECT_NEAR(durata, 8.0, 1.0);
-        EXPECT_GT(DifferenzaFotogrammi(video, "0.5", "2.6"), 0.005) << "a frame mid-cue shows the lyrics";
-        EXPECT_EQ(CartelleCorsa(), cartelle_);
+        EXPECT_GT(DifferenzaDalloSfondo(video, "2.6", dir_.file("sfondo.png")), 0.005) << "a frame mid-cue shows the lyrics";
+        EXPECT_EQ(CartelleCorsaVideo(), cartelle_);
         EXPECT_EQ(Messaggi().back(), "Video MP4 creato con successo nella stessa cartella dell'audio!");
         EXPECT_EQ(stati_.back(), "Elaborazione Completata!");
         EXPECT_EQ(avvio_, (std::vector<bool>{false, true}));
@@ -243,10 +190,10 @@ TEST_F(VideoKaraoke, TheFilterAndArgumentsOfBothModes) {
     for (const auto& c : casi) {
         PathFFmpeg = FFmpegCheRegistra(c.filtri);
         EXPECT_EQ(Crea(Controlli(false)), TEsitoVideo::Fallito);
-        std::istringstream righe(Leggi(PathFFmpeg + ".argomenti"));
+        std::istringstream righe(LeggiFileProva(PathFFmpeg + ".argomenti"));
         std::vector<std::string> argomenti;
         for (std::string a; std::getline(righe, a);) argomenti.push_back(a);
-        const std::string d = Rifila(Leggi(PathFFmpeg + ".cartella")) + "/";
+        const std::string d = Rifila(LeggiFileProva(PathFFmpeg + ".cartella")) + "/";
         const std::vector<std::string> attesi = {
             "-nostdin", "-progress", "pipe:1", "-nostats", "-loop", "1", "-i", "file:" + d + "in.png", "-i",
             "file:" + d + "in.mp3", "-vf", c.vf, "-fps_mode", "cfr", "-af", "aresample=async=1", "-c:v", "libx264",
@@ -254,7 +201,7 @@ TEST_F(VideoKaraoke, TheFilterAndArgumentsOfBothModes) {
             "+shortest", "-max_interleave_delta", "100M", "-y",
             "file:" + d + "out.mp4"};
         EXPECT_EQ(argomenti, attesi);
-        EXPECT_EQ(Leggi(dir_.file("canzone.mp4")), "vecchio") << "a failing ffmpeg keeps the earlier video";
+        EXPECT_EQ(LeggiFileProva(dir_.file("canzone.mp4")), "vecchio") << "a failing ffmpeg keeps the earlier video";
         EXPECT_FALSE(fs::exists(d));
         EXPECT_EQ(Messaggi().back(),
                   "Errore durante la creazione del video.\nCodice di uscita FFmpeg: 1\nDurata attesa: 9.0 "
@@ -292,12 +239,12 @@ TEST_F(VideoKaraoke, FailuresStopWithTheirMessages) {
         c.prepara(controlli);
         dialoghi_.Chiamate.clear();
         EXPECT_NE(Crea(controlli), TEsitoVideo::Riuscito) << c.nome;
-        const std::string log = Leggi(fs::path(controlli.Audio).replace_extension("").string() + "_velisto_log.txt");
+        const std::string log = LeggiFileProva(fs::path(controlli.Audio).replace_extension("").string() + "_velisto_log.txt");
         EXPECT_NE(log.find(c.log), std::string::npos) << c.nome << "\n" << log;
         ASSERT_FALSE(dialoghi_.Chiamate.empty()) << c.nome;
         EXPECT_EQ(fnmatch(c.messaggio.c_str(), dialoghi_.Chiamate.back().Testo.c_str(), 0), 0)
             << c.nome << ": " << dialoghi_.Chiamate.back().Testo;
-        EXPECT_EQ(CartelleCorsa(), cartelle_) << c.nome;
+        EXPECT_EQ(CartelleCorsaVideo(), cartelle_) << c.nome;
         PathFFmpeg.clear();
     }
     EXPECT_EQ(stati_.front(), "Durata audio non valida.");
@@ -313,23 +260,23 @@ TEST_F(VideoKaraoke, AnFFmpegWithoutAssDrawsTheLinesWithDrawtext) {
     EXPECT_EQ(Messaggi().front(),
               "Questo FFmpeg non ha il filtro \"ass\": evidenziazione delle parole e riga successiva non sono "
               "disponibili.\nIl video verra' creato con il testo semplice \"riga per riga\".");
-    EXPECT_GT(DifferenzaFotogrammi(dir_.file("canzone.mp4"), "0.5", "2.6"), 0.005);
+    EXPECT_GT(DifferenzaDalloSfondo(dir_.file("canzone.mp4"), "2.6", dir_.file("sfondo.png")), 0.005);
 }
 
 TEST_F(VideoKaraoke, AFailedFinalMoveKeepsTheEarlierVideo) {
     std::ofstream(dir_.file("canzone.mp4")) << "vecchio";
     fs::create_directories(dir_.file("canzone.mp4.zor-part/occupato"));
     EXPECT_EQ(Crea(Controlli(false)), TEsitoVideo::Fallito);
-    EXPECT_EQ(Leggi(dir_.file("canzone.mp4")), "vecchio");
+    EXPECT_EQ(LeggiFileProva(dir_.file("canzone.mp4")), "vecchio");
     EXPECT_NE(Log().find("FALLIMENTO: nessun mp4 valido copiato in " + dir_.file("canzone.mp4")), std::string::npos);
-    EXPECT_EQ(CartelleCorsa(), cartelle_);
+    EXPECT_EQ(CartelleCorsaVideo(), cartelle_);
 }
 
 TEST_F(VideoKaraoke, DecliningTheLineStyleFallbackLeavesNoFolder) {
     std::ofstream(dir_.file("canzone.srt")) << "1\n00:00:00,500 --> 00:00:01,900\nSolo un titolo\n\n";
     dialoghi_.Risposte = {platform::RispostaMessaggio::rmNo};
     EXPECT_EQ(Crea(Controlli(true)), TEsitoVideo::Fermato);
-    EXPECT_EQ(CartelleCorsa(), cartelle_);
+    EXPECT_EQ(CartelleCorsaVideo(), cartelle_);
     EXPECT_NE(Log().find("Creazione annullata dall'utente: tempi delle parole non disponibili."), std::string::npos);
     EXPECT_EQ(Log().find("=== Fine conversione ==="), std::string::npos);
     EXPECT_TRUE(avvio_.empty()) << "the start button is left as it was";

@@ -17,10 +17,12 @@
 
 #include "lyrics/codifica_testo.h"
 #include "lyrics/file_video.h"
+#include "lyrics/qt/controlli_testi.h"
 #include "lyrics/qt/servizi_app.h"
 #include "lyrics/testo_base.h"
 #include "platform/dialoghi.h"
 #include "platform/file_semplici.h"
+#include "platform/testo_ascii.h"
 #include "platform/formato_numeri.h"
 #include "platform/processo.h"
 #include "platform/qt/file_trascinati.h"
@@ -47,33 +49,11 @@ constexpr uint64_t kAttesaFermaMs = 1000;
 
 QString Q(const std::string& testo) { return QString::fromStdString(testo); }
 
-template <typename T>
-T* Nominato(T* w, const char* nome) {
-    w->setObjectName(QString::fromLatin1(nome));
-    return w;
-}
-
-platform::Pannello* PulsanteConEtichetta(QWidget* genitore, const char* nome, QLabel*& etichetta,
-                                         const char* nomeEtichetta, std::function<void()> clic) {
-    auto* pannello = Nominato(new platform::Pannello(genitore), nome);
-    etichetta = Nominato(new QLabel(pannello), nomeEtichetta);
-    etichetta->setAlignment(Qt::AlignCenter);
-    platform::Eventi(pannello).OnClick = [clic](QWidget*) { clic(); };
-    platform::Eventi(etichetta).OnClick = [clic](QWidget*) { clic(); };
-    return pannello;
-}
-
 std::string MinutiSecondi(int64_t secondi) {
     char testo[32];
     std::snprintf(testo, sizeof testo, "%.2lld:%.2lld", static_cast<long long>(secondi / 60),
                   static_cast<long long>(secondi % 60));
     return testo;
-}
-
-std::string EstensioneMinuscola(const std::string& percorso) {
-    std::string e = fs::path(percorso).extension().string();
-    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return e;
 }
 
 void Messaggio(const std::string& testo) { platform::MostraMessaggio(testo); }

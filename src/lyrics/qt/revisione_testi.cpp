@@ -7,18 +7,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "lyrics/qt/controlli_testi.h"
 #include "platform/dialoghi.h"
 #include "services/lingua.h"
 
 namespace {
 
 bool Inglese() { return GetLanguage() == langEN; }
-
-template <typename T>
-T* Nominato(T* w, const char* nome) {
-    w->setObjectName(QString::fromLatin1(nome));
-    return w;
-}
 
 }  // namespace
 

@@ -19,11 +19,13 @@
 #include "lyrics/file_intro.h"
 #include "lyrics/file_video.h"
 #include "lyrics/qt/revisione_testi.h"
+#include "lyrics/qt/controlli_testi.h"
 #include "lyrics/qt/servizi_app.h"
 #include "lyrics/testo_base.h"
 #include "lyrics/video_karaoke.h"
 #include "platform/cartelle_sistema.h"
 #include "platform/file_semplici.h"
+#include "platform/testo_ascii.h"
 #include "platform/qt/file_trascinati.h"
 #include "platform/qt/tema.h"
 #include "services/aiuto.h"
@@ -48,23 +50,6 @@ const QColor kRevisioneSpenta{144, 144, 144};
 
 QString Q(const std::string& testo) { return QString::fromStdString(testo); }
 
-template <typename T>
-T* Nominato(T* w, const char* nome) {
-    w->setObjectName(QString::fromLatin1(nome));
-    return w;
-}
-
-// A panel button with its caption label inside, both clicking the same handler.
-platform::Pannello* PulsanteConEtichetta(QWidget* genitore, const char* nome, QLabel*& etichetta,
-                                         const char* nomeEtichetta, std::function<void()> clic) {
-    auto* pannello = Nominato(new platform::Pannello(genitore), nome);
-    etichetta = Nominato(new QLabel(pannello), nomeEtichetta);
-    etichetta->setAlignment(Qt::AlignCenter);
-    platform::Eventi(pannello).OnClick = [clic](QWidget*) { clic(); };
-    platform::Eventi(etichetta).OnClick = [clic](QWidget*) { clic(); };
-    return pannello;
-}
-
 void StileCampoRiga(QLineEdit* edit) {
     edit->setFrame(true);
     QFont font = edit->font();
@@ -77,12 +62,6 @@ void StileCampoRiga(QLineEdit* edit) {
 
 std::vector<platform::FiltroFile> Filtro(const char* descrizione, std::vector<std::string> estensioni) {
     return {{descrizione, std::move(estensioni)}};
-}
-
-std::string EstensioneMinuscola(const std::string& percorso) {
-    std::string e = fs::path(percorso).extension().string();
-    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return e;
 }
 
 bool Tra(const std::string& e, std::initializer_list<const char*> elenco) {
@@ -241,6 +220,7 @@ void TFvelisto::CostruisciLayoutVideo() {
     BtnAvviaVideoLbl->setGeometry(0, 0, I, Sc(44));
     setFixedSize(W, menu + Sc(520) + Sc(44) + Sc(16));
     AggiornaTestiLayoutVideo();
+    AggiornaPulsanteRevisione();
     TimerAvvia->start(200);
 }
 

@@ -36,6 +36,7 @@
 #include "support/ambiente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
+#include "support/video_prova.h"
 #include "ui/brevinto.h"
 
 namespace fs = std::filesystem;
@@ -66,68 +67,9 @@ void Aspetta(int ms) {
     ciclo.exec();
 }
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream f(percorso, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 void FFmpeg(const std::vector<std::string>& argomenti) {
     const auto r = platform::EseguiProgramma("/usr/bin/ffmpeg", argomenti);
     ASSERT_EQ(r.codiceUscita, 0) << r.uscita;
-}
-
-int CartelleCorsa() {
-    int n = 0;
-    for (const auto& voce : fs::directory_iterator(platform::CartellaTemporanea()))
-        n += voce.path().filename().string().rfind("tobrisa_", 0) == 0 ? 1 : 0;
-    return n;
-}
-
-std::string Sonda(const std::string& video) {
-    return platform::EseguiProgramma("/usr/bin/ffprobe",
-                                     {"-v", "error", "-show_entries", "stream=codec_name,width,height:format=duration",
-                                      "-of", "default=noprint_wrappers=1", video})
-        .uscita;
-}
-
-double Durata(const std::string& media) {
-    const std::string s = Sonda(media);
-    const size_t p = s.rfind("duration=");
-    return p == std::string::npos ? -1 : std::stod(s.substr(p + 9));
-}
-
-// The share of pixels that clearly differ between a frame of the video and the bare 16:9
-// picture, both as 640 x 360 grey pictures.
-double DifferenzaDalloSfondo(const std::string& video, const std::string& t, const std::string& sfondo) {
-    platform::OpzioniProcesso soloUscita;
-    soloUscita.erroriUniti = false;
-    const auto grigio = [&](std::vector<std::string> ingresso) {
-        std::vector<std::string> a = {"-v", "error"};
-        a.insert(a.end(), ingresso.begin(), ingresso.end());
-        for (const char* x : {"-frames:v", "1", "-s", "640x360", "-pix_fmt", "gray", "-f", "rawvideo", "-"})
-            a.push_back(x);
-        return platform::EseguiProgramma("/usr/bin/ffmpeg", a, soloUscita).uscita;
-    };
-    const std::string a = grigio({"-ss", t, "-i", video}), b = grigio({"-i", sfondo});
-    if (a.size() != 640 * 360 || b.size() != a.size()) return -1;
-    double diversi = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        diversi += std::abs(static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i])) > 40 ? 1 : 0;
-    return diversi / static_cast<double>(a.size());
-}
-
-bool NellArchivioVideo(const std::string& percorso) {
-    const TStatoArchivio prima = StatoArchivio;
-    StatoArchivio.FormatoCorrente = arVideo;
-    StatoArchivio.PercorsoArchivio = CartellaDatiZor() + NomeFileArchivio(arVideo, SuffissoSistema());
-    StatoArchivio.RadiceBrani = LeggiRadice(StatoArchivio.PercorsoArchivio);
-    const auto voci = CaricaArchivio();
-    StatoArchivio = prima;
-    for (const auto& v : voci)
-        if (v.Percorso == percorso) return true;
-    return false;
 }
 
 class FinestraVelisto : public ::testing::Test {
@@ -145,7 +87,7 @@ protected:
         PathFFprobe.clear();
         PathFFplay.clear();
         FVelisto = new TFvelisto();
-        cartelle_ = CartelleCorsa();
+        cartelle_ = CartelleCorsaVideo();
     }
     void TearDown() override {
         delete FDalventolyr;
@@ -190,15 +132,15 @@ protected:
         dialoghi_.Chiamate.clear();
         ASSERT_TRUE(v->BtnAvviaVideo->isEnabled());
         Clic(v->BtnAvviaVideoLbl);
-        ASSERT_TRUE(fs::exists(mp4)) << Leggi(fs::path(audio).replace_extension("").string() + "_velisto_log.txt");
+        ASSERT_TRUE(fs::exists(mp4)) << LeggiFileProva(fs::path(audio).replace_extension("").string() + "_velisto_log.txt");
         EXPECT_EQ(Messaggi().back(), "Video MP4 creato con successo nella stessa cartella dell'audio!");
-        const std::string sonda = Sonda(mp4);
+        const std::string sonda = SondaVideo(mp4);
         EXPECT_NE(sonda.find("codec_name=h264\nwidth=1280\nheight=720"), std::string::npos) << sonda;
         EXPECT_NE(sonda.find("codec_name=aac"), std::string::npos) << sonda;
-        EXPECT_NEAR(Durata(mp4), Durata(audio), 1.0);
+        EXPECT_NEAR(DurataMedia(mp4), DurataMedia(audio), 1.0);
         EXPECT_GT(DifferenzaDalloSfondo(mp4, tMezzoCue, Picture()), 0.003) << "style " << stile;
         EXPECT_TRUE(NellArchivioVideo(audio));
-        EXPECT_EQ(CartelleCorsa(), cartelle_);
+        EXPECT_EQ(CartelleCorsaVideo(), cartelle_);
         EXPECT_FALSE(v->OperazioneInCorso());
         EXPECT_EQ(v->LabelTempoRimanente->text().toStdString(), "Elaborazione Completata!");
     }
@@ -293,7 +235,7 @@ TEST_F(FinestraVelisto, TheReviewLeavesUncheckedLinesOutOfTheVideo) {
     EXPECT_EQ(v->FirmaRevisioneSalvata, v->FirmaRevisione());
     v->ComboStileTesti->setCurrentIndex(0);
     Clic(v->BtnAvviaVideoLbl);
-    const std::string log = Leggi(dir_.file("home/Music/canzone_velisto_log.txt"));
+    const std::string log = LeggiFileProva(dir_.file("home/Music/canzone_velisto_log.txt"));
     EXPECT_NE(log.find("Revisione testi: 2 intervalli conservati su 2"), std::string::npos) << log;
     EXPECT_NE(log.find("SUCCESSO"), std::string::npos) << log;
     // Editing the SRT makes the review stale: every line comes back.
