@@ -68,6 +68,7 @@ protected:
         TFinestraVideo f;
         f.Stato = [this](const std::string& t) { stati_.push_back(t); };
         f.AbilitaAvvio = [this](bool a) { avvio_.push_back(a); };
+        f.Avanzamento = [this](int32_t p) { avanzamento_.push_back(p); };
         const TEsitoVideo e = CreaVideoKaraoke(inCorso, c, f);
         EXPECT_FALSE(inCorso);
         return e;
@@ -93,6 +94,7 @@ protected:
     int cartelle_ = 0;
     std::vector<std::string> stati_;
     std::vector<bool> avvio_;
+    std::vector<int32_t> avanzamento_;
 };
 
 }  // namespace
@@ -208,6 +210,17 @@ TEST_F(VideoKaraoke, TheFilterAndArgumentsOfBothModes) {
                   "secondi\nDettagli completi salvati nel file di log.");
         EXPECT_EQ(stati_.back(), "Errore durante la creazione del video.");
     }
+}
+
+TEST_F(VideoKaraoke, AProgressLineSplitAcrossTwoReadsCountsWhole) {
+    PathFFmpeg = ScriviProgrammaFinto(dir_.file("lento"), "ffmpeg",
+                                      "case \"$*\" in *-filters*) echo ' T.. ass V->V x'; exit 0;; esac\n"
+                                      "printf 'out_ti'; sleep 0.3; printf 'me_us=4500000\\n'; exit 1");
+    EXPECT_EQ(Crea(Controlli(true)), TEsitoVideo::Fallito);
+    // 4.5 s of a 9 s video (the audio plus one second).
+    EXPECT_EQ(avanzamento_, (std::vector<int32_t>{0, 50}));
+    ASSERT_GE(stati_.size(), 2u);
+    EXPECT_EQ(stati_[0].rfind("Tempo rimanente stimato: ", 0), 0u) << stati_[0];
 }
 
 TEST_F(VideoKaraoke, FailuresStopWithTheirMessages) {

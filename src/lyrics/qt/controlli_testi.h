@@ -4,6 +4,7 @@
 #include <string>
 
 class QLabel;
+class QMenuBar;
 class QWidget;
 namespace platform {
 class Pannello;
@@ -21,3 +22,7 @@ T* Nominato(T* controllo, const char* nome) {
 // A panel button with its caption label inside; a click on either runs the handler.
 platform::Pannello* PulsanteConEtichetta(QWidget* genitore, const char* nome, QLabel*& etichetta,
                                          const char* nomeEtichetta, std::function<void()> clic);
+
+// The window's main menu across the top and its content below it in the theme's background,
+// with the white header band; returns the window's height.
+int MenuEContenuto(QMenuBar* menu, QWidget* contenuto, int larghezza, int altezza);

@@ -172,14 +172,7 @@ void TFdalventolyr::AggiornaTestiForm() {
 
 void TFdalventolyr::CostruisciLayoutDalvento() {
     const int W = Sc(974), H = Sc(736);
-    const int menu = MenuPrincipale ? MenuPrincipale->sizeHint().height() : 0;
-    if (MenuPrincipale) MenuPrincipale->setGeometry(0, 0, W, menu);
-    Contenuto->setGeometry(0, menu, W, H);
-    QPalette sfondo = Contenuto->palette();
-    sfondo.setColor(QPalette::Window, TemaBg);
-    Contenuto->setPalette(sfondo);
-    Contenuto->setAutoFillBackground(true);
-    TemaShape(Contenuto, -1, -1, W + 2, Sc(52) + 2, Qt::white, TemaBordo);
+    const int altezza = MenuEContenuto(MenuPrincipale, Contenuto, W, H);
     Image1->setGeometry(Sc(16), Sc(6), Sc(40), Sc(40));
     Image1->setScaledContents(true);
     TemaEtichetta(Label1, Sc(16) + Sc(52), Sc(6), W - 2 * Sc(16) - Sc(52), Sc(40), TemaTxt, true, -Sc(22), false);
@@ -205,7 +198,7 @@ void TFdalventolyr::CostruisciLayoutDalvento() {
     TemaPulsante(btnExportLRC, Sc(720), Sc(428), Sc(222), Sc(40), TemaChip, TemaAcc, -Sc(14));
     for (platform::Pannello* p : {Bt_play, Btn_stop, btnExportSRT, btnExportLRC})
         for (QLabel* l : p->findChildren<QLabel*>()) l->setGeometry(0, 0, p->width(), p->height());
-    setFixedSize(W, menu + H);
+    setFixedSize(W, altezza);
     AggiornaTitoliSezioni();
 }
 

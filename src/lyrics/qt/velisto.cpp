@@ -175,14 +175,7 @@ void TFvelisto::CostruisciLayoutVideo() {
     const int m = Sc(16);
     const int W = Sc(852);
     const int I = W - 2 * m;
-    const int menu = MenuPrincipale ? MenuPrincipale->sizeHint().height() : 0;
-    if (MenuPrincipale) MenuPrincipale->setGeometry(0, 0, W, menu);
-    Contenuto->setGeometry(0, menu, W, Sc(520) + Sc(44) + Sc(16));
-    QPalette sfondo = Contenuto->palette();
-    sfondo.setColor(QPalette::Window, TemaBg);
-    Contenuto->setPalette(sfondo);
-    Contenuto->setAutoFillBackground(true);
-    TemaShape(Contenuto, -1, -1, W + 2, Sc(52) + 2, Qt::white, TemaBordo);
+    const int altezza = MenuEContenuto(MenuPrincipale, Contenuto, W, Sc(520) + Sc(44) + Sc(16));
     Image1->setGeometry(m, Sc(6), Sc(40), Sc(40));
     Image1->setScaledContents(true);
     TemaEtichetta(Label1, m + Sc(52), Sc(6), I - Sc(52), Sc(40), TemaTxt, true, -Sc(22), false);
@@ -218,7 +211,7 @@ void TFvelisto::CostruisciLayoutVideo() {
     ProgressBar1->setRange(0, 100);
     TemaPulsante(BtnAvviaVideo, m, Sc(520), I, Sc(44), TemaAcc, Qt::white, -Sc(15));
     BtnAvviaVideoLbl->setGeometry(0, 0, I, Sc(44));
-    setFixedSize(W, menu + Sc(520) + Sc(44) + Sc(16));
+    setFixedSize(W, altezza);
     AggiornaTestiLayoutVideo();
     AggiornaPulsanteRevisione();
     TimerAvvia->start(200);
