@@ -10,7 +10,7 @@ PACKAGES=(
   libmd-dev libssl-dev nlohmann-json3-dev libuchardet-dev libutf8proc-dev libfftw3-dev libsndfile1-dev
   fluidsynth ffmpeg curl xdg-utils
   fluid-soundfont-gm timgm6mb-soundfont musescore-general-soundfont musescore-general-soundfont-small polyphone
-  python3 python3-mido python3-venv abcmidi freedink-data
+  python3 python3-mido python3-venv abcmidi freedink-data fonts-dejavu-core
   clang libclang-rt-14-dev
 )
 # npm fetches test songs; a Node.js that brings its own npm needs no Debian package.

@@ -29,10 +29,25 @@ bool CampoNonNegativo(std::string_view testo, size_t inizio, size_t lunghezza, l
     return LeggiIntero(testo.substr(inizio, lunghezza), valore) && valore >= 0;
 }
 
+// The part after the comma is a decimal fraction: ",5" and ",50" are both half a second.
+// Anything but digits reads as 0.
+double Frazione(std::string_view testo) {
+    const std::string cifre = Rifila(testo);
+    if (cifre.empty() || !std::all_of(cifre.begin(), cifre.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    double valore = 0;
+    double peso = 0.1;
+    for (const char c : cifre) {
+        valore += (c - '0') * peso;
+        peso /= 10;
+    }
+    return valore;
+}
+
 // In doubles: the fields of a damaged file may hold any integer.
-double Secondi(long long ore, long long minuti, long long secondi, long long millesimi) {
+double Secondi(long long ore, long long minuti, long long secondi, double frazione) {
     return static_cast<double>(ore) * 3600.0 + static_cast<double>(minuti) * 60.0 + static_cast<double>(secondi) +
-           static_cast<double>(millesimi) / 1000.0;
+           frazione;
 }
 
 }  // namespace
@@ -50,8 +65,7 @@ double SrtTempoToSecondi(std::string_view testo) {
     const long long ore = InteroOZero(v.substr(0, p1));
     const long long minuti = InteroOZero(v.substr(p1 + 1, p2 - p1 - 1));
     const long long secondi = InteroOZero(v.substr(p2 + 1, p3 - p2 - 1));
-    const long long millesimi = InteroOZero(v.substr(p3 + 1));
-    return Secondi(ore, minuti, secondi, millesimi);
+    return Secondi(ore, minuti, secondi, Frazione(v.substr(p3 + 1)));
 }
 
 TArrayCueSrt LeggiCueSrt(std::string_view testo) {
@@ -97,7 +111,7 @@ bool LeggiTempoSrt(std::string_view testo, double& secondi) {
         !CampoNonNegativo(t, 6, 2, sec) || !CampoNonNegativo(t, 9, 3, millesimi)) {
         return false;
     }
-    secondi = Secondi(ore, minuti, sec, millesimi);
+    secondi = Secondi(ore, minuti, sec, static_cast<double>(millesimi) / 1000.0);
     return true;
 }
 

@@ -15,9 +15,9 @@ struct TCueSrt {
 using TArrayCueSrt = std::vector<TCueSrt>;
 
 // The lenient time of the video reader: "." read as ",", the parts split at the first ":",
-// the next ":" and the next ","; each part an integer (0 when not one), the last one taken
-// as milliseconds whatever its length ("00:00:01,5" is 1.005 s). 0 without all three
-// separators.
+// the next ":" and the next ","; each part an integer (0 when not one), the last one a decimal
+// fraction by its digit count ("00:00:01,5" and "00:00:01,50" are 1.5 s). 0 without all
+// three separators.
 double SrtTempoToSecondi(std::string_view testo);
 
 // Cues of a text already in UTF-8: blank lines and number lines skipped, a line with "-->"

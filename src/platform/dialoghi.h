@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,15 @@ struct FiltroFile {
     std::vector<std::string> Estensioni;   // {"mid", "midi", "kar"}
 };
 
+// A font as the font dialog shows it: name, size in points, style bits (1 bold, 2 italic,
+// 4 underline, 8 strike-out) and colour as 0x00BBGGRR.
+struct FontScelto {
+    std::string Nome;
+    int32_t Misura = 32;
+    int32_t Stile = 0;
+    int32_t Colore = 0;
+};
+
 class Dialoghi {
 public:
     virtual ~Dialoghi() = default;
@@ -31,6 +41,11 @@ public:
                                                       const std::string& cartellaIniziale) = 0;
     virtual std::optional<std::string> ChiediTesto(const std::string& titolo, const std::string& domanda,
                                                    const std::string& valoreIniziale) = 0;
+    // The font dialog, opened on the given font; nothing when the user cancels. Without a
+    // window layer the dialog is cancelled.
+    virtual std::optional<FontScelto> ScegliFont(const std::string& /*titolo*/, const FontScelto& /*iniziale*/) {
+        return std::nullopt;
+    }
 };
 
 // The dialogs in use. Until a window layer installs its own, every question is answered

@@ -99,15 +99,15 @@ std::string EseguibileInCartella(const std::string& cartella, const std::string&
     return FilePresente(percorso) ? Espanso(percorso) : "";
 }
 
-bool SupportaDrawtext(const std::string& ffmpeg) {
+bool SupportaDrawtext(const std::string& ffmpeg, const std::string& filtro) {
     try {
         if (!FilePresente(ffmpeg)) return false;
         platform::OpzioniAttesa attesa;
         attesa.limiteMs = kLimiteSondaMs;
         const platform::RisultatoProgramma risultato =
-            platform::EseguiProgramma(ffmpeg, {"-hide_banner", "-filters"}, {}, attesa);
+            platform::EseguiProgramma(ffmpeg, {"-nostdin", "-hide_banner", "-filters"}, {}, attesa);
         if (!risultato.avviato || risultato.esito != platform::EsitoAttesa::Finito) return false;
-        return risultato.uscita.find("drawtext") != std::string::npos;
+        return risultato.uscita.find(" " + filtro + " ") != std::string::npos;
     } catch (...) {
         return false;
     }

@@ -28,8 +28,9 @@ std::string EseguibileInCartella(const std::string& cartella, const std::string&
 // "ffmpeg" the first copy that draws text wins, else the first copy; "" when there is none.
 std::string CercaInPath(const std::string& nome);
 
-// True when the ffmpeg at the path lists a filter named drawtext. Never reports a failure.
-bool SupportaDrawtext(const std::string& ffmpeg);
+// True when the ffmpeg at the path lists the filter, its name standing between blanks in the
+// filter list, within the probe's time limit. Never reports a failure.
+bool SupportaDrawtext(const std::string& ffmpeg, const std::string& filtro = "drawtext");
 
 // E, then R, then B, then the folder that holds B, then PATH. The current working folder is
 // never searched: a file planted there must not run.

@@ -26,7 +26,9 @@
 #include <iterator>
 #include <utility>
 
+#include "lyrics/qt/velisto.h"
 #include "midi/evento_midi.h"
+#include "pipeline/fine_export.h"
 #include "services/lingua_avvio.h"
 #include "services/messaggi.h"
 #include "services/operazioni_in_corso.h"
@@ -426,6 +428,12 @@ void TFbrevinto::bt_creafileaudioClick() {
     // The job only reads the grid's banks, volumes, mutes and octaves, which the alignment
     // leaves alone, so the copy taken above stays valid.
     finestra.AllineaGriglia = [this] { AllineaGrigliaAlMotore(); };
+    finestra.FineExport = [](const std::string& messaggio, const std::string& mp3, const std::string& midi) {
+        FineExportConProposta(messaggio, mp3, midi, [](const std::string& audio) {
+            if (FVelisto == nullptr) FVelisto = new TFvelisto();
+            FVelisto->CaricaDaArchivio(audio);
+        });
+    };
     try {
         CreaFileAudio(Job, controlli, finestra);
     } catch (const std::exception& e) {

@@ -23,6 +23,7 @@ public:
 
     std::deque<platform::RispostaMessaggio> Risposte;
     std::deque<std::string> Percorsi;  // answers of file, folder and text dialogs
+    std::deque<platform::FontScelto> Font;  // answers of the font dialog
     std::vector<Chiamata> Chiamate;
 
     platform::RispostaMessaggio Messaggio(const std::string& titolo, const std::string& testo,
@@ -51,6 +52,14 @@ public:
                                            const std::string&) override {
         Chiamate.push_back({"ChiediTesto", titolo, domanda});
         return Estrai();
+    }
+
+    std::optional<platform::FontScelto> ScegliFont(const std::string& titolo, const platform::FontScelto&) override {
+        Chiamate.push_back({"ScegliFont", titolo, ""});
+        if (Font.empty()) return std::nullopt;
+        const platform::FontScelto f = Font.front();
+        Font.pop_front();
+        return f;
     }
 
 private:

@@ -3,7 +3,10 @@
 #include "ai/qt/inventa_audio.h"
 #include "app/controllo_aggiornamenti.h"
 #include "app/qt/accesso.h"
+#include "app/qt/archivio_finestra.h"
+#include "app/qt/informazioni_app.h"
 #include "lyrics/qt/dalventolyr.h"
+#include "lyrics/qt/servizi_app.h"
 #include "lyrics/qt/velisto.h"
 #include "platform/qt/chiamate_accodate.h"
 #include "transcription/qt/trasforma_audio_midi.h"
@@ -22,6 +25,7 @@ void Libera(Finestra*& finestra) {
 }  // namespace
 
 void CreaFinestrePermanenti(const QStringList& argomenti) {
+    ServiziAppTesti() = {ScegliBranoDaArchivio, MostraInformazioniApp};
     new TFaccesso(argomenti);
     FBrevinto = new TFbrevinto();
     FDalventolyr = new TFdalventolyr();

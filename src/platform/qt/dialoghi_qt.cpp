@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -98,6 +99,23 @@ std::optional<std::string> DialoghiQt::ChiediTesto(const std::string& titolo, co
                                                    Testo(valoreIniziale), &confermato);
     if (!confermato) return std::nullopt;
     return risposta.toStdString();
+}
+
+std::optional<FontScelto> DialoghiQt::ScegliFont(const std::string& titolo, const FontScelto& iniziale) {
+    QFont font(Testo(iniziale.Nome), iniziale.Misura);
+    font.setBold((iniziale.Stile & 1) != 0);
+    font.setItalic((iniziale.Stile & 2) != 0);
+    font.setUnderline((iniziale.Stile & 4) != 0);
+    font.setStrikeOut((iniziale.Stile & 8) != 0);
+    bool confermato = false;
+    const QFont scelto = QFontDialog::getFont(&confermato, font, Proprietario(), Testo(titolo));
+    if (!confermato) return std::nullopt;
+    FontScelto f = iniziale;
+    f.Nome = scelto.family().toStdString();
+    f.Misura = scelto.pointSize() > 0 ? scelto.pointSize() : iniziale.Misura;
+    f.Stile = (scelto.bold() ? 1 : 0) | (scelto.italic() ? 2 : 0) | (scelto.underline() ? 4 : 0) |
+              (scelto.strikeOut() ? 8 : 0);
+    return f;
 }
 
 }  // namespace platform

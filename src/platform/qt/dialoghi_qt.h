@@ -17,6 +17,7 @@ public:
     std::optional<std::string> ScegliCartella(const std::string& titolo, const std::string& cartellaIniziale) override;
     std::optional<std::string> ChiediTesto(const std::string& titolo, const std::string& domanda,
                                            const std::string& valoreIniziale) override;
+    std::optional<FontScelto> ScegliFont(const std::string& titolo, const FontScelto& iniziale) override;
 };
 
 }  // namespace platform

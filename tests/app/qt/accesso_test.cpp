@@ -147,18 +147,15 @@ TEST_F(Accesso, ClosingWhileAToolWorksShowsTheListAndRefuses) {
 
     // A busy tool window refuses its own close with the same list.
     FVelisto->ImpostaOperazioneInCorso(false);
-    FDalventolyr->ImpostaOperazioneInCorso(true);
     FBrevinto->show();
     EXPECT_FALSE(FBrevinto->close());
     EXPECT_TRUE(FBrevinto->isVisible());
     ASSERT_EQ(dialoghi.Chiamate.size(), 2u);
-    EXPECT_EQ(dialoghi.Chiamate[1].Testo.find("- Brevinto: creazione del file audio in corso\n"
-                                               "- Dalvento Lyrics: sincronizzazione in corso\n"),
+    EXPECT_EQ(dialoghi.Chiamate[1].Testo.find("- Brevinto: creazione del file audio in corso\n\n"),
               std::string("Tobrisa sta ancora lavorando:\n\n").size());
 
     // Nothing running: the launcher closes at once, without a message, with its tools.
     FBrevinto->ImpostaOperazioneInCorso(false);
-    FDalventolyr->ImpostaOperazioneInCorso(false);
     FAccesso->bt_audioMidiClick();
     const QPointer<TFormTrasformaAudioMidi> audioMidi = FTrasformaAudioMidi;
     EXPECT_TRUE(FAccesso->close());

@@ -1,0 +1,6 @@
+#include "lyrics/qt/servizi_app.h"
+
+TServiziAppTesti& ServiziAppTesti() {
+    static TServiziAppTesti servizi;
+    return servizi;
+}
