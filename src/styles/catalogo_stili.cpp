@@ -205,7 +205,12 @@ void LeggiStileIni(const std::string& file, const std::string& sezione, TSceltaS
     origine.clear();
     std::error_code ec;
     if (file.empty() || !std::filesystem::exists(file, ec)) return;
-    const platform::FileIni ini(file);
+    platform::FileIni ini;
+    try {
+        ini = platform::FileIni(file);
+    } catch (const std::exception&) {
+        return;  // an unreadable file holds no style
+    }
     scelta.Stile = ini.ReadInteger(sezione, "Stile", -1);
     if (scelta.Stile < -1 || scelta.Stile > 15) scelta.Stile = -1;
     scelta.Arrangiamento = LeggiLivello(ini, sezione, "Arrangiamento");
