@@ -194,7 +194,7 @@ TEST_F(ProduzioneStile, FfmpegAccettaOgniCatena) {
                 platform::EseguiProgramma(ffmpeg, {"-hide_banner", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
                                                    "sine=frequency=220:duration=1:sample_rate=44100", "-af",
                                                    StatoAudioMixer.MixStileCompressore, "-f", "null", "-"});
-            EXPECT_EQ(r.codiceUscita, 0) << stile << " " << intensita << ": " << r.errori;
+            EXPECT_EQ(r.codiceUscita, 0) << stile << " " << intensita << ": " << r.uscita;
         }
 }
 
