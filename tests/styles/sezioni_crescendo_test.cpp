@@ -166,3 +166,23 @@ TEST(CrescendoSezioni, ScritturaFallitaNonDaIlRapporto) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LunghezzaBattutaStile, UltimaIndicazioneDiTempo) {
+    auto Metrica = [](std::vector<std::vector<uint8_t>> indicazioni) {
+        std::vector<TTracciaStile> tracce(1);
+        for (const auto& d : indicazioni) {
+            AggiungiEventoStile(tracce[0], 0, 0xFF, 0x58, 0, 0);
+            tracce[0].back().Dati = d;
+        }
+        return LunghezzaBattutaStile(tracce, 480);
+    };
+    EXPECT_EQ(Metrica({}), 1920);
+    EXPECT_EQ(Metrica({{6, 3, 24, 8}}), 1440);      // 6/8: six eighths
+    EXPECT_EQ(Metrica({{3, 2}, {2, 9}}), 60);        // the last one wins, its power taken as 6
+    EXPECT_EQ(Metrica({{0, 2}}), 480);               // a numerator of 0 counts as 1
+    EXPECT_EQ(Metrica({{3, 2}, {7}}), 1440);         // a payload of one byte is no signature
+}
+
+}  // namespace
