@@ -37,14 +37,30 @@ struct TCambioProgramma {
     int32_t Programma;
 };
 
-std::vector<TCambioProgramma> CambiProgramma(const TLavoroStile& lavoro, int32_t canale) {
-    std::vector<TCambioProgramma> cambi;
-    for (const TTracciaStile& t : lavoro.Midi.Tracce)
-        for (const TEvStile& e : t)
-            if (!e.Cancellato && e.EProgrammaDi(canale)) cambi.push_back({e.Tick, e.Dato1});
-    std::stable_sort(cambi.begin(), cambi.end(),
-                     [](const TCambioProgramma& a, const TCambioProgramma& b) { return a.Tick < b.Tick; });
-    return cambi;
+// The program changes and the bends of every channel, found in one pass over the song.
+struct TIndiceBend {
+    std::array<std::vector<TCambioProgramma>, 16> Cambi;    // by tick, track order within a tick
+    std::array<std::vector<std::vector<size_t>>, 16> Bend;  // per channel and track, in list order
+};
+
+TIndiceBend IndiceBend(const TLavoroStile& lavoro) {
+    TIndiceBend x;
+    for (auto& b : x.Bend) b.resize(lavoro.Midi.Tracce.size());
+    for (size_t n = 0; n < lavoro.Midi.Tracce.size(); ++n) {
+        const TTracciaStile& t = lavoro.Midi.Tracce[n];
+        for (size_t i = 0; i < t.size(); ++i) {
+            const TEvStile& e = t[i];
+            if (e.Cancellato) continue;
+            if (e.ETipo(0xC0))
+                x.Cambi[e.Canale()].push_back({e.Tick, e.Dato1});
+            else if (e.ETipo(0xE0))
+                x.Bend[e.Canale()][n].push_back(i);
+        }
+    }
+    for (auto& c : x.Cambi)
+        std::stable_sort(c.begin(), c.end(),
+                         [](const TCambioProgramma& a, const TCambioProgramma& b) { return a.Tick < b.Tick; });
+    return x;
 }
 
 int32_t ProgrammaAlTick(const std::vector<TCambioProgramma>& cambi, int64_t tick) {
@@ -53,11 +69,8 @@ int32_t ProgrammaAlTick(const std::vector<TCambioProgramma>& cambi, int64_t tick
     return it == cambi.begin() ? -1 : std::prev(it)->Programma;
 }
 
-void PuliziaBendTraccia(TTracciaStile& traccia, int32_t canale, const std::vector<TCambioProgramma>& cambi,
-                        bool cambiato, int64_t divisione) {
-    std::vector<size_t> bend;
-    for (size_t i = 0; i < traccia.size(); ++i)
-        if (!traccia[i].Cancellato && traccia[i].ETipo(0xE0) && traccia[i].Canale() == canale) bend.push_back(i);
+void PuliziaBendTraccia(TTracciaStile& traccia, const std::vector<size_t>& bend,
+                        const std::vector<TCambioProgramma>& cambi, bool cambiato, int64_t divisione) {
     if (bend.empty()) return;
     std::vector<size_t> perTick(bend.size());
     for (size_t i = 0; i < bend.size(); ++i) perTick[i] = i;
@@ -106,9 +119,18 @@ bool ScambioBlues(int32_t programma, int32_t& nuovo, const char*& nome) {
     return true;
 }
 
+void PuliziaBendCanale(TLavoroStile& lavoro, const TIndiceBend& indice, int32_t canale,
+                       const TProgrammiCanali& programmi) {
+    const bool cambiato = programmi[canale] != -1 && programmi[canale] != lavoro.PrimoProgramma[canale];
+    for (size_t n = 0; n < lavoro.Midi.Tracce.size(); ++n)
+        PuliziaBendTraccia(lavoro.Midi.Tracce[n], indice.Bend[canale][n], indice.Cambi[canale], cambiato,
+                           lavoro.Midi.Divisione);
+}
+
 void PuliziaBendTutti(TLavoroStile& lavoro, const TProgrammiCanali& programmi) {
+    const TIndiceBend indice = IndiceBend(lavoro);
     for (int32_t c = 0; c < 16; ++c)
-        if (c != 9 && lavoro.Usato[c]) PuliziaBendStile(lavoro, c, programmi);
+        if (c != 9 && lavoro.Usato[c]) PuliziaBendCanale(lavoro, indice, c, programmi);
 }
 
 std::string TimbriBlues(TLavoroStile& lavoro, TProgrammiCanali& programmi) {
@@ -214,9 +236,7 @@ void RaccogliFattiStile(TLavoroStile& lavoro) {
 }
 
 void PuliziaBendStile(TLavoroStile& lavoro, int32_t canale, const TProgrammiCanali& programmi) {
-    const std::vector<TCambioProgramma> cambi = CambiProgramma(lavoro, canale);
-    const bool cambiato = programmi[canale] != -1 && programmi[canale] != lavoro.PrimoProgramma[canale];
-    for (TTracciaStile& t : lavoro.Midi.Tracce) PuliziaBendTraccia(t, canale, cambi, cambiato, lavoro.Midi.Divisione);
+    PuliziaBendCanale(lavoro, IndiceBend(lavoro), canale, programmi);
 }
 
 bool TrasformaStileBase(const std::string& sorgente, const std::string& destinazione, const TSceltaStile& scelta,
