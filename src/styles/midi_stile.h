@@ -23,7 +23,6 @@ struct TEvStile {
     uint8_t Canale() const { return Stato & 0x0F; }
     bool ENotaOn() const { return ETipo(0x90) && Dato2 > 0; }
     bool ENotaOff() const { return ETipo(0x80) || (ETipo(0x90) && Dato2 == 0); }
-    bool ENotaOnDi(int32_t canale) const { return ENotaOn() && Canale() == canale; }
     bool EProgrammaDi(int32_t canale) const { return ETipo(0xC0) && Canale() == canale; }
     // A tempo event of exactly three bytes, the only kind the tempo map takes.
     bool ETempo() const { return EMeta() && Dato1 == 0x51 && Dati.size() == 3; }
