@@ -11,6 +11,8 @@
 #include "midi/contesto_bend.h"
 #include "midi/stato_midi.h"
 #include "platform/file_ini.h"
+#include "styles/catalogo_stili.h"
+#include "styles/produzione_stile.h"
 
 namespace {
 
@@ -22,6 +24,14 @@ void PubblicaGuide(const std::string& percorsoIni, const std::string& midi, cons
     ImpostaBilanciaGuida(guida);
     StatoAudioMixer.MixerGuidaRiferimento = guida;
     PulisciRiferimentoMixer();  // the previous song's accompaniment reference
+}
+
+// A styled song carries its choice in its own [Stile]; any other song clears the profile.
+void PubblicaProduzioneStile(const std::string& midi) {
+    TSceltaStile scelta;
+    std::string origine;
+    LeggiStileIni(midi.empty() ? std::string() : PercorsoSidecar(midi), "Stile", scelta, origine);
+    ImpostaProduzioneStile(scelta);
 }
 
 void PubblicaBilanciamento(const std::string& midi, const TImpostazioniGlobali& s) {
@@ -46,6 +56,9 @@ TImpostazioniGlobali CaricaImpostazioniEffettive(const std::string& percorsoIni,
         LeggiChiaviOpzioni(platform::FileIni(PercorsoSidecar(midi)), "OpzioniBrano", impostazioni);
         if (applica) DiffondiImpostazioni(impostazioni);
     }
-    if (applica) PubblicaBilanciamento(midi, impostazioni);
+    if (applica) {
+        PubblicaBilanciamento(midi, impostazioni);
+        PubblicaProduzioneStile(midi);
+    }
     return impostazioni;
 }

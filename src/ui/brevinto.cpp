@@ -356,6 +356,7 @@ void TFbrevinto::SincronizzaMuteGrigliaDaSliders() {
 
 void TFbrevinto::AllineaGrigliaAlMotore() {
     AllineaOttavaBassi();
+    ControllaStileNelLog();
     const std::string midi = f_midikar->FileName();
     std::error_code ec;
     if (midi.empty() || !std::filesystem::is_regular_file(midi, ec)) return;
@@ -522,6 +523,7 @@ void TFbrevinto::FileNameEditChange(QObject* mittente) {
     memoriaBassi_ = TMemoriaOttavaBassi();
     AllineaOttavaBassi();
     AllineaComboBatteria();
+    CaricaBatteriaArrangiamento(*this, memoriaBatteria_);
     // The proposal reads the mute column and the banks of the song just loaded.
     try {
         ProponiRegoleBranoFinestra(*this, false);

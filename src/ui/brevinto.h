@@ -12,6 +12,7 @@
 #include "pipeline/ottava_bassi.h"
 #include "platform/processo.h"
 #include "platform/qt/controlli.h"
+#include "styles/qt/batteria_arrangiamento.h"
 
 class QAction;
 class QCheckBox;
@@ -104,6 +105,8 @@ public:
     void SincronizzaMuteGrigliaDaSliders();
     // Keeps the bass channels' grid octave above C2 for the chosen key.
     void AllineaOttavaBassi();
+    // The arrangement check of a styled song into its log (brevinto_stile.cpp).
+    void ControllaStileNelLog();
     // The drum-kit combo refilled in the current language (SFZ kits only with engine 2).
     void AllineaComboBatteria();
     void PopolaKitBatteria(bool inglese);
@@ -196,6 +199,8 @@ private:
     void CreaControlliFinestre();
 
     TMemoriaOttavaBassi memoriaBassi_;
+    std::string firmaControlloStile_;  // the last combination the arrangement check examined
+    TMemoriaBatteriaArrangiamento memoriaBatteria_;
     std::vector<std::string> kitSfz_;  // behind the drum-kit items from kPrimaVoceKitSfz on
     int32_t motoreGriglia_ = -1;  // engine the grid was last adapted to; -1 forces the first
     int32_t mutoPrecedente_ = 0;

@@ -1,0 +1,7 @@
+#include "styles/stato_stili.h"
+
+TStatoStili StatoStili;
+
+void ReimpostaStatoStili() {
+    StatoStili = TStatoStili{};
+}
