@@ -3,6 +3,8 @@
 #include "ai/qt/inventa_audio.h"
 #include "app/controllo_aggiornamenti.h"
 #include "app/qt/accesso.h"
+#include "app/qt/archivio_finestra.h"
+#include "app/qt/informazioni_app.h"
 #include "lyrics/qt/dalventolyr.h"
 #include "lyrics/qt/velisto.h"
 #include "platform/qt/chiamate_accodate.h"
@@ -24,6 +26,10 @@ void Libera(Finestra*& finestra) {
 void CreaFinestrePermanenti(const QStringList& argomenti) {
     new TFaccesso(argomenti);
     FBrevinto = new TFbrevinto();
+    FBrevinto->HookArchivioBrani = [](QWidget* proprietario) {
+        return ScegliBranoDaArchivio(proprietario, arMidi);
+    };
+    FBrevinto->HookInformazioni = [] { MostraInformazioniApp(); };
     FDalventolyr = new TFdalventolyr();
     FVelisto = new TFvelisto();
     F_opzioni = new Tf_opzioni();
