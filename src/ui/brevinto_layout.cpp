@@ -213,6 +213,7 @@ void TFbrevinto::PosizionaPannelloCanali(int fondo) {
     P_sf2->setGeometry(S(692), S(60), S(696), fondo - S(60));
     BordoPannello->setGeometry(P_sf2->geometry().adjusted(-1, -1, 1, 1));
     BordoPannello->setVisible(!P_sf2->isHidden());
+    BordoPannello->stackUnder(P_sf2);
     const int w = P_sf2->width();
     const int h = P_sf2->height();
     TemaEtichetta(Label13, S(16), S(10), w - S(32), S(24), TemaTxt, true, -S(15), false);

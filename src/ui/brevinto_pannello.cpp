@@ -268,7 +268,8 @@ void TFbrevinto::ToggleConfigCanali() {
     bt_annullaConfig->setText(QString::fromStdString(TestoLingua("Azzera Griglia", "Clear Grid")));
     bt_sfogliaConfig->setText(QString::fromStdString(TestoLingua("Chiudi", "Close")));
     P_sf2->show();
-    if (BordoPannello) BordoPannello->show();
+    BordoPannello->show();
+    BordoPannello->stackUnder(P_sf2);
     AdattaLarghezzaFinestra(AreaDiLavoro());
 }
 
