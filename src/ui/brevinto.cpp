@@ -136,7 +136,13 @@ void TFbrevinto::FormCreate() {
     TemaCampoFile(f_sf2, 0, 0, Sc(346));
     // The channel panel opens when the window is first shown.
     P_sf2->hide();
-    CaricaImpostazioni();
+    try {
+        CaricaImpostazioni();
+    } catch (const std::exception& e) {
+        // A settings file that cannot be read must not keep the program from starting: the
+        // window keeps its defaults and says why.
+        platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
+    }
     AggiornaComboBoxConfig();
     mutoPrecedente_ = tb_chmute->value();
     muto2Precedente_ = tb_chmute2ch->value();

@@ -11,7 +11,7 @@
 
 #include "analysis/analisi_canali.h"
 #include "analysis/stato_proteggi_canto.h"
-#include "midi/traccia_midi.h"
+#include "midi/tracce_dichiarate.h"
 #include "platform/testo_ascii.h"
 #include "pipeline/configurazione_sidecar.h"
 #include "pipeline/griglia_canali.h"
@@ -276,9 +276,8 @@ void TFbrevinto::AvvisaMidiIlleggibile() {
     std::error_code ec;
     if (midi.empty() || !fs::exists(midi, ec)) return;
     TCanaliInfoArray info{};
-    uint16_t divisione = 0;
-    TArrayEventi eventi;
-    if (AnalizzaMidiCanali(midi, info) && LeggiTutteTracceMidi(midi, divisione, eventi)) return;
+    TFileMidiTracce tracce;
+    if (AnalizzaMidiCanali(midi, info) && LeggiTracceDichiarate(midi, tracce, TChunkOltreFine::cfErrore)) return;
     platform::MostraMessaggio(TestoLingua("Il file non e' un file MIDI leggibile:\n", "The file is not a readable MIDI file:\n") +
                                   midi,
                               platform::TipoMessaggio::tmErrore);

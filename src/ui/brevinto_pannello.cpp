@@ -28,7 +28,10 @@ namespace fs = std::filesystem;
 std::string TestoVolumeCanale(int32_t percento) {
     std::string testo = std::to_string(percento) + "%";
     if (percento < 1) return testo + " (-∞ dB)";
-    return testo + " (" + platform::FormatFloat("+0.0;-0.0;0", 20.0 * std::log10(percento / 100.0)) + " dB)";
+    const double db = 20.0 * std::log10(percento / 100.0);
+    const std::string decibel = platform::FormatFloat("0.0", db);
+    if (decibel == "0.0" || decibel == "-0.0") return testo + " (0 dB)";
+    return testo + " (" + (db > 0 ? "+" : "") + decibel + " dB)";
 }
 
 bool TFbrevinto::SfCanaleBloccatoMotoreZero() {
