@@ -129,6 +129,7 @@ void TFbrevinto::FormCreate() {
     connect(AiutoMenu, &QAction::triggered, this, [this] { AiutoClick(); });
     CreaMenuPrincipale();
     ImpostaCartelleIniziali();
+    HookTestiSync = [this](double secondi) { AggiornaTestiSync(secondi); };
 
     setWindowTitle(QStringLiteral("Brevinto"));
     TemaApplicaGenerico(this);

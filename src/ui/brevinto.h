@@ -23,6 +23,8 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QListWidget;
+class QPainter;
 class QProgressBar;
 class QPushButton;
 class QSlider;
@@ -102,6 +104,26 @@ public:
     QMenu* MenuPresetOpzioni = nullptr;
     QMenu* MenuAiuto = nullptr;
     QAction* ArchivioMenu = nullptr;  // the pop-up menu's archive item
+
+    // The synced-lyrics panel (brevinto_testi_sync.cpp).
+    void BT_TestiSyncClick();
+    void MostraTestiSync(bool mostra);
+    void CreaPannelloTestiSync();
+    void CaricaTestiSync();
+    void AggiornaTestiSync(double secondi);
+    void AggiornaColoreTestiSync();
+    void LB_TestiSyncDrawItem(QPainter& p, const QRect& rettangolo, int indice) const;
+    void MostraAvvisoTestiSync(const std::string& italiano, const std::string& inglese);
+    // The second of the played WAV as the player's clock counts it.
+    double PosizioneRiproduzione() const;
+    QWidget* PannelloTestiSync = nullptr;
+    QLabel* TitoloTestiSync = nullptr;
+    QListWidget* LB_TestiSync = nullptr;
+    std::vector<double> InizioRigheTestiSync;
+    std::vector<std::string> TestiRigheSync;
+    int32_t RigaTestiSync = -1;
+    std::string BranoTestiSync;  // the song whose lines are loaded; "" none
+    QString StileTestiSyncNormale;  // the button's look while the panel is hidden
 
     // Channel panel commands (brevinto_pannello.cpp).
     bool SfCanaleBloccatoMotoreZero();

@@ -66,9 +66,8 @@ void TFbrevinto::CreaPulsantiFinestra() {
     bt_apriCartellaMidi = NuovoPulsante(this, "bt_apriCartellaMidi");
     bt_apriCartellaMidi->setToolTip(QStringLiteral("Apre nel Finder/Esplora risorse la cartella del file MIDI caricato."));
     connect(bt_apriCartellaMidi, &QPushButton::clicked, this, [this] { BT_ApriCartellaMidiClick(); });
-    // The synced-lyrics view is not part of this window yet: its panel stays off.
     bt_testiSync = NuovoPulsante(this, "bt_testiSync");
-    bt_testiSync->setEnabled(false);
+    connect(bt_testiSync, &QPushButton::clicked, this, [this] { BT_TestiSyncClick(); });
     bt_sceltaStile = NuovoPulsante(this, "bt_sceltaStile");
     bt_sceltaStile->setEnabled(false);
     bt_regoleAudio = NuovoPulsante(this, "bt_regoleAudio");

@@ -250,6 +250,8 @@ void TFbrevinto::FileNameEditChange(QObject* mittente) {
     }
     if (mittente != f_midikar) return;
     AggiornaNomeBrano();
+    BranoTestiSync.clear();
+    if (PannelloTestiSync && !PannelloTestiSync->isHidden()) CaricaTestiSync();
     AvvisaMidiIlleggibile();
     CaricaConfigurazioneSidecar();
     std::error_code ec;

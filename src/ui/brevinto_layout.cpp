@@ -160,6 +160,8 @@ int TFbrevinto::PosizionaSezioniSinistra() {
     StilePulsanteFinestra(bt_apriCartellaMidi, TemaChip, TemaAcc, S(12));
     bt_testiSync->setGeometry(S(510), y1 + S(42), S(150), S(28));
     StilePulsanteFinestra(bt_testiSync, TemaChip, TemaAcc, S(12));
+    StileTestiSyncNormale = bt_testiSync->styleSheet();
+    AggiornaColoreTestiSync();
     TemaEtichetta(Label3, S(32), y1 + S(42), S(120), S(28), TemaMut, false, -S(13), false);
     f_sf2->setGeometry(S(156), y1 + S(42), S(346), S(28));
 
@@ -218,6 +220,7 @@ void TFbrevinto::PosizionaPannelloCanali(int fondo) {
     const int h = P_sf2->height();
     TemaEtichetta(Label13, S(16), S(10), w - S(32), S(24), TemaTxt, true, -S(15), false);
     sg_canaliConfig->setGeometry(S(16), S(44), w - S(32), h - S(154));
+    if (PannelloTestiSync) PannelloTestiSync->setGeometry(P_sf2->rect());
     sg_canaliConfig->setStyleSheet(QStringLiteral("QTableWidget{background:white;gridline-color:%1;font-size:%2px;}")
                                        .arg(Colore(TemaBordo))
                                        .arg(S(12)));

@@ -98,6 +98,7 @@ void TFbrevinto::AggiornaTestiFormInterno() {
     PassoCambioLingua = "kit batteria";
     PopolaKitBatteria(en);
     PassoCambioLingua = "etichette";
+    if (PannelloTestiSync && !PannelloTestiSync->isHidden()) CaricaTestiSync();
     Scrivi(Label8, {"Seleziona 2° Canale da Mutare:", "Select 2nd Channel to Mute:"});
     Scrivi(Label9, {"Reverberi >", "Reverbs >"});
     Scrivi(Label11, {"Versioni del brano:", "Song versions:"});

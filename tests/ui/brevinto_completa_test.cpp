@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,6 +38,10 @@
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
+#include "support/wav_builder.h"
+#include "pipeline/lettore_preascolto.h"
+#include "platform/cartella_temp.h"
+#include "services/percorsi_programmi.h"
 
 namespace fs = std::filesystem;
 
@@ -484,6 +489,66 @@ TEST_F(BrevintoCompleta, ComandiDelPannello) {
     finestra_->bt_annullaConfigClick();
     EXPECT_EQ(Cella(3, 1), "");
     EXPECT_EQ(Cella(5, 4), "Si") << "the slider's channel stays muted";
+}
+
+// The lyrics of the song over the grid, the line being sung following the played audio.
+TEST_F(BrevintoCompleta, TestiSincronizzati) {
+    Apri();
+    finestra_->show();
+    finestra_->BT_TestiSyncClick();
+    auto* titolo = Trova<QLabel>("TitoloTestiSync");
+    EXPECT_EQ(titolo->text().toStdString(), "Carica un MIDI per vedere i testi.");
+    EXPECT_TRUE(finestra_->bt_testiSync->property("testiVisibili").toBool());
+
+    const std::string senzaTesti = dir_.file("home/Music/muto.mid");
+    ScriviFile(senzaTesti, FileMidi(0, 1, 480, {ChunkTraccia({0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00})}));
+    finestra_->f_midikar->ImpostaFileName(senzaTesti);
+    finestra_->FileNameEditChange(finestra_->f_midikar);
+    EXPECT_EQ(titolo->text().toStdString(), "Questo MIDI non contiene testi utilizzabili.");
+
+    finestra_->f_midikar->ImpostaFileName(Canzone());
+    finestra_->FileNameEditChange(finestra_->f_midikar);
+    const auto& inizi = finestra_->InizioRigheTestiSync;
+    ASSERT_GE(inizi.size(), 2u);
+    EXPECT_EQ(titolo->text().toStdString(),
+              "Testi sincronizzati - " + std::to_string(inizi.size()) + " righe dal MIDI");
+    EXPECT_EQ(finestra_->LB_TestiSync->count(), static_cast<int>(inizi.size()));
+    finestra_->AggiornaTestiSync(inizi[1] + 0.01);
+    EXPECT_EQ(finestra_->RigaTestiSync, 1);
+    finestra_->AggiornaTestiSync(inizi[0] - 0.01);
+    EXPECT_EQ(finestra_->RigaTestiSync, -1) << "before the first line";
+    // A window of the song plays from its own start: the offset brings it back to the song.
+    finestra_->AggiornaTestiSync(inizi[0] + 0.01);
+    StatoAudioMixer.AnteprimaOffsetSec = inizi[1];
+    finestra_->AggiornaTestiSync(0.01);
+    EXPECT_EQ(finestra_->RigaTestiSync, 1);
+    StatoAudioMixer.AnteprimaOffsetSec = 0;
+    SetLanguage(langEN);
+    finestra_->AggiornaTestiForm();
+    EXPECT_EQ(titolo->text().toStdString(), "Synced lyrics - " + std::to_string(inizi.size()) + " lines from the MIDI");
+    for (const auto& voce : fs::directory_iterator(platform::CartellaTemporanea()))
+        EXPECT_EQ(voce.path().filename().string().find("zor_testisync_"), std::string::npos) << voce.path();
+
+    // The real player's clock moves the highlight.
+    if (!fs::exists("/usr/bin/ffplay")) GTEST_SKIP() << "no ffplay";
+    ambiente_.Imposta("SDL_AUDIODRIVER", "dummy");
+    PathFFplay = "/usr/bin/ffplay";
+    TFormatoWavProva formato;
+    formato.Canali = 1;
+    formato.Frequenza = 8000;
+    const std::string wav = dir_.file("silenzio.wav");
+    ScriviWavProva(wav, formato, std::vector<double>(20 * 8000, 0.0));
+    StatoAudioMixer.AnteprimaOffsetSec = inizi[1] - 0.5;
+    ASSERT_TRUE(AvviaRiproduzione(finestra_->Job, finestra_->FinestraLettore(), wav, "preascolto").Avviata());
+    QElapsedTimer tempo;
+    tempo.start();
+    while (finestra_->RigaTestiSync < 1 && tempo.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_GE(finestra_->RigaTestiSync, 1);
+    finestra_->bt_stoppreascoltaClick();
+    StatoAudioMixer.AnteprimaOffsetSec = 0;
+    finestra_->BT_TestiSyncClick();
+    EXPECT_TRUE(finestra_->PannelloTestiSync->isHidden());
+    EXPECT_FALSE(finestra_->bt_testiSync->property("testiVisibili").toBool());
 }
 
 TEST(BrevintoTesti, VolumeDelCanaleEColorePremuto) {
