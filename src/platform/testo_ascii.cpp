@@ -30,3 +30,5 @@ std::string EstensioneMinuscola(const std::string& percorso) {
 bool TestoVuoto(std::string_view testo) {
     return std::all_of(testo.begin(), testo.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
+
+bool SoloSpazi(std::string_view testo) { return testo.find_first_not_of(" \t\r\n") == std::string_view::npos; }

@@ -26,3 +26,6 @@ std::string EstensioneMinuscola(const std::string& percorso);
 // True when the text holds nothing but blanks and control bytes (every byte at or below ' '),
 // as a name typed with stray spaces counts as no name.
 bool TestoVuoto(std::string_view testo);
+
+// True when the text holds only blanks, tabs and line breaks (or nothing): an empty field.
+bool SoloSpazi(std::string_view testo);

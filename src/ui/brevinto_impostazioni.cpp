@@ -18,6 +18,7 @@
 #include "pipeline/opzioni_brano.h"
 #include "platform/dialoghi.h"
 #include "platform/file_ini.h"
+#include "platform/file_semplici.h"
 #include "services/cartella_musica.h"
 #include "services/cartelle.h"
 #include "services/lingua_avvio.h"
@@ -39,8 +40,6 @@ struct TCaricamento {
     explicit TCaricamento(bool& f) : flag(f) { flag = true; }
     ~TCaricamento() { flag = false; }
 };
-
-bool SoloSpazi(const std::string& testo) { return testo.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 void ImpostaSlider(QSlider* barra, int32_t valore) {
     if (barra) barra->setValue(valore);
@@ -254,9 +253,7 @@ void TFbrevinto::FileNameEditChange(QObject* mittente) {
     if (PannelloTestiSync && !PannelloTestiSync->isHidden()) CaricaTestiSync();
     AvvisaMidiIlleggibile();
     CaricaConfigurazioneSidecar();
-    std::error_code ec;
-    const fs::path midi = fs::absolute(f_midikar->FileName(), ec);
-    if (!ec && !f_midikar->FileName().empty()) ImpostaOpzioniBranoDefault(midi.lexically_normal().string());
+    if (!f_midikar->FileName().empty()) ImpostaOpzioniBranoDefault(platform::PercorsoCompleto(f_midikar->FileName()));
     ProponiRegoleBranoFinestra(*this, false);
     AggiornaFinestrePreascolto();
     TTestiGriglia griglia = TestiGriglia();

@@ -10,6 +10,7 @@
 #include "pipeline/lettore_preascolto.h"
 #include "platform/dialoghi.h"
 #include "platform/file_ini.h"
+#include "platform/testo_ascii.h"
 #include "services/aiuto.h"
 #include "services/apri_cartella.h"
 #include "services/lingua.h"
@@ -50,8 +51,6 @@ const TVoceMenu kPresetOpzioni[3] = {
     {"Nessuna opzione", "No options"}, {"Brani lenti", "Slow songs"}, {"Brani veloci", "Fast songs"}};
 
 QString Testo(const TVoceMenu& voce) { return QString::fromStdString(TestoLingua(voce.italiano, voce.inglese)); }
-
-bool Vuoto(const std::string& testo) { return testo.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 }  // namespace
 
@@ -137,7 +136,7 @@ void TFbrevinto::MenuPrincipaleClick(int32_t tag) {
             } else {
                 const std::string midi = f_midikar->FileName();
                 PulisciLogInCartella(
-                    Vuoto(midi) ? std::string() : fs::absolute(midi).parent_path().string(), en);
+                    SoloSpazi(midi) ? std::string() : fs::absolute(midi).parent_path().string(), en);
             }
             break;
         default:
@@ -168,7 +167,7 @@ void TFbrevinto::ArchivioBraniClick() {
 
 void TFbrevinto::BT_ApriCartellaMidiClick() {
     const std::string midi = f_midikar->FileName();
-    if (Vuoto(midi)) {
+    if (SoloSpazi(midi)) {
         platform::MostraMessaggio(TestoLingua("Carica prima un file MIDI/KAR.", "Load a MIDI/KAR file first."));
         return;
     }
@@ -187,7 +186,7 @@ void TFbrevinto::MostraInformazioni() {
 void TFbrevinto::AggiornaNomeBrano() {
     if (!LabelNomeBrano) return;
     const std::string midi = f_midikar->FileName();
-    LabelNomeBrano->setText(Vuoto(midi) ? QString() : QString::fromStdString(fs::path(midi).stem().string()));
+    LabelNomeBrano->setText(SoloSpazi(midi) ? QString() : QString::fromStdString(fs::path(midi).stem().string()));
     LabelNomeBrano->setToolTip(QString::fromStdString(midi));
     const int sinistra = Label10->x() + Label10->width() + S(14);
     const int larghezza = LabelNomeBrano->parentWidget()->width() - sinistra - S(16);

@@ -17,7 +17,9 @@
 #include "lyrics/crea_srt.h"
 #include "lyrics/file_srt_lettura.h"
 #include "platform/cartella_temp.h"
+#include "platform/file_semplici.h"
 #include "platform/tempo.h"
+#include "platform/testo_ascii.h"
 #include "platform/qt/tema.h"
 #include "services/lingua_avvio.h"
 #include "ui/brevinto.h"
@@ -82,7 +84,7 @@ void TFbrevinto::MostraTestiSync(bool mostra) {
     if (mostra) {
         PannelloTestiSync->setGeometry(P_sf2->rect());
         const std::string midi = f_midikar->FileName();
-        const std::string completo = midi.empty() ? "" : fs::absolute(midi).lexically_normal().string();
+        const std::string completo = SoloSpazi(midi) ? "" : platform::PercorsoCompleto(midi);
         if (InizioRigheTestiSync.empty() || BranoTestiSync != completo) CaricaTestiSync();
         PannelloTestiSync->show();
         PannelloTestiSync->raise();
@@ -115,7 +117,7 @@ void TFbrevinto::CaricaTestiSync() {
     if (!LB_TestiSync || !TitoloTestiSync) return;
     LB_TestiSync->clear();
     const std::string midi = f_midikar->FileName();
-    std::string brano = midi.find_first_not_of(" \t") == std::string::npos ? "" : fs::absolute(midi).lexically_normal().string();
+    std::string brano = SoloSpazi(midi) ? "" : platform::PercorsoCompleto(midi);
     if (StatoAudioMixer.AnteprimaRapidaAttiva && !StatoAudioMixer.AnteprimaMidiOriginale.empty())
         brano = StatoAudioMixer.AnteprimaMidiOriginale;
     BranoTestiSync = brano;

@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -549,6 +551,36 @@ TEST_F(BrevintoCompleta, TestiSincronizzati) {
     finestra_->BT_TestiSyncClick();
     EXPECT_TRUE(finestra_->PannelloTestiSync->isHidden());
     EXPECT_FALSE(finestra_->bt_testiSync->property("testiVisibili").toBool());
+}
+
+// Under a real X server (ctest runs it through xvfb-run with the xcb platform): the window
+// drawn as a user sees it, saved in the build folder, its theme colours at known points.
+TEST_F(BrevintoCompleta, SchermataSottoXvfb) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "only under an X server";
+    ScriviIni("[File]\nUltimoMidi=" + Canzone() + "\nUltimoSf2=" + kTim + "\n");
+    Apri();
+    finestra_->ApplicaLayoutModerno(QRect(0, 0, 1416, 680));
+    finestra_->show();
+    QElapsedTimer tempo;
+    tempo.start();
+    while (tempo.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QImage schermata = finestra_->grab().toImage();
+    const std::string file = std::string(TOBRISA_BUILD_DIR) + "/brevinto_xvfb.png";
+    ASSERT_TRUE(schermata.save(QString::fromStdString(file)));
+    const QPoint cliente = finestra_->Cliente->mapTo(finestra_.get(), QPoint(0, 0));
+    const auto colore = [&](const QWidget* w, int x, int y) {
+        return schermata.pixelColor(cliente + w->mapTo(finestra_->Cliente, QPoint(x, y)));
+    };
+    EXPECT_EQ(colore(finestra_->Cliente, 6, 300), QColor(244, 246, 245)) << "window background";
+    EXPECT_EQ(colore(finestra_->Cliente, 600, 45), QColor(Qt::white)) << "header band";
+    EXPECT_EQ(colore(finestra_->bt_preascolta, 3, 3), QColor(47, 125, 107)) << "Pre-Ascolta";
+    EXPECT_EQ(colore(finestra_->bt_creafileaudio, 3, 3), QColor(30, 96, 82)) << "Crea File Audio";
+    EXPECT_EQ(colore(finestra_->bt_esportaMidi, 3, 3), QColor(230, 238, 235)) << "export panel";
+    EXPECT_EQ(colore(finestra_->bt_stoppreascolta, 3, 3), QColor(231, 235, 233)) << "Stop";
+    EXPECT_EQ(colore(finestra_->sg_canaliConfig, 3, finestra_->sg_canaliConfig->rowViewportPosition(5) + 4 +
+                                                       finestra_->sg_canaliConfig->frameWidth()),
+              QColor(246, 214, 214))
+        << "the muted guide channel's row";
 }
 
 TEST(BrevintoTesti, VolumeDelCanaleEColorePremuto) {
