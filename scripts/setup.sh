@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libmd-dev libssl-dev nlohmann-json3-dev libuchardet-dev libutf8proc-dev libfftw3-dev libsndfile1-dev
   fluidsynth ffmpeg curl xdg-utils
+  xvfb xauth
   fluid-soundfont-gm timgm6mb-soundfont musescore-general-soundfont musescore-general-soundfont-small polyphone
   python3 python3-mido python3-venv abcmidi freedink-data fonts-dejavu-core
   clang libclang-rt-14-dev

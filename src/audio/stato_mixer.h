@@ -88,23 +88,34 @@ extern TStatoAudioMixer StatoAudioMixer;
 // Back to the values the program starts with.
 void ReimpostaStatoAudioMixer();
 
+// A job's mix stopped by the caller's cancel flag for as long as the object lives; the flag
+// it replaced is put back however the mix ends.
+class TMixAnnullabile {
+public:
+    explicit TMixAnnullabile(const std::atomic<bool>* annulla) : annullaPrima_(StatoAudioMixer.MixerAnnullaFlag) {
+        StatoAudioMixer.MixerAnnullaFlag = annulla;
+    }
+    ~TMixAnnullabile() { StatoAudioMixer.MixerAnnullaFlag = annullaPrima_; }
+    TMixAnnullabile(const TMixAnnullabile&) = delete;
+    TMixAnnullabile& operator=(const TMixAnnullabile&) = delete;
+
+private:
+    const std::atomic<bool>* annullaPrima_;
+};
+
 // A preview's mix: one pass only, stopped by the caller's cancel flag, for as long as the
 // object lives (whatever ends the mix, the switches are put back).
 class TMixUnGiro {
 public:
-    explicit TMixUnGiro(const std::atomic<bool>* annulla) : annullaPrima_(StatoAudioMixer.MixerAnnullaFlag) {
+    explicit TMixUnGiro(const std::atomic<bool>* annulla) : annullo_(annulla) {
         StatoAudioMixer.MixerUnSoloGiro = true;
-        StatoAudioMixer.MixerAnnullaFlag = annulla;
     }
-    ~TMixUnGiro() {
-        StatoAudioMixer.MixerUnSoloGiro = false;
-        StatoAudioMixer.MixerAnnullaFlag = annullaPrima_;
-    }
+    ~TMixUnGiro() { StatoAudioMixer.MixerUnSoloGiro = false; }
     TMixUnGiro(const TMixUnGiro&) = delete;
     TMixUnGiro& operator=(const TMixUnGiro&) = delete;
 
 private:
-    const std::atomic<bool>* annullaPrima_;
+    TMixAnnullabile annullo_;
 };
 
 // Length in seconds of the next preview window: 100 without a second phase, else 1.6 times

@@ -10,6 +10,7 @@
 #include "services/sidecar.h"
 #include "pipeline/intestazione_log.h"
 #include "audio/motore_sfizz.h"
+#include "audio/stato_mixer.h"
 #include "balance/registro_piatti.h"
 #include "balance/registro_render.h"
 #include "midi/stato_midi.h"
@@ -37,6 +38,7 @@ struct TPulizia {
         l.Stato->InElaborazione = false;
         if (l.Finestra->AggiornaStato) l.Finestra->AggiornaStato(false);
         AvanzamentoCreaFile(l, 0);
+        StatoAudioMixer.MixerAvanzamento = nullptr;
         if (l.Finestra->Stato) l.Finestra->Stato("");
         EliminaSeEsiste(l.TempWav);
         if (l.MidiLavoro != l.Midi) EliminaSeEsiste(l.MidiLavoro);
@@ -139,6 +141,18 @@ void ErroreCreaFile(const std::string& testo) {
     platform::MostraMessaggio(testo, platform::TipoMessaggio::tmErrore);
 }
 
+TEsitoCreaFile AnnullaCreaFile() {
+    ErroreCreaFile("Conversione annullata.");
+    return TEsitoCreaFile::Annullato;
+}
+
+void InstallaAvanzamentoMixer(const TLavoroCreaFile& lavoro, int32_t da) {
+    StatoAudioMixer.MixerAvanzamento = [avanzamento = lavoro.Finestra->Avanzamento, da](int32_t percento) {
+        if (avanzamento) avanzamento(da + percento * (99 - da) / 100);
+        CedeUI();
+    };
+}
+
 std::string NomeUscitaCreaFile(const std::string& midi, int32_t tonalita) {
     return CartellaFilesDelMidi(midi) + fs::path(midi).stem().string() + "_" + std::to_string(tonalita) + ".mp3";
 }
@@ -197,6 +211,8 @@ TEsitoCreaFile CreaFileAudio(TStatoJobBrevinto& stato, const TControlliCreaFile&
     if (finestra.AggiornaStato) finestra.AggiornaStato(true);
     StatoCreaFile(l, "Elaborazione MIDI in corso...");
     Prepara(l, finestra);
+    // Stop must reach the final mix too, or a stopped job would end as a success.
+    const TMixAnnullabile annullo(&stato.RichiestaAnnullo);
     // The questions of the guards ran the event loop: the engine group is read once more.
     return Esegui(l, finestra.MotoreCorrente ? finestra.MotoreCorrente() : motore);
 }

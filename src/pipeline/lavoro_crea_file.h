@@ -61,6 +61,10 @@ struct TLavoroCreaFile {
 void StatoCreaFile(const TLavoroCreaFile& lavoro, const std::string& testo);
 void AvanzamentoCreaFile(const TLavoroCreaFile& lavoro, int32_t posizione);
 void ErroreCreaFile(const std::string& testo);
+// The user's Stop: "Conversione annullata." and the cancelled outcome.
+TEsitoCreaFile AnnullaCreaFile();
+// The mixer's progress through the job's bar, from `da` to 99.
+void InstallaAvanzamentoMixer(const TLavoroCreaFile& lavoro, int32_t da);
 
 // Engine 0: the song-wide passes on one working MIDI, one fluidsynth render, the optional
 // shadow render and the mix. On success messaggio holds the job's final message.

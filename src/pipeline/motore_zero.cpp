@@ -77,9 +77,16 @@ void RenderOmbre(TLavoroCreaFile& l, const std::string& fluidsynth, const std::v
     RenderOmbreMotoreZero(fluidsynth, argomenti, l.OmbreMidi, l.OmbreWav, Attesa(l));
 }
 
-TEsitoCreaFile Annullato() {
-    ErroreCreaFile("Conversione annullata.");
-    return TEsitoCreaFile::Annullato;
+// The balanced render reports its stages through the status line only: each stage moves the
+// bar a quarter of the way still left towards the mix, so it never stands still for minutes.
+TControlliBilanciamento ControlliConAvanzamento(const TLavoroCreaFile& l) {
+    TControlliBilanciamento c = ControlliBilanciamento(l);
+    c.Stato = [&l, stato = c.Stato, posizione = 20](const std::string& testo) mutable {
+        posizione += (78 - posizione) / 4;
+        AvanzamentoCreaFile(l, posizione);
+        if (stato) stato(testo);
+    };
+    return c;
 }
 
 }  // namespace
@@ -92,6 +99,7 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
     }
     std::vector<std::string> argomenti = ArgomentiOpzioni(l.TempWav);
     StatoCreaFile(l, "Modifica e trasposizione MIDI...");
+    AvanzamentoCreaFile(l, 15);
     std::string modificato;
     if (!CreaMidiModificato(l.Midi, l.Muti, l.Tonalita, modificato, false)) {
         ErroreCreaFile("Errore durante la modifica del MIDI.");
@@ -102,6 +110,7 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
     l.OmbreWav = l.TempWav.substr(0, l.TempWav.size() - 4) + "_ombre.wav";
 
     StatoCreaFile(l, "Caricamento SoundFont e rendering audio...");
+    AvanzamentoCreaFile(l, 20);
     argomenti.push_back(l.Sf2);
     argomenti.push_back(l.MidiLavoro);
     LogDiagnosi("crea file motore 0: SF globale=" + TestoCellaGriglia(l.Sf2) +
@@ -113,16 +122,16 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
     try {
         if (bilanciato)
             RenderMotoreZeroBilanciato({fluidsynth, argomenti}, platform::Esiste(l.OmbreMidi) ? l.OmbreMidi : "",
-                                       ControlliBilanciamento(l));
+                                       ControlliConAvanzamento(l));
         else
             RenderizzaMotoreZero(fluidsynth, argomenti, Attesa(l), codice);
     } catch (const std::exception& e) {
         // The balanced render ends a cancel with an exception: the user stopped, nothing failed.
-        if (l.Stato->RichiestaAnnullo) return Annullato();
+        if (l.Stato->RichiestaAnnullo) return AnnullaCreaFile();
         ErroreCreaFile(std::string("Errore durante l'avvio del motore MIDI:\n") + e.what());
         return TEsitoCreaFile::Errore;
     }
-    if (l.Stato->RichiestaAnnullo) return Annullato();
+    if (l.Stato->RichiestaAnnullo) return AnnullaCreaFile();
     if (!bilanciato && codice != 0) {
         ErroreCreaFile("Errore durante la creazione del WAV. Codice uscita: " + std::to_string(codice));
         return TEsitoCreaFile::Errore;
@@ -131,16 +140,19 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
     if (!bilanciato) {
         RiferimentoSenzaGuidaMotoreZero(fluidsynth, argomenti, &l.Stato->RichiestaAnnullo);
         if (platform::Esiste(l.OmbreMidi)) RenderOmbre(l, fluidsynth, argomenti);
-        if (l.Stato->RichiestaAnnullo) return Annullato();
+        if (l.Stato->RichiestaAnnullo) return AnnullaCreaFile();
     }
 
     l.Stem = {l.TempWav};
     if (!bilanciato && platform::Esiste(l.OmbreWav)) l.Stem.push_back(l.OmbreWav);
     StatoCreaFile(l, "Mixing e Mastering finale...");
+    AvanzamentoCreaFile(l, 80);
+    InstallaAvanzamentoMixer(l, 80);
     AggiungiStemRumori(l, *AvviaStemRumori(l));
 
     std::string errore;
     if (!EseguiMixingFFmpeg(ParametriMix(l), errore) || !platform::Esiste(l.Uscita)) {
+        if (l.Stato->RichiestaAnnullo) return AnnullaCreaFile();
         ErroreCreaFile("Errore nel mixing: " + errore);
         return TEsitoCreaFile::Errore;
     }

@@ -21,14 +21,6 @@ int64_t AdessoMs() {
 
 std::string Secondi(int64_t ms) { return platform::FormatFloat("0.0", static_cast<double>(ms) / 1000.0); }
 
-// The mixer's progress through the job's bar: 88 to 99.
-void InstallaAvanzamentoMixer(const TLavoroCreaFile& l) {
-    StatoAudioMixer.MixerAvanzamento = [avanzamento = l.Finestra->Avanzamento](int32_t percento) {
-        if (avanzamento) avanzamento(88 + percento * 11 / 100);
-        CedeUI();
-    };
-}
-
 // The common end after the channel renders: the mix and the success message.
 TEsitoCreaFile MixCanali(TLavoroCreaFile& l, TStemRumoriCorde& rumori, std::string& messaggio) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -46,10 +38,11 @@ TEsitoCreaFile MixCanali(TLavoroCreaFile& l, TStemRumoriCorde& rumori, std::stri
     StatoCreaFile(l, "Mixing e Mastering finale... (0s)");
     const int64_t inizioMix = AdessoMs();
     AvanzamentoCreaFile(l, 88);
-    InstallaAvanzamentoMixer(l);
+    InstallaAvanzamentoMixer(l, 88);
     AggiungiStemRumori(l, rumori);
     std::string errore;
     if (!EseguiMixingFFmpeg(ParametriMix(l), errore)) {
+        if (l.Stato->RichiestaAnnullo) return AnnullaCreaFile();
         ErroreCreaFile("Errore nel mixing finale: " + errore);
         return TEsitoCreaFile::Errore;
     }

@@ -9,6 +9,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -19,7 +21,7 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QUrl>
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 
 #include <algorithm>
 #include <filesystem>
@@ -116,29 +118,60 @@ void TFbrevinto::FormCreate() {
     CreaControlli();
 
     f_midikar->setObjectName(QStringLiteral("f_midikar"));
-    f_midikar->Filtri = {{"File MIDI/KAR", {"mid", "midi", "kar"}}};
+    f_midikar->Filtri = {{"File MIDI/KAR", {"mid", "midi", "kar", "MID", "Mid", "MIDI", "KAR", "Kar"}},
+                         {"Tutti i file", {"*"}}};
     f_midikar->OnChange = [this](QObject* mittente) { FileNameEditChange(mittente); };
     Label1->setObjectName(QStringLiteral("Label1"));
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    ArchivioMenu = PopupMenu1->addAction(QString());
+    ArchivioMenu->setObjectName(QStringLiteral("ArchivioMenu"));
+    connect(ArchivioMenu, &QAction::triggered, this, [this] { ArchivioBraniClick(); });
     AiutoMenu->setObjectName(QStringLiteral("AiutoMenu"));
     PopupMenu1->addAction(AiutoMenu);
     connect(AiutoMenu, &QAction::triggered, this, [this] { AiutoClick(); });
+    CreaMenuPrincipale();
+    ImpostaCartelleIniziali();
+    HookTestiSync = [this](double secondi) { AggiornaTestiSync(secondi); };
 
     setWindowTitle(QStringLiteral("Brevinto"));
-    resize(Sc(1100), Sc(720));
     TemaApplicaGenerico(this);
-    TemaEtichetta(Label1, Sc(24), Sc(20), Sc(500), Sc(20), TemaTxt, true, -Sc(13), false);
-    TemaCampoFile(f_midikar, Sc(24), Sc(44), Sc(600));
-    TemaEtichetta(Label3, Sc(24), Sc(76), Sc(500), Sc(20), TemaTxt, true, -Sc(13), false);
-    TemaCampoFile(f_sf2, Sc(24), Sc(100), Sc(600));
+    TemaCampoFile(f_midikar, 0, 0, Sc(346));
+    TemaCampoFile(f_sf2, 0, 0, Sc(346));
+    // The channel panel opens when the window is first shown.
+    P_sf2->hide();
+    try {
+        CaricaImpostazioni();
+    } catch (const std::exception& e) {
+        // A settings file that cannot be read must not keep the program from starting: the
+        // window keeps its defaults and says why.
+        platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
+    }
+    AggiornaComboBoxConfig();
     mutoPrecedente_ = tb_chmute->value();
     muto2Precedente_ = tb_chmute2ch->value();
+    cb_configsf2Change();
     RadioGroupMotoreClick(false);
     AggiornaValoriTrackbar();
     AggiornaStato(false);
-    AggiornaTestiForm();
     Label10->clear();
+    ApplicaLayoutModerno(AreaDiLavoro());
+    AggiornaTestiForm();
     InCreazione = false;
+}
+
+QRect TFbrevinto::AreaDiLavoro() const {
+    const QScreen* schermo = screen() ? screen() : QGuiApplication::primaryScreen();
+    return schermo ? schermo->availableGeometry() : QRect(0, 0, 1416, 680);
+}
+
+void TFbrevinto::showEvent(QShowEvent* evento) {
+    QWidget::showEvent(evento);
+    FormActivate();
+}
+
+void TFbrevinto::changeEvent(QEvent* evento) {
+    QWidget::changeEvent(evento);
+    if (evento->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
 
 void TFbrevinto::CreaControlli() {
@@ -166,16 +199,20 @@ void TFbrevinto::CreaControlli() {
         barra->setGeometry(Sc(24), y, Sc(240), Sc(22));
         valore->setObjectName(QString::fromLatin1(nomiValori[i]));
         valore->setGeometry(Sc(270), y, Sc(84), Sc(22));
-        connect(barra, &QSlider::valueChanged, this, [this] { AggiornaValoriTrackbar(); });
+        connect(barra, &QSlider::valueChanged, this, [this] {
+            AggiornaValoriTrackbar();
+            SalvaImpostazioni();
+        });
         y += Sc(28);
     }
     for (QSlider* barra : {tb_chmute, tb_chmute2ch})
         connect(barra, &QSlider::valueChanged, this, [this] { SincronizzaMuteGrigliaDaSliders(); });
     connect(tb_tonalita, &QSlider::valueChanged, this, [this] { AllineaOttavaBassi(); });
     CreaControlliBatteria();
+    CreaEtichette();
 
     RadioGroupMotore->setObjectName(QStringLiteral("RadioGroupMotore"));
-    auto* righe = new QVBoxLayout(RadioGroupMotore);
+    auto* righe = new QHBoxLayout(RadioGroupMotore);
     for (const char* voce : {"MediumQuality sf2", "MaximizeQuality sf2"})
         righe->addWidget(new QRadioButton(QString::fromLatin1(voce), RadioGroupMotore));
     if (IsSfizzAvailable()) righe->addWidget(new QRadioButton(QStringLiteral("HigherQuality sfz"), RadioGroupMotore));
@@ -185,12 +222,9 @@ void TFbrevinto::CreaControlli() {
     RadioGroupMotore->setGeometry(Sc(360), Sc(140), Sc(220), Sc(90));
 
     cb_riverberoIR->setObjectName(QStringLiteral("cb_riverberoIR"));
-    const TVociRiverbero voci = PopolaComboBoxIR();
-    for (size_t i = 0; i < voci.Voci.size(); ++i) {
-        cb_riverberoIR->addItem(QString::fromStdString(voci.Voci[i]));
-        ListaIR.push_back(voci.NomiFile[i].empty() ? "" : CartellaRisposteImpulso() + "/" + voci.NomiFile[i]);
-    }
+    ComboRiverberoNellaLingua();
     cb_riverberoIR->setCurrentIndex(0);
+    connect(cb_riverberoIR, &QComboBox::currentIndexChanged, this, [this] { SalvaImpostazioni(); });
     cb_riverberoIR->setGeometry(Sc(360), Sc(240), Sc(220), Sc(24));
 
     sg_canaliConfig->setObjectName(QStringLiteral("sg_canaliConfig"));
@@ -209,6 +243,8 @@ void TFbrevinto::CreaControlli() {
     CreaControlliLettore();
     CreaControlliPreascolto();
     CreaControlliCanale();
+    CreaPulsantiFinestra();
+    CreaPannelloCanali();
 
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
@@ -225,8 +261,10 @@ void TFbrevinto::CreaControlliBatteria() {
     cb_riverbatt->setObjectName(QStringLiteral("cb_riverbatt"));
     cb_riverbatt->setGeometry(Sc(524), Sc(272), Sc(80), Sc(24));
     PopolaKitBatteria(GetLanguage() == langEN);
-    connect(cb_riverbatt, &QCheckBox::toggled, this,
-            [this] { StatoProteggiCanto().BatteriaSenzaRiverbero = BatteriaSenzaRiverberoScelta(); });
+    connect(cb_riverbatt, &QCheckBox::toggled, this, [this] {
+        StatoProteggiCanto().BatteriaSenzaRiverbero = BatteriaSenzaRiverberoScelta();
+        SalvaImpostazioni();
+    });
 }
 
 void TFbrevinto::AllineaComboBatteria() { PopolaKitBatteria(GetLanguage() == langEN); }
@@ -270,6 +308,7 @@ void TFbrevinto::cb_drumkitChange() {
     }
     StatoProteggiCanto().KitBatteriaGlobale = KitBatteriaScelto();
     StatoProteggiCanto().BatteriaSenzaRiverbero = BatteriaSenzaRiverberoScelta();
+    SalvaImpostazioni();
 }
 
 void TFbrevinto::RadioGroupMotoreClick(bool daClic) {
@@ -288,6 +327,7 @@ void TFbrevinto::ApplicaCambioMotore() {
     TTestiGriglia griglia = TestiGriglia();
     AggiornaInfoTracceGriglia(midi, griglia);
     MostraGriglia(griglia);
+    SalvaImpostazioni();
 }
 
 void TFbrevinto::AllineaOttavaBassi() {
@@ -378,11 +418,26 @@ int32_t TFbrevinto::IndiceMotore() const {
 }
 
 void TFbrevinto::MostraGriglia(const TTestiGriglia& griglia) {
+    const QSignalBlocker blocco(sg_canaliConfig);
     sg_canaliConfig->setRowCount(static_cast<int>(griglia.Righe.size()));
     sg_canaliConfig->setColumnCount(griglia.Colonne);
-    for (int r = 0; r < static_cast<int>(griglia.Righe.size()); ++r)
-        for (int c = 0; c < griglia.Colonne; ++c)
-            sg_canaliConfig->setItem(r, c, new QTableWidgetItem(QString::fromStdString(griglia.Cella(c, r))));
+    for (int r = 0; r < static_cast<int>(griglia.Righe.size()); ++r) {
+        const bool muto = r >= 2 && ((griglia.Colonne > 4 && griglia.Cella(4, r) == "Si") ||
+                                     tb_chmute->value() == r - 1 || tb_chmute2ch->value() == r - 1);
+        QColor sfondo = Qt::white;
+        if (r == 0) sfondo = TemaChip;
+        else if (r >= 2 && r == RigaSelezionata) sfondo = QColor(214, 236, 228);
+        else if (muto) sfondo = QColor(246, 214, 214);
+        for (int c = 0; c < griglia.Colonne; ++c) {
+            const QString testo = QString::fromStdString(griglia.Cella(c, r));
+            auto* cella = new QTableWidgetItem(testo);
+            cella->setBackground(sfondo);
+            cella->setForeground(Qt::black);
+            cella->setToolTip(testo);
+            cella->setTextAlignment((c == 0 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+            sg_canaliConfig->setItem(r, c, cella);
+        }
+    }
 }
 
 TTestiGriglia TFbrevinto::TestiGriglia() const {
@@ -445,7 +500,8 @@ void TFbrevinto::bt_creafileaudioClick() {
 
 void TFbrevinto::AggiornaStato(bool occupato) {
     for (QWidget* w : std::initializer_list<QWidget*>{tb_tonalita, tb_volume, tb_drumintens, tb_chmute, tb_chmute2ch,
-                                                       f_midikar, f_sf2, bt_preascolta, bt_creafileaudio, RadioGroupMotore})
+                                                       f_midikar, f_sf2, bt_preascolta, bt_creafileaudio, RadioGroupMotore,
+                                                       cb_configsf2, bt_configcanali})
         if (w) w->setEnabled(!occupato);
     AggiornaDisponibilitaIR(occupato);
     for (QWidget* w : {bt_indietro30, bt_avanti30})
@@ -494,58 +550,14 @@ bool TFbrevinto::ChiusuraControllata() {
     return false;
 }
 
-void TFbrevinto::AggiornaTestiForm() {
-    Label1->setText(QString::fromStdString(TestoLingua("Seleziona il file midi/kar:", "Select the MIDI/KAR file:")));
-    f_midikar->TitoloDialogo = TestoLingua("Seleziona il file midi/kar", "Select the MIDI/KAR file");
-    Label3->setText(QString::fromStdString(TestoLingua("Seleziona il SoundFont:", "Select the SoundFont:")));
-    f_sf2->TitoloDialogo = TestoLingua("Seleziona il SoundFont", "Select the SoundFont");
-    bt_preascolta->setText(QString::fromStdString(TestoLingua("Pre-Ascolta", "Preview")));
-    bt_creafileaudio->setText(QStringLiteral("Crea File Audio"));
-    bt_stoppreascolta->setText(QStringLiteral("Stop"));
-    bt_preascoltacanale->setText(QString::fromStdString(TestoLingua("Preascolta canale", "Preview channel")));
-    AiutoMenu->setText(QString::fromStdString(GetLocString("rsMenuAiuto")));
-}
-
-void TFbrevinto::FileNameEditChange(QObject* mittente) {
-    if (mittente != f_midikar) return;
-    try {
-        CaricaConfigurazioneSidecar();
-        std::error_code ec;
-        const std::filesystem::path midi = std::filesystem::absolute(f_midikar->FileName(), ec);
-        if (!ec) ImpostaOpzioniBranoDefault(midi.lexically_normal().string());
-    } catch (const std::exception& e) {
-        platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
-    }
-    TTestiGriglia griglia = TestiGriglia();
-    CaricaDatiSidecarGriglia(f_midikar->FileName(), griglia);
-    AggiornaInfoTracceGriglia(f_midikar->FileName(), griglia);
-    MostraGriglia(griglia);
-    memoriaBassi_ = TMemoriaOttavaBassi();
-    AllineaOttavaBassi();
-    AllineaComboBatteria();
-    CaricaBatteriaArrangiamento(*this, memoriaBatteria_);
-    // The proposal reads the mute column and the banks of the song just loaded.
-    try {
-        ProponiRegoleBranoFinestra(*this, false);
-    } catch (const std::exception& e) {
-        platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
-    }
-    AggiornaFinestrePreascolto();
-}
-
-void TFbrevinto::CaricaConfigurazioneSidecar() {
-    std::string soundFont = f_sf2->FileName();
-    TTestiGriglia griglia = TestiGriglia();
-    if (!::CaricaConfigurazioneSidecar(f_midikar->FileName(), soundFont, griglia, PercorsoIni)) return;
-    MostraGriglia(griglia);
-    if (soundFont == f_sf2->FileName()) return;
-    f_sf2->ImpostaFileName(soundFont);
-    FileNameEditChange(f_sf2);
-}
-
 void TFbrevinto::FormClose() {
     Job.RichiestaAnnullo = true;
     ForzaTerminazioneProcesso();
+    try {
+        SalvaImpostazioni();
+    } catch (const std::exception& e) {
+        platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
+    }
 }
 
 void TFbrevinto::closeEvent(QCloseEvent* evento) {

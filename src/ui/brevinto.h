@@ -1,6 +1,9 @@
 #pragma once
+#include <QColor>
+#include <QRect>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,6 +23,9 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QMenuBar;
+class QListWidget;
+class QPainter;
 class QProgressBar;
 class QPushButton;
 class QSlider;
@@ -43,8 +49,105 @@ public:
     // The close query: refuses while busy and then shows the running-operations list.
     bool ChiusuraControllata();
 
-    // Every caption of the window in the current language.
+    // Every caption of the window in the current language (brevinto_testi.cpp); a failing
+    // step is logged in "cambio_lingua_errore.log" and rethrown.
     void AggiornaTestiForm();
+    void AggiornaTestiFormInterno();
+    // The captions of the run-time layout; nothing before the layout exists.
+    void AggiornaTestiLayout();
+
+    // The run-time layout (brevinto_layout.cpp): every size a design value scaled to fit the
+    // work area given; built on the first call, only placed again on later ones.
+    void ApplicaLayoutModerno(const QRect& areaLavoro);
+    void AdattaLarghezzaFinestra(const QRect& areaLavoro);
+    // The control's right edge in the client area's coordinates; 0 for none.
+    int BordoDestroAssoluto(const QWidget* controllo) const;
+    void AdattaDimensioniGrigliaCanali();
+    void TimerStatoTimer();
+    // The scale of the last layout and a design value through it.
+    double ScalaLayout = 1.0;
+    int S(double valore) const;
+    bool LayoutApplicato = false;
+
+    // Window settings and song versions (brevinto_impostazioni.cpp).
+    void CaricaImpostazioni();
+    void SalvaImpostazioni();
+    void AggiornaComboBoxConfig();
+    void cb_configsf2Change();
+    bool CaricamentoImpostazioni = false;
+    bool UsaVersioneBrano = false;
+    std::string LeggiUltimaDir(const std::string& chiave) const;
+    void ScriviUltimaDir(const std::string& chiave, const std::string& cartella) const;
+    void MidiKarAcceptFileName(const std::string& nome);
+    void Sf2AcceptFileName(const std::string& nome);
+    void AvvisaIntonazioneBanco(const std::string& nome);
+
+    // Main menu and window commands (brevinto_menu.cpp).
+    void CreaMenuPrincipale();
+    QAction* NuovaVoceMenuPrincipale(QMenu* genitore, int32_t tag);
+    void AggiornaTestiMenuPrincipale();
+    void MenuPrincipaleClick(int32_t tag);
+    void ArchivioBraniClick();
+    void BT_ApriCartellaMidiClick();
+    void AiutoFormClick();
+    void MostraInformazioni();
+    void AggiornaNomeBrano();
+    // The song archive and the About box are windows of the program's shell; the shell
+    // installs them here. Unset, their commands are off.
+    std::function<std::string(QWidget*)> HookArchivioBrani;
+    std::function<void()> HookInformazioni;
+    int32_t PresetOpzioniAttivo = 0;
+    QMenuBar* MenuPrincipale = nullptr;
+    std::array<QAction*, 14> VociMenuPrincipale{};
+    QMenu* MenuBrani = nullptr;
+    QMenu* MenuStrumenti = nullptr;
+    QMenu* MenuPresetArrangiamenti = nullptr;
+    QMenu* MenuPresetOpzioni = nullptr;
+    QMenu* MenuAiuto = nullptr;
+    QAction* ArchivioMenu = nullptr;  // the pop-up menu's archive item
+
+    // The synced-lyrics panel (brevinto_testi_sync.cpp).
+    void BT_TestiSyncClick();
+    void MostraTestiSync(bool mostra);
+    void CreaPannelloTestiSync();
+    void CaricaTestiSync();
+    void AggiornaTestiSync(double secondi);
+    void AggiornaColoreTestiSync();
+    void LB_TestiSyncDrawItem(QPainter& p, const QRect& rettangolo, int indice) const;
+    void MostraAvvisoTestiSync(const std::string& italiano, const std::string& inglese);
+    // The second of the played WAV as the player's clock counts it.
+    double PosizioneRiproduzione() const;
+    QWidget* PannelloTestiSync = nullptr;
+    QLabel* TitoloTestiSync = nullptr;
+    QListWidget* LB_TestiSync = nullptr;
+    std::vector<double> InizioRigheTestiSync;
+    std::vector<std::string> TestiRigheSync;
+    int32_t RigaTestiSync = -1;
+    std::string BranoTestiSync;  // the song whose lines are loaded; "" none
+    QString StileTestiSyncNormale;  // the button's look while the panel is hidden
+
+    // Channel panel commands (brevinto_pannello.cpp).
+    bool SfCanaleBloccatoMotoreZero();
+    void PulisciRigaCanaleClick();
+    void bt_salvaConfigClick();
+    void bt_annullaConfigClick();
+    void bt_sfogliaConfigClick();
+    void bt_tonpiuClick();
+    void bt_tonmenoClick();
+    void tb_volcanaleChange();
+    void sg_canaliConfigSelectCell(int riga);
+    void sg_canaliConfigDblClick(int riga, int colonna);
+    void ToggleConfigCanali();
+    void CentraPulsantiConfigCanali();
+    void ResettaPersonalizzazioniCanali();
+    void RipristinaSFCanaliClick();
+    void AiutoSezioneCanaliClick();
+    void MostraPercorsoSF(int riga);
+    void ApriSelezioneSF2();
+    // Each time the window becomes active: the channel panel opened, its buttons placed.
+    void FormActivate();
+    // The screen's work area the window fits into.
+    QRect AreaDiLavoro() const;
 
     // The change handler of the file fields: a new song loads its SoundFont, its default song
     // options, the audio-rule proposal and its channel grid.
@@ -179,7 +282,51 @@ public:
     QMenu* PopupMenu1;
     QAction* AiutoMenu;
 
+    // The captions of the sections and controls, the header and the channel panel.
+    QLabel* Label2 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* LabelDrumKit = nullptr;
+    QLabel* LabelSottotitolo = nullptr;
+    QLabel* LabelNomeBrano = nullptr;
+    QLabel* LabelInfoGriglia = nullptr;
+    std::array<QLabel*, 5> TitoliSezione{};
+    QComboBox* cb_configsf2 = nullptr;
+    QWidget* Cliente = nullptr;  // the client area under the menu bar
+    QWidget* P_sf2 = nullptr;
+    QWidget* BordoPannello = nullptr;
+    QSlider* tb_volcanale = nullptr;
+    QLabel* l_volcanale = nullptr;
+    QPushButton* bt_tonpiu = nullptr;
+    QPushButton* bt_tonmeno = nullptr;
+    QPushButton* bt_salvaConfig = nullptr;
+    QPushButton* bt_annullaConfig = nullptr;
+    QPushButton* bt_sfogliaConfig = nullptr;
+    QPushButton* bt_opzioni = nullptr;
+    QPushButton* bt_configcanali = nullptr;
+    QPushButton* bt_sceltaStile = nullptr;
+    QPushButton* bt_apriCartellaMidi = nullptr;
+    QPushButton* bt_testiSync = nullptr;
+    QPushButton* bt_regoleAudio = nullptr;
+    QPushButton* bt_esportaMidi = nullptr;
+    QPushButton* bt_famiglia = nullptr;
+    QLabel* bt_preascoltaLbl = nullptr;
+    QLabel* bt_stoppreascoltaLbl = nullptr;
+    QLabel* bt_creafileaudioLbl = nullptr;
+    QMenu* PopupGriglia = nullptr;
+    QMenu* PopupPannello = nullptr;
+    QTimer* TimerStato = nullptr;
+
 protected:
+    void showEvent(QShowEvent* evento) override;
+    void changeEvent(QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
     void contextMenuEvent(QContextMenuEvent* evento) override;
     void dragEnterEvent(QDragEnterEvent* evento) override;
@@ -197,6 +344,22 @@ private:
     TControlliCreaFile ControlliJob(const TTestiGriglia& griglia) const;
     void CreaControlliCanale();
     void CreaControlliFinestre();
+    void CreaEtichette();
+    void CreaPannelloCanali();
+    void CreaPulsantiFinestra();
+    void CreaMenuGriglia();
+    void CreaElementiLayout();
+    void PosizionaIntestazione();
+    int PosizionaSezioniSinistra();
+    void PosizionaBarraAzioni(int fondo);
+    void PosizionaPannelloCanali(int fondo);
+    void ComboRiverberoNellaLingua();
+    void MarcaCanaliMutiDaSliders();
+    void SpostaOttava(int32_t passo);
+    void ImpostaCartelleIniziali();
+    void CaricaImpostazioniSalvate();
+    void AvvisaMidiIlleggibile();
+    std::vector<QWidget*> cardLayout_;
 
     TMemoriaOttavaBassi memoriaBassi_;
     std::string firmaControlloStile_;  // the last combination the arrangement check examined
@@ -209,6 +372,17 @@ private:
 
 // The single instance, while it exists.
 extern TFbrevinto* FBrevinto;
+
+// The pressed colour of a panel colour: 30 % darker, or 35 % towards white when dark.
+QColor ColorePremuto(const QColor& colore);
+// The confirmation flash of a panel (light green, 1000 ms); a second one prolongs it.
+void LampeggiaConferma(QPushButton* pannello);
+bool LampeggioInCorso(const QPushButton* pannello);
+// The value text of the channel volume: "100% (0 dB)", "50% (-6.0 dB)", "0% (-∞ dB)".
+std::string TestoVolumeCanale(int32_t percento);
+
+// One line, with the date and time, in the language switch's error log; never fails.
+void ScriviLogCambioLingua(const std::string& testo);
 
 // The UI yield of the window's jobs: processes the pending events once.
 void PompaEventiUI();

@@ -539,14 +539,11 @@ TEST_F(CreaFile, ProgrammiCheFalliscono) {
             controlli_.Motore = strada.motore;
             RenderFinto(c.render);
             LimiteFile limite;
-            // Just before the encode: engine 0 leaves the mixer's progress hook to its caller,
-            // the others pass the mixer's 70 % on to the window's bar as 95.
+            // Just before the encode: the mixer's 70 % reaches the window's bar as 93 with
+            // engine 0 (its mix spans 80-99) and as 95 with the others (88-99).
             const bool conLimite = c.mixer == TMixer::Limitato;
-            StatoAudioMixer.MixerAvanzamento = [&](int32_t p) {
-                if (conLimite && p == 70) limite.Metti();
-            };
             finestra_.Avanzamento = [&](int32_t p) {
-                if (conLimite && p == 95) limite.Metti();
+                if (conLimite && p == (strada.motore == 0 ? 93 : 95)) limite.Metti();
             };
             AnnulloJob = &stato_.RichiestaAnnullo;
             HookCedeUI = c.fermato ? AnnullaQuandoAvviato : nullptr;

@@ -66,6 +66,8 @@ TEST_F(FirmaBrevinto, OgniControlloDellaFinestraEntraNellaFirma) {
     ASSERT_TRUE(c.sg_canaliConfig.has_value());
     EXPECT_EQ(c.sg_canaliConfig->Righe.size(), 18u);
 
+    // The controls that save the window settings change the settings file's digest too.
+    finestra_->SalvaImpostazioni();
     const TFirmaPreascolto prima = Firma();
     const auto cambia = [&](const char* nome, const std::function<void()>& azione, const std::function<void()>& indietro) {
         SCOPED_TRACE(nome);
@@ -77,13 +79,13 @@ TEST_F(FirmaBrevinto, OgniControlloDellaFinestraEntraNellaFirma) {
         // Away and back again: the first signature.
         EXPECT_EQ(Firma().Firma, prima.Firma);
     };
-    cambia("tb_tonalita", [&] { finestra_->tb_tonalita->setValue(1); }, [&] { finestra_->tb_tonalita->setValue(0); });
-    cambia("tb_volume", [&] { finestra_->tb_volume->setValue(50); }, [&] { finestra_->tb_volume->setValue(90); });
-    cambia("cb_riverbatt", [&] { finestra_->cb_riverbatt->toggle(); }, [&] { finestra_->cb_riverbatt->toggle(); });
+    cambia("ini, tb_tonalita", [&] { finestra_->tb_tonalita->setValue(1); }, [&] { finestra_->tb_tonalita->setValue(0); });
+    cambia("ini, tb_volume", [&] { finestra_->tb_volume->setValue(50); }, [&] { finestra_->tb_volume->setValue(90); });
+    cambia("ini, cb_riverbatt", [&] { finestra_->cb_riverbatt->toggle(); }, [&] { finestra_->cb_riverbatt->toggle(); });
     const QString volume = finestra_->sg_canaliConfig->item(4, 3)->text();
     cambia("sg_canaliConfig", [&] { finestra_->sg_canaliConfig->item(4, 3)->setText("80"); },
            [&] { finestra_->sg_canaliConfig->item(4, 3)->setText(volume); });
-    cambia("tb_drumintens", [&] { finestra_->tb_drumintens->setValue(120); },
+    cambia("ini, tb_drumintens", [&] { finestra_->tb_drumintens->setValue(120); },
            [&] { finestra_->tb_drumintens->setValue(90); });
 }
 

@@ -150,7 +150,8 @@ TEST_F(PreascoltoBrevinto, e2eStudioCacheECambiamenti) {
 
     Trova<QSlider>("tb_tonalita")->setValue(2);
     EXPECT_GT(Preascolta(), 0u);
-    EXPECT_NE(Log(midi).find("cambiato: tb_tonalita"), std::string::npos) << Log(midi);
+    // The slider also saves the window settings, whose file is part of the signature.
+    EXPECT_NE(Log(midi).find("cambiato: ini, tb_tonalita"), std::string::npos) << Log(midi);
     EXPECT_EQ(Preascolta(), 0u);
 
     // A grid bank replaced under the same name is a new bank.
@@ -274,8 +275,9 @@ TEST_F(PreascoltoBrevinto, IngressiMancantiEAttesa) {
         {"motore 0 senza SoundFont", midi, dir_.file("manca.sf2"), 0, "Errore: selezionare un SoundFont (.sf2)."},
     };
     for (const Caso& c : casi) {
-        dialoghi_.Chiamate.clear();
+        // Loading the 4-byte file already says that it is not a readable MIDI file.
         Carica(c.midi, c.banco, c.motore);
+        dialoghi_.Chiamate.clear();
         Trova<QPushButton>("bt_preascolta")->click();
         ASSERT_EQ(dialoghi_.Chiamate.size(), 1u) << c.nome;
         EXPECT_EQ(dialoghi_.Chiamate[0].Testo, c.messaggio) << c.nome;

@@ -172,6 +172,8 @@ TEST_F(FinestraBrevinto, ControlliDiRender) {
     EXPECT_TRUE(Trova<QComboBox>("cb_riverberoIR")->isEnabled());
 }
 
+std::string LeggiTutto(const std::string& percorso);
+
 // The Stop button, pressed while fluidsynth runs, ends the job through the event loop the
 // job keeps pumping.
 TEST_F(FinestraBrevinto, StopDuranteIlRender) {
@@ -193,6 +195,45 @@ TEST_F(FinestraBrevinto, StopDuranteIlRender) {
     EXPECT_FALSE(finestra_->OperazioneInCorso());
     EXPECT_FALSE(fs::exists(CartellaFilesDelMidi(midi) + "brano_0.mp3"));
     EXPECT_FALSE(fs::exists(CartellaFilesDelMidi(midi) + "brano_tobrisa_temp.wav"));
+}
+
+// Stop pressed while the final mix runs ends the job as a cancel and keeps the earlier MP3.
+TEST_F(FinestraBrevinto, StopDuranteIlMixingFinale) {
+    if (!fs::exists("/usr/share/sounds/sf2/TimGM6mb.sf2") || !fs::exists("/usr/bin/ffmpeg")) GTEST_SKIP();
+    const std::string midi = dir_.file("home/Music/brano.mid");
+    ScriviFile(midi, FileMidi(0, 1, 480, {ChunkTraccia({0x00, 0xC0, 0, 0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0,
+                                                        0x00, 0xFF, 0x2F, 0x00})}));
+    const std::string mp3 = CartellaFilesDelMidi(midi) + "brano_0.mp3";
+    fs::create_directories(CartellaFilesDelMidi(midi));
+    std::ofstream(mp3) << "vecchio";
+    // The real ffmpeg everywhere but in the final encoding, which waits to be stopped.
+    PathFFmpeg = ScriviProgrammaFinto(dir_.percorso(), "ffmpeg",
+                                      "for a; do case \"$a\" in *.mp3) exec /bin/sleep 30;; esac; done\n"
+                                      "exec /usr/bin/ffmpeg \"$@\"");
+    PathFluidsynth = "/usr/bin/fluidsynth";
+    finestra_->FormDropFiles({midi, "/usr/share/sounds/sf2/TimGM6mb.sf2"});
+    dialoghi_.Chiamate.clear();
+    dialoghi_.Risposte.push_back(platform::RispostaMessaggio::rmSi);
+    QTimer sorveglia;
+    bool fermatoNelMix = false;
+    int avanzamento = 0;
+    QObject::connect(&sorveglia, &QTimer::timeout, [&] {
+        avanzamento = std::max(avanzamento, finestra_->ProgressBar1->value());
+        if (!fermatoNelMix && finestra_->Label10->text().startsWith(QStringLiteral("Mixing e Mastering finale"))) {
+            fermatoNelMix = true;
+            QTimer::singleShot(300, [&] { finestra_->bt_stoppreascoltaClick(); });
+        }
+    });
+    sorveglia.start(20);
+    Trova<QPushButton>("bt_creafileaudio")->click();
+    EXPECT_TRUE(fermatoNelMix);
+    EXPECT_GE(avanzamento, 80) << "the bar moved on through the render to the mix";
+    const auto messaggi = Messaggi();
+    ASSERT_FALSE(messaggi.empty());
+    EXPECT_EQ(messaggi.back(), "Conversione annullata.");
+    EXPECT_TRUE(LeggiTutto(mp3) == "vecchio") << "the earlier MP3 is kept";
+    EXPECT_FALSE(finestra_->OperazioneInCorso());
+    EXPECT_EQ(Trova<QProgressBar>("ProgressBar1")->value(), 0);
 }
 
 TEST_F(FinestraBrevinto, SenzaMidiIlMessaggio) {

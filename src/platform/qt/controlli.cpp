@@ -165,6 +165,7 @@ void CampoFile::Sfoglia() {
     if (!edit_->text().isEmpty() && attuale.absoluteDir().exists()) cartella = attuale.absolutePath().toStdString();
     const auto scelto = DialoghiAttivi().ApriFile(TitoloDialogo, cartella, Filtri);
     if (!scelto || scelto->empty()) return;
+    if (OnAccetta) OnAccetta(*scelto);
     edit_->setText(QString::fromStdString(*scelto));
     Modificato();
 }

@@ -94,6 +94,8 @@ public:
     std::string CartellaIniziale;
     std::vector<FiltroFile> Filtri;
     std::function<void(QObject* mittente)> OnChange;
+    // The name the user accepted in the file dialog, before OnChange sees it.
+    std::function<void(const std::string& nome)> OnAccetta;
 
 private:
     void Sfoglia();

@@ -103,7 +103,7 @@ TEST_F(Accesso, LanguageChangeReTextsTheOpenWindows) {
     FAccesso->bt_brevintoClick();
     FAccesso->bt_dalventotxtClick();
     Elabora();
-    EXPECT_EQ(Testo(FBrevinto->Label1), "Seleziona il file midi/kar:");
+    EXPECT_EQ(Testo(FBrevinto->Label1), "File MIDI / KAR");
     EXPECT_EQ(FVelisto->windowTitle().toStdString(), "Velisto Sincronizzato (mp4)");
 
     FAccesso->cb_lingua->setCurrentIndex(1);
@@ -111,7 +111,7 @@ TEST_F(Accesso, LanguageChangeReTextsTheOpenWindows) {
     EXPECT_EQ(GetLanguage(), langEN);
     EXPECT_EQ(TitoloScheda(1), "Audio to MIDI AI");
     EXPECT_EQ(Testo(FAccesso->LinkAggiornamenti), "Check for updates");
-    EXPECT_EQ(Testo(FBrevinto->Label1), "Select the MIDI/KAR file:");
+    EXPECT_EQ(Testo(FBrevinto->Label1), "MIDI / KAR file");
     EXPECT_EQ(FBrevinto->AiutoMenu->text().toStdString(), "Help");
     EXPECT_EQ(FDalventolyr->AiutoMenu->text().toStdString(), "Help");
     EXPECT_EQ(FVelisto->AiutoMenu->text().toStdString(), "Help");
@@ -120,7 +120,7 @@ TEST_F(Accesso, LanguageChangeReTextsTheOpenWindows) {
 
     FAccesso->cb_lingua->setCurrentIndex(0);
     Elabora();
-    EXPECT_EQ(Testo(FBrevinto->Label1), "Seleziona il file midi/kar:");
+    EXPECT_EQ(Testo(FBrevinto->Label1), "File MIDI / KAR");
     EXPECT_EQ(FDalventolyr->AiutoMenu->text().toStdString(), "Aiuto");
     EXPECT_NE(Impostazioni().find("Lingua=Italiano"), std::string::npos);
     EXPECT_TRUE(dialoghi.Chiamate.empty());

@@ -1,0 +1,194 @@
+// The Brevinto window's main menu and the small commands it shares with the window's panels.
+#include <QAction>
+#include <QActionGroup>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <filesystem>
+
+#include "pipeline/lettore_preascolto.h"
+#include "platform/dialoghi.h"
+#include "platform/file_ini.h"
+#include "platform/testo_ascii.h"
+#include "services/aiuto.h"
+#include "services/apri_cartella.h"
+#include "services/lingua.h"
+#include "services/lingua_avvio.h"
+#include "services/operazioni_in_corso.h"
+#include "services/pulizia_scarti.h"
+#include "ui/brevinto.h"
+#include "ui/proposte_finestra.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TVoceMenu {
+    const char* italiano;
+    const char* inglese;
+};
+
+// The captions of tags 1..13; index 0 is unused.
+const TVoceMenu kVociMenu[14] = {{"", ""},
+                                 {"Archivio Brani Midi...", "MIDI song archive..."},
+                                 {"Apri cartella del MIDI", "Open MIDI folder"},
+                                 {"Opzioni Generali...", "General options..."},
+                                 {"Regole audio...", "Audio rules..."},
+                                 {"Personalizza / torna all'originale...", "Customize / back to original..."},
+                                 {"Aiuto", "Help"},
+                                 {"Informazioni su Tobrisa...", "About Tobrisa..."},
+                                 {"Riproponi regole audio del brano...", "Suggest audio rules again..."},
+                                 {"Regole audio dai livelli del preascolto...", "Audio rules from the preview levels..."},
+                                 {"Azzera tutte le opzioni e ricalibra...", "Reset all options and recalibrate..."},
+                                 {"Elimina log e file temporanei di questo brano...",
+                                  "Delete logs and temporary files of this song..."},
+                                 {"Elimina log e file temporanei in una cartella...",
+                                  "Delete logs and temporary files in a folder..."},
+                                 {"Intonazione banchi (una tantum)...", "Soundbank tuning check (one-time)..."}};
+
+const TVoceMenu kPresetOpzioni[3] = {
+    {"Nessuna opzione", "No options"}, {"Brani lenti", "Slow songs"}, {"Brani veloci", "Fast songs"}};
+
+QString Testo(const TVoceMenu& voce) { return QString::fromStdString(TestoLingua(voce.italiano, voce.inglese)); }
+
+}  // namespace
+
+QAction* TFbrevinto::NuovaVoceMenuPrincipale(QMenu* genitore, int32_t tag) {
+    auto* voce = genitore->addAction(QString());
+    voce->setData(tag);
+    connect(voce, &QAction::triggered, this, [this, tag] { MenuPrincipaleClick(tag); });
+    if (tag >= 1 && tag <= 13) VociMenuPrincipale[tag] = voce;
+    return voce;
+}
+
+void TFbrevinto::CreaMenuPrincipale() {
+    if (MenuPrincipale) return;
+    MenuPrincipale = new QMenuBar(this);
+    MenuPrincipale->setObjectName(QStringLiteral("MenuPrincipale"));
+    MenuBrani = MenuPrincipale->addMenu(QString());
+    for (int32_t tag : {1, 2}) NuovaVoceMenuPrincipale(MenuBrani, tag);
+    MenuStrumenti = MenuPrincipale->addMenu(QString());
+    for (int32_t tag : {3, 4, 8, 9, 10, 13}) NuovaVoceMenuPrincipale(MenuStrumenti, tag);
+    MenuStrumenti->addSeparator();
+    for (int32_t tag : {11, 12}) NuovaVoceMenuPrincipale(MenuStrumenti, tag);
+    // The style commands and their presets are not part of this window yet: their items are
+    // shown but off.
+    MenuPresetArrangiamenti = MenuPrincipale->addMenu(QString());
+    MenuPresetArrangiamenti->addSeparator();
+    NuovaVoceMenuPrincipale(MenuPresetArrangiamenti, 5);
+    MenuPresetOpzioni = MenuPrincipale->addMenu(QString());
+    auto* gruppo = new QActionGroup(MenuPresetOpzioni);
+    try {
+        PresetOpzioniAttivo = platform::FileIni(PercorsoIni).ReadInteger("Preset", "AttivoOpzioni", 0);
+    } catch (const std::exception&) {
+        PresetOpzioniAttivo = 0;
+    }
+    for (int32_t tag = 1; tag <= 3; ++tag) {
+        QAction* voce = MenuPresetOpzioni->addAction(QString());
+        voce->setData(tag);
+        voce->setCheckable(true);
+        voce->setChecked(tag == PresetOpzioniAttivo);
+        voce->setEnabled(false);
+        gruppo->addAction(voce);
+    }
+    MenuAiuto = MenuPrincipale->addMenu(QString());
+    for (int32_t tag : {6, 7}) NuovaVoceMenuPrincipale(MenuAiuto, tag);
+    // Commands whose windows are not part of the program yet stay off.
+    for (int32_t tag : {3, 4, 5, 13}) VociMenuPrincipale[tag]->setEnabled(false);
+    AggiornaTestiMenuPrincipale();
+}
+
+void TFbrevinto::AggiornaTestiMenuPrincipale() {
+    if (!MenuPrincipale) return;
+    MenuBrani->setTitle(QString::fromStdString(TestoLingua("Brani", "Songs")));
+    MenuStrumenti->setTitle(QString::fromStdString(TestoLingua("Strumenti", "Tools")));
+    MenuPresetArrangiamenti->setTitle(
+        QString::fromStdString(TestoLingua("Preset Arrangiamenti", "Arrangement presets")));
+    MenuPresetOpzioni->setTitle(QString::fromStdString(TestoLingua("Preset Opzioni", "Option presets")));
+    MenuAiuto->setTitle(QStringLiteral("?"));
+    for (int32_t tag = 1; tag <= 13; ++tag)
+        if (VociMenuPrincipale[tag]) VociMenuPrincipale[tag]->setText(Testo(kVociMenu[tag]));
+    const auto preset = MenuPresetOpzioni->actions();
+    for (int i = 0; i < preset.size() && i < 3; ++i) preset[i]->setText(Testo(kPresetOpzioni[i]));
+    if (ArchivioMenu) ArchivioMenu->setText(Testo(kVociMenu[1]));
+}
+
+void TFbrevinto::MenuPrincipaleClick(int32_t tag) {
+    const bool en = GetLanguage() == langEN;
+    switch (tag) {
+        case 1: ArchivioBraniClick(); break;
+        case 2: BT_ApriCartellaMidiClick(); break;
+        case 6: AiutoFormClick(); break;
+        case 7: MostraInformazioni(); break;
+        case 8: ProponiRegoleBranoFinestra(*this, true); break;
+        case 9:
+            if (ProponiRegoleDaPreascoltoFinestra(*this, true)) RilanciaPreascoltoAuto(0);
+            break;
+        case 10: AzzeraOpzioniBrano(); break;
+        case 11:
+            if (OperazioneInCorso()) AvvisaOperazioneInCorso();
+            else PulisciLogBranoCorrente(f_midikar->FileName(), en);
+            break;
+        case 12:
+            if (OperazioneInCorso()) {
+                AvvisaOperazioneInCorso();
+            } else {
+                const std::string midi = f_midikar->FileName();
+                PulisciLogInCartella(
+                    SoloSpazi(midi) ? std::string() : fs::absolute(midi).parent_path().string(), en);
+            }
+            break;
+        default:
+            // The options window (3), the audio-rules dialog (4), the style dialog (5) and the
+            // bank tuning check (13) are not part of this window yet.
+            break;
+    }
+}
+
+void TFbrevinto::ArchivioBraniClick() {
+    if (Job.InElaborazione) {
+        platform::MostraMessaggio("Attendi il termine dell'operazione in corso.");
+        return;
+    }
+    if (Job.InRiproduzione) {
+        bt_stoppreascoltaClick();
+        if (Job.InRiproduzione) {
+            platform::MostraMessaggio("Attendi il termine dell'operazione in corso.");
+            return;
+        }
+    }
+    if (!HookArchivioBrani) return;
+    const std::string scelto = HookArchivioBrani(this);
+    if (scelto.empty()) return;
+    f_midikar->ImpostaFileName(scelto);
+    FileNameEditChange(f_midikar);
+}
+
+void TFbrevinto::BT_ApriCartellaMidiClick() {
+    const std::string midi = f_midikar->FileName();
+    if (SoloSpazi(midi)) {
+        platform::MostraMessaggio(TestoLingua("Carica prima un file MIDI/KAR.", "Load a MIDI/KAR file first."));
+        return;
+    }
+    const fs::path cartella = fs::absolute(midi).parent_path();
+    std::error_code ec;
+    if (fs::is_directory(cartella, ec)) ApriCartellaFile(fs::absolute(midi).string(), true);
+    else platform::MostraMessaggio("La cartella del MIDI non esiste piu':\n" + cartella.string());
+}
+
+void TFbrevinto::AiutoFormClick() { ApriHelp("brevinto.html", ""); }
+
+void TFbrevinto::MostraInformazioni() {
+    if (HookInformazioni) HookInformazioni();
+}
+
+void TFbrevinto::AggiornaNomeBrano() {
+    if (!LabelNomeBrano) return;
+    const std::string midi = f_midikar->FileName();
+    LabelNomeBrano->setText(SoloSpazi(midi) ? QString() : QString::fromStdString(fs::path(midi).stem().string()));
+    LabelNomeBrano->setToolTip(QString::fromStdString(midi));
+    const int sinistra = Label10->x() + Label10->width() + S(14);
+    const int larghezza = LabelNomeBrano->parentWidget()->width() - sinistra - S(16);
+    LabelNomeBrano->setGeometry(sinistra, LabelNomeBrano->y(), std::max(0, larghezza), LabelNomeBrano->height());
+}

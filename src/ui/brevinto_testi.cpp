@@ -1,0 +1,193 @@
+// The Brevinto window's captions in the two interface languages and the language switch.
+#include <QAction>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTableWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <typeinfo>
+
+#include "pipeline/griglia_canali.h"
+#include "platform/testo_ascii.h"
+#include "services/cartelle.h"
+#include "services/lingua.h"
+#include "services/lingua_avvio.h"
+#include "services/messaggi.h"
+#include "services/riverberi_ir.h"
+#include "ui/brevinto.h"
+#include "ui/opzioni.h"
+
+namespace {
+
+// The step of the language switch being run, named in the log when it fails.
+std::string PassoCambioLingua;
+
+struct TDidascalia {
+    const char* italiano;
+    const char* inglese;
+};
+
+std::string Testo(const TDidascalia& d) { return TestoLingua(d.italiano, d.inglese); }
+
+void Scrivi(QLabel* etichetta, const TDidascalia& d) {
+    if (etichetta) etichetta->setText(QString::fromStdString(Testo(d)));
+}
+
+void Scrivi(QPushButton* pulsante, const TDidascalia& d) {
+    if (pulsante) pulsante->setText(QString::fromStdString(Testo(d)));
+}
+
+void Suggerimento(QWidget* controllo, const std::string& testo) {
+    if (controllo) controllo->setToolTip(QString::fromStdString(testo));
+}
+
+// "Reverbero IR " and the file name without extension, its first letter in upper case.
+std::string VoceIR(const std::string& percorso, bool inglese) {
+    return (inglese ? "IR Reverb " : "Reverbero IR ") + MaiuscolaIniziale(std::filesystem::path(percorso).stem().string());
+}
+
+const char* const kSuggerimentoVolumeIt =
+    "Guadagno rispetto al 100%\n100% = 0 dB   90% = -0,9 dB   75% = -2,5 dB\n50% = -6,0 dB   25% = -12,0 dB\n"
+    "10% = -20,0 dB   1% = -40,0 dB";
+const char* const kSuggerimentoVolumeEn =
+    "Gain relative to 100%\n100% = 0 dB   90% = -0.9 dB   75% = -2.5 dB\n50% = -6.0 dB   25% = -12.0 dB\n"
+    "10% = -20.0 dB   1% = -40.0 dB";
+
+}  // namespace
+
+void ScriviLogCambioLingua(const std::string& testo) {
+    try {
+        std::ofstream log(CartellaLogZor() + "/cambio_lingua_errore.log", std::ios::app);
+        log << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString() << "  "
+            << testo << "\n";
+    } catch (...) {
+        // The log must never hide the failure it records.
+    }
+}
+
+void TFbrevinto::AggiornaTestiForm() {
+    PassoCambioLingua = "etichette";
+    try {
+        AggiornaTestiFormInterno();
+    } catch (const std::exception& e) {
+        ScriviLogCambioLingua("passo \"" + PassoCambioLingua + "\": " + typeid(e).name() + ": " + e.what());
+        throw;
+    }
+}
+
+void TFbrevinto::AggiornaTestiFormInterno() {
+    const bool en = GetLanguage() == langEN;
+    const int32_t riverbero = cb_riverberoIR->currentIndex();
+    const QSignalBlocker bloccoRiverbero(cb_riverberoIR);
+    Scrivi(Label1, {"Seleziona il file midi/kar:", "Select the MIDI/KAR file:"});
+    f_midikar->TitoloDialogo = TestoLingua("Seleziona il file midi/kar", "Select the MIDI/KAR file");
+    Scrivi(Label2, {"Esporta Midi/Kar in audio mp3", "Export Midi/Kar to MP3 audio"});
+    Scrivi(Label3, {"Seleziona un banco sf2(No sfz)", "Select an sf2 bank (No sfz)"});
+    f_sf2->TitoloDialogo = TestoLingua("Seleziona il SoundFont", "Select the SoundFont");
+    Scrivi(Label4, {"Imposta Tonalità(-24 a +24):", "Set Pitch (-24 to +24):"});
+    Scrivi(Label5, {"Seleziona 1° Canale da Mutare:", "Select 1st Channel to Mute:"});
+    Scrivi(Label6, {"Volume Generale ", "Overall Volume "});
+    Scrivi(Label7, {"Intensità del Drum:", "Drum Intensity:"});
+    Scrivi(LabelDrumKit, {"Batteria", "Drum kit"});
+    PassoCambioLingua = "kit batteria";
+    PopolaKitBatteria(en);
+    PassoCambioLingua = "etichette";
+    if (PannelloTestiSync && !PannelloTestiSync->isHidden()) CaricaTestiSync();
+    Scrivi(Label8, {"Seleziona 2° Canale da Mutare:", "Select 2nd Channel to Mute:"});
+    Scrivi(Label9, {"Reverberi >", "Reverbs >"});
+    Scrivi(Label11, {"Versioni del brano:", "Song versions:"});
+    Scrivi(bt_preascoltaLbl, {"Pre-Ascolta", "Preview"});
+    Scrivi(bt_stoppreascoltaLbl, {"Stop", "Stop"});
+    Scrivi(bt_creafileaudioLbl, {"Crea File Audio e srt per Video", "Create Audio File and SRT for Video"});
+    RadioGroupMotore->setTitle(
+        QString::fromStdString(TestoLingua("Motore di sintesi MIDI e Ottimizzazioni", "MIDI Synthesis Engine and Optimizations")));
+    Scrivi(Label13, {"Seleziona sf2/sfz per canale midi", "Select sf2/sfz per MIDI channel"});
+    Scrivi(bt_configcanali, {"Extra Opzioni Tracce", "Extra Track Options"});
+    Scrivi(bt_sfogliaConfig, {"Chiudi Tab", "Close Tab"});
+    Scrivi(bt_salvaConfig, {"Salva e Applica", "Save and Apply"});
+    Scrivi(bt_annullaConfig, {"Reset Totale(default)", "Full Reset (default)"});
+    Scrivi(bt_tonpiu, {"Ottava +1", "Octave +1"});
+    Scrivi(bt_preascoltacanale, {"Preascolta canale", "Preview channel"});
+    Scrivi(bt_tonmeno, {"Ottava -1", "Octave -1"});
+    Scrivi(bt_opzioni, {"Opzioni Generali", "General Options"});
+    Scrivi(bt_sceltaStile, {"Arrangiamento...", "Arrangement..."});
+    Scrivi(bt_famiglia, {"SF di famiglia...", "Family SF..."});
+    Suggerimento(bt_famiglia, TestoLingua("Assegna SF2 o SFZ di famiglia a tutti i canali attivi. Poi Salva e Applica.",
+                                          "Assign family SF2 or SFZ to all active channels, then Save and Apply."));
+    Scrivi(bt_apriCartellaMidi, {"Apri cartella del MIDI", "Open MIDI folder"});
+    Scrivi(bt_testiSync, {"Testi sincronizzati", "Synced lyrics"});
+    Suggerimento(bt_testiSync,
+                 TestoLingua("Mostra o nasconde, al posto della griglia dei canali, i testi del MIDI riga per riga, "
+                             "sincronizzati con il preascolto.",
+                             "Shows or hides, in place of the channel grid, the MIDI lyrics line by line, in sync with "
+                             "the preview."));
+    Scrivi(bt_regoleAudio, {"Regole audio...", "Audio rules..."});
+    Suggerimento(bt_regoleAudio,
+                 TestoLingua("Scegli le correzioni per famiglia, le singole regole di volume, eco e raddoppi.\nVale per "
+                             "questo brano se nelle Opzioni e' spuntato \"solo questo brano\", altrimenti per tutti.",
+                             "Choose family corrections, individual volume rules, echoes and doublings.\nApplies to "
+                             "this song only if \"this song only\" is checked in Options, otherwise to all."));
+    Scrivi(bt_esportaMidi, {"Esporta MIDI corretto", "Export corrected MIDI"});
+    const std::vector<std::string> intestazioni = GrigliaCanaliIniziale().Righe[0];
+    for (int c = 0; c < sg_canaliConfig->columnCount() && c < static_cast<int>(intestazioni.size()); ++c)
+        sg_canaliConfig->setItem(0, c, new QTableWidgetItem(QString::fromStdString(intestazioni[c])));
+    AggiornaValoriTrackbar();
+
+    PassoCambioLingua = "combo riverbero";
+    ComboRiverberoNellaLingua();
+    if (riverbero >= 0 && riverbero < cb_riverberoIR->count()) cb_riverberoIR->setCurrentIndex(riverbero);
+    PassoCambioLingua = "combo configurazione";
+    AggiornaComboBoxConfig();
+    PassoCambioLingua = "testi layout";
+    AggiornaTestiLayout();
+    PassoCambioLingua = "form opzioni";
+    if (F_opzioni) F_opzioni->AggiornaTestiForm();
+    AiutoMenu->setText(QString::fromStdString(GetLocString("rsMenuAiuto")));
+    AggiornaTestiMenuPrincipale();
+}
+
+void TFbrevinto::ComboRiverberoNellaLingua() {
+    const bool en = GetLanguage() == langEN;
+    const TVociRiverbero voci = PopolaComboBoxIR();
+    ListaIR.clear();
+    cb_riverberoIR->clear();
+    for (size_t i = 0; i < voci.Voci.size(); ++i) {
+        ListaIR.push_back(voci.NomiFile[i].empty() ? "" : CartellaRisposteImpulso() + "/" + voci.NomiFile[i]);
+        std::string voce;
+        if (i == 0) voce = en ? "No Reverb Sf2 IR" : "Nessun Reverbero Sf2 IR";
+        else if (i == 1) voce = en ? "Algorithmic Reverb" : "Reverbero Algoritmico";
+        else voce = VoceIR(ListaIR[i], en);
+        cb_riverberoIR->addItem(QString::fromStdString(voce).toUpper());
+    }
+}
+
+void TFbrevinto::AggiornaTestiLayout() {
+    if (!LayoutApplicato) return;
+    Label2->setText(QStringLiteral("Brevinto"));
+    Scrivi(LabelSottotitolo, {"Converti, ascolta e rifinisci il tuo brano", "Convert, preview and refine your song"});
+    const TDidascalia titoli[] = {{"File sorgente", "Source files"},
+                                  {"Configurazione", "Configuration"},
+                                  {"Regolazioni audio", "Audio adjustments"},
+                                  {"Qualità di rendering", "Rendering quality"},
+                                  {"Canali da silenziare", "Channels to mute"}};
+    for (size_t i = 0; i < TitoliSezione.size(); ++i) Scrivi(TitoliSezione[i], titoli[i]);
+    Scrivi(Label1, {"File MIDI / KAR", "MIDI / KAR file"});
+    Scrivi(Label3, {"SoundFont", "SoundFont"});
+    Scrivi(Label11, {"Versione brano", "Song version"});
+    Scrivi(Label9, {"Riverbero", "Reverb"});
+    Scrivi(Label4, {"Tonalità", "Pitch"});
+    Scrivi(Label7, {"Intensità drum", "Drum intensity"});
+    Scrivi(Label6, {"Volume generale", "Overall volume"});
+    Scrivi(Label5, {"Primo canale", "1st channel"});
+    Scrivi(Label8, {"Secondo canale", "2nd channel"});
+    RadioGroupMotore->setTitle(QString());
+    const QString suggerimento =
+        QString::fromLatin1(GetLanguage() == langEN ? kSuggerimentoVolumeEn : kSuggerimentoVolumeIt);
+    for (QWidget* w : std::initializer_list<QWidget*>{tb_volume, Label6, lvol}) w->setToolTip(suggerimento);
+}
