@@ -56,6 +56,7 @@ uint64_t FineChunk(uint64_t inizio, uint32_t dimensione) {
 struct Phdr {
     uint64_t dati = 0;       // offset of the first record
     uint64_t conteggio = 0;  // records, the terminal one included
+    uint32_t dimensione = 0;  // bytes of the chunk
 };
 
 // The preset table of the first "pdta" list; none for a file that is not a SoundFont or
@@ -78,7 +79,7 @@ std::optional<Phdr> TrovaPhdr(LetturaSf2& file) {
         uint32_t dimSotto = 0;
         for (uint64_t sotto = pos + 12; sotto + 8 <= fineLista; sotto = FineChunk(sotto, dimSotto)) {
             if (!file.LeggiId(sotto, id) || !file.LeggiU32(sotto + 4, dimSotto)) return std::nullopt;
-            if (Uguale(id, "phdr")) return Phdr{sotto + 8, dimSotto / kRecordPreset};
+            if (Uguale(id, "phdr")) return Phdr{sotto + 8, dimSotto / kRecordPreset, dimSotto};
         }
     }
     return std::nullopt;
@@ -124,6 +125,22 @@ bool Sf2PresetUnico(const std::string& percorso, int32_t& banco, int32_t& progra
         banco = b;
         programma = p;
         return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool Sf2ContienePreset(const std::string& percorso, int32_t programma) {
+    try {
+        LetturaSf2 file(percorso);
+        const std::optional<Phdr> phdr = TrovaPhdr(file);
+        if (!phdr || phdr->dimensione % kRecordPreset != 0 || phdr->dimensione < 2 * kRecordPreset) return false;
+        for (uint64_t i = 0; i + 1 < phdr->conteggio; ++i) {
+            int32_t b = 0, p = 0;
+            if (!LeggiRecord(file, *phdr, i, b, p)) return false;
+            if (p == programma && b == 0) return true;
+        }
+        return false;
     } catch (...) {
         return false;
     }
