@@ -46,15 +46,20 @@ bool ControlloAttivo() {
     }
 }
 
-// Shows a status text and puts the earlier one back when it goes.
+// Shows a status text and puts the earlier one back when it goes; nothing without a label
+// whose text can be read back.
 class TStatoTemporaneo {
 public:
     explicit TStatoTemporaneo(const std::string& testo) {
         const TContestoIntonazione& c = *ContestoIntonazione;
-        if (c.TestoStato) prima_ = c.TestoStato();
+        if (!c.TestoStato) return;
+        prima_ = c.TestoStato();
+        attivo_ = true;
         Mostra(testo);
     }
-    ~TStatoTemporaneo() { Mostra(prima_); }
+    ~TStatoTemporaneo() {
+        if (attivo_) Mostra(prima_);
+    }
     TStatoTemporaneo(const TStatoTemporaneo&) = delete;
     TStatoTemporaneo& operator=(const TStatoTemporaneo&) = delete;
 
@@ -64,6 +69,7 @@ public:
 
 private:
     std::string prima_;
+    bool attivo_ = false;
 };
 
 void InstallaGanci() {

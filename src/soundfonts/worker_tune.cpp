@@ -84,7 +84,8 @@ void UniscIRisultati(const TWorkerTune& w) {
 
 bool AvviaDopoControllo(TRenderCanale& r) {
     try {
-        r.Processo = std::make_unique<platform::Processo>();
+        // The job polls the process it was given: it is started in place.
+        if (!r.Processo) r.Processo = std::make_unique<platform::Processo>();
         if (LanciaProcessoSicuro(*r.Processo, r.Eseguibile, r.Argomenti, r.Opzioni)) return r.Processo->InEsecuzione();
         LogIntonazione("avvio renderer dopo controllo parallelo fallito: " + r.Processo->Errore());
     } catch (const std::exception& e) {
