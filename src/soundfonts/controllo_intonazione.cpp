@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/elimina_alla_fine.h"
 #include "platform/file_semplici.h"
 #include "platform/tempo.h"
 #include "platform/testo_ascii.h"
@@ -306,13 +307,7 @@ TEsitoCanale ControllaCanale(TControllo& k, std::vector<std::string>& argomenti,
 void SostituisciMidi(const std::string& midi, const TControllo& k) {
     const std::string temporaneo = midi + ".tune-" + std::to_string(platform::TickCountMs()) + ".tmp";
     const std::string backup = temporaneo + ".bak";
-    struct TElimina {
-        const std::string& f;
-        ~TElimina() {
-            std::error_code ec;
-            fs::remove(f, ec);
-        }
-    } elimina{temporaneo};
+    const platform::TEliminaAllaFine elimina(temporaneo);
     if (!ApplicaTuneMidi(midi, temporaneo, k.Correzioni, k.Basso, k.Alto)) return;
     std::error_code ec;
     fs::rename(midi, backup, ec);

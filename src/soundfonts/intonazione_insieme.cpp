@@ -8,6 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/elimina_alla_fine.h"
 #include "midi/nome_temp.h"
 #include "platform/file_binario.h"
 #include "platform/file_semplici.h"
@@ -139,13 +140,7 @@ bool SysExConfrontabili(const TRenderTune& r, const std::vector<TEventoTempo>& e
 
 bool DecodificaTraccia(const std::string& wav, const std::string& ffmpeg, TCampioniTune& campioni) {
     const std::string pcm = NomeFileTempUnico("zor_tune_insieme_", ".pcm");
-    struct TElimina {
-        const std::string& f;
-        ~TElimina() {
-            std::error_code ec;
-            fs::remove(f, ec);
-        }
-    } elimina{pcm};
+    const platform::TEliminaAllaFine elimina(pcm);
     const bool ok = EseguiProcessoIntonazione(ffmpeg,
                                               {"-nostdin", "-v", "error", "-y", "-threads", "1", "-filter_threads", "1",
                                                "-i", "file:" + platform::PercorsoCompleto(wav), "-ac", "1", "-ar",

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "midi/evento_canale.h"
 #include "midi/chunk_midi.h"
 #include "midi/traccia_midi.h"
 #include "platform/arrotonda.h"
@@ -20,13 +21,7 @@ void AggiungiBE(std::vector<uint8_t>& uscita, uint32_t valore, int byte) {
 }
 
 TEventoMidi Controllo(int64_t tick, uint8_t canale, uint8_t numero, uint8_t valore) {
-    TEventoMidi e;
-    e.Tick = tick;
-    e.Tipo = 0xB0;
-    e.Canale = canale;
-    e.Dato1 = numero;
-    e.Dato2 = valore;
-    return e;
+    return EventoCanale(tick, 0xB0, canale, numero, valore);
 }
 
 // The header and chunk layout of a file, checked without parsing any event.

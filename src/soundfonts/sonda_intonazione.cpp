@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "midi/evento_canale.h"
 #include "midi/nome_temp.h"
 #include "platform/blocco_avvio.h"
 #include "platform/file_binario.h"
@@ -40,14 +41,8 @@ std::string ChiaveSonda(const TSondaTune& s, int32_t nota, int32_t velocita, int
     return platform::Md5DiTesto(testo);
 }
 
-TEventoMidi Evento(int64_t tick, uint8_t tipo, uint8_t d1, uint8_t d2) {
-    TEventoMidi e;
-    e.Tick = tick;
-    e.Tipo = tipo;
-    e.Dato1 = d1;
-    e.Dato2 = d2;
-    return e;
-}
+// Every probe event is on the first channel.
+TEventoMidi Evento(int64_t tick, uint8_t tipo, uint8_t d1, uint8_t d2) { return EventoCanale(tick, tipo, 0, d1, d2); }
 
 void ScriviMidiSonda(const std::string& nome, const TSondaTune& s, int32_t nota, int32_t velocita, int32_t fine) {
     TArrayEventi eventi;

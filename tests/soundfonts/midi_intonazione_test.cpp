@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "midi/evento_canale.h"
 #include "midi/traccia_midi.h"
 #include "soundfonts/midi_intonazione.h"
 #include "support/file_temp.h"
@@ -17,13 +18,7 @@
 namespace {
 
 TEventoMidi Cc(int64_t tick, uint8_t canale, uint8_t numero, uint8_t valore) {
-    TEventoMidi e;
-    e.Tick = tick;
-    e.Tipo = 0xB0;
-    e.Canale = canale;
-    e.Dato1 = numero;
-    e.Dato2 = valore;
-    return e;
+    return EventoCanale(tick, 0xB0, canale, numero, valore);
 }
 
 // "tick:B0.channel.data1.data2" in decimal for channel messages, "tick:FF/type[hex]" for metas.
