@@ -341,7 +341,6 @@ void ControllaIntonazioneRender(const std::string& eseguibile, std::vector<std::
     }
     const TPosizioniRender pos = PosizioniRender(argomenti);
     if (pos.Banco < 0 || pos.Midi < 0) return;
-    if (!pos.Sfz && pos.Wav < 0 && std::find(argomenti.begin(), argomenti.end(), "-F") == argomenti.end()) return;
     const std::string estensione = EstensioneMinuscola(argomenti[static_cast<size_t>(pos.Banco)]);
     if (estensione != (pos.Sfz ? ".sfz" : ".sf2")) return;
     const std::string midi = argomenti[static_cast<size_t>(pos.Midi)];

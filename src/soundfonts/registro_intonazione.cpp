@@ -35,9 +35,7 @@ TPosizioniRender PosizioniRender(const std::vector<std::string>& argomenti) {
         p.Sfz = true;
         p.Banco = Dopo(argomenti, "--sfz");
         p.Midi = Dopo(argomenti, "--midi");
-        p.Wav = Dopo(argomenti, "--wav");
     } else if (Indice(argomenti, "-F") >= 0) {
-        p.Wav = Dopo(argomenti, "-F");
         p.Banco = n >= 2 ? n - 2 : -1;
         p.Midi = n >= 1 ? n - 1 : -1;
     }

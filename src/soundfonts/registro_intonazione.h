@@ -20,13 +20,12 @@ struct TRenderTune {
 
 extern std::vector<TRenderTune> RenderRegistrati;
 
-// Where a renderer's command names its bank, MIDI and WAV: sfizz_render after "--sfz",
-// "--midi" and "--wav"; fluidsynth (recognised by "-F") the WAV after "-F", the bank and the
-// MIDI as the last two arguments. -1 for what the command does not name.
+// Where a renderer's command names its bank and MIDI: sfizz_render after "--sfz" and
+// "--midi"; fluidsynth (recognised by "-F") as the last two arguments. -1 for what the
+// command does not name.
 struct TPosizioniRender {
     int32_t Banco = -1;
     int32_t Midi = -1;
-    int32_t Wav = -1;
     bool Sfz = false;
 };
 TPosizioniRender PosizioniRender(const std::vector<std::string>& argomenti);

@@ -10,18 +10,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "midi/traccia_midi.h"
 #include "platform/processo.h"
 #include "soundfonts/controllo_intonazione.h"
+#include "soundfonts/intonazione_insieme.h"
+#include "soundfonts/registro_intonazione.h"
+#include "soundfonts/stima_frequenza.h"
 #include "soundfonts/log_intonazione.h"
 #include "soundfonts/midi_intonazione.h"
 #include "support/banchi_prova.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
 #include "support/picco_altezza.h"
+#include "support/stima_diretta.h"
 
 namespace {
 
@@ -198,6 +204,60 @@ TEST_F(IntonazioneBanchiTest, AnUpperRegionOffAloneGetsOnlyItsBandCorrected) {
     }
     EXPECT_EQ(fineTuning, 1);
     EXPECT_EQ(tickTuning, 2 * 2880);
+}
+
+// The FFT estimator and the direct sum on the 13 windows of a real probe: sfizz_render at
+// 16 kHz, decoded by ffmpeg as the probe is.
+TEST_F(IntonazioneBanchiTest, FastAndDirectAgreeOnARealProbe) {
+    const std::string wav = cartella.file("sonda.wav");
+    const std::string pcm = cartella.file("sonda.pcm");
+    ASSERT_EQ(platform::EseguiProgramma(kSfizz, {"--sfz", Banco("sonda", 7), "--midi", Canzone("sonda", {45}), "--wav",
+                                                 wav, "--samplerate", "16000", "--use-eot"})
+                  .codiceUscita,
+              0);
+    ASSERT_EQ(platform::EseguiProgramma(kFFmpeg, {"-nostdin", "-v", "error", "-y", "-i", "file:" + wav, "-t", "1.4", "-ac",
+                                                  "1", "-ar", "16000", "-f", "s16le", "file:" + pcm})
+                  .codiceUscita,
+              0);
+    std::ifstream f(pcm, std::ios::binary);
+    const std::vector<char> byte((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    TCampioniTune x(byte.size() / 2);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = static_cast<int16_t>(static_cast<uint8_t>(byte[2 * i]) | (static_cast<uint8_t>(byte[2 * i + 1]) << 8)) /
+               32768.0;
+    for (int32_t w = 0; w < 13; ++w) {
+        double veloce = 0, diretta = 0;
+        ASSERT_TRUE(StimaFrequenza(x, kFrequenzaTune, 3200 + w * 1280, veloce)) << w;
+        ASSERT_TRUE(StimaFrequenzaDiretta(x, kFrequenzaTune, 3200 + w * 1280, diretta)) << w;
+        EXPECT_NEAR(veloce / diretta, 1.0, 1e-9) << w;
+    }
+}
+
+// Two channels holding the same note, one through the bank, one through a copy 12 cents
+// sharper: the ensemble report has rows, and the stretch they share is one interval.
+TEST_F(IntonazioneBanchiTest, EnsembleOfABankAndASharperCopy) {
+    const int32_t tune = TunePer(0);
+    const std::vector<std::pair<std::string, int32_t>> tracce = {{"a_ch1", tune}, {"b_ch2", tune + 12}};
+    std::vector<std::string> wav;
+    for (size_t c = 0; c < tracce.size(); ++c) {
+        TArrayEventi eventi = {Nota(0, static_cast<uint8_t>(c), 60, 100, 0), Nota(2880, static_cast<uint8_t>(c), 60, 0, 1)};
+        const std::string midi = cartella.file(tracce[c].first + ".mid");
+        ScriviMidiFormato0(midi, 480, eventi);
+        wav.push_back(cartella.file(tracce[c].first + ".wav"));
+        const std::vector<std::string> argomenti = {"--sfz", Banco(tracce[c].first, tracce[c].second), "--midi", midi,
+                                                    "--wav", wav.back(), "--samplerate", "48000", "--use-eot"};
+        ASSERT_EQ(platform::EseguiProgramma(kSfizz, argomenti).codiceUscita, 0);
+        RegistraRenderIntonazione(argomenti, 0);
+    }
+    const std::string rapporto = cartella.file("insieme.tsv");
+    AnalizzaIntonazioneInsieme(wav, kFFmpeg, rapporto);
+    std::ifstream f(rapporto);
+    int32_t righe = 0;
+    for (std::string r; std::getline(f, r);)
+        if (!r.empty() && r[0] != '#' && r.rfind("secondi", 0) != 0) ++righe;
+    EXPECT_GT(righe, 5);
+    EXPECT_TRUE(HaRiga("insieme 0.25-"));
+    EXPECT_TRUE(HaRiga("insieme: " + std::to_string(righe) + " confronti, 1 intervalli da riascoltare"));
 }
 
 }  // namespace
