@@ -21,6 +21,7 @@
 namespace fs = std::filesystem;
 
 std::array<bool, 16> CanaleRecuperatoSf2{};
+std::function<void(const std::string& eseguibile, std::vector<std::string>& argomenti)> ControlloIntonazioneRecupero;
 
 namespace {
 
@@ -201,6 +202,7 @@ bool RenderRecuperoCanale(TRenderCanale& render, const std::string& banco, const
             fs::remove(copia, ec);
             return false;
         }
+        if (ControlloIntonazioneRecupero) ControlloIntonazioneRecupero(eseguibile, argomenti);
         auto nuovo = std::make_unique<platform::Processo>();
         if (!LanciaProcessoSicuro(*nuovo, eseguibile, argomenti, render.Opzioni)) throw std::runtime_error(nuovo->Errore());
         render.Processo = std::move(nuovo);

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,11 @@ std::string TrovaSfzAlternativo(const std::string& fileImpostazioni, const std::
 // the launch lock; the old process, if any, is freed. False, with the reason, when the stem
 // cannot be deleted or the process could not start (the old process then stays).
 bool AvviaRenderCanale(TRenderCanale& render, std::string& errore);
+
+// The tuning check of a recovery render's command before it starts, installed by the running
+// job; it may change the command and may throw to stop the recovery. Empty: no check.
+extern std::function<void(const std::string& eseguibile, std::vector<std::string>& argomenti)>
+    ControlloIntonazioneRecupero;
 
 // Renders the slot's channel again with another bank (.sfz through the failed sfizz_render
 // command, .sf2 through fluidsynth), shifting the channel MIDI when the transposition is not

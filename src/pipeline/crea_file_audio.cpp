@@ -15,6 +15,7 @@
 #include "balance/registro_render.h"
 #include "midi/stato_midi.h"
 #include "pipeline/lavoro_crea_file.h"
+#include "pipeline/intonazione_render.h"
 #include "platform/cede_ui.h"
 #include "platform/dialoghi.h"
 #include "platform/file_semplici.h"
@@ -199,6 +200,10 @@ TEsitoCreaFile CreaFileAudio(TStatoJobBrevinto& stato, const TControlliCreaFile&
     l.Midi = platform::PercorsoCompleto(controlli.TestoMidi);
     l.Sf2 = platform::PercorsoCompleto(controlli.TestoSf2);
     const int32_t motore = controlli.Motore.value_or(0);
+    const TContestoIntonazione intonazione{finestra.Stato, finestra.TestoStato, l.Midi,
+                                           finestra.PercorsoIni.empty() ? PercorsoIniPrincipale() : finestra.PercorsoIni,
+                                           motore, &stato.RichiestaAnnullo};
+    const TUsaContestoIntonazione usaIntonazione(intonazione);
     const auto guardie = Guardie(l, motore);
     if (guardie != TEsitoCreaFile::Completato) return guardie;
 

@@ -59,6 +59,7 @@ struct TFinestraCreaFile {
     std::string PercorsoIni;                          // the global settings file
     std::function<void()> AllineaGriglia;             // AllineaGrigliaAlMotore
     std::function<void(const std::string&)> Stato;    // Label10
+    std::function<std::string()> TestoStato;          // Label10's text, put back after a tuning step
     std::function<void(int32_t)> Avanzamento;         // ProgressBar1 position 0..100
     std::function<void(bool)> AggiornaStato;          // inputs off while busy
     std::function<int32_t()> MotoreCorrente;          // RadioGroupMotore now, read at dispatch

@@ -11,6 +11,9 @@
 #include "services/log_diagnosi.h"
 #include "platform/tempo.h"
 #include "platform/testo_ascii.h"
+#include "pipeline/intonazione_render.h"
+#include "soundfonts/log_intonazione.h"
+#include "soundfonts/sysex_intonazione.h"
 
 namespace {
 
@@ -42,6 +45,7 @@ void ApriLogDiagnosiBrano(const std::string& Midi) {
 }
 
 void IntestazioneLogDiagnosi(const std::string& Midi, const std::string& Operazione, int32_t Motore) {
+    NuovaAnalisiIntonazione();
     ApriLogDiagnosiBrano(Midi);
     const std::string midi = MidiEspanso(Midi);
     const TImpostazioniGlobali impostazioni = ImpostazioniBrano(midi);
@@ -54,4 +58,8 @@ void IntestazioneLogDiagnosi(const std::string& Midi, const std::string& Operazi
     LogDiagnosi("");
     LogDiagnosi("===== " + platform::OraLocale("%Y-%m-%d") + "  " + Operazione + "  motore " + std::to_string(Motore) +
                 "  MIDI: " + midi);
+    if (!impostazioni.ControlloIntonazione) return;
+    TuneLog = LogDiagnosi;
+    TuneContinua = ContinuaIntonazioneUI;
+    DiagnosiIntonazioneMidi(midi);
 }

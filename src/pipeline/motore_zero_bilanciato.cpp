@@ -12,6 +12,7 @@
 #include "platform/core_cpu.h"
 #include "audio/esegui_ffmpeg.h"
 #include "services/log_diagnosi.h"
+#include "pipeline/intonazione_render.h"
 #include "pipeline/motore_zero_interno.h"
 #include "audio/stato_mixer.h"
 #include "balance/ingressi_bilanciamento.h"
@@ -193,13 +194,13 @@ void RenderizzaZeroBilanciato(const TComandoRender& processo, const std::string&
                               const std::string& percorsoFFmpeg, int32_t canaleRiferimento,
                               const TAudioZeroBilancia& suStem, const TAudioZeroPompa& pompa,
                               const TAudioZeroAnnullato& annullato, std::string& wavRiferimento,
-                              int32_t maxParalleli, const std::string& /*rapportoIntonazione*/) {
+                              int32_t maxParalleli, const std::string& rapportoIntonazione) {
     wavRiferimento.clear();
     const int32_t indiceUscita = IndiceUscita(processo.Parametri);
     if (indiceUscita < 0) throw std::runtime_error("Parametri rendering audio incompleti");
     const std::string uscita = processo.Parametri[static_cast<size_t>(indiceUscita) + 1];
 
-    TCorsa corsa{processo, midiOmbra, percorsoFFmpeg, pompa, annullato, CartellaCorsa(), {}};
+    TCorsa corsa{processo, midiOmbra, percorsoFFmpeg, pompa, annullato, CartellaCorsa(), {}, rapportoIntonazione};
     corsa.Cartella += "/";
     try {
         Corsa(corsa, uscita, canaleRiferimento, suStem, wavRiferimento, maxParalleli);
@@ -218,6 +219,14 @@ void RenderMotoreZeroBilanciato(const TComandoRender& processo, const std::strin
     PulisciRiferimentoMixer();
     StatoBilanciamento(controlli, "Bilanciamento audio dei canali...");
     InizioMotoreZero = platform::TickCountMs();
+    // The song and its shadows are checked as whole-song renders; a correction rewrites
+    // their MIDI in place, so the command itself stays as it is.
+    std::vector<std::string> parametri = processo.Parametri;
+    ControllaComandoConIntonazione(processo.Eseguibile, parametri);
+    if (!midiOmbra.empty() && platform::Esiste(midiOmbra) && !parametri.empty()) {
+        parametri.back() = midiOmbra;
+        ControllaComandoConIntonazione(processo.Eseguibile, parametri);
+    }
     const int32_t core = NumeroCoreFisici();
     LogDiagnosi("motore 0: CPU disponibili " + std::to_string(core));
     LogDiagnosi("motore 0: controllo LUFS sul brano intero, SoundFont globale, ombre incluse");
@@ -226,7 +235,7 @@ void RenderMotoreZeroBilanciato(const TComandoRender& processo, const std::strin
     RenderizzaZeroBilanciato(
         processo, midiOmbra, RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg"), StatoAudioMixer.MixerGuidaRiferimento,
         [&controlli](const std::vector<std::string>& stem) { PassoMotoreZero(stem, controlli); }, [] { CedeUI(); },
-        [&controlli] { return AnnullamentoRichiesto(controlli); }, riferimento, core, "");
+        [&controlli] { return AnnullamentoRichiesto(controlli); }, riferimento, core, PercorsoIntonazioneInsieme());
     LogDiagnosi("TEMPI motore 0 - render, bilanciamento e somma: " +
                 std::to_string(platform::TickCountMs() - InizioMotoreZero) + " ms");
     if (riferimento.empty()) return;

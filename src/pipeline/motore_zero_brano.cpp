@@ -17,6 +17,7 @@
 #include "midi/stato_midi.h"
 #include "pipeline/griglia_midi.h"
 #include "platform/file_semplici.h"
+#include "pipeline/intonazione_render.h"
 
 namespace {
 
@@ -74,10 +75,13 @@ void PassiBranoMotoreZero(const TPassiBranoZero& p, std::string& lavoro, std::st
 
 platform::EsitoAttesa RenderizzaMotoreZero(const std::string& fluidsynth, const std::vector<std::string>& argomenti,
                                            const platform::OpzioniAttesa& attesa, int& codice) {
+    // The tuning check may rewrite the MIDI in place; it throws when the user stopped it.
+    std::vector<std::string> comando = argomenti;
+    ControllaComandoConIntonazione(fluidsynth, comando);
     platform::Processo processo;
     platform::OpzioniProcesso opzioni;
     opzioni.catturaUscita = false;
-    if (!processo.Avvia(fluidsynth, argomenti, opzioni)) throw std::runtime_error(processo.Errore());
+    if (!processo.Avvia(fluidsynth, comando, opzioni)) throw std::runtime_error(processo.Errore());
     const auto esito = platform::AttendiProcesso(processo, attesa);
     codice = processo.CodiceUscita();
     return esito;

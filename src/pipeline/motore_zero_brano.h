@@ -35,8 +35,9 @@ struct TPassiBranoZero {
 void PassiBranoMotoreZero(const TPassiBranoZero& passi, std::string& lavoro, std::string& ombre);
 
 // One fluidsynth run with the arguments, waited for as attesa says (cancel, time limit, the
-// per-turn hook); codice gets the exit status. Throws std::runtime_error with the reason
-// when the program cannot be started.
+// per-turn hook); codice gets the exit status. The song's tuning check runs first, while a
+// job's tuning context is set. Throws std::runtime_error with the reason when the program
+// cannot be started, or kControlloAnnullato when the user stopped the check.
 platform::EsitoAttesa RenderizzaMotoreZero(const std::string& fluidsynth, const std::vector<std::string>& argomenti,
                                            const platform::OpzioniAttesa& attesa, int& codice);
 

@@ -25,6 +25,7 @@ struct TCorsa {
     const TAudioZeroAnnullato& Annullato;
     std::string Cartella;              // with a trailing "/"
     std::vector<std::string> Pulizia;  // every isolated MIDI, part WAV and stem
+    std::string RapportoIntonazione;   // the ensemble tuning report; "" none
 };
 
 // Throws the cancel when the user asked for it.

@@ -11,6 +11,8 @@
 #include "balance/registro_render.h"
 #include "platform/file_semplici.h"
 #include "platform/pool_processi.h"
+#include "soundfonts/intonazione_insieme.h"
+#include "soundfonts/registro_intonazione.h"
 
 namespace motore_zero {
 
@@ -59,6 +61,9 @@ std::vector<std::string> ParametriJob(const TCorsa& corsa, const TJob& j) {
 
 platform::Processo* AvviaJob(const TCorsa& corsa, TJob& j) {
     j.Parametri = ParametriJob(corsa, j);
+    // The part plays what the whole-song render was checked and corrected for.
+    CopiaRegistroIntonazione(corsa.Processo.Parametri, j.Parametri,
+                             IniziaCon(NomeFile(j.WavJob), "shadow_ch") ? corsa.MidiOmbra : std::string());
     j.ProcessoJob = std::make_unique<platform::Processo>();
     platform::OpzioniProcesso opzioni;
     opzioni.catturaUscita = false;
@@ -134,6 +139,9 @@ void RenderParti(TCorsa& corsa, const TCanaliPresenti& principale, const TCanali
     }
     try {
         EseguiJob(corsa, job, maxParalleli);
+        std::vector<std::string> wav;
+        for (const TJob& j : job) wav.push_back(j.WavJob);
+        AnalizzaIntonazioneInsieme(wav, corsa.FFmpeg, corsa.RapportoIntonazione);
         ControllaAnnullo(corsa);
     } catch (...) {
         FermaJob(job);

@@ -20,6 +20,7 @@
 #include "pipeline/preparazione_canale.h"
 #include "pipeline/render_parallelo.h"
 #include "pipeline/stem_rumori_corde.h"
+#include "pipeline/intonazione_render.h"
 #include "platform/cede_ui.h"
 #include "platform/dialoghi.h"
 #include "platform/file_semplici.h"
@@ -180,6 +181,7 @@ void DiagnosiBase(TPreascolto& p) {
 // muted drum channel's reference stem taken out.
 void Bilancia(TPreascolto& p) {
     TLavoroCreaFile& l = p.l;
+    AnalizzaIntonazioneInsiemeBrano(l.Stem, true);
     if (!l.Stem.empty()) BilanciaCanaliProtetto(l.Stem, l.Midi, ControlliBilanciamento(l));
     EscludiBatteriaDalMix(l.Stem, l.Muto1, l.Muto2, &l.Griglia);
     l.CanaliPrevisti = CanaliPrevistiNelMix(l);
@@ -314,5 +316,9 @@ TEsitoPreascoltoStudio EseguiPreascoltoStudio(const std::string& midi, TStatoJob
         return esito;
     }
     TPuliziaPreascolto pulizia{p};
+    const TContestoIntonazione intonazione{finestra.Stato, finestra.TestoStato, midi,
+                                           finestra.PercorsoIni.empty() ? PercorsoIniPrincipale() : finestra.PercorsoIni,
+                                           p.motore, &stato.RichiestaAnnullo};
+    const TUsaContestoIntonazione usaIntonazione(intonazione);
     return Esegui(p);
 }

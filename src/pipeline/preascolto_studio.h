@@ -18,6 +18,7 @@
 struct TFinestraPreascolto {
     std::string PercorsoIni;                        // the global settings file; "" the usual one
     std::function<void(const std::string&)> Stato;  // Label10
+    std::function<std::string()> TestoStato;        // Label10's text, put back after a tuning step
     // Starts playing the WAV, logging the label; true when playback started. Not set: nothing
     // is played. An exception it raises is shown as "Errore avvio ffplay: ...".
     std::function<bool(const std::string& wav, const std::string& etichetta)> AvviaRiproduzione;

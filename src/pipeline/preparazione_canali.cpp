@@ -22,6 +22,7 @@
 #include "pipeline/griglia_canali.h"
 #include "pipeline/lavoro_crea_file.h"
 #include "pipeline/modo_preascolto.h"
+#include "pipeline/intonazione_render.h"
 #include "platform/cede_ui.h"
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
@@ -121,6 +122,7 @@ void BancoSfzMotore2(TLavoroCreaFile& l, int32_t c, int32_t ottava, bool cercaAl
         }
     }
     if (!platform::FileEsiste(b.Banco) || !EstensioneSfz(b.Banco)) return;
+    b.Banco = IntonaBancoSfzPrimaVolta(b.Banco);
     b.Semitoni -= TrasposizioneSfz(b.Banco);
     if (ottava == 0) return;
     std::string variante;
@@ -338,6 +340,7 @@ TEsitoCreaFile PreparaCanaliMotore(TLavoroCreaFile& l, TModoPreascoltoCanali* p)
     }
     // The preview checks the banks whatever the engine: engine 1 finds moved banks too.
     if ((p || l.Motore == 2) && !ControlliBanchiMotore2(l)) return TEsitoCreaFile::Errore;
+    PreparaBanchiSfzGriglia();
 
     const TFinestraCanali finestra = FinestraCanali(l);
     for (int32_t c = 0; c < 16 && !l.Stato->RichiestaAnnullo; ++c) {

@@ -21,6 +21,7 @@
 #include "analysis/mappa_eco.h"
 #include "balance/registro_piatti.h"
 #include "balance/registro_render.h"
+#include "pipeline/intonazione_render.h"
 #include "pipeline/lavoro_crea_file.h"
 #include "pipeline/modo_preascolto.h"
 #include "platform/cede_ui.h"
@@ -31,6 +32,7 @@
 #include "platform/tempo.h"
 #include "services/lingua.h"
 #include "soundfonts/scansione_banchi.h"
+#include "soundfonts/worker_tune.h"
 
 namespace {
 
@@ -55,7 +57,7 @@ public:
     TPoolRender& operator=(const TPoolRender&) = delete;
 
     void Esegui();
-    void FermaTutti() { processi_.Ferma(); }
+    void FermaTutti();
     bool Accettato(size_t k) const { return accettato_[k]; }
 
 private:
@@ -65,6 +67,7 @@ private:
     platform::Processo* AvviaVoce(size_t k);
     platform::Processo* EsclusoAllAvvio(size_t k, const std::string& motivo);
     platform::Processo* Sondato(TRenderCanale& r);
+    bool AvviaConIntonazione(TRenderCanale& r, std::string& errore);
     void PreparaMidi(size_t k, int32_t eco, bool sfz);
     void ComandoFluidsynth(size_t k);
     void ComandoSfizz(size_t k);
@@ -157,7 +160,17 @@ platform::OpzioniPool TPoolRender::Opzioni() {
     opzioni.attesaFermaMs = p_ ? 0 : kAttesaFermaMs;
     opzioni.annullato = [this] { return Annullato(); };
     if (p_) opzioni.perGiro = [this] { StatoInCorso(); };
+    // A channel whose tuning check runs on a worker is busy before its renderer starts.
+    opzioni.inCorso = [this](size_t k, platform::Processo&) { return RenderIntonazioneInCorso(voci_[k]); };
     return opzioni;
+}
+
+// A tuning worker still checking is stopped before and after its renderer, so it can start
+// nothing once the pool has let the channel go.
+void TPoolRender::FermaTutti() {
+    for (TRenderCanale& r : voci_) FermaIntonazioneParallela(r);
+    processi_.Ferma();
+    for (TRenderCanale& r : voci_) FermaIntonazioneParallela(r);
 }
 
 void TPoolRender::StatoPreascolto(const std::string& testo) {
@@ -275,11 +288,29 @@ platform::Processo* TPoolRender::AvviaVoce(size_t k) {
     l_.Canali[k].Midi = r.Midi;
     if (r.DaCache) return &senzaProcesso_;
     std::string errore;
-    if (!AvviaRenderCanale(r, errore)) {
+    if (!AvviaConIntonazione(r, errore)) {
         if (r.Sfz) LogDiagnosi("SFZ ch" + std::to_string(r.Canale + 1) + ": avvio non riuscito (" + errore + ")");
         else if (p_) return EsclusoAllAvvio(k, errore);
     }
     return Sondato(r);
+}
+
+// Like AvviaRenderCanale, with the render handed to the tuning check, which starts it.
+bool TPoolRender::AvviaConIntonazione(TRenderCanale& r, std::string& errore) {
+    if (ContestoIntonazione == nullptr) return AvviaRenderCanale(r, errore);
+    std::error_code ec;
+    if (fs::exists(r.Stem, ec) && !fs::remove(r.Stem, ec)) {
+        errore = "stem non eliminabile: " + ec.message();
+        return false;
+    }
+    try {
+        r.Processo = std::make_unique<platform::Processo>();
+        AvviaRenderConIntonazione(r, true);
+        return true;
+    } catch (const std::exception& e) {
+        errore = e.what();
+        return false;
+    }
 }
 
 platform::Processo* TPoolRender::Sondato(TRenderCanale& r) {
@@ -289,6 +320,7 @@ platform::Processo* TPoolRender::Sondato(TRenderCanale& r) {
 // The verdict of a slot whose process has ended; a retry or recovery goes on in the slot.
 platform::Processo* TPoolRender::Chiudi(size_t k) {
     TRenderCanale& r = voci_[k];
+    FermaIntonazioneParallela(r);
     const TVerdettoRender v = VerdettoRenderCanale(r, contesto_, Annullato());
     // A recovery may have moved the channel to another bank or MIDI: the channel follows it.
     TStatoCanaleRender& stato = l_.StatoCanali[static_cast<size_t>(r.Canale)];
@@ -393,6 +425,7 @@ TEsitoCreaFile RenderCanaliParallelo(TLavoroCreaFile& l, TModoPreascoltoCanali* 
     if (preascolto) return l.Stato->RichiestaAnnullo ? TEsitoCreaFile::Annullato : TEsitoCreaFile::Completato;
     AvanzamentoCreaFile(l, 82);
     if (!l.Stato->RichiestaAnnullo) BilanciaCanaliProtetto(l.Stem, l.Midi, ControlliBilanciamento(l));
+    AnalizzaIntonazioneInsiemeBrano(l.Stem, false);
     EscludiBatteriaDalMix(l.Stem, l.Muto1, l.Muto2, &l.Griglia);
     l.CanaliPrevisti = CanaliPrevistiNelMix(l);
     if (!l.Stato->RichiestaAnnullo) return TEsitoCreaFile::Completato;

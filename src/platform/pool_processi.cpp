@@ -58,7 +58,7 @@ void TPoolProcessi::Occupa(TSlot& slot, Processo* processo) {
 void TPoolProcessi::Guarda(TSlot& slot) {
     Processo& processo = *slot.processo;
     EsitoAttesa esito = EsitoAttesa::Finito;
-    if (processo.InEsecuzione()) {
+    if (opzioni_.inCorso ? opzioni_.inCorso(slot.lavoro, processo) : processo.InEsecuzione()) {
         if (opzioni_.limiteMs == 0 || TickCountMs() - slot.inizio <= opzioni_.limiteMs) return;
         processo.Ferma(opzioni_.attesaFermaMs);
         esito = EsitoAttesa::Scaduto;

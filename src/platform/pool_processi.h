@@ -18,6 +18,9 @@ struct OpzioniPool {
     // instead: the exception leaves Esegui and the destructor stops what still runs.
     std::function<bool()> annullato;
     std::function<void()> perGiro;  // on every turn, after the starts, before the pause
+    // Whether a job is still busy, for jobs whose process starts only after some work of
+    // their own (a tuning check); empty: while its process runs.
+    std::function<bool(size_t lavoro, Processo& processo)> inCorso;
 };
 
 // Runs jobs 0..n-1 as outside programs, at most `slot` at once, each started in the order of

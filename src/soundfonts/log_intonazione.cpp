@@ -1,5 +1,8 @@
 #include "soundfonts/log_intonazione.h"
 
+#include "soundfonts/registro_intonazione.h"
+#include "soundfonts/worker_tune.h"
+
 TTuneLog TuneLog;
 TTuneContinua TuneContinua;
 
@@ -31,8 +34,10 @@ bool ContinuaIntonazione() {
 }
 
 void NuovaAnalisiIntonazione() {
+    FermaTutteIntonazioni();
     CacheSondeTune.emplace();
     CacheTuneCanali.emplace();
+    RenderRegistrati.clear();
 }
 
 bool NrpnConsentito(int32_t msb, int32_t lsb) {

@@ -55,8 +55,9 @@ void LogIntonazione(const std::string& messaggio);
 // abort flag, or TuneContinua (true when empty).
 bool ContinuaIntonazione();
 
-// Empties the calling thread's probe and correction caches, making them when absent, so
-// nothing of one render run leaks into the next.
+// At the start of every render run: stops every parallel worker, empties the calling thread's
+// probe and correction caches (making them when absent) and the registry of renders, so
+// nothing of one run leaks into the next.
 void NuovaAnalisiIntonazione();
 
 // The NRPN numbers the tuning checks accept as harmless: MSB 1 with LSB 8, 9, 10, 32 or 33.

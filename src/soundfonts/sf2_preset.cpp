@@ -22,3 +22,11 @@ bool Sf2PresetUnico(const std::string& percorso, int32_t& banco, int32_t& progra
     programma = info.Preset[0].Programma;
     return true;
 }
+
+bool Sf2ContienePreset(const std::string& percorso, int32_t programma) {
+    TInfoSF2 info;
+    if (!info.Carica(percorso)) return false;
+    for (const TPresetSF2& p : info.Preset)
+        if (p.Banco == 0 && p.Programma == programma) return true;
+    return false;
+}

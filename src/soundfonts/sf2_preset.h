@@ -13,3 +13,7 @@ int32_t Sf2HaPreset(const std::string& percorso, int32_t banco, int32_t programm
 // True, with its bank and program, when the file holds exactly one preset; otherwise false
 // and both values 0.
 bool Sf2PresetUnico(const std::string& percorso, int32_t& banco, int32_t& programma);
+
+// True when the file holds the preset of that program in bank 0, the General MIDI bank the
+// tuning probes play; false for a file that lacks it or is no readable SoundFont.
+bool Sf2ContienePreset(const std::string& percorso, int32_t programma);

@@ -477,6 +477,7 @@ void TFbrevinto::bt_creafileaudioClick() {
     TFinestraCreaFile finestra;
     finestra.PercorsoIni = PercorsoIni;
     finestra.Stato = [this](const std::string& testo) { Label10->setText(QString::fromStdString(testo)); };
+    finestra.TestoStato = [this] { return Label10->text().toStdString(); };
     finestra.Avanzamento = [this](int32_t posizione) { ProgressBar1->setValue(posizione); };
     finestra.AggiornaStato = [this](bool occupato) { AggiornaStato(occupato); };
     finestra.MotoreCorrente = [this] { return std::max(IndiceMotore(), 0); };

@@ -47,6 +47,7 @@ void TFbrevinto::bt_preascoltaClick() {
     TFinestraPreascolto& studio = f.Studio;
     studio.PercorsoIni = PercorsoIni;
     studio.Stato = [this](const std::string& testo) { Label10->setText(QString::fromStdString(testo)); };
+    studio.TestoStato = [this] { return Label10->text().toStdString(); };
     // A preview the user asked for never ends in silence: without ffplay they are told.
     studio.AvviaRiproduzione = [this](const std::string& wav, const std::string& etichetta) {
         const TAvvioRiproduzione avvio = AvviaRiproduzione(Job, FinestraLettore(), wav, etichetta);

@@ -15,6 +15,7 @@
 #include "pipeline/intestazione_log.h"
 #include "support/file_temp.h"
 #include "services/stato_servizi.h"
+#include "soundfonts/log_intonazione.h"
 
 namespace {
 
@@ -195,6 +196,8 @@ protected:
         LogDiagnosiTest::TearDown();
         ImpostaStonatureLog(nullptr);
         ImpostaStonatureMidiAttive(true);
+        TuneLog = nullptr;
+        TuneContinua = nullptr;
         AzzeraCartelleZor();
     }
     void Opzioni(const std::string& righe) {
@@ -217,6 +220,7 @@ TEST_F(IntestazioneLogTest, TuningCheckOffGivesThreeLines) {
                                                   "MIDI: " + dir_.percorso().string() + "/brani/Mia Canzone\\.mid")))
         << m[2];
     EXPECT_FALSE(StonatureMidiAttive());
+    EXPECT_FALSE(TuneLog);
 }
 
 TEST_F(IntestazioneLogTest, DefaultsAndARelativeMidiPath) {
@@ -225,9 +229,12 @@ TEST_F(IntestazioneLogTest, DefaultsAndARelativeMidiPath) {
     IntestazioneLogDiagnosi("brani/./Mia Canzone.mid", "PREASCOLTO", 0);
     fs::current_path(prima);
     const std::vector<std::string> m = Messaggi(log_);
-    ASSERT_EQ(m.size(), 3u);
+    ASSERT_EQ(m.size(), 4u);
     EXPECT_EQ(m[0], "controlli intonazione: SoundFont=attivo; correzione su armonia=attiva");
     EXPECT_NE(m[2].find("  PREASCOLTO  motore 0  MIDI: " + midi_), std::string::npos) << m[2];
+    // With the tuning check on, its hooks are installed and the song's pitch content is counted.
+    EXPECT_EQ(m[3].rfind("intonazione: MIDI", 0), 0u) << m[3];
+    EXPECT_TRUE(TuneLog && TuneContinua);
     EXPECT_TRUE(StonatureMidiAttive());
 }
 

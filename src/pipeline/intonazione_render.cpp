@@ -1,0 +1,208 @@
+#include "pipeline/intonazione_render.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "analysis/stato_midi_processor.h"
+#include "audio/motore_sfizz.h"
+#include "midi/stato_midi.h"
+#include "platform/blocco_avvio.h"
+#include "platform/cede_ui.h"
+#include "platform/file_semplici.h"
+#include "platform/tempo.h"
+#include "platform/testo_ascii.h"
+#include "services/lingua.h"
+#include "services/log_diagnosi.h"
+#include "services/percorsi_programmi.h"
+#include "services/sidecar.h"
+#include "settings/impostazioni_effettive.h"
+#include "soundfonts/controllo_intonazione.h"
+#include "soundfonts/intonazione_insieme.h"
+#include "soundfonts/log_intonazione.h"
+#include "soundfonts/opcode_sfz.h"
+#include "soundfonts/registro_intonazione.h"
+#include "soundfonts/registro_sfz.h"
+#include "soundfonts/worker_tune.h"
+
+const TContestoIntonazione* ContestoIntonazione = nullptr;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Annullato() { return ContestoIntonazione->Annullo != nullptr && ContestoIntonazione->Annullo->load(); }
+
+bool Inglese() { return GetLanguage() == langEN; }
+
+// The song's effective switch, computed afresh and not published.
+bool ControlloAttivo() {
+    try {
+        return CaricaImpostazioniEffettive(ContestoIntonazione->PercorsoIni, ContestoIntonazione->Midi, false)
+            .ControlloIntonazione;
+    } catch (const std::runtime_error&) {
+        return ImpostazioniDiDefault().ControlloIntonazione;
+    }
+}
+
+// Shows a status text and puts the earlier one back when it goes; nothing without a label
+// whose text can be read back.
+class TStatoTemporaneo {
+public:
+    explicit TStatoTemporaneo(const std::string& testo) {
+        const TContestoIntonazione& c = *ContestoIntonazione;
+        if (!c.TestoStato) return;
+        prima_ = c.TestoStato();
+        attivo_ = true;
+        Mostra(testo);
+    }
+    ~TStatoTemporaneo() {
+        if (attivo_) Mostra(prima_);
+    }
+    TStatoTemporaneo(const TStatoTemporaneo&) = delete;
+    TStatoTemporaneo& operator=(const TStatoTemporaneo&) = delete;
+
+    static void Mostra(const std::string& testo) {
+        if (ContestoIntonazione != nullptr && ContestoIntonazione->Stato) ContestoIntonazione->Stato(testo);
+    }
+
+private:
+    std::string prima_;
+    bool attivo_ = false;
+};
+
+void InstallaGanci() {
+    TuneLog = LogDiagnosi;
+    TuneContinua = ContinuaIntonazioneUI;
+}
+
+// Semitones an .sfz render adds to every note: the bank's own transposition and the shift of a
+// register copy named after "--sfz".
+int32_t RegistroRender(const std::vector<std::string>& argomenti) {
+    const auto it = std::find(argomenti.begin(), argomenti.end(), "--sfz");
+    if (it == argomenti.end() || it + 1 == argomenti.end()) return 0;
+    std::string sorgente;
+    int32_t offset = 0;
+    if (!SorgenteRegistroSfz(*(it + 1), sorgente, offset)) offset = 0;
+    return TrasposizioneSfz(sorgente) + offset;
+}
+
+void RapportiPrecedenti() {
+    for (TTestoRapporto* rapporto : {&StatoMidiProcessor.RecuperoCoriRapporto, &StatoMidiCorrector.ChiusureFiatiRapporto}) {
+        const std::string testo = rapporto->Prendi();
+        if (!testo.empty()) LogDiagnosi(testo);
+    }
+}
+
+void ControlloSincrono(const std::string& eseguibile, std::vector<std::string>& argomenti, const std::string& ffmpeg,
+                       int32_t registro) {
+    const uint64_t inizio = platform::TickCountMs();
+    {
+        const TStatoTemporaneo stato(Inglese() ? "Analyzing tuning..." : "Analisi dell'intonazione...");
+        try {
+            ControllaIntonazioneRender(eseguibile, argomenti, ffmpeg, registro);
+        } catch (const std::exception& e) {
+            LogDiagnosi(std::string("intonazione: controllo non completato: ") + e.what());
+        }
+        RegistraRenderIntonazione(argomenti, registro);
+    }
+    LogDiagnosi("intonazione: tempo controllo " + std::to_string(platform::TickCountMs() - inizio) + " ms");
+    if (Annullato()) throw std::runtime_error(kControlloAnnullato);
+}
+
+}  // namespace
+
+TUsaContestoIntonazione::TUsaContestoIntonazione(const TContestoIntonazione& contesto)
+    : precedente_(ContestoIntonazione) {
+    ContestoIntonazione = &contesto;
+    ControlloIntonazioneRecupero = ControllaComandoConIntonazione;
+}
+
+TUsaContestoIntonazione::~TUsaContestoIntonazione() {
+    ContestoIntonazione = precedente_;
+    if (ContestoIntonazione == nullptr) ControlloIntonazioneRecupero = nullptr;
+}
+
+bool ContinuaIntonazioneUI() {
+    if (ContestoIntonazione == nullptr) return true;
+    CedeUI();
+    return !Annullato();
+}
+
+void AvviaRenderConIntonazione(TRenderCanale& render, bool avvia) {
+    if (ContestoIntonazione == nullptr) return;
+    RapportiPrecedenti();
+    if (!ControlloAttivo()) {
+        if (!avvia) return;
+        if (!render.Processo) render.Processo = std::make_unique<platform::Processo>();
+        if (!LanciaProcessoSicuro(*render.Processo, render.Eseguibile, render.Argomenti, render.Opzioni))
+            throw std::runtime_error(render.Processo->Errore());
+        return;
+    }
+    InstallaGanci();
+    const int32_t registro = RegistroRender(render.Argomenti);
+    const std::string ffmpeg = RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg");
+    if (avvia) {
+        if (!render.Processo) render.Processo = std::make_unique<platform::Processo>();
+        AvviaIntonazioneParallela(render, ffmpeg, registro);
+        LogDiagnosi("intonazione: canale affidato al pool parallelo, confronto insieme dopo tutti i render");
+        return;
+    }
+    ControlloSincrono(render.Eseguibile, render.Argomenti, ffmpeg, registro);
+}
+
+void ControllaComandoConIntonazione(const std::string& eseguibile, std::vector<std::string>& argomenti) {
+    if (ContestoIntonazione == nullptr) return;
+    RapportiPrecedenti();
+    if (!ControlloAttivo()) return;
+    InstallaGanci();
+    ControlloSincrono(eseguibile, argomenti, RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg"), RegistroRender(argomenti));
+}
+
+std::string VerificaIntonazioneBancoSfz(const std::string& banco, const std::string& midi) {
+    std::vector<std::string> argomenti = {"--sfz", banco, "--midi", midi};
+    ControllaComandoConIntonazione(RisolviPercorsoSfizzRender(), argomenti);
+    return argomenti[1];
+}
+
+std::string IntonaBancoSfzPrimaVolta(const std::string& banco) {
+    // The in-tune copies of whole banks are not made yet: every bank renders as it is.
+    return banco;
+}
+
+void PreparaBanchiSfzGriglia() {
+    // Nothing to prepare until in-tune copies of whole banks can be made.
+}
+
+bool AvanzamentoIntonazioneBanchiSfz(int32_t fatti, int32_t totale, int32_t) {
+    if (ContestoIntonazione == nullptr) return true;
+    char testo[96];
+    std::snprintf(testo, sizeof testo,
+                  Inglese() ? "Tuning soundbanks (1st time): %d/%d" : "Intonazione banchi (1a volta): %d/%d", fatti,
+                  totale);
+    TStatoTemporaneo::Mostra(testo);
+    return ContinuaIntonazioneUI();
+}
+
+std::string PercorsoIntonazioneInsieme() {
+    const std::string log = PercorsoLogDiagnosi();
+    if (log.empty() || ContestoIntonazione == nullptr) return "";
+    return (fs::path(log).parent_path() / (BaseNomeMidi(platform::PercorsoCompleto(ContestoIntonazione->Midi)) +
+                                           "_intonazione_insieme.tsv"))
+        .string();
+}
+
+void AnalizzaIntonazioneInsiemeBrano(const std::vector<std::string>& stem, bool forza) {
+    if (ContestoIntonazione == nullptr || Annullato()) return;
+    if (!ControlloAttivo() && !forza) return;
+    const std::string rapporto = PercorsoIntonazioneInsieme();
+    if (forza && !rapporto.empty()) platform::Elimina(rapporto);
+    const TStatoTemporaneo stato(Inglese() ? "Analyzing tuning between instruments..."
+                                           : "Analisi intonazione fra strumenti...");
+    try {
+        AnalizzaIntonazioneInsieme(stem, RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg"), rapporto);
+    } catch (const std::exception& e) {
+        LogDiagnosi(std::string("intonazione insieme: analisi non completata: ") + e.what());
+    }
+}

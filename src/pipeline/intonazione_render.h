@@ -1,0 +1,73 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "audio/verifica_render.h"
+
+// The tuning check around every render the Brevinto window's jobs start: whether it runs
+// (the song's effective "ControlloIntonazione"), synchronously before the caller starts the
+// process or on a worker while the job goes on, the register offset of an SFZ bank, the short
+// status texts, and the ensemble diagnosis after the channel renders. The jobs see the window
+// only through the context below; without one (no window) every call returns its input.
+
+// What the tuning glue reads and sets of the window while a job runs.
+struct TContestoIntonazione {
+    std::function<void(const std::string&)> Stato;  // Label10, set and repainted
+    std::function<std::string()> TestoStato;        // Label10's text now
+    std::string Midi;                               // f_midikar, expanded
+    std::string PercorsoIni;                        // the global settings file
+    int32_t Motore = 0;                             // RadioGroupMotore item index
+    const std::atomic<bool>* Annullo = nullptr;     // the window's cancel flag
+};
+
+// The context of the running job; null while none runs.
+extern const TContestoIntonazione* ContestoIntonazione;
+
+// Makes a job's context current for its lifetime, and restores the previous one.
+class TUsaContestoIntonazione {
+public:
+    explicit TUsaContestoIntonazione(const TContestoIntonazione& contesto);
+    ~TUsaContestoIntonazione();
+    TUsaContestoIntonazione(const TUsaContestoIntonazione&) = delete;
+    TUsaContestoIntonazione& operator=(const TUsaContestoIntonazione&) = delete;
+
+private:
+    const TContestoIntonazione* precedente_;
+};
+
+// The abort a synchronous check raises when the window's cancel flag was set.
+inline constexpr const char* kControlloAnnullato = "Controllo intonazione annullato";
+
+// Attaches the check to one prepared, not started render. With avvia the process ends up
+// started here or by the poll of the parallel check (never by the caller), as long as a
+// window exists; without avvia the check runs here and the caller starts the process.
+// Throws std::runtime_error(kControlloAnnullato) after a synchronous check the user stopped.
+void AvviaRenderConIntonazione(TRenderCanale& render, bool avvia);
+
+// The same synchronous check on a bare command (engine 0, the recovery render).
+void ControllaComandoConIntonazione(const std::string& eseguibile, std::vector<std::string>& argomenti);
+
+// Pumps the window's events; false once its cancel flag is set.
+bool ContinuaIntonazioneUI();
+
+// The bank to render the MIDI with after the synchronous check: the bank or a tuned variant.
+std::string VerificaIntonazioneBancoSfz(const std::string& banco, const std::string& midi);
+
+// The in-tune copy of an SFZ bank when one can be had, else the bank given.
+std::string IntonaBancoSfzPrimaVolta(const std::string& banco);
+
+// The in-tune copies of the grid's SFZ banks, before a job.
+void PreparaBanchiSfzGriglia();
+
+// The progress callback of PreparaBanchiSfzGriglia; false once the window's cancel flag is set.
+bool AvanzamentoIntonazioneBanchiSfz(int32_t fatti, int32_t totale, int32_t);
+
+// <song folder>/<base>_intonazione_insieme.tsv; "" while no diagnostic log is open.
+std::string PercorsoIntonazioneInsieme();
+
+// The ensemble diagnosis over a job's stems; forza deletes an earlier report first and runs
+// it whatever the switch says.
+void AnalizzaIntonazioneInsiemeBrano(const std::vector<std::string>& stem, bool forza);

@@ -1,0 +1,33 @@
+#include "platform/filo_lavoro.h"
+
+#include <stdexcept>
+#include <system_error>
+
+namespace platform {
+
+void* FiloLavoro::Esegui(void* questo) {
+    static_cast<FiloLavoro*>(questo)->corpo_();
+    return nullptr;
+}
+
+void FiloLavoro::Avvia(std::function<void()> corpo) {
+    if (avviato_) throw std::logic_error("thread gia avviato");
+    corpo_ = std::move(corpo);
+    pthread_attr_t attributi;
+    int errore = pthread_attr_init(&attributi);
+    if (errore == 0) {
+        errore = pthread_attr_setstacksize(&attributi, stack_);
+        if (errore == 0) errore = pthread_create(&filo_, &attributi, &FiloLavoro::Esegui, this);
+        pthread_attr_destroy(&attributi);
+    }
+    if (errore != 0) throw std::system_error(errore, std::generic_category(), "avvio thread");
+    avviato_ = true;
+}
+
+void FiloLavoro::Attendi() {
+    if (!avviato_) return;
+    pthread_join(filo_, nullptr);
+    avviato_ = false;
+}
+
+}  // namespace platform

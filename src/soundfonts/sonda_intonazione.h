@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "midi/evento_midi.h"
+
+// The outside programs of the tuning checks and the probe note: one note of a channel's bank
+// rendered through the very renderer that will play the channel, decoded to 16 kHz mono and
+// measured in 13 windows; the result is cached per thread for the run.
+
+// Every program of the checks is given this long.
+inline constexpr int32_t kLimiteProcessoTuneMs = 15000;
+
+// Runs one program of the checks (started under the launch lock) and drains its output.
+// True when it ended with status 0, the analysis may still go on, and its output says none of
+// "error:", "failed", "not found" (in any case). A hung program is stopped at the limit, a
+// stop request stops it at once; both give false without a log line.
+bool EseguiProcessoIntonazione(const std::string& programma, const std::vector<std::string>& argomenti,
+                               int32_t limiteMs);
+
+// What one probe plays: the bank through the renderer (fluidsynth for .sf2, sfizz_render for
+// .sfz), on the channel's program and 14-bit bank, with its controllers before the note.
+struct TSondaTune {
+    std::string Renderer;
+    std::string Banco;
+    std::string FFmpeg;
+    bool Sfz = false;
+    int32_t Programma = 0;
+    int32_t NumeroBanco = 0;  // MSB x 128 + LSB
+    TArrayEventi Controlli;
+};
+
+// The deviation in cents of one note (sounding at nota + registro) at that velocity, with a
+// fine tuning in cents (0 for a plain measurement). False when it could not be measured
+// reliably; a probe that was not stopped is cached either way.
+bool MisuraSonda(const TSondaTune& sonda, int32_t nota, int32_t velocita, int32_t registro, double& scarto,
+                 int32_t fineTuning);

@@ -1,0 +1,117 @@
+#include "soundfonts/worker_tune.h"
+
+#include <stdexcept>
+
+#include "platform/blocco_avvio.h"
+#include "platform/cede_ui.h"
+#include "platform/tempo.h"
+#include "soundfonts/controllo_intonazione.h"
+#include "soundfonts/registro_intonazione.h"
+
+std::vector<std::unique_ptr<TWorkerTune>> WorkerTuneAttivi;
+
+TWorkerTune::TWorkerTune(TRenderCanale& renderer, std::string ffmpeg, int32_t registro)
+    : renderer_(renderer), ffmpeg_(std::move(ffmpeg)), registro_(registro) {}
+
+void TWorkerTune::Avvia() {
+    filo_.Avvia([this] { Esegui(); });
+}
+
+void TWorkerTune::Ferma() {
+    stato_.Annulla.store(1);
+    filo_.Attendi();
+}
+
+void TWorkerTune::Esegui() {
+    const uint64_t inizio = platform::TickCountMs();
+    WorkerTuneCorrente = &stato_;
+    CedeUIDisabilitata = true;
+    try {
+        ControllaIntonazioneRender(renderer_.Eseguibile, renderer_.Argomenti, ffmpeg_, registro_);
+    } catch (const std::exception& e) {
+        stato_.Log.push_back(std::string(kPrefissoIntonazione) + "controllo non completato: " + e.what());
+    } catch (...) {
+        stato_.Log.push_back(std::string(kPrefissoIntonazione) + "controllo non completato: errore sconosciuto");
+    }
+    // Nothing may escape a thread's body; what fails while handing the results over (memory
+    // only) leaves them incomplete.
+    try {
+        if (CacheTuneCanali) correzioni_ = *CacheTuneCanali;
+        stato_.Log.push_back(std::string(kPrefissoIntonazione) + "tempo controllo canale parallelo " +
+                             std::to_string(platform::TickCountMs() - inizio) + " ms");
+    } catch (...) {
+    }
+    CacheSondeTune.reset();
+    CacheTuneCanali.reset();
+    WorkerTuneCorrente = nullptr;
+    CedeUIDisabilitata = false;
+    fatto_.store(1);
+}
+
+int32_t IndiceWorkerTune(const TRenderCanale& renderer) {
+    for (size_t i = 0; i < WorkerTuneAttivi.size(); ++i)
+        if (&WorkerTuneAttivi[i]->Renderer() == &renderer) return static_cast<int32_t>(i);
+    return -1;
+}
+
+void AvviaIntonazioneParallela(TRenderCanale& renderer, const std::string& ffmpeg, int32_t registro) {
+    if (IndiceWorkerTune(renderer) >= 0) throw std::runtime_error("Controllo intonazione gia avviato");
+    WorkerTuneAttivi.push_back(std::make_unique<TWorkerTune>(renderer, ffmpeg, registro));
+    try {
+        WorkerTuneAttivi.back()->Avvia();
+    } catch (...) {
+        WorkerTuneAttivi.pop_back();
+        throw;
+    }
+}
+
+void FermaIntonazioneParallela(TRenderCanale& renderer) {
+    const int32_t i = IndiceWorkerTune(renderer);
+    if (i < 0) return;
+    WorkerTuneAttivi[static_cast<size_t>(i)]->Ferma();
+    WorkerTuneAttivi.erase(WorkerTuneAttivi.begin() + i);
+}
+
+namespace {
+
+void UniscIRisultati(const TWorkerTune& w) {
+    if (TuneLog)
+        for (const std::string& riga : w.Log()) TuneLog(riga);
+    if (!CacheTuneCanali) CacheTuneCanali.emplace();
+    for (const auto& [nome, valore] : w.Correzioni()) (*CacheTuneCanali)[nome] = valore;
+    RegistraRenderIntonazione(w.Renderer().Argomenti, w.Registro());
+}
+
+bool AvviaDopoControllo(TRenderCanale& r) {
+    try {
+        // The job polls the process it was given: it is started in place.
+        if (!r.Processo) r.Processo = std::make_unique<platform::Processo>();
+        if (LanciaProcessoSicuro(*r.Processo, r.Eseguibile, r.Argomenti, r.Opzioni)) return r.Processo->InEsecuzione();
+        LogIntonazione("avvio renderer dopo controllo parallelo fallito: " + r.Processo->Errore());
+    } catch (const std::exception& e) {
+        LogIntonazione(std::string("avvio renderer dopo controllo parallelo fallito: ") + e.what());
+    }
+    return false;
+}
+
+}  // namespace
+
+bool RenderIntonazioneInCorso(TRenderCanale& renderer) {
+    const int32_t i = IndiceWorkerTune(renderer);
+    if (i < 0) return renderer.Processo != nullptr && renderer.Processo->InEsecuzione();
+    TWorkerTune& w = *WorkerTuneAttivi[static_cast<size_t>(i)];
+    if (!w.Finito()) return true;
+    w.Attendi();
+    const bool annullato = w.Annullato();
+    struct TLibera {
+        int32_t indice;
+        ~TLibera() { WorkerTuneAttivi.erase(WorkerTuneAttivi.begin() + indice); }
+    } libera{i};
+    if (!annullato) UniscIRisultati(w);
+    if (annullato) return false;
+    return AvviaDopoControllo(renderer);
+}
+
+void FermaTutteIntonazioni() {
+    while (!WorkerTuneAttivi.empty()) FermaIntonazioneParallela(WorkerTuneAttivi.front()->Renderer());
+}
