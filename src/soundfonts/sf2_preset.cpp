@@ -26,7 +26,9 @@ bool Sf2PresetUnico(const std::string& percorso, int32_t& banco, int32_t& progra
 bool Sf2ContienePreset(const std::string& percorso, int32_t programma) {
     TInfoSF2 info;
     if (!info.Carica(percorso)) return false;
-    for (const TPresetSF2& p : info.Preset)
+    for (int32_t i = 0; i < info.NumPreset(); ++i) {  // the terminal record is no preset
+        const TPresetSF2& p = info.Preset[static_cast<size_t>(i)];
         if (p.Banco == 0 && p.Programma == programma) return true;
+    }
     return false;
 }
