@@ -9,10 +9,12 @@
 namespace {
 
 // Pitch, filter, LFO and envelope modulation change every this many frames.
-constexpr int kSottoBlocco = 32;
+constexpr int kSottoBlocco = 64;
 // Six octaves above the sample's own rate: past that the interpolation only aliases.
 constexpr double kPassoMassimo = 64.0;
 constexpr double kGlideSecondi = 0.005;
+// A glide this close to its target (relative, about -100 dB) jumps there.
+constexpr double kGlideFinito = 1.0e-5;
 
 void Modi(TVoceSfz& v, const TRegioneSfz& r, const TCampioneSfz& c, bool daRilascio) {
     TModoLoopSfz modo = r.Loop;
@@ -64,27 +66,36 @@ void AvviaLfo(TVoceSfz& v, double frequenza) {
     }
 }
 
-// Catmull-Rom through four neighbours, t in [0, 1) between p1 and p2.
+// The Catmull-Rom weights of the four neighbours at kFasi fractions between two frames: the
+// inner loop reads them instead of evaluating the polynomial (the fraction rounded to 1/1024
+// moves a sample by less than its own rounding).
+constexpr int kFasi = 1024;
+// In single precision, as the samples are: the sum of four products loses nothing audible.
+struct TPesiHermite {
+    std::array<std::array<float, 4>, kFasi + 1> Pesi{};
+    TPesiHermite() {
+        for (int i = 0; i <= kFasi; ++i) {
+            const double t = static_cast<double>(i) / kFasi, t2 = t * t, t3 = t2 * t;
+            Pesi[static_cast<size_t>(i)] = {static_cast<float>(-0.5 * t3 + t2 - 0.5 * t),
+                                            static_cast<float>(1.5 * t3 - 2.5 * t2 + 1.0),
+                                            static_cast<float>(-1.5 * t3 + 2.0 * t2 + 0.5 * t),
+                                            static_cast<float>(0.5 * t3 - 0.5 * t2)};
+        }
+    }
+};
+const TPesiHermite kPesi;
+
 inline double Hermite(const float* p, double t) {
-    const double p0 = p[-1], p1 = p[0], p2 = p[1], p3 = p[2];
-    const double c1 = 0.5 * (p2 - p0);
-    const double c2 = p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3;
-    const double c3 = 0.5 * (p3 - p0) + 1.5 * (p1 - p2);
-    return ((c3 * t + c2) * t + c1) * t + p1;
+    const auto& w = kPesi.Pesi[static_cast<size_t>(t * kFasi + 0.5)];
+    return w[0] * p[-1] + w[1] * p[0] + w[2] * p[1] + w[3] * p[2];
 }
 
+// Catmull-Rom through four neighbours, t in [0, 1) between p1 and p2.
 inline double Hermite(double p0, double p1, double p2, double p3, double t) {
     const double c1 = 0.5 * (p2 - p0);
     const double c2 = p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3;
     const double c3 = 0.5 * (p3 - p0) + 1.5 * (p1 - p2);
     return ((c3 * t + c2) * t + c1) * t + p1;
-}
-
-// Advances an envelope over a sub-block; returns its level at the sub-block's start.
-double Avanza(TStatoInviluppoSfz& s, int frame) {
-    const double livello = s.Livello;
-    for (int i = 0; i < frame; ++i) PassoInviluppoSfz(s);
-    return livello;
 }
 
 void Spegni(TVoceSfz& v) { v.Attiva = false; }
@@ -252,11 +263,12 @@ int Interpola(TVoceSfz& v, Lettura& l, double passo, double* s, double* d, int n
 // The gain of the volume LFOs now (from their dB).
 double GuadagnoLfo(const TUscitaLfoSfz& u) { return u.Decibel == 0.0 ? 1.0 : platform::GuadagnoDaDb(u.Decibel); }
 
+// Once past its attack and hold the envelope only falls: a voice below -90 dB at the output
+// (with the gains it glides towards) stays inaudible, held or released.
 bool Silenziosa(const TVoceSfz& v) {
-    if (v.Amp.Fase == TFaseInviluppoSfz::Finito) return true;
-    if (v.Amp.Fase == TFaseInviluppoSfz::Sostegno && v.Amp.Livello <= 0.0) return true;
-    if (!v.Rilasciata && !v.Fermata) return false;
-    // After the release: below -90 dB at the output, with the gains it glides towards.
+    using F = TFaseInviluppoSfz;
+    if (v.Amp.Fase == F::Finito) return true;
+    if (v.Amp.Fase != F::Decadimento && v.Amp.Fase != F::Sostegno && v.Amp.Fase != F::Rilascio) return false;
     const double guadagno = std::max({v.Sinistro, v.Destro, v.ObiettivoSinistro, v.ObiettivoDestro}) * v.GuadagnoLfo;
     return v.Amp.Livello * guadagno < kSogliaSilenzioSfz;
 }
@@ -276,14 +288,16 @@ bool RenderVoceSfz(TVoceSfz& v, double centesimi, float* sinistro, float* destro
         // Control values of the sub-block.
         TUscitaLfoSfz lfo;
         for (int i = 0; i < v.NumLfo; ++i) PassoLfoSfz(v.Lfo[static_cast<size_t>(i)], voluti, lfo);
-        const double pitch = Avanza(v.Pitch, voluti) * v.R->Pitch.Profondita + lfo.Centesimi + v.CentesimiCc;
+        const double inviluppoPitch = v.R->Pitch.Profondita != 0.0 ? AvanzaInviluppoSfz(v.Pitch, voluti) * v.R->Pitch.Profondita : 0.0;
+        const double pitch = inviluppoPitch + lfo.Centesimi + v.CentesimiCc;
         const double passo = std::min(v.PassoBase * platform::RapportoDaCentesimi(centesimi + pitch), kPassoMassimo);
         // The sample.
         l.loop = v.Loop && !(v.LoopSoloTenuta && v.Rilasciata);
         const int letti = stereo ? Interpola<true>(v, l, passo, s, d, voluti) : Interpola<false>(v, l, passo, s, d, voluti);
         // The filter.
         if (v.ConFiltro) {
-            const double fil = Avanza(v.Fil, voluti) * v.R->Fil.Profondita + lfo.CentesimiCutoff + v.CutoffCc;
+            const double inviluppoFil = v.R->Fil.Profondita != 0.0 ? AvanzaInviluppoSfz(v.Fil, voluti) * v.R->Fil.Profondita : 0.0;
+            const double fil = inviluppoFil + lfo.CentesimiCutoff + v.CutoffCc;
             ImpostaCutoffSfz(v.Filtro, *v.R->Cutoff * platform::RapportoDaCentesimi(fil), frequenza);
             FiltraBloccoSfz(v.Filtro, false, s, letti);
             if (stereo) FiltraBloccoSfz(v.Filtro, true, d, letti);
@@ -304,11 +318,21 @@ bool RenderVoceSfz(TVoceSfz& v, double centesimi, float* sinistro, float* destro
         // Locals, so that the stores into the mix do not send the glide through memory.
         double gs = v.Sinistro, gd = v.Destro;
         const double os = v.ObiettivoSinistro, od = v.ObiettivoDestro;
-        for (int i = 0; i < letti; ++i) {
-            gs += (os - gs) * glide;
-            gd += (od - gd) * glide;
-            uscitaS[i] += static_cast<float>(s[i] * amp[i] * gs);
-            uscitaD[i] += static_cast<float>(destri[i] * amp[i] * gd);
+        if (std::fabs(os - gs) + std::fabs(od - gd) > kGlideFinito * (std::fabs(os) + std::fabs(od))) {
+            for (int i = 0; i < letti; ++i) {
+                gs += (os - gs) * glide;
+                gd += (od - gd) * glide;
+                uscitaS[i] += static_cast<float>(s[i] * amp[i] * gs);
+                uscitaD[i] += static_cast<float>(destri[i] * amp[i] * gd);
+            }
+        } else {
+            // The glide has arrived: no chain from one frame to the next.
+            gs = os;
+            gd = od;
+            for (int i = 0; i < letti; ++i) {
+                uscitaS[i] += static_cast<float>(s[i] * amp[i] * gs);
+                uscitaD[i] += static_cast<float>(destri[i] * amp[i] * gd);
+            }
         }
         v.Sinistro = gs;
         v.Destro = gd;

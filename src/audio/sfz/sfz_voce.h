@@ -18,7 +18,7 @@
 constexpr double kRilascioMinimoSfz = 0.001;
 // Length of the fade of a voice cut short by a choke group or all sound off.
 constexpr double kRilascioRapidoSfz = 0.006;
-// A released voice whose output stays below this gain (-90 dB) is over.
+// A voice past its attack whose output falls below this gain (-90 dB) is over.
 constexpr double kSogliaSilenzioSfz = 3.1622776601683795e-5;
 
 // The controller values of a channel as the modulations read them, 0-127.
