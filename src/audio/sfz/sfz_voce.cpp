@@ -85,17 +85,10 @@ struct TPesiHermite {
 };
 const TPesiHermite kPesi;
 
+// Catmull-Rom through p[-1] .. p[2], t in [0, 1) between p[0] and p[1].
 inline double Hermite(const float* p, double t) {
     const auto& w = kPesi.Pesi[static_cast<size_t>(t * kFasi + 0.5)];
     return w[0] * p[-1] + w[1] * p[0] + w[2] * p[1] + w[3] * p[2];
-}
-
-// Catmull-Rom through four neighbours, t in [0, 1) between p1 and p2.
-inline double Hermite(double p0, double p1, double p2, double p3, double t) {
-    const double c1 = 0.5 * (p2 - p0);
-    const double c2 = p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3;
-    const double c3 = 0.5 * (p3 - p0) + 1.5 * (p1 - p2);
-    return ((c3 * t + c2) * t + c1) * t + p1;
 }
 
 void Spegni(TVoceSfz& v) { v.Attiva = false; }
@@ -222,8 +215,12 @@ bool FrameLento(TVoceSfz& v, Lettura& l, double passo, double& pos, double* s, d
         while (k2 > l.loopFine) k2 -= l.lunghezzaLoop;
         while (k3 > l.loopFine) k3 -= l.lunghezzaLoop;
     }
-    *s = Hermite(l.sinistro[k - 1], l.sinistro[k], l.sinistro[k2], l.sinistro[k3], t);
-    if constexpr (Stereo) *d = Hermite(l.destro[k - 1], l.destro[k], l.destro[k2], l.destro[k3], t);
+    const float sinistri[4] = {l.sinistro[k - 1], l.sinistro[k], l.sinistro[k2], l.sinistro[k3]};
+    *s = Hermite(sinistri + 1, t);
+    if constexpr (Stereo) {
+        const float destri[4] = {l.destro[k - 1], l.destro[k], l.destro[k2], l.destro[k3]};
+        *d = Hermite(destri + 1, t);
+    }
     pos += passo;
     if (l.loop && pos >= static_cast<double>(l.loopFine + 1)) {
         pos = static_cast<double>(l.loopInizio) +
