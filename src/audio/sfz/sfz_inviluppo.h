@@ -3,9 +3,9 @@
 
 #include "audio/sfz/sfz_regione.h"
 
-// The DAHDSR envelope of a voice, stepped a block of output frames at a time. The attack rises in a
-// straight line; decay and release fall exponentially and reach their target (80 dB down
-// for the release) exactly at the end of their time.
+// The DAHDSR envelope of a voice, stepped a block of output frames at a time. The attack
+// rises in a straight line; decay and release fall exponentially and reach their target
+// (80 dB down for the release) exactly at the end of their time.
 
 enum class TFaseInviluppoSfz : uint8_t { Ritardo, Attacco, Tenuta, Decadimento, Sostegno, Rilascio, Finito };
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/sfz/sfz_opcode.h"
 #include "audio/sfz/sfz_avvisi.h"
+#include "audio/sfz/sfz_opcode.h"
 #include "audio/sfz/sfz_testo.h"
 
 // One playable region of a bank with the opcodes the renderer plays, in the bank's units
