@@ -29,7 +29,7 @@ std::array<uint8_t, 44> IntestazioneWavFloat(uint16_t canali, uint32_t frequenza
 
 TScrittoreWavFloat::TScrittoreWavFloat(const std::string& percorso, uint16_t canali, uint32_t frequenza,
                                        int64_t frame)
-    : percorso_(percorso) {
+    : percorso_(percorso), canali_(canali), frequenza_(frequenza) {
     const int64_t byteDati = static_cast<int64_t>(canali) * 4 * frame;
     if (frame < 0 || byteDati > kMaxByteDatiWavFloat) throw std::runtime_error("WAV oltre limite RIFF");
     file_ = std::fopen(percorso.c_str(), "wb");
@@ -51,6 +51,15 @@ void TScrittoreWavFloat::Scrivi(std::span<const float> campioni) {
     // Samples go out little-endian: the byte order of every machine this runs on.
     static_assert(std::endian::native == std::endian::little);
     if (std::fwrite(campioni.data(), sizeof(float), campioni.size(), file_) != campioni.size()) Errore(errno);
+}
+
+void TScrittoreWavFloat::RiscriviIntestazione(int64_t frame) {
+    const int64_t byteDati = static_cast<int64_t>(canali_) * 4 * frame;
+    if (frame < 0 || byteDati > kMaxByteDatiWavFloat) throw std::runtime_error("WAV oltre limite RIFF");
+    const auto testa = IntestazioneWavFloat(canali_, frequenza_, static_cast<uint32_t>(byteDati));
+    if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(testa.data(), 1, testa.size(), file_) != testa.size() ||
+        std::fseek(file_, 0, SEEK_END) != 0)
+        Errore(errno);
 }
 
 void TScrittoreWavFloat::Chiudi() {

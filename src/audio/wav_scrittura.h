@@ -31,6 +31,9 @@ public:
 
     // Appends interleaved samples. Throws std::system_error on a write error.
     void Scrivi(std::span<const float> campioni);
+    // Rewrites the header for another frame count, for a writer that learns the length only
+    // at the end (created with 0 frames). The same limits and errors as the constructor.
+    void RiscriviIntestazione(int64_t frame);
     // Flushes and closes the file; throws std::system_error when that fails (the file is then
     // deleted).
     void Chiudi();
@@ -41,4 +44,6 @@ private:
 
     std::string percorso_;
     std::FILE* file_ = nullptr;
+    uint16_t canali_ = 0;
+    uint32_t frequenza_ = 0;
 };

@@ -108,12 +108,12 @@ TEST(ProgrammaSfizzRender, ArgomentiInQualsiasiOrdineEFrequenzaScelta) {
 }
 
 TEST(ProgrammaSfizzRender, AvvisiSuStandardErrorSenzaFallire) {
-    TBancoProva b("<region> sample=s440.wav key=69 lfo01_freq=3 eq1_gain=2\n<region> sample=s440.wav key=70 lfo01_freq=3\n"
+    TBancoProva b("<region> sample=s440.wav key=69 effect1=30 eq1_gain=2\n<region> sample=s440.wav key=70 effect2=10\n"
                   "<region> sample=manca.wav key=71\n");
     const platform::RisultatoProgramma r = Esegui(b.Argomenti());
     ASSERT_EQ(r.codiceUscita, 0) << r.errori;
     EXPECT_EQ(r.errori,
-              "sfizz_render: avviso: opcode non supportato ignorato: lfo01_freq\n"
+              "sfizz_render: avviso: effect1/effect2 ignorati: il renderer non ha riverbero ne' chorus\n"
               "sfizz_render: avviso: opcode non supportato ignorato: eq1_gain\n"
               "sfizz_render: avviso: campione mancante, regione saltata: " +
                   b.dir.file("manca.wav") + "\n");

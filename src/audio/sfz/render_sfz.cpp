@@ -47,10 +47,10 @@ bool Suona(Corsa& c, size_t& evento, int64_t& frame, int64_t fine, const Uscita&
     return true;
 }
 
-// The whole song: to `frameTotali`, or (with -1) through the last event and the tails.
-// Returns the frames played, or -1 on a cancel.
+// The whole song: to `frameTotali`, or (with -1) through the last event and the tails, at
+// most to `massimi`. Returns the frames played, or -1 on a cancel.
 int64_t Esegui(TBancoSfz& banco, const TSequenzaSfz& sequenza, TAvvisiSfz& avvisi, uint32_t frequenza,
-               int64_t frameTotali, const std::atomic<bool>* annulla, const Uscita& uscita) {
+               int64_t frameTotali, int64_t massimi, const std::atomic<bool>* annulla, const Uscita& uscita) {
     Corsa c{{}, sequenza, annulla, {}, {}};
     PreparaSintetizzatoreSfz(c.sint, banco, avvisi, frequenza);
     size_t evento = 0;
@@ -59,7 +59,7 @@ int64_t Esegui(TBancoSfz& banco, const TSequenzaSfz& sequenza, TAvvisiSfz& avvis
     if (!Suona(c, evento, frame, sequenza.FrameFine, uscita)) return -1;
     while (evento < sequenza.Eventi.size()) EventoSintetizzatoreSfz(c.sint, sequenza.Eventi[evento++]);
     RilasciaTuttoSfz(c.sint);
-    const int64_t limite = frame + static_cast<int64_t>(kCodaMassimaSfz * frequenza);
+    const int64_t limite = std::min(massimi, frame + static_cast<int64_t>(kCodaMassimaSfz * frequenza));
     while (frame < limite && VociAttiveSfz(c.sint))
         if (!Suona(c, evento, frame, std::min<int64_t>(limite, frame + kBlocco), uscita)) return -1;
     return frame;
@@ -78,23 +78,31 @@ TRisultatoRenderSfz Errore(std::string testo) {
     return r;
 }
 
+// One pass: without the end-of-track length the header is written again once the tails
+// have died away.
 TRisultatoRenderSfz Scrivi(const TOpzioniRenderSfz& o, TBancoSfz& banco, const TSequenzaSfz& sequenza,
-                           TAvvisiSfz& avvisi, int64_t frame) {
+                           TAvvisiSfz& avvisi, int64_t massimi) {
     TRisultatoRenderSfz r;
-    TScrittoreWavFloat wav(o.Wav, 2, o.Frequenza, frame);
+    const int64_t attesi = o.FinoFineTraccia ? sequenza.FrameFine : 0;
+    TScrittoreWavFloat wav(o.Wav, 2, o.Frequenza, attesi);
     std::array<float, 2 * kBlocco> interlacciati{};
     const Uscita uscita = [&](const float* s, const float* d, int n) {
+        float picco = 0.0f;
         for (int i = 0; i < n; ++i) {
             interlacciati[static_cast<size_t>(2 * i)] = s[i];
             interlacciati[static_cast<size_t>(2 * i + 1)] = d[i];
-            r.Picco = std::max({r.Picco, static_cast<double>(std::fabs(s[i])), static_cast<double>(std::fabs(d[i]))});
+            picco = std::max({picco, std::fabs(s[i]), std::fabs(d[i])});
         }
+        r.Picco = std::max(r.Picco, static_cast<double>(picco));
         wav.Scrivi(std::span<const float>(interlacciati.data(), static_cast<size_t>(2 * n)));
     };
-    if (Esegui(banco, sequenza, avvisi, o.Frequenza, frame, o.Annulla, uscita) < 0) {
+    const int64_t frame = Esegui(banco, sequenza, avvisi, o.Frequenza, o.FinoFineTraccia ? attesi : -1, massimi,
+                                 o.Annulla, uscita);
+    if (frame < 0) {
         r.Esito = TEsitoRenderSfz::Annullato;
         return r;  // the writer deletes the partial file
     }
+    if (!o.FinoFineTraccia) wav.RiscriviIntestazione(frame);
     wav.Chiudi();
     r.Esito = TEsitoRenderSfz::Riuscito;
     r.Frame = frame;
@@ -115,19 +123,8 @@ TRisultatoRenderSfz RenderSfz(const TOpzioniRenderSfz& o, TAvvisiSfz& avvisi) {
     constexpr int64_t kFrameMassimi = kMaxByteDatiWavFloat / 8;
     if (sequenza.FrameFine > kFrameMassimi) return Errore("il brano e' troppo lungo per un file WAV");
     try {
-        // Without the end-of-track length the tails decide it: a silent first pass finds
-        // where they end, so the header can be written before the samples.
-        const int64_t frame = o.FinoFineTraccia ? sequenza.FrameFine
-                                                : Esegui(banco, sequenza, avvisi, o.Frequenza, -1, o.Annulla, {});
-        if (frame < 0) {
-            TRisultatoRenderSfz r;
-            r.Esito = TEsitoRenderSfz::Annullato;
-            return r;
-        }
-        if (frame > kFrameMassimi) return Errore("il brano e' troppo lungo per un file WAV");
-        TRisultatoRenderSfz r = Scrivi(o, banco, sequenza, avvisi, frame);
-        if (r.Esito == TEsitoRenderSfz::Riuscito && r.Picco > 1.0)
-            avvisi.Aggiungi(PiccoOltre(r.Picco));
+        TRisultatoRenderSfz r = Scrivi(o, banco, sequenza, avvisi, kFrameMassimi);
+        if (r.Esito == TEsitoRenderSfz::Riuscito && r.Picco > 1.0) avvisi.Aggiungi(PiccoOltre(r.Picco));
         return r;
     } catch (const std::exception& e) {
         return Errore(e.what());

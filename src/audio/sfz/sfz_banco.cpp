@@ -25,6 +25,8 @@ void Indicizza(TBancoSfz& b) {
         if (r.SwLoKey >= 0 && r.SwHiKey >= r.SwLoKey) SegnaIntervallo(b.TastoKeyswitch, r.SwLoKey, r.SwHiKey);
         if (r.SwLoLast >= 0) SegnaIntervallo(b.TastoKeyswitch, r.SwLoLast, std::max(r.SwLoLast, r.SwHiLast));
         if (b.KeyswitchIniziale < 0 && r.SwDefault >= 0) b.KeyswitchIniziale = r.SwDefault;
+        for (const TModulazioneCcSfz& m : r.Modulazioni)
+            if (m.Cc < 128) b.CcModulato[static_cast<size_t>(m.Cc)] = true;
     }
 }
 

@@ -27,6 +27,7 @@ struct TBancoSfz {
     std::array<std::vector<uint32_t>, 128> RilasciPerTasto;
     std::array<bool, 128> TastoKeyswitch{};  // inside some region's sw_lokey..sw_hikey or sw_last range
     int KeyswitchIniziale = -1;              // the first sw_default
+    std::array<bool, 128> CcModulato{};      // some region's modulation reads this controller
 };
 
 // Reads the bank. Sample paths are relative to the bank file's folder, under default_path.

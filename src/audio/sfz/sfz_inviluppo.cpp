@@ -126,3 +126,20 @@ void BloccoInviluppoSfz(TStatoInviluppoSfz& s, double* livelli, int n) {
         if (aTempo && (s.Restanti -= m) <= 0) ProssimaFaseInviluppoSfz(s);
     }
 }
+
+double AvanzaInviluppoSfz(TStatoInviluppoSfz& s, int n) {
+    using F = TFaseInviluppoSfz;
+    const double inizio = s.Livello;
+    while (n > 0 && s.Fase != F::Sostegno && s.Fase != F::Finito) {
+        const auto m = static_cast<int>(std::min<int64_t>(n, s.Restanti));
+        switch (s.Fase) {
+            case F::Attacco: s.Livello += s.Passo * m; break;
+            case F::Decadimento: s.Livello = s.Sostegno + (s.Livello - s.Sostegno) * std::pow(s.Passo, m); break;
+            case F::Rilascio: s.Livello *= std::pow(s.Passo, m); break;
+            default: break;
+        }
+        n -= m;
+        if ((s.Restanti -= m) <= 0) ProssimaFaseInviluppoSfz(s);
+    }
+    return inizio;
+}

@@ -3,9 +3,9 @@
 
 #include "audio/sfz/sfz_regione.h"
 
-// The DAHDSR envelope of a voice, stepped one output frame at a time. The attack rises in a
-// straight line; decay and release fall exponentially and reach their target (80 dB down
-// for the release) exactly at the end of their time.
+// The DAHDSR envelope of a voice, stepped a block of output frames at a time. The attack
+// rises in a straight line; decay and release fall exponentially and reach their target
+// (80 dB down for the release) exactly at the end of their time.
 
 enum class TFaseInviluppoSfz : uint8_t { Ritardo, Attacco, Tenuta, Decadimento, Sostegno, Rilascio, Finito };
 
@@ -28,21 +28,8 @@ void RilasciaInviluppoSfz(TStatoInviluppoSfz& s, int64_t frame);
 
 void ProssimaFaseInviluppoSfz(TStatoInviluppoSfz& s);
 
-// The levels of the next n frames, as n calls of PassoInviluppoSfz would give them.
-void BloccoInviluppoSfz(TStatoInviluppoSfz& s, double* livelli, int n);
+// Moves n frames on and returns the level at the start, a stage at a time in closed form.
+double AvanzaInviluppoSfz(TStatoInviluppoSfz& s, int n);
 
-// The level of this frame; then one frame on.
-inline double PassoInviluppoSfz(TStatoInviluppoSfz& s) {
-    const double livello = s.Livello;
-    switch (s.Fase) {
-        case TFaseInviluppoSfz::Sostegno:
-        case TFaseInviluppoSfz::Finito: return livello;
-        case TFaseInviluppoSfz::Ritardo:
-        case TFaseInviluppoSfz::Tenuta: break;
-        case TFaseInviluppoSfz::Attacco: s.Livello += s.Passo; break;
-        case TFaseInviluppoSfz::Decadimento: s.Livello = s.Sostegno + (s.Livello - s.Sostegno) * s.Passo; break;
-        case TFaseInviluppoSfz::Rilascio: s.Livello *= s.Passo; break;
-    }
-    if (--s.Restanti <= 0) ProssimaFaseInviluppoSfz(s);
-    return livello;
-}
+// The levels of the next n frames.
+void BloccoInviluppoSfz(TStatoInviluppoSfz& s, double* livelli, int n);

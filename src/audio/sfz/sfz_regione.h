@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/sfz/sfz_avvisi.h"
+#include "audio/sfz/sfz_opcode.h"
 #include "audio/sfz/sfz_testo.h"
 
 // One playable region of a bank with the opcodes the renderer plays, in the bank's units
@@ -25,29 +27,73 @@ struct TInviluppoSfz {
 enum class TModoLoopSfz { DalCampione, NoLoop, OneShot, Continuo, Sostenuto };
 enum class TFiltroSfz { Nessuno, PassaBasso1, PassaBasso2, PassaBasso4, PassaBasso6 };
 enum class TTriggerSfz { Attacco, Rilascio };
+// The waves of lfoN_wave, in its numbering.
+enum class TFormaLfoSfz : uint8_t { Triangolo, Seno, Impulso75, Quadra, Impulso25, Impulso12, DenteSu, DenteGiu };
+
+// One LFO and what it moves: depths in cents (pitch, cutoff) and dB (volume).
+struct TLfoSfz {
+    double Frequenza = 0.0;  // Hz
+    double Ritardo = 0.0, Dissolvenza = 0.0;  // seconds
+    TFormaLfoSfz Forma = TFormaLfoSfz::Seno;
+    double Pitch = 0.0, Volume = 0.0, Cutoff = 0.0;
+};
+// The three LFOs of SFZ v1 come first; lfoN_ of SFZ v2 is Lfo[kLfoV1 + N - 1].
+constexpr size_t kLfoPitch = 0, kLfoAmp = 1, kLfoFil = 2, kLfoV1 = 3;
+constexpr int kMassimoLfoV2 = 8;
+
+// What a controller moves, by its value as a 0-1 fraction times the opcode's amount.
+enum class TBersaglioCcSfz : uint8_t {
+    Volume, Pan, Cutoff, Pitch,                                        // while the note plays
+    AmpRitardo, AmpAttacco, AmpTenuta, AmpDecadimento, AmpSostegno, AmpRilascio,  // at its start
+    LfoPitch, LfoVolume, LfoCutoff,                                    // the depth of LFO Lfo
+};
+struct TModulazioneCcSfz {
+    int Cc = 0;  // 0-127, or kCcVelocitaSfz / kCcTastoSfz
+    TBersaglioCcSfz Bersaglio = TBersaglioCcSfz::Volume;
+    uint8_t Lfo = 0;
+    double Quantita = 0.0;  // in the target's unit (seconds, cents, dB, a fraction)
+};
 
 struct TRegioneSfz {
-    std::string Campione;  // as written, with '/' for '\'
+    std::string Campione;  // as written, with '/' for the backslash
     std::string CartellaPredefinita;
-    int LoKey = 0, HiKey = 127, KeyCenter = 60;
-    int LoVel = 0, HiVel = 127;
-    double Tune = 0.0;  // cents
-    int Transpose = 0;
-    double Volume = 0.0;       // dB
-    double Pan = 0.0;          // -100 .. 100
-    double AmpVeltrack = 1.0;  // -1 .. 1
-    TInviluppoSfz Amp{0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0};
-    TInviluppoSfz Fil;
-    TInviluppoSfz Pitch;
+    int LoKey = static_cast<int>(PredefinitoSfz("lokey")), HiKey = static_cast<int>(PredefinitoSfz("hikey"));
+    int KeyCenter = static_cast<int>(PredefinitoSfz("pitch_keycenter"));
+    int LoVel = static_cast<int>(PredefinitoSfz("lovel")), HiVel = static_cast<int>(PredefinitoSfz("hivel"));
+    int LoChan = static_cast<int>(PredefinitoSfz("lochan")), HiChan = static_cast<int>(PredefinitoSfz("hichan"));
+    double Tune = PredefinitoSfz("tune");  // cents
+    int Transpose = static_cast<int>(PredefinitoSfz("transpose"));
+    double PitchKeytrack = PredefinitoSfz("pitch_keytrack");  // cents per key
+    double PitchVeltrack = PredefinitoSfz("pitch_veltrack");  // cents at velocity 127
+    double PitchRandom = PredefinitoSfz("pitch_random");      // cents either way, at most
+    double Volume = PredefinitoSfz("volume");                 // dB
+    double Pan = PredefinitoSfz("pan");                       // -1 .. 1
+    double AmpVeltrack = PredefinitoSfz("amp_veltrack");      // -1 .. 1
+    TInviluppoSfz Amp{PredefinitoSfz("ampeg_delay"),   PredefinitoSfz("ampeg_attack"),
+                      PredefinitoSfz("ampeg_hold"),    PredefinitoSfz("ampeg_decay"),
+                      PredefinitoSfz("ampeg_sustain"), PredefinitoSfz("ampeg_release"), 0.0};
+    TInviluppoSfz Fil{PredefinitoSfz("fileg_delay"),   PredefinitoSfz("fileg_attack"),
+                      PredefinitoSfz("fileg_hold"),    PredefinitoSfz("fileg_decay"),
+                      PredefinitoSfz("fileg_sustain"), PredefinitoSfz("fileg_release"),
+                      PredefinitoSfz("fileg_depth")};
+    TInviluppoSfz Pitch{PredefinitoSfz("pitcheg_delay"),   PredefinitoSfz("pitcheg_attack"),
+                        PredefinitoSfz("pitcheg_hold"),    PredefinitoSfz("pitcheg_decay"),
+                        PredefinitoSfz("pitcheg_sustain"), PredefinitoSfz("pitcheg_release"),
+                        PredefinitoSfz("pitcheg_depth")};
+    std::vector<TLfoSfz> Lfo = std::vector<TLfoSfz>(kLfoV1);
+    std::vector<TModulazioneCcSfz> Modulazioni;
     TFiltroSfz Filtro = TFiltroSfz::PassaBasso2;
     std::optional<double> Cutoff;  // Hz; no filter without it
-    double Resonance = 0.0;        // dB
+    double Resonance = PredefinitoSfz("resonance");  // dB
     int64_t Offset = 0;
+    std::optional<int64_t> End;  // the last frame played; -1: the region is silent
+    int64_t Count = 0;           // plays of the whole sample; 0: not given
+    int64_t LoopCount = 0;       // rounds of the loop; 0: endless
     TModoLoopSfz Loop = TModoLoopSfz::DalCampione;
     std::optional<int64_t> LoopStart, LoopEnd;  // frames, the end included
     TTriggerSfz Trigger = TTriggerSfz::Attacco;
     int SeqLength = 1, SeqPosition = 1;
-    double LoRand = 0.0, HiRand = 1.0;
+    double LoRand = PredefinitoSfz("lorand"), HiRand = PredefinitoSfz("hirand");
     // Keyswitches: -1 where not given.
     int SwLoKey = -1, SwHiKey = -1;
     int SwLoLast = -1, SwHiLast = -1;  // sw_last sets both

@@ -8,17 +8,24 @@ namespace {
 
 // Channel volume and expression follow the General MIDI curve, 40 log10(value / 127) dB.
 double GuadagnoCanale(const TCanaleSfz& c) {
-    const double volume = c.Volume / 127.0;
-    const double espressione = c.Espressione / 127.0;
+    const double volume = c.Controlli[7] / 127.0;
+    const double espressione = c.Controlli[11] / 127.0;
     return volume * volume * espressione * espressione;
 }
 
-double PanCanale(const TCanaleSfz& c) { return (c.Pan - 64) / (c.Pan >= 64 ? 63.0 : 64.0); }
+double PanCanale(const TCanaleSfz& c) {
+    const int pan = c.Controlli[10];
+    return (pan - 64) / (pan >= 64 ? 63.0 : 64.0);
+}
 
+// After a controller of the channel moved: the voices' modulations and gains follow it.
 void AggiornaGuadagni(TSintetizzatoreSfz& s, uint8_t canale) {
     const TCanaleSfz& c = s.Canali[canale];
-    for (TVoceSfz& v : s.Voci)
-        if (v.Attiva && v.Canale == canale) GuadagniVoceSfz(v, GuadagnoCanale(c), PanCanale(c), false);
+    for (TVoceSfz& v : s.Voci) {
+        if (!v.Attiva || v.Canale != canale) continue;
+        if (!v.R->Modulazioni.empty()) ModulaVoceSfz(v, c.Controlli);
+        GuadagniVoceSfz(v, GuadagnoCanale(c), PanCanale(c), false);
+    }
 }
 
 // A free voice, or the one to steal: the quietest released voice, else the oldest.
@@ -47,11 +54,13 @@ bool Keyswitch(const TRegioneSfz& r, const TCanaleSfz& c) {
 
 // The regions of the list that this note plays; the round-robin counters of the regions
 // that pass every other test move on.
-void Scegli(TSintetizzatoreSfz& s, const std::vector<uint32_t>& candidate, const TCanaleSfz& c, int velocita,
+void Scegli(TSintetizzatoreSfz& s, const std::vector<uint32_t>& candidate, uint8_t canale, int velocita,
             double caso) {
+    const TCanaleSfz& c = s.Canali[canale];
     s.Scelte.clear();
     for (const uint32_t i : candidate) {
         const TRegioneSfz& r = s.Banco->Regioni[i];
+        if (canale + 1 < r.LoChan || canale + 1 > r.HiChan) continue;
         if (velocita < r.LoVel || velocita > r.HiVel || !Keyswitch(r, c)) continue;
         if (caso < r.LoRand || (caso >= r.HiRand && r.HiRand < 1.0)) continue;
         const uint32_t giro = s.ContatoriSeq[i]++;
@@ -65,8 +74,11 @@ void Avvia(TSintetizzatoreSfz& s, uint8_t canale, uint8_t nota, uint8_t velocita
     for (const uint32_t i : s.Scelte) {
         const TCampioneSfz* campione = CampioneRegioneSfz(*s.Banco, i, *s.Avvisi);
         if (campione == nullptr) continue;
+        const TRegioneSfz& r = s.Banco->Regioni[i];
+        // Drawn only where a region asks, so that the lorand draws stay as they were.
+        const double caso = r.PitchRandom > 0.0 ? platform::CasualeReale() : 0.5;
         TVoceSfz& v = VoceLibera(s);
-        const TAvvioVoceSfz avvio{&s.Banco->Regioni[i], campione, canale, nota, velocita, daRilascio, s.ProssimoOrdine++};
+        const TAvvioVoceSfz avvio{&r, campione, canale, nota, velocita, daRilascio, s.ProssimoOrdine++, &c.Controlli, caso};
         if (!AvviaVoceSfz(v, avvio, s.Frequenza)) continue;
         GuadagniVoceSfz(v, GuadagnoCanale(c), PanCanale(c), true);
     }
@@ -86,7 +98,7 @@ void AvviaRilasci(TSintetizzatoreSfz& s, uint8_t canale, uint8_t nota) {
     const uint8_t velocita = c.VelocitaNota[nota];
     c.VelocitaNota[nota] = 0;
     if (velocita == 0 || s.Banco->RilasciPerTasto[nota].empty()) return;
-    Scegli(s, s.Banco->RilasciPerTasto[nota], c, velocita, platform::CasualeReale());
+    Scegli(s, s.Banco->RilasciPerTasto[nota], canale, velocita, platform::CasualeReale());
     Avvia(s, canale, nota, velocita, true);
 }
 
@@ -98,7 +110,7 @@ void NoteOn(TSintetizzatoreSfz& s, uint8_t canale, uint8_t nota, uint8_t velocit
     if (s.Banco->TastoKeyswitch[nota]) c.UltimoKeyswitch = nota;
     // One draw per note whatever it plays, so a change in one region leaves the others' draws.
     const double caso = platform::CasualeReale();
-    Scegli(s, s.Banco->AttacchiPerTasto[nota], c, velocita, caso);
+    Scegli(s, s.Banco->AttacchiPerTasto[nota], canale, velocita, caso);
     Soffoca(s, canale);
     Avvia(s, canale, nota, velocita, false);
     c.NotaPrecedente = nota;
@@ -161,7 +173,7 @@ void DatoRpn(TCanaleSfz& c, bool msb, int valore) {
 void AzzeraControlli(TSintetizzatoreSfz& s, uint8_t canale) {
     PedaleSu(s, canale);
     TCanaleSfz& c = s.Canali[canale];
-    c.Espressione = 127;
+    c.Controlli[11] = 127;
     c.Bend = 0;
     c.RpnMsb = c.RpnLsb = 127;
     AggiornaGuadagni(s, canale);
@@ -169,12 +181,13 @@ void AzzeraControlli(TSintetizzatoreSfz& s, uint8_t canale) {
 
 void Controllo(TSintetizzatoreSfz& s, uint8_t canale, uint8_t numero, uint8_t valore) {
     TCanaleSfz& c = s.Canali[canale];
+    if (numero < 120) {
+        c.Controlli[numero] = valore;
+        if (numero == 7 || numero == 10 || numero == 11 || s.Banco->CcModulato[numero]) AggiornaGuadagni(s, canale);
+    }
     switch (numero) {
         case 6: DatoRpn(c, true, valore); break;
         case 38: DatoRpn(c, false, valore); break;
-        case 7: c.Volume = valore; AggiornaGuadagni(s, canale); break;
-        case 10: c.Pan = valore; AggiornaGuadagni(s, canale); break;
-        case 11: c.Espressione = valore; AggiornaGuadagni(s, canale); break;
         case 64:
             if (valore >= 64) {
                 c.Pedale = true;

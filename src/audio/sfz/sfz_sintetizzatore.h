@@ -11,10 +11,18 @@
 // One bank played on all sixteen MIDI channels: each channel has its own controllers, pedal,
 // pitch bend and keyswitch state; the voices come from one pool.
 
+// A channel's controllers at the start: volume (7) 100, pan (10) centred, expression (11)
+// full, the rest at 0.
+constexpr TControlliSfz ControlliInizialiSfz() {
+    TControlliSfz c{};
+    c[7] = 100;
+    c[10] = 64;
+    c[11] = 127;
+    return c;
+}
+
 struct TCanaleSfz {
-    int Volume = 100;       // CC7
-    int Pan = 64;           // CC10
-    int Espressione = 127;  // CC11
+    TControlliSfz Controlli = ControlliInizialiSfz();  // volume CC7, pan CC10, expression CC11 among them
     bool Pedale = false;    // CC64
     int Bend = 0;           // -8192 .. 8191
     int EstensioneMsb = 2, EstensioneLsb = 0;  // RPN 0: semitones and cents

@@ -33,7 +33,10 @@ void Installa(int segnale) {
 constexpr const char* kUso =
     "uso: sfizz_render --sfz FILE --midi FILE --wav FILE --samplerate N [--use-eot]\n"
     "  Suona il file MIDI con il banco SFZ in un WAV stereo float a 32 bit.\n"
-    "  --use-eot  il WAV dura fino alla fine traccia del MIDI (senza: fino alla fine delle code)\n";
+    "  --use-eot  il WAV dura fino alla fine traccia del MIDI (senza: fino alla fine delle code)\n"
+    "  Livello: un campione a 0 dB suona a guadagno 1 su ogni lato con pan al centro (legge a\n"
+    "  potenza costante), velocity 127, CC7 e CC11 a 127 (CC7 parte da 100); le voci si sommano\n"
+    "  senza normalizzazione, e i campioni float oltre 1.0 restano nel WAV senza taglio.\n";
 
 int ErroreUso(const std::string& testo) {
     std::fprintf(stderr, "sfizz_render: %s\n%s", testo.c_str(), kUso);

@@ -271,6 +271,69 @@ const std::vector<TCasoRender> kCasi = {
              Nota(1.0, 1.4, 69)}),
      1.5,
      {{0, 0.1, 0.45, 440.0, 1.0}, {0, 0.7, 0.95, 0.0, 0.0}, {0, 1.1, 1.35, 440.0, 0.2540}}},
+    {"pitch_keytrack 0, 50, 100 e 1200; pitch_veltrack",
+     {k440},
+     {},
+     "<group> sample=s440.wav\n"
+     "<region> lokey=60 hikey=64 pitch_keycenter=60 pitch_keytrack=0\n"
+     "<region> lokey=65 hikey=69 pitch_keycenter=65 pitch_keytrack=50\n"
+     "<region> lokey=70 hikey=74 pitch_keycenter=70\n"
+     "<region> lokey=75 hikey=79 pitch_keycenter=75 pitch_keytrack=1200\n"
+     "<region> key=80 pitch_veltrack=1200 amp_veltrack=0\n",
+     Unisci({Nota(0.0, 0.4, 62), Nota(0.5, 0.9, 67), Nota(1.0, 1.4, 72), Nota(1.5, 1.9, 76), Nota(2.0, 2.4, 80),
+             Nota(2.5, 2.9, 80, 64)}),
+     3.0,
+     {{0, 0.1, 0.35, 440.0, 1.0},
+      {0, 0.6, 0.85, Semitoni(440.0, 1), 1.0},
+      {0, 1.1, 1.35, Semitoni(440.0, 2), 1.0},
+      {0, 1.6, 1.85, 880.0, 1.0},
+      {0, 2.1, 2.35, 880.0, 1.0},
+      {0, 2.6, 2.85, Semitoni(440.0, 12.0 * 64 / 127), 1.0}}},
+    {"lochan e hichan",
+     {k440},
+     {},
+     "<region> sample=s440.wav key=69 lochan=2 hichan=3\n",
+     Unisci({Nota(0.0, 0.4, 69, 127, 0), Nota(0.5, 0.9, 69, 127, 1), Nota(1.0, 1.4, 69, 127, 2),
+             Nota(1.5, 1.9, 69, 127, 3), {Controllo(0, 1, 7, 127), Controllo(0, 2, 7, 127), Controllo(0, 3, 7, 127)}}),
+     2.0,
+     {{0, 0.05, 0.45, 0.0, 0.0}, {0, 0.6, 0.85, 440.0, 1.0}, {0, 1.1, 1.35, 440.0, 1.0}, {0, 1.55, 1.95, 0.0, 0.0}}},
+    {"end, end=-1, count e loop_count",
+     {{"due.wav", 440.0, 2.0, 0.0, std::nullopt, 660.0}, {"tre.wav", 440.0, 0.3}, kBreve},
+     {},
+     "<region> sample=due.wav key=69 end=44099\n<region> sample=due.wav key=70 pitch_keycenter=70 end=-1\n"
+     "<region> sample=tre.wav key=71 pitch_keycenter=71 count=2\n"
+     "<region> sample=breve.wav key=72 pitch_keycenter=72 loop_mode=loop_continuous loop_start=0 loop_end=4409 "
+     "loop_count=2\n",
+     Unisci({Nota(0.0, 1.5, 69), Nota(1.5, 2.0, 70), Nota(2.0, 2.1, 71), Nota(3.0, 4.0, 72)}),
+     4.0,
+     {{0, 0.1, 0.85, 440.0, 1.0}, {0, 1.05, 1.45, 0.0, 0.0}, {0, 1.5, 2.0, 0.0, 0.0},
+      {0, 2.05, 2.25, 440.0, 1.0}, {0, 2.35, 2.55, 440.0, 1.0}, {0, 2.65, 2.95, 0.0, 0.0},
+      {0, 3.02, 3.28, 440.0, 1.0}, {0, 3.35, 3.95, 0.0, 0.0}}},
+    {"tempi dell'inviluppo mossi dai controller e dal tasto",
+     {k440},
+     {},
+     "<group> sample=s440.wav\n<region> key=69 ampeg_attack=0.1 ampeg_attackcc1=0.9\n"
+     "<region> key=70 pitch_keycenter=70 ampeg_decay=0 ampeg_decaycc133=1.27 ampeg_sustain=0\n"
+     "<region> key=71 pitch_keycenter=71 ampeg_release=0 ampeg_releasecc1=2\n",
+     Unisci({{Controllo(0, 0, 1, 127)}, Nota(0.0, 1.5, 69), Nota(1.5, 2.5, 70), {Controllo(T(2.6), 0, 1, 64)},
+             Nota(3.0, 3.2, 71)}),
+     4.5,
+     {{0, 0.49, 0.51, 0.0, 0.5, 0.1}, {0, 1.1, 1.4, 440.0, 1.0},
+      // Key 70 of 127: a decay of 0.7 s, 40 dB down halfway; with CC1 at 64 a release of 1 s.
+      {0, 1.84, 1.86, 0.0, 0.01, 0.15}, {0, 2.3, 2.5, 0.0, 0.0},
+      {0, 3.69, 3.71, 0.0, 0.01, 0.15}, {0, 4.3, 4.5, 0.0, 0.0}}},
+    {"volume, pan, cutoff e pitch mossi dai controller",
+     {k440, k4000},
+     {},
+     "<region> sample=s440.wav key=69 volume_oncc1=-12 pan_oncc2=-100 pitch_oncc3=1200\n"
+     "<region> sample=s4000.wav key=70 pitch_keycenter=70 cutoff=500 cutoff_oncc1=2400\n",
+     Unisci({Nota(0.0, 0.4, 69), {Controllo(T(0.45), 0, 1, 127)}, Nota(0.5, 0.9, 69), {Controllo(T(1.0), 0, 1, 0)},
+             Nota(1.0, 1.9, 69), {Controllo(T(1.2), 0, 2, 127), Controllo(T(1.5), 0, 3, 127)}, Nota(2.0, 2.4, 70),
+             {Controllo(T(2.45), 0, 1, 127)}, Nota(2.5, 2.9, 70)}),
+     3.0,
+     {{0, 0.1, 0.35, 440.0, 1.0}, {0, 0.6, 0.85, 440.0, 0.2512}, {1, 1.25, 1.45, 0.0, 0.0},
+      {0, 1.25, 1.45, 440.0, 1.4142}, {0, 1.55, 1.85, 880.0, 1.4142}, {0, 2.1, 2.35, 4000.0, 0.0149, 0.1},
+      {0, 2.6, 2.85, 4000.0, 0.2425, 0.1}}},
     {"canali diversi: controller indipendenti",
      {k440},
      {},
@@ -439,14 +502,14 @@ TEST(RenderSfz, CampioneIllegibileEOpcodeIgnoratiSonoAvvisi) {
     ScriviCampione(dir, k440);
     std::ofstream(dir.file("rotto.wav"), std::ios::binary) << "RIFF....WAVEnot really";
     const TRender r = Rendi(dir,
-                            "<region> sample=s440.wav key=69 lfo01_freq=5\n<region> sample=rotto.wav key=69\n"
+                            "<region> sample=s440.wav key=69 eq1_freq=5\n<region> sample=rotto.wav key=69\n"
                             "<region> sample=manca.wav key=69\n",
                             Canzone(Nota(0.0, 0.5, 69), 0.6));
     ASSERT_EQ(r.Risultato.Esito, TEsitoRenderSfz::Riuscito) << r.Risultato.Errore;
     EXPECT_NEAR(FrequenzaStimata(r.Sinistro, 0.1, 0.4), 440.0, 1.0);
     EXPECT_NEAR(Rms(r.Sinistro, 0.1, 0.4) / kRmsPieno, 1.0, 0.05);
     ASSERT_EQ(r.Avvisi.size(), 3u);
-    EXPECT_EQ(r.Avvisi[0], "opcode non supportato ignorato: lfo01_freq");
+    EXPECT_EQ(r.Avvisi[0], "opcode non supportato ignorato: eq1_freq");
     EXPECT_EQ(r.Avvisi[1], "campione mancante, regione saltata: " + dir.file("manca.wav"));
     EXPECT_TRUE(r.Avvisi[2].starts_with("campione illeggibile, regione saltata: " + dir.file("rotto.wav"))) << r.Avvisi[2];
 }
@@ -554,3 +617,108 @@ TEST(RenderSfz, AnnullatoNonLasciaIlWav) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pitch trace of a render in cents from `riferimento`.
+std::vector<std::pair<double, double>> Centesimi(const std::vector<float>& x, double da, double a, double riferimento) {
+    std::vector<std::pair<double, double>> t = TracciaAltezza(x, da, a);
+    for (auto& [secondi, hz] : t) hz = 1200.0 * std::log2(hz / riferimento);
+    return t;
+}
+
+double Massimo(const std::vector<std::pair<double, double>>& t) {
+    double m = -1e9;
+    for (const auto& p : t) m = std::max(m, p.second);
+    return m;
+}
+
+double Minimo(const std::vector<std::pair<double, double>>& t) {
+    double m = 1e9;
+    for (const auto& p : t) m = std::min(m, p.second);
+    return m;
+}
+
+// Upward crossings of zero a second.
+double Frequenza(const std::vector<std::pair<double, double>>& t) {
+    int passaggi = 0;
+    for (size_t i = 1; i < t.size(); ++i) passaggi += t[i - 1].second < 0.0 && t[i].second >= 0.0;
+    return passaggi / (t.back().first - t.front().first);
+}
+
+// The share of time the trace spends above zero (a higher period lasts less).
+double SopraZero(const std::vector<std::pair<double, double>>& t) {
+    double sopra = 0.0, tutto = 0.0;
+    for (const auto& p : t) {
+        const double periodo = std::exp2(-p.second / 1200.0);
+        tutto += periodo;
+        if (p.second > 0.0) sopra += periodo;
+    }
+    return sopra / tutto;
+}
+
+}  // namespace
+
+TEST(RenderSfz, LfoDiPitchVolumeEFiltroConFormeRitardiEDissolvenze) {
+    CartellaTest dir;
+    ScriviCampione(dir, {"lungo.wav", 440.0, 4.0});
+    ScriviCampione(dir, {"s4000.wav", 4000.0, 4.0, 0.0, std::nullopt, 0.0, kFrequenzaUscita});
+    const TRender r = Rendi(dir,
+                            "<group> sample=lungo.wav\n"
+                            "<region> key=69 pitchlfo_freq=5 pitchlfo_depth=50 pitchlfo_delay=0.5\n"
+                            "<region> key=70 pitch_keycenter=70 lfo1_freq=4 lfo1_pitch=100 lfo1_wave=3\n"
+                            "<region> key=71 pitch_keycenter=71 lfo2_freq=4 lfo2_pitch=100 lfo2_wave=2\n"
+                            "<region> key=72 pitch_keycenter=72 lfo1_freq=2 lfo1_pitch=100 lfo1_wave=6\n"
+                            "<region> key=73 pitch_keycenter=73 amplfo_freq=4 amplfo_depth=6\n"
+                            "<region> key=74 pitch_keycenter=74 pitchlfo_freq=5 pitchlfo_depthcc1=100 lfo3_freq=5 "
+                            "lfo3_volume=3 lfo3_fade=1\n"
+                            "<region> key=75 sample=s4000.wav pitch_keycenter=75 cutoff=4000 fillfo_freq=4 "
+                            "fillfo_depth=1200\n",
+                            Canzone(Unisci({Nota(0.0, 2.0, 69), Nota(2.0, 3.0, 70), Nota(3.0, 4.0, 71), Nota(4.0, 5.0, 72),
+                                            Nota(5.0, 6.0, 73), {Controllo(T(6.0), 0, 1, 64)}, Nota(6.0, 8.0, 74),
+                                            Nota(8.0, 9.0, 75)}),
+                                    9.0));
+    ASSERT_EQ(r.Risultato.Esito, TEsitoRenderSfz::Riuscito) << r.Risultato.Errore;
+    EXPECT_TRUE(r.Avvisi.empty()) << r.Avvisi.front();
+    const std::vector<float>& x = r.Sinistro;
+    // Sine vibrato after its delay: steady before, then 5 Hz at +-50 cents.
+    const auto ritardo = Centesimi(x, 0.05, 0.45, 440.0);
+    EXPECT_LT(Massimo(ritardo) - Minimo(ritardo), 1.0);
+    const auto seno = Centesimi(x, 0.6, 1.9, 440.0);
+    EXPECT_NEAR(Massimo(seno), 50.0, 3.0);
+    EXPECT_NEAR(Minimo(seno), -50.0, 3.0);
+    EXPECT_NEAR(Frequenza(seno), 5.0, 0.5);
+    // The square spends half its time up a semitone, the 75% pulse three quarters.
+    const auto quadra = Centesimi(x, 2.05, 2.95, 440.0);
+    EXPECT_NEAR(Massimo(quadra), 100.0, 3.0);
+    EXPECT_NEAR(Minimo(quadra), -100.0, 3.0);
+    EXPECT_NEAR(SopraZero(quadra), 0.5, 0.05);
+    EXPECT_NEAR(SopraZero(Centesimi(x, 3.05, 3.95, 440.0)), 0.75, 0.05);
+    // The rising saw: each cycle climbs and falls back at once.
+    const auto dente = Centesimi(x, 4.0, 4.5, 440.0);
+    EXPECT_LT(dente[dente.size() / 4].second, dente[dente.size() / 2].second);
+    EXPECT_LT(dente[dente.size() / 2].second, dente[3 * dente.size() / 4].second);
+    // Tremolo of 6 dB at 4 Hz: the level swings 12 dB between crest and trough.
+    double alto = 0.0, basso = 1e9;
+    for (double t = 5.1; t < 5.9; t += 0.01) {
+        alto = std::max(alto, Rms(x, t, t + 0.01));
+        basso = std::min(basso, Rms(x, t, t + 0.01));
+    }
+    EXPECT_NEAR(20.0 * std::log10(alto / basso), 12.0, 1.0);
+    // The depth follows CC1 (64 of 127: about 50 cents); the volume LFO fades in over a second.
+    const auto cc = Centesimi(x, 6.1, 7.9, 440.0);
+    EXPECT_NEAR(Massimo(cc), 50.4, 3.0);
+    EXPECT_NEAR(Frequenza(cc), 5.0, 0.5);
+    double primo = 0.0, secondo = 0.0;
+    for (double t = 6.0; t < 6.4; t += 0.01) primo = std::max(primo, Rms(x, t, t + 0.01));
+    for (double t = 7.4; t < 7.8; t += 0.01) secondo = std::max(secondo, Rms(x, t, t + 0.01));
+    EXPECT_GT(20.0 * std::log10(secondo / primo), 1.0);
+    // The filter LFO moves the cutoff an octave either way: the 4 kHz tone swells and sinks.
+    double forte = 0.0, debole = 1e9;
+    for (double t = 8.1; t < 8.9; t += 0.01) {
+        forte = std::max(forte, Rms(x, t, t + 0.01));
+        debole = std::min(debole, Rms(x, t, t + 0.01));
+    }
+    EXPECT_GT(forte / kRmsPieno, 0.9);
+    EXPECT_LT(debole / kRmsPieno, 0.3);
+}

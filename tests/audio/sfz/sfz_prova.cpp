@@ -127,6 +127,19 @@ double FrequenzaStimata(const std::vector<float>& x, double da, double a) {
     return (passaggi - 1) * kFrequenzaUscita / (ultimo - primo);
 }
 
+std::vector<std::pair<double, double>> TracciaAltezza(const std::vector<float>& x, double da, double a) {
+    const auto [i0, i1] = Finestra(x, da, a);
+    std::vector<std::pair<double, double>> traccia;
+    double ultimo = -1.0;
+    for (size_t i = i0 + 1; i < i1; ++i) {
+        if (!(x[i - 1] < 0.0f && x[i] >= 0.0f)) continue;
+        const double t = static_cast<double>(i - 1) + x[i - 1] / (x[i - 1] - x[i]);
+        if (ultimo >= 0.0) traccia.emplace_back((t + ultimo) / 2.0 / kFrequenzaUscita, kFrequenzaUscita / (t - ultimo));
+        ultimo = t;
+    }
+    return traccia;
+}
+
 double Rms(const std::vector<float>& x, double da, double a) {
     const auto [i0, i1] = Finestra(x, da, a);
     if (i1 == i0) return 0.0;

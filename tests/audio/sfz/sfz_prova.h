@@ -53,6 +53,9 @@ void LeggiStereo(const std::string& wav, std::vector<float>& sinistro, std::vect
 // Between the seconds da and a of one channel at the output rate.
 double FrequenzaStimata(const std::vector<float>& x, double da, double a);
 double Rms(const std::vector<float>& x, double da, double a);
+// The pitch of each period of a sine-like signal between da and a (by its rising zero
+// crossings): the period's middle in seconds and its frequency.
+std::vector<std::pair<double, double>> TracciaAltezza(const std::vector<float>& x, double da, double a);
 // The first frame after `da` seconds whose magnitude passes the threshold, in seconds; -1
 // when none does.
 double Inizio(const std::vector<float>& x, double da, double soglia);

@@ -126,12 +126,12 @@ const std::vector<TCasoTesto> kCasi = {
      {{"banco.sfz",
        "<control> set_cc7=100 label_cc7=Vol\n"
        "<curve> v000=0 v127=1\n"
-       "<region> sample=a.wav lfo01_freq=3 region_label=uno\n"
-       "<region> sample=a.wav lfo01_freq=4 amplitude_oncc11=100\n"}},
+       "<region> sample=a.wav eq1_gain=3 region_label=uno\n"
+       "<region> sample=a.wav eq1_gain=4 amplitude_oncc11=100\n"}},
      {"a.wav"},
      {"a.wav k0-127@60 v0-127", "a.wav k0-127@60 v0-127"},
      {"opcode non supportato ignorato: set_cc7", "intestazione non supportata ignorata: <curve>",
-      "opcode non supportato ignorato: lfo01_freq", "opcode non supportato ignorato: amplitude_oncc11"}},
+      "opcode non supportato ignorato: eq1_gain", "opcode non supportato ignorato: amplitude_oncc11"}},
     {"testo rotto: avvisi, mai un errore; campioni mancanti saltano la regione",
      {{"banco.sfz",
        "volume=3\n<region sample=a.wav\n<region> ciao sample=a.wav key=60\n#pragma x\n"
