@@ -224,6 +224,7 @@ public:
     void bt_preascoltacanaleClick();
     // The options window for the current song (brevinto_opzioni.cpp); its result 100 starts a preview.
     void bt_opzioniClick();
+    void BT_CorrFamiglieMainClick();
 
     // The preview windows (brevinto_finestre.cpp): cb_finestra refilled for the current song,
     // the user's choice remembered per song, the quick preview of a chosen window and the

@@ -71,9 +71,9 @@ void TFbrevinto::CreaPulsantiFinestra() {
     bt_sceltaStile = NuovoPulsante(this, "bt_sceltaStile");
     bt_sceltaStile->setEnabled(false);
     bt_regoleAudio = NuovoPulsante(this, "bt_regoleAudio");
-    bt_regoleAudio->setEnabled(false);
+    connect(bt_regoleAudio, &QPushButton::clicked, this, [this] { BT_CorrFamiglieMainClick(); });
     bt_opzioni = NuovoPulsante(this, "bt_opzioni");
-    bt_opzioni->setEnabled(false);
+    connect(bt_opzioni, &QPushButton::clicked, this, [this] { bt_opzioniClick(); });
     bt_configcanali = NuovoPulsante(this, "bt_configcanali");
     connect(bt_configcanali, &QPushButton::clicked, this, [this] { ToggleConfigCanali(); });
     // The corrected-MIDI export is not part of this window yet: its panel stays off.

@@ -95,7 +95,7 @@ void TFbrevinto::CreaMenuPrincipale() {
     MenuAiuto = MenuPrincipale->addMenu(QString());
     for (int32_t tag : {6, 7}) NuovaVoceMenuPrincipale(MenuAiuto, tag);
     // Commands whose windows are not part of the program yet stay off.
-    for (int32_t tag : {3, 4, 5, 13}) VociMenuPrincipale[tag]->setEnabled(false);
+    for (int32_t tag : {5, 13}) VociMenuPrincipale[tag]->setEnabled(false);
     AggiornaTestiMenuPrincipale();
 }
 
@@ -119,6 +119,8 @@ void TFbrevinto::MenuPrincipaleClick(int32_t tag) {
     switch (tag) {
         case 1: ArchivioBraniClick(); break;
         case 2: BT_ApriCartellaMidiClick(); break;
+        case 3: bt_opzioniClick(); break;
+        case 4: BT_CorrFamiglieMainClick(); break;
         case 6: AiutoFormClick(); break;
         case 7: MostraInformazioni(); break;
         case 8: ProponiRegoleBranoFinestra(*this, true); break;

@@ -1,5 +1,6 @@
-// The Brevinto window's options command: the options window loaded for the current song and
-// shown modally; "Applica e Ascolta" then previews the selected channel or the whole song.
+// The Brevinto window's options commands: the options window loaded for the current song and
+// shown modally ("Applica e Ascolta" then previews the selected channel or the whole song),
+// and the audio-rules dialog on the song's own options or on those of every song.
 #include <QTableWidget>
 
 #include <exception>
@@ -8,8 +9,12 @@
 #include "pipeline/griglia_canali.h"
 #include "platform/dialoghi.h"
 #include "platform/file_semplici.h"
+#include "services/lingua_avvio.h"
+#include "settings/impostazioni_effettive.h"
+#include "settings/impostazioni_globali.h"
 #include "ui/brevinto.h"
 #include "ui/opzioni.h"
+#include "ui/regole_audio_dialogo.h"
 
 void TFbrevinto::bt_opzioniClick() {
     if (F_opzioni == nullptr) return;
@@ -37,4 +42,28 @@ void TFbrevinto::bt_opzioniClick() {
         PreascoltaSingoloCanale();
     else
         bt_preascoltaClick();
+}
+
+void TFbrevinto::BT_CorrFamiglieMainClick() {
+    const std::string campo = f_midikar->FileName();
+    const std::string midi = platform::PercorsoCompleto(campo);
+    const bool brano = !campo.empty() && platform::FileEsiste(midi);
+    const bool soloBrano = brano && SidecarHaOverrideOpzioni(midi);
+    try {
+        TImpostazioniGlobali s = soloBrano ? CaricaImpostazioniEffettive(PercorsoIni, midi, false)
+                                 : platform::FileEsiste(PercorsoIni) ? CaricaImpostazioniGlobali(PercorsoIni, false)
+                                                                     : ImpostazioniDiDefault();
+        const std::string ambito = soloBrano ? TestoLingua("solo questo brano", "this song only")
+                                             : TestoLingua("tutti i brani", "all songs");
+        if (!DialogoCorrezioniFamiglia(s.CorrezioniFamiglia, s.EcoFiati, s.EcoSfasato, s.RaddoppiSimultanei,
+                                       s.LivelloPianoforti, s.BilanciaVolumi, s.LivellaStrumenti, s.UsaUmanizzazione,
+                                       s.RegoleVolume, ambito))
+            return;
+        if (soloBrano)
+            SalvaSidecarOpzioni(midi, s);
+        else
+            SalvaImpostazioniGlobali(PercorsoIni, s);
+    } catch (const std::exception& e) {
+        platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
+    }
 }

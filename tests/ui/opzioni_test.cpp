@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QTableWidget>
@@ -27,6 +28,8 @@
 #include "services/percorsi_programmi.h"
 #include "services/sidecar.h"
 #include "services/stato_servizi.h"
+#include "settings/impostazioni_effettive.h"
+#include "settings/impostazioni_globali.h"
 #include "support/ambiente_prova.h"
 #include "support/canzone_prova.h"
 #include "support/dialoghi_finti.h"
@@ -194,6 +197,7 @@ TEST_F(FinestraOpzioni, BranoConESenzaOpzioniProprie) {
 // "Applica e Ascolta" saves, closes with 100 and previews the grid's channel row when one is
 // selected, else the whole song (here stopped at once by the missing SoundFont).
 TEST_F(FinestraOpzioni, ApplicaEAscoltaAvviaIlPreascolto) {
+    brevinto_->show();  // the channel panel opens with the window
     Carica(true);
     brevinto_->sg_canaliConfig->setCurrentCell(3, 2);
     EXPECT_EQ(Apri([](Tf_opzioni& f) { Premi(f.BT_AscoltaOpzioni); }), Tf_opzioni::kSalvatoEAscolta);
@@ -268,6 +272,40 @@ TEST_F(FinestraOpzioni, RegoleAudioECalibrazione) {
     OpzioniCalibraBanchiSfz = [&] { ++calibrazioni; };
     Premi(opzioni_->BT_CalibraTutti);
     EXPECT_EQ(calibrazioni, 1);
+}
+
+// The window's own audio-rules command (menu tag 4 and its panel) edits every song's rules
+// for a song without its own options and the song's rules for one with them; tag 3 opens
+// the options window.
+TEST_F(FinestraOpzioni, ComandiDellaFinestraPrincipale) {
+    Carica(true);
+    QuandoAperto("DlgCorrezioniFamiglia", [](QDialog* d) {
+        EXPECT_EQ(d->findChild<QLabel*>("lblAmbito")->text().toStdString(), "TUTTI I BRANI");
+        d->findChild<QCheckBox*>("cbBilanciaVolumi")->click();
+        Premi(d->findChild<platform::Pannello*>("btOk"));
+    });
+    brevinto_->MenuPrincipaleClick(4);
+    EXPECT_FALSE(CaricaImpostazioniGlobali(ini_, false).BilanciaVolumi);
+    EXPECT_FALSE(SidecarHaOverrideOpzioni(midi_));
+
+    TImpostazioniGlobali proprie = ImpostazioniDiDefault();
+    proprie.LivellaStrumenti = false;
+    SalvaSidecarOpzioni(midi_, proprie);
+    QuandoAperto("DlgCorrezioniFamiglia", [](QDialog* d) {
+        EXPECT_EQ(d->findChild<QLabel*>("lblAmbito")->text().toStdString(), "SOLO QUESTO BRANO");
+        EXPECT_TRUE(d->findChild<QCheckBox*>("cbBilanciaVolumi")->isChecked()) << "the song's own value";
+        d->findChild<QCheckBox*>("cbLivellaStrumenti")->click();
+        Premi(d->findChild<platform::Pannello*>("btOk"));
+    });
+    brevinto_->findChild<QPushButton*>("bt_regoleAudio")->click();
+    EXPECT_TRUE(CaricaImpostazioniEffettive(ini_, midi_, false).LivellaStrumenti);
+    EXPECT_FALSE(CaricaImpostazioniGlobali(ini_, false).LivellaStrumenti) << "every song's rules untouched";
+
+    bool aperta = false;
+    QuandoAperto("F_opzioni", [&](QDialog*) { aperta = true; });
+    brevinto_->MenuPrincipaleClick(3);
+    EXPECT_TRUE(aperta);
+    EXPECT_TRUE(brevinto_->findChild<QPushButton*>("bt_opzioni")->isEnabled());
 }
 
 struct TEtichetta {
