@@ -11,6 +11,7 @@ PACKAGES=(
   fluidsynth ffmpeg curl xdg-utils
   fluid-soundfont-gm timgm6mb-soundfont polyphone
   python3 python3-mido python3-venv abcmidi freedink-data
+  espeak-ng pocketsphinx pocketsphinx-en-us python3-pocketsphinx
   clang libclang-rt-14-dev
 )
 # npm fetches test songs; a Node.js that brings its own npm needs no Debian package.
