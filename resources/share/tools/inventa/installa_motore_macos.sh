@@ -2,8 +2,9 @@
 # Installs the AI engine: the private environment <data folder>/Tobrisa/sa3-venv, made from
 # the system's python with its packages (pocketsphinx for the lyrics), and the engine's
 # programs kept beside this script in motore/: the demucs.separate module and the
-# stable-audio program. Nothing is downloaded. Each step prints "=== n/8 text ===", an error
-# "ERRORE: ..." (exit 1), the end "MOTORE_OK". Running it again repairs the environment.
+# stable-audio program. Nothing is downloaded. Each step prints "=== n/8 text ===" (9/8 once
+# all is done), an error "ERRORE: ..." (exit 1), the end "MOTORE_OK". Running it again
+# repairs the environment.
 set -u
 
 qui="$(cd "$(dirname "$0")" && pwd)"
@@ -50,9 +51,11 @@ printf '#!/bin/sh\nexec "$(dirname "$0")/python" -m zor_stable_audio "$@"\n' >"$
   chmod 755 "$venv/bin/stable-audio.nuovo" && mv -f "$venv/bin/stable-audio.nuovo" "$venv/bin/stable-audio" ||
   errore "impossibile installare stable-audio"
 
-echo "=== 7/8 Verifica ==="
+echo "=== 7/8 Verifica di Demucs ==="
 "$venv/bin/python" -c 'import demucs.separate, pocketsphinx' || errore "l'ambiente non carica Demucs o pocketsphinx"
+
+echo "=== 8/8 Verifica di Stable Audio ==="
 "$venv/bin/stable-audio" --help >/dev/null || errore "stable-audio non parte"
 
-echo "=== 8/8 Fatto ==="
+echo "=== 9/8 Motore IA pronto ==="
 echo "MOTORE_OK"

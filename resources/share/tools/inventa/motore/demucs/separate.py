@@ -3,7 +3,7 @@
 Writes OUT/htdemucs/<song base>/no_vocals.wav and vocals.wav as 16-bit PCM at the song's
 rate, and prints its progress as "NN%|". The separation is ffmpeg's centre cancel: the voice
 of a mix usually sits in the middle, so the difference of the two channels keeps what is
-panned aside and loses the voice; the vocal stem is the mid signal.
+panned aside and loses the voice; the vocal stem is the middle of the stereo field.
 
 ZOR_CUDA_GUASTA=1 makes a run on "cuda" fail like a graphics card without memory (a developer
 hook for the fall-back to the processor).
@@ -16,8 +16,12 @@ import sys
 import zor_ffmpeg
 
 DISPOSITIVI = ("cpu", "cuda", "mps")
-CENTRO_TOLTO = "pan=stereo|c0=c0-c1|c1=c1-c0"
-CENTRO = "pan=stereo|c0=0.5*c0+0.5*c1|c1=0.5*c0+0.5*c1"
+# A mono song is taken as stereo, so both filters see two channels (and its cancel is silence).
+STEREO = "aformat=channel_layouts=stereo,"
+CENTRO_TOLTO = STEREO + "pan=stereo|c0=c0-c1|c1=c1-c0"
+# The vocal stem keeps the bins that sound alike in both channels, a closer estimate of the
+# voice than the plain mid signal, which holds half of everything panned aside.
+CENTRO = STEREO + "dialoguenhance=original=1:enhance=1,pan=stereo|c0=FC|c1=FC"
 
 
 def argomenti(riga):
