@@ -42,7 +42,7 @@ pacchetti="$("$venv/bin/python" -c 'import sysconfig; print(sysconfig.get_paths(
   errore "l'ambiente $venv non risponde"
 mkdir -p "$pacchetti" || errore "impossibile creare $pacchetti"
 rm -rf "$pacchetti/demucs"
-cp -R "$sorgenti/demucs" "$sorgenti/zor_ffmpeg.py" "$pacchetti/" || errore "impossibile copiare Demucs"
+cp -R "$sorgenti/demucs" "$sorgenti/zor_motore.py" "$pacchetti/" || errore "impossibile copiare Demucs"
 
 echo "=== 6/8 Generazione (Stable Audio) ==="
 cp "$sorgenti/zor_stable_audio.py" "$pacchetti/" || errore "impossibile copiare Stable Audio"

@@ -12,16 +12,13 @@ ZOR_CUDA_GUASTA=1 makes a run on "cuda" fail (a developer hook for the fall-back
 processor).
 """
 import argparse
-import os
 import random
-import shutil
 import sys
 import wave
 
-import zor_ffmpeg
+import zor_motore
 
 MODELLI = ("medium", "small-music")
-DISPOSITIVI = ("cpu", "cuda", "mps")
 
 
 def argomenti(riga):
@@ -57,18 +54,14 @@ def filtro(seme, livello, frequenza, campioni):
 
 def main(riga):
     a = argomenti(riga)
-    if a.device not in DISPOSITIVI:
-        print("ERRORE: dispositivo sconosciuto: " + a.device, flush=True)
-        return 2
-    if a.device == "cuda" and os.environ.get("ZOR_CUDA_GUASTA") == "1":
-        print("RuntimeError: CUDA error: out of memory", flush=True)
-        return 1
+    codice = zor_motore.errore_dispositivo(a.device)
+    if codice is not None:
+        return codice
     if a.duration <= 0:
         print("ERRORE: durata non valida", flush=True)
         return 2
-    ffmpeg = shutil.which("ffmpeg", path="/usr/bin:/bin")
+    ffmpeg = zor_motore.cerca()
     if not ffmpeg:
-        print("ERRORE: manca ffmpeg", flush=True)
         return 1
     try:
         with wave.open(a.init_audio, "rb") as w:
@@ -79,7 +72,7 @@ def main(riga):
     campioni = round(a.duration * frequenza)
     print("0%|", flush=True)
     # A part shorter than the asked length is looped, so the result is made of it throughout.
-    codice, uscita = zor_ffmpeg.filtra(ffmpeg, a.init_audio, a.uscita,
+    codice, uscita = zor_motore.filtra(ffmpeg, a.init_audio, a.uscita,
                                        filtro(a.seed, a.init_noise_level, frequenza, campioni),
                                        prima=("-stream_loop", "-1"), dopo=("-ar", str(frequenza)))
     if codice != 0:

@@ -10,12 +10,10 @@ hook for the fall-back to the processor).
 """
 import argparse
 import os
-import shutil
 import sys
 
-import zor_ffmpeg
+import zor_motore
 
-DISPOSITIVI = ("cpu", "cuda", "mps")
 # A mono song is taken as stereo, so both filters see two channels (and its cancel is silence).
 STEREO = "aformat=channel_layouts=stereo,"
 CENTRO_TOLTO = STEREO + "pan=stereo|c0=c0-c1|c1=c1-c0"
@@ -36,18 +34,14 @@ def argomenti(riga):
 
 def main(riga):
     a = argomenti(riga)
-    if a.dispositivo not in DISPOSITIVI:
-        print("ERRORE: dispositivo sconosciuto: " + a.dispositivo, flush=True)
-        return 2
-    if a.dispositivo == "cuda" and os.environ.get("ZOR_CUDA_GUASTA") == "1":
-        print("RuntimeError: CUDA error: out of memory", flush=True)
-        return 1
+    codice = zor_motore.errore_dispositivo(a.dispositivo)
+    if codice is not None:
+        return codice
     if a.modello != "htdemucs" or a.stem != "vocals":
         print("ERRORE: solo il modello htdemucs con --two-stems=vocals", flush=True)
         return 2
-    ffmpeg = shutil.which("ffmpeg", path="/usr/bin:/bin")
+    ffmpeg = zor_motore.cerca()
     if not ffmpeg:
-        print("ERRORE: manca ffmpeg", flush=True)
         return 1
     base = os.path.splitext(os.path.basename(a.brano))[0]
     cartella = os.path.join(a.uscita, "htdemucs", base)
@@ -55,7 +49,7 @@ def main(riga):
     print("Separazione con la cancellazione del centro (ffmpeg)", flush=True)
     print("0%|", flush=True)
     for filtro, nome, fatto in ((CENTRO_TOLTO, "no_vocals.wav", 50), (CENTRO, "vocals.wav", 100)):
-        codice, uscita = zor_ffmpeg.filtra(ffmpeg, a.brano, os.path.join(cartella, nome), filtro)
+        codice, uscita = zor_motore.filtra(ffmpeg, a.brano, os.path.join(cartella, nome), filtro)
         if codice != 0:
             print(uscita[-600:], flush=True)
             return 1
