@@ -3,10 +3,10 @@
   stable-audio --model M --device DEV -p PROMPT --init-audio IN --init-noise-level N
                --duration SECONDS [--seed S] -o OUT
 
-No generation model is included: the new
-arrangement is the init audio re-shaped by ffmpeg (a pitch shift, an echo and a tone change
-chosen by the seed, mixed in by the noise level), looped or cut to exactly SECONDS and
-written as 16-bit PCM at the init audio's rate. Progress is printed as "NN%|".
+No generation model is included: the new arrangement is the init audio re-shaped by ffmpeg
+(a pitch shift, an echo and a tone change chosen by the seed, mixed in by the noise level),
+looped or cut to exactly SECONDS and written as 16-bit PCM at the init audio's rate.
+Progress is printed as "NN%|".
 
 ZOR_CUDA_GUASTA=1 makes a run on "cuda" fail (a developer hook for the fall-back to the
 processor).
