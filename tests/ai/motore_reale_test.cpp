@@ -30,7 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kHelper = std::string(TOBRISA_SOURCE_DIR) + "/resources/share/tools/inventa/";
+// The build's resources folder, where the separation engine lies beside the scripts.
+const std::string kHelper = std::string(TOBRISA_BUILD_DIR) + "/share/tobrisa/tools/inventa/";
 constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 constexpr uint32_t kFrequenza = 22050;
 
@@ -140,6 +141,8 @@ protected:
             if (!fs::exists(p)) GTEST_SKIP() << p << " missing";
         ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
         ambiente_.Imposta("ZOR_CUDA_GUASTA", "");
+        // The htdemucs model takes 5.5 GB and real time: only the separation's own test runs it.
+        ambiente_.Imposta("ZOR_SEPARAZIONE", "centro");
         SetLanguage(langIT);
     }
 
@@ -174,11 +177,12 @@ protected:
     platform::RisultatoProgramma Python(const std::vector<std::string>& argomenti) {
         return platform::EseguiProgramma(PercorsoPythonSa3(), argomenti);
     }
-    // Separates a song into <cartella>/htdemucs/<base>/.
-    void Separa(const std::string& canzone, const std::string& cartella) {
+    // Separates a song into <cartella>/htdemucs/<base>/; its output.
+    std::string Separa(const std::string& canzone, const std::string& cartella) {
         const platform::RisultatoProgramma r =
             Python({"-m", "demucs.separate", "-n", "htdemucs", "--two-stems=vocals", "-d", "cpu", "-o", cartella, canzone});
-        ASSERT_EQ(r.codiceUscita, 0) << r.uscita;
+        EXPECT_EQ(r.codiceUscita, 0) << r.uscita;
+        return r.uscita;
     }
 
     struct TFine {
@@ -241,35 +245,72 @@ TEST_F(MotoreReale, GenerationStandIn) {
     EXPECT_EQ(genera(dir_.file("d.wav"), "1", "1", "cpu").codiceUscita, 0);
 }
 
-// The voice in the middle of the mix is gone from the accompaniment stem: what the mix's stem
-// holds beyond the accompaniment's own stem is the voice's leak.
+// What the mix's accompaniment stem holds beyond the accompaniment's own stem is the voice's
+// leak, in dB against the voice; the real-time factor of the mix's separation.
+struct TPerdita {
+    double Db = 0, Rtf = 0;
+    std::string Uscita;
+};
+
+// The voice in the middle of the mix is gone from the accompaniment stem, with the centre
+// cancel and with the htdemucs model (which also gives the voice back: its SDR), or, when
+// memory is short, the model's run says why it took the centre cancel.
 TEST_F(MotoreReale, SeparationLeavesTheVoiceOut) {
     Motore();
     Canzone();
-    const auto inizio = std::chrono::steady_clock::now();
-    Separa(dir_.file("canzone/mix.wav"), dir_.file("sep"));
-    const double rtf = Trascorsi(inizio) / Secondi(dir_.file("canzone/mix.wav"));
-    Separa(dir_.file("canzone/base.wav"), dir_.file("sep"));
-    for (const char* stem : {"sep/htdemucs/mix/no_vocals.wav", "sep/htdemucs/mix/vocals.wav"})
-        EXPECT_TRUE(Pcm16(dir_.file(stem))) << stem;
-    const std::vector<double> senza = LeggiTuttiCampioni(dir_.file("sep/htdemucs/mix/no_vocals.wav"));
-    const std::vector<double> base = LeggiTuttiCampioni(dir_.file("sep/htdemucs/base/no_vocals.wav"));
-    ASSERT_EQ(senza.size(), base.size());
-    std::vector<double> perdita(senza.size());
-    for (size_t i = 0; i < senza.size(); ++i) perdita[i] = senza[i] - base[i];
-    const double voce = Rms(LeggiTuttiCampioni(dir_.file("canzone/voce.wav")));
-    const double db = Db(Rms(perdita) / voce);
-    std::printf("voice in the accompaniment stem: %.1f dB; accompaniment kept: %.1f dB; real-time factor %.3f\n", db,
-                Db(Rms(senza) / Rms(LeggiTuttiCampioni(dir_.file("canzone/base.wav")))), rtf);
-    EXPECT_LE(db, -20.0);
-    const platform::RisultatoProgramma cuda = Python({"-m", "demucs.separate", "-n", "htdemucs", "--two-stems=vocals",
-                                                      "-d", "cuda", "-o", dir_.file("sep2"), dir_.file("canzone/mix.wav")});
-    EXPECT_EQ(cuda.codiceUscita, 0);
+    const auto perdita = [&](const std::string& cartella) {
+        TPerdita p;
+        const auto inizio = std::chrono::steady_clock::now();
+        p.Uscita = Separa(dir_.file("canzone/mix.wav"), dir_.file(cartella));
+        p.Rtf = Trascorsi(inizio) / Secondi(dir_.file("canzone/mix.wav"));
+        Separa(dir_.file("canzone/base.wav"), dir_.file(cartella));
+        for (const char* stem : {"/htdemucs/mix/no_vocals.wav", "/htdemucs/mix/vocals.wav"})
+            EXPECT_TRUE(Pcm16(dir_.file(cartella + stem))) << stem;
+        const std::vector<double> senza = LeggiTuttiCampioni(dir_.file(cartella + "/htdemucs/mix/no_vocals.wav"));
+        const std::vector<double> base = LeggiTuttiCampioni(dir_.file(cartella + "/htdemucs/base/no_vocals.wav"));
+        EXPECT_EQ(senza.size(), base.size());
+        std::vector<double> resto(std::min(senza.size(), base.size()));
+        for (size_t i = 0; i < resto.size(); ++i) resto[i] = senza[i] - base[i];
+        p.Db = Db(Rms(resto) / Rms(LeggiTuttiCampioni(dir_.file("canzone/voce.wav"))));
+        return p;
+    };
+    const TPerdita centro = perdita("centro");
+    std::printf("centre cancel: voice in the accompaniment stem %.1f dB; real-time factor %.3f\n", centro.Db, centro.Rtf);
+    EXPECT_LE(centro.Db, -20.0);
+    EXPECT_NE(centro.Uscita.find("cancellazione del centro"), std::string::npos);
+
+    ambiente_.Togli("ZOR_SEPARAZIONE");
+    const TPerdita modello = perdita("modello");
+    if (modello.Uscita.find("htdemucs (onnxruntime)") == std::string::npos) {
+        EXPECT_NE(modello.Uscita.find("memoria disponibile"), std::string::npos) << modello.Uscita;
+        return;
+    }
+    // The voice the model gave back against the voice as it went in, both at the model's rate.
+    const platform::RisultatoProgramma a44 = platform::EseguiProgramma(
+        "/usr/bin/ffmpeg", {"-nostdin", "-loglevel", "error", "-i", "file:" + dir_.file("canzone/voce.wav"), "-af",
+                            "aresample=44100", "-c:a", "pcm_s16le", "file:" + dir_.file("voce44.wav")});
+    ASSERT_EQ(a44.codiceUscita, 0) << a44.uscita;
+    const std::vector<double> voce = LeggiTuttiCampioni(dir_.file("voce44.wav"));
+    const std::vector<double> resa = LeggiTuttiCampioni(dir_.file("modello/htdemucs/mix/vocals.wav"));
+    std::vector<double> errore(std::min(voce.size(), resa.size()));
+    for (size_t i = 0; i < errore.size(); ++i) errore[i] = resa[i] - voce[i];
+    const double sdr = Db(Rms(voce) / Rms(errore));
+    std::printf("htdemucs: voice in the accompaniment stem %.1f dB; vocals SDR %.1f dB; real-time factor %.3f\n",
+                modello.Db, sdr, modello.Rtf);
+    EXPECT_LE(modello.Db, -15.0);
+    EXPECT_GE(sdr, 12.0);
+}
+
+// A run on "cuda" works unless the developer hook breaks it.
+TEST_F(MotoreReale, SeparationOnABrokenGpu) {
+    Motore();
+    TFormatoWavProva f;
+    ScriviWavProva(dir_.file("breve.wav"), f, Sinusoide(330, 0.4, 48000, 48000, 2));
+    const std::vector<std::string> argomenti = {"-m", "demucs.separate", "-n", "htdemucs", "--two-stems=vocals", "-d",
+                                                "cuda", "-o", dir_.file("sep"), dir_.file("breve.wav")};
+    EXPECT_EQ(Python(argomenti).codiceUscita, 0);
     ambiente_.Imposta("ZOR_CUDA_GUASTA", "1");
-    EXPECT_NE(Python({"-m", "demucs.separate", "-n", "htdemucs", "--two-stems=vocals", "-d", "cuda", "-o",
-                      dir_.file("sep2"), dir_.file("canzone/mix.wav")})
-                  .codiceUscita,
-              0);
+    EXPECT_NE(Python(argomenti).codiceUscita, 0);
 }
 
 // Starts within 100 ms of the spoken ones, in order.
