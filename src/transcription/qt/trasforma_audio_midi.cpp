@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabBar>
@@ -15,6 +16,7 @@
 
 #include "analysis/gm_strumenti.h"
 #include "midi/stili_midi.h"
+#include "platform/processo.h"
 #include "platform/qt/controlli.h"
 #include "platform/qt/file_trascinati.h"
 #include "platform/qt/tema.h"
@@ -133,7 +135,10 @@ TFormTrasformaAudioMidi::TFormTrasformaAudioMidi(QWidget* proprietario) : QWidge
     SalvaImpostazioniGenerali();
 }
 
-TFormTrasformaAudioMidi::~TFormTrasformaAudioMidi() { TogliFinestraOperazioni(foTrasformaAudioMidi); }
+TFormTrasformaAudioMidi::~TFormTrasformaAudioMidi() {
+    PulisciAnteprima();
+    TogliFinestraOperazioni(foTrasformaAudioMidi);
+}
 
 void TFormTrasformaAudioMidi::CostruisciIngresso() {
     FBtnComponenti = CreaBottone(this, "FBtnComponenti", 1040 - 264, 14, 240, 30);
@@ -168,6 +173,7 @@ void TFormTrasformaAudioMidi::CostruisciAscolto() {
     FStop = CreaBottone(GruppoAscolto, "FStop", 240, 98, 92, 34);
     FTimeline = Crea<QWidget>(GruppoAscolto, "FTimeline", 16, 146, 328, 40);
     FTimeline->setEnabled(false);
+    FTimeline->installEventFilter(this);
     FStatus = CreaEtichetta(GruppoAscolto, "FStatus", 16, 224, 328, 48);
     ColoreTesto(FStatus, TemaMut);
 }
@@ -422,6 +428,10 @@ void TFormTrasformaAudioMidi::CollegaEventi() {
     clic(FBtnAnnulla, [this] { AnnullaConversione(); });
     clic(FBtnChiudi, [this] { ChiudiForm(); });
     clic(FBtnComponenti, [this] { ControllaGpuNotarel(); });
+    clic(FSf2Browse, [this] { ScegliSoundFont(); });
+    clic(FAnteprima, [this] { AvviaAnteprima(); });
+    clic(FPause, [this] { PausaAnteprima(); });
+    clic(FStop, [this] { StopAnteprima(); });
     clic(LblSchedaMidi, [this] { SelezionaScheda(0); });
     clic(LblSchedaCorrezioni, [this] { SelezionaScheda(1); });
     clic(LblSchedaAudio, [this] { SelezionaScheda(2); });
@@ -447,6 +457,7 @@ void TFormTrasformaAudioMidi::CollegaEventi() {
     connect(FOptSoundFont, &QCheckBox::clicked, this, [this] { ImpostazioniGeneraliCambiate(); });
     connect(FSf2Path, &QLineEdit::textChanged, this, [this] { ImpostazioniGeneraliCambiate(); });
     connect(FTimerTempoResiduo, &QTimer::timeout, this, [this] { AggiornaTempoResiduo(); });
+    connect(FTimerAnteprima, &QTimer::timeout, this, [this] { AggiornaAnteprima(); });
     connect(FTimerStileBottoni, &QTimer::timeout, this, [this] { AggiornaStileBottoni(); });
 }
 
@@ -507,6 +518,26 @@ void TFormTrasformaAudioMidi::AggiornaStileBottoni() {
 }
 
 bool TFormTrasformaAudioMidi::eventFilter(QObject* oggetto, QEvent* evento) {
+    if (oggetto == FTimeline) {
+        const auto* mouse = dynamic_cast<QMouseEvent*>(evento);
+        const bool sinistro = mouse != nullptr && (mouse->button() == Qt::LeftButton || mouse->buttons() & Qt::LeftButton);
+        switch (evento->type()) {
+            case QEvent::Paint:
+                TimelinePaint();
+                return true;
+            case QEvent::MouseButtonPress:
+                if (sinistro) TimelineMouseDown(mouse->position().toPoint().x());
+                return true;
+            case QEvent::MouseMove:
+                if (sinistro) TimelineMouseMove(mouse->position().toPoint().x());
+                return true;
+            case QEvent::MouseButtonRelease:
+                SeekAnteprima(mouse->position().toPoint().x());
+                return true;
+            default:
+                break;
+        }
+    }
     if (evento->type() == QEvent::Resize) {
         if (oggetto == GruppoCanali) RiallineaCanali();
         if (oggetto == GruppoOpzioni) RiallineaSchede();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class QTimer;
 
 namespace platform {
 class Pannello;
+class Processo;
 }
 
 // A file dialog as the window configures it once and opens it through the dialog interface.
@@ -82,6 +84,20 @@ public:
     void AggiornaControlliVariante();
     void SincronizzaCorrezioniAvanzate();
     void CorrezioneAvanzataCambiata();
+
+    // The preview.
+    void ScegliSoundFont();
+    void AvviaAnteprima();
+    void AggiornaAnteprima();
+    void AvviaRiproduzione(int32_t secondo);
+    void PausaAnteprima();
+    void StopAnteprima();
+    void TimelinePaint();
+    void TimelineMouseDown(int x);
+    void TimelineMouseMove(int x);
+    void SeekAnteprima(int x);
+    void ApplicaSpostamentoAnteprima();
+    void PulisciAnteprima();
 
     // Corrected copies.
     void SalvaMidiConMute();
@@ -184,6 +200,23 @@ public:
     bool FBilanciamentoInCorso = false;
     bool FAnnullaBilanciamento = false;
 
+    // Preview state.
+    std::unique_ptr<platform::Processo> FRenderAnteprima;
+    std::unique_ptr<platform::Processo> FPlayerAnteprima;
+    std::string FCartellaAnteprima;
+    std::string FMidiAnteprima;
+    std::string FWavAnteprima;
+    int32_t FPosizioneAnteprima = 0;
+    int32_t FDurataAnteprima = 0;
+    uint64_t FTickAvvioAnteprima = 0;
+    bool FAnteprimaInPausa = false;
+    bool FAggiornandoTimeline = false;
+    bool FTrascinaTimeline = false;
+    int32_t FPosizioneTimeline = 0;
+    bool FRiavvioPendente = false;
+    int32_t FPosizioneRiavvio = 0;
+    bool FAvviaDopoRender = false;
+
     // Channel editor state; channels 0-15, 9 the drums.
     std::vector<int32_t> FCanaliUsati;
     std::array<int32_t, 16> FProgrammaCanale{};
@@ -214,11 +247,18 @@ private:
     void AbilitaIngressi(bool abilitati);
     void AvviaWorkerConversione(const std::string& audio, const std::string& destinazione);
     void NascondiRisultato();
-    void PulisciAnteprima();
     int RigaSelezionata() const;
     TVociVarianti VociVarianti() const;
     TOpzioniVarianti LeggiOpzioniVarianti() const;
     TImpostazioniBrano ImpostazioniBranoAttuali() const;
     void MostraOpzioniVarianti(const TOpzioniVarianti& opzioni);
+    std::string SoundFontAnteprima();
+    bool PreparaMidiAnteprima(const std::string& dest);
+    void FermaPlayer();
+    void ImpostaPosizioneTimeline(int32_t secondo);
+    void MuoviTimeline(int32_t secondo);
+    void ImpostaTimelineDaX(int x);
+    std::vector<int32_t> CanaliEsclusi() const;
+    bool OpzioniMidiAttive() const;
     void Stato(const std::string& italiano, const std::string& inglese);
 };

@@ -13,6 +13,7 @@
 
 #include "analysis/analisi_canali.h"
 #include "analysis/gm_strumenti.h"
+#include "platform/processo.h"
 #include "platform/qt/controlli.h"
 #include "services/lingua_avvio.h"
 #include "transcription/qt/trasforma_audio_midi.h"
@@ -176,11 +177,25 @@ void TFormTrasformaAudioMidi::AggiornaCanaliInAnteprima(QObject* mittente) {
     std::error_code errore;
     const std::string destinazione = FOutputPath->text().trimmed().toStdString();
     if (destinazione.empty() || !std::filesystem::is_regular_file(destinazione, errore)) return;
-    // Nothing plays, pauses or renders while the preview has no road of its own.
+    const bool suona = FPlayerAnteprima && FPlayerAnteprima->InEsecuzione();
+    const bool pausa = FAnteprimaInPausa && std::filesystem::exists(FWavAnteprima);
+    const bool render = FRenderAnteprima && FRenderAnteprima->InEsecuzione();
+    if (!suona && !pausa && !render) {
+        PulisciAnteprima();
+        FAnteprima->setEnabled(true);
+        Stato("Opzioni MIDI salvate; saranno applicate al prossimo ascolto.",
+              "MIDI options saved; they will be applied on the next playback.");
+        return;
+    }
+    // A new style or kit starts the song again from the beginning.
+    const bool daCapo = mittente == FStileMidiCombo || mittente == FOptStileMidi || mittente == FKitBatteriaCombo ||
+                        mittente == FOptKitBatteriaMidi;
+    FRiavvioPendente = true;
+    FPosizioneRiavvio = daCapo ? 0 : suona ? FPosizioneTimeline : pausa ? FPosizioneAnteprima : 0;
+    FAvviaDopoRender = suona || render || daCapo;
     PulisciAnteprima();
-    FAnteprima->setEnabled(true);
-    Stato("Opzioni MIDI salvate; saranno applicate al prossimo ascolto.",
-          "MIDI options saved; they will be applied on the next playback.");
+    Stato("Aggiorno il preascolto con le opzioni MIDI…", "Updating preview with the MIDI options…");
+    AvviaAnteprima();
 }
 
 void TFormTrasformaAudioMidi::AggiornaControlliVariante() {

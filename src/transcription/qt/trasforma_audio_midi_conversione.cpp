@@ -45,10 +45,6 @@ void TFormTrasformaAudioMidi::NascondiRisultato() {
     }
 }
 
-// The preview has no road of its own yet: with nothing rendered or playing there is nothing
-// to stop or delete.
-void TFormTrasformaAudioMidi::PulisciAnteprima() {}
-
 void TFormTrasformaAudioMidi::ScegliAudio() {
     const auto scelto = platform::DialoghiAttivi().ApriFile(FOpenDialog.Titolo, "", FOpenDialog.Filtri);
     if (scelto) ImpostaFileAudio(*scelto);

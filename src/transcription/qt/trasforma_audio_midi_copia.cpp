@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "midi/stili_midi.h"
@@ -41,6 +42,25 @@ TOpzioniVariante TFormTrasformaAudioMidi::OpzioniVariante() const {
     return o;
 }
 
+std::vector<int32_t> TFormTrasformaAudioMidi::CanaliEsclusi() const {
+    std::vector<int32_t> esclusi;
+    for (int i = 0; i < FCanali->count() && i < static_cast<int>(FCanaliUsati.size()); ++i) {
+        const int32_t ch = FCanaliUsati[i];
+        if ((FOptCanali->isChecked() && FCanali->item(i)->checkState() != Qt::Checked) ||
+            (FOptVolumeMidi->isChecked() && FVolumeCanale[ch] == 0)) {
+            esclusi.push_back(ch);
+        }
+    }
+    return esclusi;
+}
+
+bool TFormTrasformaAudioMidi::OpzioniMidiAttive() const {
+    const TOpzioniVariante o = OpzioniVariante();
+    const bool correzioni = std::find(FCorrezioni.begin(), FCorrezioni.end(), true) != FCorrezioni.end();
+    return o.VolumeMidi || o.TonalitaMidi || o.ProgrammaGM || o.Stile > 0 || o.Kit > 0 || o.Riverbero > 0 ||
+           correzioni;
+}
+
 void TFormTrasformaAudioMidi::SalvaMidiConMute() {
     TRichiestaCopiaMidi r;
     r.Sorgente = FOutputPath->text().trimmed().toStdString();
@@ -49,18 +69,9 @@ void TFormTrasformaAudioMidi::SalvaMidiConMute() {
         return;
     }
     r.Opzioni = OpzioniVariante();
-    for (int i = 0; i < FCanali->count() && i < static_cast<int>(FCanaliUsati.size()); ++i) {
-        const int32_t ch = FCanaliUsati[i];
-        if ((FOptCanali->isChecked() && FCanali->item(i)->checkState() != Qt::Checked) ||
-            (FOptVolumeMidi->isChecked() && FVolumeCanale[ch] == 0)) {
-            r.Esclusi.push_back(ch);
-        }
-    }
+    r.Esclusi = CanaliEsclusi();
     if (r.Opzioni.Stile > 0) r.NomeStile = NomeStile(StileDaIndice(r.Opzioni.Stile - 1));
-    bool correzioni = false;
-    for (bool c : FCorrezioni) correzioni = correzioni || c;
-    r.Modifiche = !r.Esclusi.empty() || r.Opzioni.VolumeMidi || r.Opzioni.TonalitaMidi || r.Opzioni.ProgrammaGM ||
-                  r.Opzioni.Stile > 0 || r.Opzioni.Kit > 0 || r.Opzioni.Riverbero > 0 || correzioni;
+    r.Modifiche = !r.Esclusi.empty() || OpzioniMidiAttive();
     const std::filesystem::path sorgente(r.Sorgente);
     const auto scelto = platform::DialoghiAttivi().SalvaFile(
         FSaveDialog.Titolo, sorgente.parent_path().string(),
@@ -87,6 +98,15 @@ void TFormTrasformaAudioMidi::AnalizzaMidi() {
         });
         return secondo;
     };
-    // No preview to play from yet: PreascoltaDa stays unset.
+    lavoro.PreascoltaDa = [this](int32_t secondo) {
+        if (!FWavAnteprima.empty() && std::filesystem::exists(FWavAnteprima)) {
+            AvviaRiproduzione(secondo);
+            return;
+        }
+        FRiavvioPendente = true;
+        FPosizioneRiavvio = secondo;
+        FAvviaDopoRender = true;
+        AvviaAnteprima();
+    };
     FSecondoReport = ::AnalizzaMidi(lavoro);
 }

@@ -378,6 +378,60 @@ TEST_F(FinestraAudioMidi, e2eInstallsTheComponentsThenConvertsARecording) {
     const std::string log = LeggiTesto(casa_.file("Canzone_Files/LOG_NOTAREL.txt"));
     EXPECT_NE(log.find("Esito: OK"), std::string::npos) << log;
     EXPECT_TRUE(RimastiInTemp("zor_notarel_").empty());
+
+    // The preview: rendered by fluidsynth, played by ffplay, paused, moved and stopped.
+    f.FSf2Path->setText(QString::fromLatin1(brano_prova::kSoundFont));
+    Clic(f.FAnteprima);
+    EXPECT_EQ(Testo(f.FStatus), "Preparazione del preascolto MIDI…");
+    ASSERT_TRUE(Attendi([&] { return f.FPlayerAnteprima != nullptr; }, 120000)) << Testo(f.FStatus);
+    EXPECT_EQ(Testo(f.FStatus), "Riproduzione del MIDI in corso.");
+    const std::string cartella = f.FCartellaAnteprima;
+    EXPECT_EQ(fs::path(cartella).parent_path().filename().string().rfind("zor_midi_preview_", 0), 0u);
+    EXPECT_TRUE(fs::exists(cartella + "preview.wav"));
+    Clic(f.FPause);
+    EXPECT_TRUE(f.FAnteprimaInPausa);
+    EXPECT_EQ(Testo(f.FStatus), "Riproduzione in pausa.");
+    f.SeekAnteprima(f.FTimeline->width() / 2);  // paused: stays paused at the new second
+    EXPECT_TRUE(f.FAnteprimaInPausa);
+    EXPECT_EQ(f.FPosizioneAnteprima, f.FPosizioneTimeline);
+    Clic(f.FAnteprima);
+    ASSERT_NE(f.FPlayerAnteprima, nullptr);
+    Clic(f.FStop);
+    EXPECT_EQ(Testo(f.FStatus), "Preascolto fermato. Premi Ascolta per ripartire dall’inizio.");
+    EXPECT_FALSE(fs::exists(cartella));
+    EXPECT_TRUE(f.FAnteprima->isEnabled());
+
+    // "Salva copia MIDI" with the style "Disco / Dance".
+    f.FOptStileMidi->click();
+    f.FStileMidiCombo->setCurrentIndex(8);
+    const std::string copia = casa_.file("Canzone_Files/Canzone_Disco-Dance.mid");
+    const std::string fonte = LeggiTesto(midi);
+    dialoghi_.Percorsi.push_back(copia);
+    f.FSalvaMute->click();
+    EXPECT_NE(LeggiTesto(copia).find("Stile MIDI: Disco / Dance"), std::string::npos) << Testo(f.FStatus);
+    EXPECT_EQ(LeggiTesto(midi), fonte);
+}
+
+TEST_F(FinestraAudioMidi, ChangingAnOptionWhileRenderingRestartsThePreview) {
+    fs::create_directories(casa_.file("p_Files"));
+    const std::string midi = MidiTreCanali(casa_.file("p_Files/p.mid"));
+    TFormTrasformaAudioMidi& f = Apri();
+    f.CaricaRisultatoMidi(midi);
+    f.FOptSoundFont->setChecked(false);
+    f.AvviaAnteprima();
+    EXPECT_EQ(f.FSf2Path->text(), "/usr/share/sounds/sf2/FluidR3_GM.sf2");  // the fallback
+    ASSERT_NE(f.FRenderAnteprima, nullptr);
+    const std::string prima = f.FCartellaAnteprima;
+    f.FRiverberoMidiCombo->setCurrentIndex(2);
+    f.FOptRiverberoMidi->click();
+    ASSERT_NE(f.FRenderAnteprima, nullptr);
+    EXPECT_NE(f.FCartellaAnteprima, prima);
+    EXPECT_FALSE(fs::exists(prima));
+    const std::string seconda = f.FCartellaAnteprima;
+    f.close();
+    finestra_.reset();
+    EXPECT_FALSE(fs::exists(seconda));
+    EXPECT_TRUE(RimastiInTemp("zor_midi_preview_").empty());
 }
 
 }  // namespace
