@@ -24,9 +24,11 @@ void Elimina(const std::string& percorso) {
     fs::remove(percorso, errore);
 }
 
-std::string TestoBilanciamento(bool calcolato) {
-    // The copy never gets the preview's curve while the balanced preview has no road of its
-    // own, so only the two texts without it can apply.
+std::string TestoBilanciamento(bool applicato, bool calcolato) {
+    if (applicato) {
+        return TestoLingua("Applicata alla copia la curva di volume archi 100/110 calcolata nel preascolto.",
+                           "Applied the 100/110 string-volume curve from preview to the copy.");
+    }
     return calcolato ? TestoLingua("La variante non coincide con il preascolto: applicati solo i volumi manuali per "
                                    "canale.",
                                    "The variant differs from the preview: only manual per-channel volumes were "
@@ -45,6 +47,7 @@ std::string Variante(const TRichiestaCopiaMidi& r, const std::string& lavoro, in
         return TestoLingua("Non è stato possibile applicare le opzioni alla variante MIDI.",
                            "Could not apply the selected options to the MIDI variant.");
     }
+    const bool applicato = r.BilanciamentoValido && ApplicaBilanciamentoArchiMidi(risultato, r.CurveArchi);
     if (!r.NomeStile.empty()) {
         std::string conTesto;
         if (!AggiungiTestoStileMidi(risultato, r.NomeStile, conTesto)) {
@@ -62,7 +65,7 @@ std::string Variante(const TRichiestaCopiaMidi& r, const std::string& lavoro, in
                                       ". Original preserved.")
                     : TestoLingua("Nessuna modifica selezionata: salvata una copia identica del MIDI.",
                                   "No changes selected: saved an identical copy of the MIDI.");
-    stato += " " + TestoBilanciamento(r.BilanciamentoCalcolato);
+    stato += " " + TestoBilanciamento(applicato, r.BilanciamentoCalcolato);
     if (noteScartate >= 1) {
         const std::string n = std::to_string(noteScartate);
         stato += " " + TestoLingua("Avviso: rimosse " + n + " note fuori dal registro MIDI dopo la trasposizione.",

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "transcription/bilanciamento_archi.h"
 #include "transcription/variante_midi.h"
 
 // "Salva copia MIDI": the corrected copy of the window's MIDI written under a new name. The
@@ -16,6 +17,8 @@ struct TRichiestaCopiaMidi {
     std::string NomeStile;              // the chosen style's name; "" for none
     TOpzioniVariante Opzioni;
     bool BilanciamentoCalcolato = false;  // the preview computed a string-balance curve
+    bool BilanciamentoValido = false;     // ... and nothing changed since: the copy may carry it
+    TCurveArchi CurveArchi;
 };
 
 // The source's file name with its extension replaced by "_<style>.mid" (" / " → "-", blanks →

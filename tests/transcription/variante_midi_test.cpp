@@ -214,7 +214,10 @@ TEST_F(VarianteMidi, SavedCopies) {
     EXPECT_NE(SalvaCopiaMidi(r, dir_.file("alto.mid"))
                   .find(" Warning: removed 4 notes outside the MIDI range after transposition."),
               std::string::npos);
-    EXPECT_EQ(SalvaCopiaMidi({dir_.file("manca.mid"), {3}, true, "", Opzioni(false), false}, dir_.file("x.mid")),
+    TRichiestaCopiaMidi manca;
+    manca.Sorgente = dir_.file("manca.mid");
+    manca.Esclusi = {3};
+    EXPECT_EQ(SalvaCopiaMidi(manca, dir_.file("x.mid")),
               "Could not exclude the selected channels.");
     EXPECT_FALSE(fs::exists(dir_.file("x.mid")));
 }

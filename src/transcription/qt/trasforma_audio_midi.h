@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dialoghi.h"
+#include "transcription/bilanciamento_archi.h"
 #include "transcription/conversione_notarel.h"
 #include "transcription/impostazioni_audio_midi.h"
 #include "transcription/setup_notarel.h"
@@ -24,6 +25,8 @@ class QPushButton;
 class QSlider;
 class QTabWidget;
 class QTimer;
+
+struct TComandoRender;
 
 namespace platform {
 class Pannello;
@@ -98,6 +101,9 @@ public:
     void SeekAnteprima(int x);
     void ApplicaSpostamentoAnteprima();
     void PulisciAnteprima();
+    void BilanciaArchiAnteprima(const std::vector<std::string>& stem);
+    void PompaBilanciamentoAnteprima();
+    bool BilanciamentoAnteprimaContinua() const { return !FAnnullaBilanciamento; }
 
     // Corrected copies.
     void SalvaMidiConMute();
@@ -216,6 +222,10 @@ public:
     bool FRiavvioPendente = false;
     int32_t FPosizioneRiavvio = 0;
     bool FAvviaDopoRender = false;
+    bool FPompaAttiva = false;
+    // The string balance measured by the last balanced preview.
+    std::string FFirmaBilanciamento;
+    TCurveArchi FCurveArchi;
 
     // Channel editor state; channels 0-15, 9 the drums.
     std::vector<int32_t> FCanaliUsati;
@@ -253,6 +263,9 @@ private:
     TImpostazioniBrano ImpostazioniBranoAttuali() const;
     void MostraOpzioniVarianti(const TOpzioniVarianti& opzioni);
     std::string SoundFontAnteprima();
+    void AnteprimaBilanciata(const TComandoRender& comando);
+    void FineAnteprimaBilanciata();
+    std::string FirmaBilanciamento() const;
     bool PreparaMidiAnteprima(const std::string& dest);
     void FermaPlayer();
     void ImpostaPosizioneTimeline(int32_t secondo);

@@ -2,6 +2,7 @@
 // fluidsynth into a folder of its own, played by ffplay, with a timeline to pause and seek.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,7 +14,9 @@
 #include <filesystem>
 
 #include "analysis/muta_canali.h"
+#include "pipeline/motore_zero_bilanciato.h"
 #include "platform/arrotonda.h"
+#include "platform/core_cpu.h"
 #include "platform/cartella_temp.h"
 #include "platform/file_semplici.h"
 #include "platform/processo.h"
@@ -22,6 +25,7 @@
 #include "platform/tempo.h"
 #include "services/lingua_avvio.h"
 #include "services/percorsi_programmi.h"
+#include "transcription/bilanciamento_archi.h"
 #include "transcription/qt/trasforma_audio_midi.h"
 
 namespace fs = std::filesystem;
@@ -88,6 +92,8 @@ void TFormTrasformaAudioMidi::AvviaAnteprima() {
         FAvviaDopoRender = true;
     }
     PulisciAnteprima();
+    FFirmaBilanciamento.clear();
+    FCurveArchi = {};
     if (!PreparaMidiAnteprima(dest)) return;
     const double durata = LeggiDurataAudio(FAudioPath->text().trimmed().toStdString());
     FDurataAnteprima = std::max<int32_t>(1, static_cast<int32_t>(platform::Arrotonda(durata)));
@@ -98,14 +104,16 @@ void TFormTrasformaAudioMidi::AvviaAnteprima() {
     FPause->setEnabled(false);
     FStop->setEnabled(true);
     Stato("Preparazione del preascolto MIDI…", "Preparing MIDI preview…");
-    // The balanced road for drums with strings has no renderer of its own yet: every preview
-    // takes the single fluidsynth render.
+    const TComandoRender comando{fluidsynth, {"-F", FWavAnteprima, "-n", "-i", "-r", "44100", "-g", "0.8", soundFont,
+                                              FMidiAnteprima}};
+    if (HaBatteriaEArchi(FMidiAnteprima)) {
+        AnteprimaBilanciata(comando);
+        return;
+    }
     FRenderAnteprima = std::make_unique<platform::Processo>();
     platform::OpzioniProcesso opzioni;
     opzioni.catturaUscita = false;
-    if (!FRenderAnteprima->Avvia(fluidsynth,
-                                 {"-F", FWavAnteprima, "-n", "-i", "-r", "44100", "-g", "0.8", soundFont, FMidiAnteprima},
-                                 opzioni)) {
+    if (!FRenderAnteprima->Avvia(comando.Eseguibile, comando.Parametri, opzioni)) {
         const std::string errore = FRenderAnteprima->Errore();
         PulisciAnteprima();
         FStatus->setText(QString::fromStdString(TestoLingua("Impossibile avviare FluidSynth: ",
@@ -113,6 +121,124 @@ void TFormTrasformaAudioMidi::AvviaAnteprima() {
         return;
     }
     FTimerAnteprima->start();
+}
+
+namespace {
+
+// The window whose balanced render runs; the renderer's callbacks reach it only through this.
+TFormTrasformaAudioMidi* AnteprimaBilanciataAttiva = nullptr;
+
+void BilanciaStemAnteprima(const std::vector<std::string>& stem) {
+    if (AnteprimaBilanciataAttiva != nullptr) AnteprimaBilanciataAttiva->BilanciaArchiAnteprima(stem);
+}
+
+void PompaAnteprimaBilanciata() {
+    if (AnteprimaBilanciataAttiva != nullptr) AnteprimaBilanciataAttiva->PompaBilanciamentoAnteprima();
+}
+
+bool AnteprimaBilanciataInterrotta() {
+    return AnteprimaBilanciataAttiva == nullptr || !AnteprimaBilanciataAttiva->BilanciamentoAnteprimaContinua();
+}
+
+}  // namespace
+
+void TFormTrasformaAudioMidi::AnteprimaBilanciata(const TComandoRender& comando) {
+    const std::string ffmpeg = RisolviPercorsoEseguibile("", "ffmpeg");
+    if (!platform::FileEsiste(ffmpeg)) {
+        Stato("Per il bilanciamento archi è necessario ffmpeg, non disponibile.",
+              "ffmpeg is required for string balancing but is unavailable.");
+        return;
+    }
+    FBilanciamentoInCorso = true;
+    FAnnullaBilanciamento = false;
+    FTimerAnteprima->stop();
+    AnteprimaBilanciataAttiva = this;
+    Stato("Render dei canali per il bilanciamento archi (batteria 100%, picchi 110%)…",
+          "Rendering channels for string balancing (drums 100%, peaks 110%)…");
+    std::string riferimento;
+    try {
+        RenderizzaZeroBilanciato(comando, "", ffmpeg, -1, BilanciaStemAnteprima, PompaAnteprimaBilanciata,
+                                 AnteprimaBilanciataInterrotta, riferimento, NumeroCoreFisici(), "");
+    } catch (const EBilanciamentoAnnullato&) {
+        Stato("Render del preascolto annullato.", "Preview rendering cancelled.");
+    } catch (const std::exception& errore) {
+        FStatus->setText(QString::fromStdString(
+            TestoLingua("Errore nel bilanciamento del preascolto: ", "Preview balancing error: ") + errore.what()));
+        PulisciAnteprima();
+    }
+    AnteprimaBilanciataAttiva = nullptr;
+    FBilanciamentoInCorso = false;
+    Elimina(riferimento);
+    FineAnteprimaBilanciata();
+}
+
+void TFormTrasformaAudioMidi::FineAnteprimaBilanciata() {
+    if (FAnnullaBilanciamento) {
+        FAnnullaBilanciamento = false;
+        PulisciAnteprima();
+        FAnteprima->setEnabled(true);
+        return;
+    }
+    if (!platform::FileEsiste(FWavAnteprima)) {
+        FAnteprima->setEnabled(true);
+        FPause->setEnabled(false);
+        FStop->setEnabled(false);
+        return;
+    }
+    FTimeline->setEnabled(true);
+    if (FAvviaDopoRender) {
+        FAvviaDopoRender = false;
+        AvviaRiproduzione(FPosizioneAnteprima);
+        return;
+    }
+    FAnteprimaInPausa = true;
+    FAnteprima->setEnabled(true);
+    FStop->setEnabled(true);
+    FPause->setEnabled(false);
+    Stato("Anteprima bilanciata e in pausa. Premi Ascolta per riprendere.",
+          "Balanced preview is paused. Press Play to resume.");
+}
+
+void TFormTrasformaAudioMidi::PompaBilanciamentoAnteprima() {
+    if (FPompaAttiva) return;
+    FPompaAttiva = true;
+    try {
+        QCoreApplication::processEvents();
+    } catch (...) {
+        FPompaAttiva = false;
+        throw;
+    }
+    FPompaAttiva = false;
+}
+
+void TFormTrasformaAudioMidi::BilanciaArchiAnteprima(const std::vector<std::string>& stem) {
+    FTimerAnteprima->stop();
+    Stato("Allineo gli archi alla batteria (100% / picchi 110%)…", "Balancing strings to drums (100% / 110% peaks)…");
+    const std::string testo = BilanciaStemArchi(stem, FMidiAnteprima, FCurveArchi, [this] {
+        PompaBilanciamentoAnteprima();
+        if (FAnnullaBilanciamento) throw EBilanciamentoAnnullato("Bilanciamento annullato");
+    });
+    FFirmaBilanciamento = FirmaBilanciamento();
+    FStatus->setText(QString::fromStdString(testo));
+}
+
+std::string TFormTrasformaAudioMidi::FirmaBilanciamento() const {
+    const auto b = [](bool v) { return std::string(v ? "1" : "0"); };
+    std::string testo = platform::PercorsoCompleto(FSf2Path->text().trimmed().toStdString()) + "|" +
+                        b(FOptCanali->isChecked()) + "|" + b(FOptVolumeMidi->isChecked()) + "|" +
+                        b(FOptTonalitaMidi->isChecked()) + "|" + b(FOptProgrammaGM->isChecked()) + "|" +
+                        b(FOptStileMidi->isChecked()) + ":" + std::to_string(FStileMidiCombo->currentIndex()) + "|" +
+                        b(FOptKitBatteriaMidi->isChecked()) + ":" + std::to_string(FKitBatteriaCombo->currentIndex()) +
+                        "|" + b(FOptRiverberoMidi->isChecked()) + ":" +
+                        std::to_string(FRiverberoMidiCombo->currentIndex());
+    for (int i = 0; i < FCanali->count() && i < static_cast<int>(FCanaliUsati.size()); ++i) {
+        const int32_t c = FCanaliUsati[i];
+        testo += "|" + std::to_string(c) + ":" + b(FCanali->item(i)->checkState() == Qt::Checked) + ":" +
+                 std::to_string(FVolumeCanale[c]) + ":" + std::to_string(FTrasposizioneCanale[c]) + ":" +
+                 std::to_string(FProgrammaCanale[c]);
+    }
+    for (bool c : FCorrezioni) testo += "|" + b(c);
+    return FirmaBilanciamentoMidi(FOutputPath->text().trimmed().toStdString(), testo);
 }
 
 bool TFormTrasformaAudioMidi::PreparaMidiAnteprima(const std::string& dest) {
@@ -250,6 +376,12 @@ void TFormTrasformaAudioMidi::PausaAnteprima() {
 }
 
 void TFormTrasformaAudioMidi::StopAnteprima() {
+    if (FBilanciamentoInCorso) {
+        FAnnullaBilanciamento = true;
+        Stato("Annullamento del render audio in corso…", "Cancelling the audio render…");
+        FStop->setEnabled(false);
+        return;
+    }
     PulisciAnteprima();
     if (platform::FileEsiste(FOutputPath->text().trimmed().toStdString())) FAnteprima->setEnabled(true);
     Stato("Preascolto fermato. Premi Ascolta per ripartire dall’inizio.",

@@ -72,6 +72,9 @@ void TFormTrasformaAudioMidi::SalvaMidiConMute() {
     r.Esclusi = CanaliEsclusi();
     if (r.Opzioni.Stile > 0) r.NomeStile = NomeStile(StileDaIndice(r.Opzioni.Stile - 1));
     r.Modifiche = !r.Esclusi.empty() || OpzioniMidiAttive();
+    r.BilanciamentoCalcolato = !FFirmaBilanciamento.empty();
+    r.BilanciamentoValido = r.BilanciamentoCalcolato && FFirmaBilanciamento == FirmaBilanciamento();
+    r.CurveArchi = FCurveArchi;
     const std::filesystem::path sorgente(r.Sorgente);
     const auto scelto = platform::DialoghiAttivi().SalvaFile(
         FSaveDialog.Titolo, sorgente.parent_path().string(),

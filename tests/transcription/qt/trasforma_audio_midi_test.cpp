@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "analysis/gm_strumenti.h"
+#include "balance/curve_ruoli.h"
 #include "platform/chiamata_gui.h"
 #include "platform/file_ini.h"
 #include "platform/qt/chiamate_accodate.h"
@@ -412,9 +413,63 @@ TEST_F(FinestraAudioMidi, e2eInstallsTheComponentsThenConvertsARecording) {
     EXPECT_EQ(LeggiTesto(midi), fonte);
 }
 
+// Soft drums under a loud string ensemble.
+std::string MidiArchiEBatteria(const std::string& percorso, uint8_t programma) {
+    std::vector<TArrayEventi> tracce(1);
+    tracce[0].push_back(canzone_densa::Canale(0, 0xC0, 2, programma, 0));
+    for (int i = 0; i < 8; ++i) {
+        for (uint8_t nota : {55, 60, 64, 67}) canzone_prova::AggiungiNota(tracce[0], i * 1000, 980, 2, nota, 127);
+        canzone_prova::AggiungiNota(tracce[0], i * 1000, 100, 9, 36, 40);
+        canzone_prova::AggiungiNota(tracce[0], i * 1000 + 500, 100, 9, 38, 40);
+    }
+    return ScriviCanzoneProva(percorso, tracce);
+}
+
+TEST_F(FinestraAudioMidi, TheBalancedPreviewCapsTheStringsAndTheCopyKeepsItsCurve) {
+    fs::create_directories(casa_.file("b_Files"));
+    const std::string midi = MidiArchiEBatteria(casa_.file("b_Files/b.mid"), 48);
+    TFormTrasformaAudioMidi& f = Apri();
+    f.CaricaRisultatoMidi(midi);
+    f.FSf2Path->setText(QString::fromLatin1(brano_prova::kSoundFont));
+    f.AvviaAnteprima();  // the balanced render runs inside the click
+    EXPECT_FALSE(f.FBilanciamentoInCorso);
+    ASSERT_FALSE(f.FFirmaBilanciamento.empty()) << Testo(f.FStatus);
+    ASSERT_FALSE(f.FCurveArchi[2].empty());
+    TProfiloLoudness curva;
+    ASSERT_TRUE(DecodificaInviluppoRuoli(f.FCurveArchi[2], curva));
+    EXPECT_GE(*std::min_element(curva.begin(), curva.end()), -6.0);
+    EXPECT_LT(*std::min_element(curva.begin(), curva.end()), -0.01);
+    EXPECT_NE(f.FPlayerAnteprima, nullptr);
+    f.StopAnteprima();
+
+    const std::string copia = casa_.file("b_Files/b_variante.mid");
+    dialoghi_.Percorsi.push_back(copia);
+    f.FSalvaMute->click();
+    EXPECT_NE(Testo(f.FStatus).find("Applicata alla copia la curva di volume archi 100/110"), std::string::npos)
+        << Testo(f.FStatus);
+    EXPECT_NE(LeggiTesto(copia).find("ZOR string balance 100/110"), std::string::npos);
+
+    f.FCanali->setCurrentRow(0);
+    f.FVolumeCanaleTrack->setValue(90);
+    dialoghi_.Percorsi.push_back(copia);
+    f.FSalvaMute->click();
+    EXPECT_NE(Testo(f.FStatus).find("La variante non coincide con il preascolto"), std::string::npos)
+        << Testo(f.FStatus);
+    EXPECT_EQ(LeggiTesto(copia).find("ZOR string balance 100/110"), std::string::npos);
+
+    const std::string piano = MidiArchiEBatteria(casa_.file("b_Files/piano.mid"), 0);
+    f.CaricaRisultatoMidi(piano);
+    f.AvviaAnteprima();
+    EXPECT_NE(f.FRenderAnteprima, nullptr);  // the single fluidsynth render
+    f.StopAnteprima();
+    for (const auto& e : fs::directory_iterator(platform::CartellaTemporanea())) {
+        EXPECT_EQ(e.path().string().find(".zor-"), std::string::npos) << e.path();
+    }
+}
+
 TEST_F(FinestraAudioMidi, ChangingAnOptionWhileRenderingRestartsThePreview) {
     fs::create_directories(casa_.file("p_Files"));
-    const std::string midi = MidiTreCanali(casa_.file("p_Files/p.mid"));
+    const std::string midi = MidiArchiEBatteria(casa_.file("p_Files/p.mid"), 0);
     TFormTrasformaAudioMidi& f = Apri();
     f.CaricaRisultatoMidi(midi);
     f.FOptSoundFont->setChecked(false);
