@@ -265,6 +265,7 @@ private:
     std::string SoundFontAnteprima();
     void AnteprimaBilanciata(const TComandoRender& comando);
     void FineAnteprimaBilanciata();
+    void AnteprimaPronta(const std::string& inPausaIt, const std::string& inPausaEn);
     std::string FirmaBilanciamento() const;
     bool PreparaMidiAnteprima(const std::string& dest);
     void FermaPlayer();

@@ -185,6 +185,11 @@ void TFormTrasformaAudioMidi::FineAnteprimaBilanciata() {
         FStop->setEnabled(false);
         return;
     }
+    AnteprimaPronta("Anteprima bilanciata e in pausa. Premi Ascolta per riprendere.",
+                    "Balanced preview is paused. Press Play to resume.");
+}
+
+void TFormTrasformaAudioMidi::AnteprimaPronta(const std::string& inPausaIt, const std::string& inPausaEn) {
     FTimeline->setEnabled(true);
     if (FAvviaDopoRender) {
         FAvviaDopoRender = false;
@@ -195,8 +200,8 @@ void TFormTrasformaAudioMidi::FineAnteprimaBilanciata() {
     FAnteprima->setEnabled(true);
     FStop->setEnabled(true);
     FPause->setEnabled(false);
-    Stato("Anteprima bilanciata e in pausa. Premi Ascolta per riprendere.",
-          "Balanced preview is paused. Press Play to resume.");
+    MuoviTimeline(FPosizioneAnteprima);
+    Stato(inPausaIt, inPausaEn);
 }
 
 void TFormTrasformaAudioMidi::PompaBilanciamentoAnteprima() {
@@ -284,19 +289,8 @@ void TFormTrasformaAudioMidi::AggiornaAnteprima() {
             Stato("FluidSynth non è riuscito a creare l’audio MIDI.", "FluidSynth could not render the MIDI audio.");
             return;
         }
-        FTimeline->setEnabled(true);
-        if (FAvviaDopoRender) {
-            FAvviaDopoRender = false;
-            AvviaRiproduzione(FPosizioneAnteprima);
-            return;
-        }
-        FAnteprimaInPausa = true;
-        FAnteprima->setEnabled(true);
-        FStop->setEnabled(true);
-        FPause->setEnabled(false);
-        MuoviTimeline(FPosizioneAnteprima);
-        Stato("Anteprima aggiornata e in pausa. Premi Ascolta per riprendere.",
-              "Preview updated and paused. Press Play to resume.");
+        AnteprimaPronta("Anteprima aggiornata e in pausa. Premi Ascolta per riprendere.",
+                        "Preview updated and paused. Press Play to resume.");
         return;
     }
     if (!FPlayerAnteprima) return;
