@@ -1,28 +1,278 @@
 #pragma once
 #include <QWidget>
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
-// The audio-to-MIDI window. The launcher creates it when its card is first used and it is
-// freed when closed; it reads the interface language when it is built.
-class TFormTrasformaAudioMidi : public QWidget {
+#include "platform/dialoghi.h"
+#include "transcription/bilanciamento_archi.h"
+#include "transcription/conversione_notarel.h"
+#include "transcription/impostazioni_audio_midi.h"
+#include "transcription/setup_notarel.h"
+#include "transcription/variante_midi.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+class QTimer;
+
+struct TComandoRender;
+
+namespace platform {
+class Pannello;
+class Processo;
+}
+
+// A file dialog as the window configures it once and opens it through the dialog interface.
+struct TDialogoFile {
+    std::string Titolo;
+    std::vector<platform::FiltroFile> Filtri;
+};
+
+// The audio-to-MIDI window: choose a recording, convert it through Notarel, review the
+// channels of the result and keep each song's options. The launcher creates it when its card
+// is first used and frees it when it closes; its texts follow the language current at
+// creation.
+class TFormTrasformaAudioMidi : public QWidget,
+                                public TRicevitoreSetupNotarel,
+                                public TRicevitoreConversioneNotarel {
     Q_OBJECT
 public:
     explicit TFormTrasformaAudioMidi(QWidget* proprietario = nullptr);
     ~TFormTrasformaAudioMidi() override;
 
-    // True while a conversion or the preparation of a preview runs.
-    bool OperazioneInCorso() const { return operazioneInCorso_; }
-    void ImpostaOperazioneInCorso(bool inCorso) { operazioneInCorso_ = inCorso; }
+    // True while a conversion runs or the balanced preview renders.
+    bool OperazioneInCorso() const { return FWorker != nullptr || FBilanciamentoInCorso; }
 
-    // The close query: refuses while busy and then shows the running-operations list.
-    bool ChiusuraControllata();
+    // The close query: refuses, telling why in the status line, while anything runs; saves
+    // the settings otherwise.
+    bool FormCloseQuery();
 
     // Called when the window closes (the launcher frees the window and forgets it).
     std::function<void(QWidget* mittente)> OnClose;
 
+    // Conversion control.
+    void ScegliAudio();
+    void ImpostaFileAudio(const std::string& percorso);
+    void FormDropFiles(const std::vector<std::string>& nomi);
+    void ScegliDestinazioneMidi();
+    void ApriCartellaMidi();
+    void AggiornaStato();
+    void ControllaGpuNotarel();
+    void AvviaSetupNotarel(bool soloModelli);
+    void SetupNotarelProgresso(const std::string& testo) override;
+    void SetupNotarelTerminato(TNotarelSetupWorker& worker) override;
+    void AvviaConversione();
+    void AnnullaConversione();
+    void AggiornaTempoResiduo();
+    void ConversioneTerminata(TNotarelWorker& worker) override;
+    void ChiudiForm();
+
+    // Loading a result and the channel editor.
+    void CaricaRisultatoMidi(const std::string& percorso);
+    void CanaleSelezionato();
+    void AggiornaControlliCanale();
+    void ModificaCanale(QObject* mittente);
+    void AggiornaCanaliInAnteprima(QObject* mittente);
+    void AggiornaControlliVariante();
+    void SincronizzaCorrezioniAvanzate();
+    void CorrezioneAvanzataCambiata();
+
+    // The preview.
+    void ScegliSoundFont();
+    void AvviaAnteprima();
+    void AggiornaAnteprima();
+    void AvviaRiproduzione(int32_t secondo);
+    void PausaAnteprima();
+    void StopAnteprima();
+    void TimelinePaint();
+    void TimelineMouseDown(int x);
+    void TimelineMouseMove(int x);
+    void SeekAnteprima(int x);
+    void ApplicaSpostamentoAnteprima();
+    void PulisciAnteprima();
+    void BilanciaArchiAnteprima(const std::vector<std::string>& stem);
+    void PompaBilanciamentoAnteprima();
+    bool BilanciamentoAnteprimaContinua() const { return !FAnnullaBilanciamento; }
+
+    // Corrected copies.
+    void SalvaMidiConMute();
+    void AnalizzaMidi();
+    TOpzioniVariante OpzioniVariante() const;
+
+    // The settings file.
+    void CaricaImpostazioniGenerali();
+    void SalvaImpostazioniGenerali();
+    void CaricaImpostazioniBrano(const std::string& percorsoMidi);
+    void SalvaImpostazioniBrano();
+    void ImpostazioniGeneraliCambiate();
+
+    // Layout and look.
+    void AggiornaLingua();
+    void SelezionaScheda(int pagina);
+    void AggiornaStileSchede();
+    void RiallineaSchede();
+    void RiallineaCanali();
+    void AggiornaStileBottoni();
+
+    // Controls, named as their object names.
+    QLabel* LblTitolo;
+    QLabel* LblSottotitolo;
+    platform::Pannello* FBtnComponenti;
+    QGroupBox* GruppoIngresso;
+    QLabel* LblAudio;
+    QLineEdit* FAudioPath;
+    platform::Pannello* FBtnScegli;
+    QLabel* LblMidi;
+    QLineEdit* FOutputPath;
+    platform::Pannello* FBtnDestinazioneMidi;
+    platform::Pannello* FApriCartella;
+    QLabel* FTempoResiduo;
+    platform::Pannello* FConverti;
+    platform::Pannello* FBtnAnnulla;
+    platform::Pannello* FBtnChiudi;
+    QGroupBox* GruppoAscolto;
+    QLabel* LblAnteprima;
+    platform::Pannello* FAnteprima;
+    platform::Pannello* FPause;
+    platform::Pannello* FStop;
+    QWidget* FTimeline;
+    QLabel* FStatus;
+    QGroupBox* GruppoCanali;
+    QLabel* LblCanali;
+    QListWidget* FCanali;
+    QPushButton* FSalvaMute;
+    QGroupBox* GruppoOpzioni;
+    QLabel* LblSchedaMidi;
+    QLabel* LblSchedaCorrezioni;
+    QLabel* LblSchedaAudio;
+    QTabWidget* Pagine;
+    QWidget* SchedaMidi;
+    QWidget* SchedaCorrezioni;
+    QWidget* SchedaAudio;
+    QLabel* LblOpzioniMidi;
+    QCheckBox* FOptCanali;
+    QCheckBox* FOptVolumeMidi;
+    QCheckBox* FOptTonalitaMidi;
+    QCheckBox* FOptProgrammaGM;
+    QLabel* FLblCanaleEditor;
+    QLabel* FLblProgrammaCanale;
+    QComboBox* FProgrammaCanaleCombo;
+    QLabel* FLblVolumeCanale;
+    QLabel* FLblVolumeCanaleValore;
+    QSlider* FVolumeCanaleTrack;
+    QLabel* FLblTrasposizioneCanale;
+    QComboBox* FTrasposizioneCanaleCombo;
+    QCheckBox* FOptStileMidi;
+    QComboBox* FStileMidiCombo;
+    QCheckBox* FOptRiverberoMidi;
+    QComboBox* FRiverberoMidiCombo;
+    QCheckBox* FOptKitBatteriaMidi;
+    QComboBox* FKitBatteriaCombo;
+    QListWidget* FCorrezioniAvanzate;
+    QLabel* LblOpzioniAudio;
+    QCheckBox* FOptSoundFont;
+    QLineEdit* FSf2Path;
+    platform::Pannello* FSf2Browse;
+    QPushButton* FBtnAnalisi;
+
+    TDialogoFile FOpenDialog;
+    TDialogoFile FSaveDialog;
+    TDialogoFile FOutputDialog;
+    TDialogoFile FSf2Dialog;
+
+    QTimer* FTimerTempoResiduo;
+    QTimer* FTimerAnteprima;
+    QTimer* FTimerStileBottoni;
+
+    // Conversion state.
+    TNotarelWorker* FWorker = nullptr;
+    TNotarelSetupWorker* FWorkerSetup = nullptr;
+    double FDurataAudio = 0;
+    double FStimaSecondi = 0;
+    uint64_t FInizioTick = 0;
+    std::string FInizioConversione;
+    // The balanced preview render; it has no road of its own yet, so it never starts.
+    bool FBilanciamentoInCorso = false;
+    bool FAnnullaBilanciamento = false;
+
+    // Preview state.
+    std::unique_ptr<platform::Processo> FRenderAnteprima;
+    std::unique_ptr<platform::Processo> FPlayerAnteprima;
+    std::string FCartellaAnteprima;
+    std::string FMidiAnteprima;
+    std::string FWavAnteprima;
+    int32_t FPosizioneAnteprima = 0;
+    int32_t FDurataAnteprima = 0;
+    uint64_t FTickAvvioAnteprima = 0;
+    bool FAnteprimaInPausa = false;
+    bool FAggiornandoTimeline = false;
+    bool FTrascinaTimeline = false;
+    int32_t FPosizioneTimeline = 0;
+    bool FRiavvioPendente = false;
+    int32_t FPosizioneRiavvio = 0;
+    bool FAvviaDopoRender = false;
+    bool FPompaAttiva = false;
+    // The string balance measured by the last balanced preview.
+    std::string FFirmaBilanciamento;
+    TCurveArchi FCurveArchi;
+
+    // Channel editor state; channels 0-15, 9 the drums.
+    std::vector<int32_t> FCanaliUsati;
+    std::array<int32_t, 16> FProgrammaCanale{};
+    std::array<int32_t, 16> FProgrammaOriginale{};
+    std::array<int32_t, 16> FVolumeCanale{};
+    std::array<int32_t, 16> FTrasposizioneCanale{};
+    std::array<bool, kNumCorrezioniMidi> FCorrezioni{};
+    bool FCaricamento = false;
+    int32_t FSecondoReport = -1;
+
+    std::string FPercorsoIni;
+
 protected:
     void closeEvent(QCloseEvent* evento) override;
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
 private:
-    bool operazioneInCorso_ = false;
+    void CostruisciIngresso();
+    void CostruisciAscolto();
+    void CostruisciCanali();
+    void CostruisciOpzioni();
+    void CostruisciSchedaMidi(QWidget* scheda);
+    void CostruisciSchedaAudio(QWidget* scheda);
+    void CollegaEventi();
+    void RiempiListe();
+    void ColoraBottonePrimario(platform::Pannello* bottone);
+    void ColoraBottoneSecondario(platform::Pannello* bottone);
+    void AbilitaIngressi(bool abilitati);
+    void AvviaWorkerConversione(const std::string& audio, const std::string& destinazione);
+    void NascondiRisultato();
+    int RigaSelezionata() const;
+    TVociVarianti VociVarianti() const;
+    TOpzioniVarianti LeggiOpzioniVarianti() const;
+    TImpostazioniBrano ImpostazioniBranoAttuali() const;
+    void MostraOpzioniVarianti(const TOpzioniVarianti& opzioni);
+    std::string SoundFontAnteprima();
+    void AnteprimaBilanciata(const TComandoRender& comando);
+    void FineAnteprimaBilanciata();
+    void AnteprimaPronta(const std::string& inPausaIt, const std::string& inPausaEn);
+    std::string FirmaBilanciamento() const;
+    bool PreparaMidiAnteprima(const std::string& dest);
+    void FermaPlayer();
+    void ImpostaPosizioneTimeline(int32_t secondo);
+    void MuoviTimeline(int32_t secondo);
+    void ImpostaTimelineDaX(int x);
+    std::vector<int32_t> CanaliEsclusi() const;
+    bool OpzioniMidiAttive() const;
+    void Stato(const std::string& italiano, const std::string& inglese);
 };

@@ -1,0 +1,369 @@
+// The conversion road of the audio-to-MIDI window: recording, destination, components,
+// conversion with its estimate, and the close query.
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/arrotonda.h"
+#include "platform/qt/controlli.h"
+#include "platform/tempo.h"
+#include "platform/testo_ascii.h"
+#include "services/apri_cartella.h"
+#include "services/lingua_avvio.h"
+#include "transcription/qt/trasforma_audio_midi.h"
+#include "transcription/runtime_notarel.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Rifilato(const QLineEdit* campo) { return campo->text().trimmed().toStdString(); }
+
+bool FileEsiste(const std::string& percorso) {
+    std::error_code errore;
+    return !percorso.empty() && fs::is_regular_file(percorso, errore);
+}
+
+// <folder>/<name>_Files/<name>.mid beside the recording.
+std::string DestinazionePredefinita(const std::string& audio) {
+    const fs::path percorso = fs::absolute(audio).lexically_normal();
+    const std::string nome = percorso.stem().string();
+    return (percorso.parent_path() / (nome + "_Files") / (nome + ".mid")).string();
+}
+
+}  // namespace
+
+void TFormTrasformaAudioMidi::NascondiRisultato() {
+    for (QPushButton* b : {FSalvaMute, FBtnAnalisi}) {
+        b->hide();
+        b->setEnabled(false);
+    }
+}
+
+void TFormTrasformaAudioMidi::ScegliAudio() {
+    const auto scelto = platform::DialoghiAttivi().ApriFile(FOpenDialog.Titolo, "", FOpenDialog.Filtri);
+    if (scelto) ImpostaFileAudio(*scelto);
+}
+
+void TFormTrasformaAudioMidi::ImpostaFileAudio(const std::string& percorso) {
+    if (!FileEsiste(percorso)) return;
+    PulisciAnteprima();
+    NascondiRisultato();
+    FCanali->clear();
+    FCanali->setEnabled(false);
+    FAudioPath->setText(QString::fromStdString(percorso));
+    std::string destinazione = LeggiDestinazioneMidi(FPercorsoIni, percorso);
+    if (destinazione.empty()) {
+        destinazione = DestinazionePredefinita(percorso);
+        ScriviDestinazioneMidi(FPercorsoIni, percorso, destinazione);
+    }
+    FOutputPath->setText(QString::fromStdString(destinazione));
+    AggiornaStato();
+    if (FileEsiste(destinazione)) CaricaRisultatoMidi(destinazione);
+}
+
+void TFormTrasformaAudioMidi::FormDropFiles(const std::vector<std::string>& nomi) {
+    static const char* const kEstensioni[] = {".mp3", ".wav", ".flac", ".m4a", ".aac", ".ogg", ".opus", ".wma"};
+    for (const std::string& nome : nomi) {
+        const std::string estensione = EstensioneMinuscola(nome);
+        if (std::find(std::begin(kEstensioni), std::end(kEstensioni), estensione) != std::end(kEstensioni)) {
+            ImpostaFileAudio(nome);
+            return;
+        }
+    }
+    if (nomi.empty()) return;
+    platform::DialoghiAttivi().Messaggio(
+        "Tobrisa",
+        TestoLingua("Trascina un file audio supportato (MP3, WAV, FLAC, M4A, AAC, OGG o OPUS).",
+                    "Drop a supported audio file (MP3, WAV, FLAC, M4A, AAC, OGG or OPUS)."),
+        platform::TipoMessaggio::tmInformazione, platform::PulsantiMessaggio::pmOk);
+}
+
+void TFormTrasformaAudioMidi::ScegliDestinazioneMidi() {
+    const std::string attuale = Rifilato(FOutputPath);
+    std::string nome;
+    std::string cartella;
+    if (!attuale.empty()) {
+        nome = fs::path(attuale).filename().string();
+        std::error_code errore;
+        const fs::path suaCartella = fs::path(attuale).parent_path();
+        if (!suaCartella.empty() && fs::is_directory(suaCartella, errore)) {
+            cartella = suaCartella.string();
+        } else if (!Rifilato(FAudioPath).empty()) {
+            cartella = fs::path(Rifilato(FAudioPath)).parent_path().string();
+        }
+    }
+    const auto scelto =
+        platform::DialoghiAttivi().SalvaFile(FOutputDialog.Titolo, cartella, nome, FOutputDialog.Filtri);
+    if (!scelto) return;
+    PulisciAnteprima();
+    FCanali->clear();
+    FCanali->setEnabled(false);
+    NascondiRisultato();
+    FOutputPath->setText(QString::fromStdString(*scelto));
+    ScriviDestinazioneMidi(FPercorsoIni, Rifilato(FAudioPath), Rifilato(FOutputPath));
+    if (FileEsiste(*scelto)) {
+        CaricaRisultatoMidi(*scelto);
+    } else {
+        AggiornaStato();
+    }
+}
+
+void TFormTrasformaAudioMidi::ApriCartellaMidi() {
+    const std::string destinazione = Rifilato(FOutputPath);
+    if (!FileEsiste(destinazione)) {
+        Stato("Il file MIDI non è ancora disponibile.", "The MIDI file is not available yet.");
+        return;
+    }
+    ApriCartellaFile(fs::absolute(destinazione).parent_path().string(), true);
+}
+
+void TFormTrasformaAudioMidi::AggiornaStato() {
+    const bool idle = FWorker == nullptr && FWorkerSetup == nullptr;
+    FConverti->setEnabled(FileEsiste(Rifilato(FAudioPath)) && !Rifilato(FOutputPath).empty() && idle);
+    FApriCartella->setEnabled(FileEsiste(Rifilato(FOutputPath)) && FWorker == nullptr);
+}
+
+void TFormTrasformaAudioMidi::ControllaGpuNotarel() {
+    if (FWorkerSetup != nullptr) {
+        FBtnComponenti->setEnabled(false);
+        Stato("Annullamento in corso…", "Cancelling…");
+        FWorkerSetup->Terminate();
+        return;
+    }
+    if (FWorker != nullptr) return;
+    const bool installato = NotarelInstallato();
+    const std::string testo =
+        installato
+            ? TestoLingua("Notarel è installato e usa il processore. Controllare ora anche i modelli del "
+                          "riconoscimento? Se mancano vengono scaricati (serve internet, può richiedere alcuni "
+                          "minuti; si può annullare).",
+                          "Notarel is installed and uses the processor. Check the recognition models too? They "
+                          "are downloaded if missing (an internet connection is needed; it may take a few minutes "
+                          "and can be cancelled).")
+            : TestoLingua("Notarel non è ancora installato. Installare ora i componenti (Python 3.12 e PyTorch)? "
+                          "Servono internet e alcuni minuti (fino a circa 3 GB di download); si può annullare.",
+                          "Notarel is not installed yet. Install the components now (Python 3.12 and PyTorch)? An "
+                          "internet connection and a few minutes are needed (up to about 3 GB of download); it can "
+                          "be cancelled.");
+    const auto risposta = platform::DialoghiAttivi().Messaggio(
+        TestoLingua("Componenti di Notarel", "Notarel components"), testo, platform::TipoMessaggio::tmConferma,
+        platform::PulsantiMessaggio::pmSiNo);
+    if (risposta == platform::RispostaMessaggio::rmSi) AvviaSetupNotarel(installato);
+}
+
+void TFormTrasformaAudioMidi::AvviaSetupNotarel(bool soloModelli) {
+    FWorkerSetup = new TNotarelSetupWorker(this);
+    FWorkerSetup->FSoloModelli = soloModelli;
+    FConverti->setEnabled(false);
+    FBtnComponenti->setEnabled(true);
+    FBtnComponenti->ImpostaCaption(QString::fromStdString(TestoLingua("Annulla installazione", "Cancel installation")));
+    if (soloModelli) {
+        Stato("Controllo dei modelli di Notarel… non chiudere la finestra.",
+              "Checking the Notarel models… do not close the window.");
+    } else {
+        Stato("Preparazione dei componenti di Notarel… non chiudere la finestra.",
+              "Preparing the Notarel components… do not close the window.");
+    }
+    FWorkerSetup->Start();
+}
+
+void TFormTrasformaAudioMidi::SetupNotarelProgresso(const std::string& testo) {
+    FStatus->setText(QString::fromStdString("Notarel: " + testo));
+}
+
+void TFormTrasformaAudioMidi::SetupNotarelTerminato(TNotarelSetupWorker& worker) {
+    FWorkerSetup = nullptr;
+    FBtnComponenti->setEnabled(true);
+    FBtnComponenti->ImpostaCaption(QString::fromStdString(TestoBottoneComponenti()));
+    AggiornaStato();
+    const std::string titolo = TestoLingua("Componenti di Notarel", "Notarel components");
+    if (worker.FAnnullato) {
+        Stato("Installazione dei componenti annullata.", "Component installation cancelled.");
+    } else if (worker.FSuccesso && !worker.FSoloModelli) {
+        AvviaSetupNotarel(true);
+    } else if (worker.FSuccesso) {
+        const std::string testo =
+            RuntimeJsonContiene("\"cuda_ok\":true")
+                ? TestoLingua("Componenti e modelli di Notarel pronti: la scheda NVIDIA verrà usata.",
+                              "Notarel components and models ready: the NVIDIA card will be used.")
+                : TestoLingua("Componenti e modelli di Notarel pronti (uso del processore).",
+                              "Notarel components and models ready (processor only).");
+        FStatus->setText(QString::fromStdString(testo));
+        platform::DialoghiAttivi().Messaggio(titolo, testo, platform::TipoMessaggio::tmInformazione,
+                                             platform::PulsantiMessaggio::pmOk);
+    } else {
+        const std::string testo =
+            worker.FSoloModelli
+                ? TestoLingua("Controllo dei modelli di Notarel non riuscito.", "Notarel model check failed.")
+                : TestoLingua("Installazione dei componenti di Notarel non riuscita.",
+                              "Notarel component installation failed.");
+        FStatus->setText(QString::fromStdString(testo));
+        const std::string& log = worker.FLog;
+        const std::string coda = log.size() > 700 ? log.substr(log.size() - 700) : log;
+        platform::DialoghiAttivi().Messaggio(titolo, testo + "\n" + worker.FMessaggio + "\n" + coda,
+                                             platform::TipoMessaggio::tmErrore, platform::PulsantiMessaggio::pmOk);
+    }
+}
+
+void TFormTrasformaAudioMidi::AbilitaIngressi(bool abilitati) {
+    for (QWidget* w : std::initializer_list<QWidget*>{FAudioPath, FOutputPath, FBtnScegli, FBtnDestinazioneMidi,
+                                                      FSf2Browse, FBtnComponenti, FBtnChiudi}) {
+        w->setEnabled(abilitati);
+    }
+}
+
+void TFormTrasformaAudioMidi::AvviaConversione() {
+    if (FWorker != nullptr) {
+        AnnullaConversione();
+        return;
+    }
+    if (FWorkerSetup != nullptr) return;
+    const std::string audio = Rifilato(FAudioPath);
+    const std::string destinazione = Rifilato(FOutputPath);
+    if (!FileEsiste(audio)) {
+        Stato("Scegli prima un file audio valido.", "Choose a valid audio file first.");
+        return;
+    }
+    if (destinazione.empty() || EstensioneMinuscola(destinazione) != ".mid") {
+        Stato("Indica un percorso di destinazione con estensione .mid.",
+              "Enter a destination path with the .mid extension.");
+        return;
+    }
+    NascondiRisultato();
+    try {
+        AvviaWorkerConversione(audio, destinazione);
+    } catch (const std::exception& errore) {
+        delete FWorker;
+        FWorker = nullptr;
+        FTimerTempoResiduo->stop();
+        AbilitaIngressi(true);
+        FBtnAnnulla->setEnabled(false);
+        FBtnAnnulla->hide();
+        FConverti->ImpostaCaption(QString::fromStdString(TestoLingua("Converti in MIDI", "Convert to MIDI")));
+        AggiornaStato();
+        FStatus->setText(
+            QString::fromStdString(TestoLingua("Impossibile avviare Notarel: ", "Could not start Notarel: ") +
+                                   errore.what()));
+    }
+}
+
+void TFormTrasformaAudioMidi::AvviaWorkerConversione(const std::string& audio, const std::string& destinazione) {
+    FDurataAudio = LeggiDurataAudio(audio);
+    FStimaSecondi = std::max(FDurataAudio * 5, 20.0);
+    FInizioTick = platform::TickCountMs();
+    FInizioConversione = platform::OraLocale("%Y-%m-%d %H:%M:%S");
+    AggiungiLogNotarel(destinazione,
+                       BloccoAvvioLogNotarel({FInizioConversione, audio, destinazione, FDurataAudio, FStimaSecondi}));
+    FWorker = new TNotarelWorker(this, audio, destinazione);
+    AbilitaIngressi(false);
+    FApriCartella->setEnabled(false);
+    FConverti->setEnabled(false);
+    FBtnAnnulla->ImpostaCaption(QString::fromStdString(TestoLingua("Annulla", "Cancel")));
+    FBtnAnnulla->setEnabled(true);
+    FBtnAnnulla->show();
+    if (!NotarelInstallato()) {
+        Stato("Prima del render preparo automaticamente Notarel e Python 3.12. Serve Internet; al primo avvio il "
+              "download può richiedere tempo.",
+              "Before rendering, Notarel and Python 3.12 will be prepared automatically. Internet is required; the "
+              "first download may take a while.");
+    } else if (FileEsiste(destinazione)) {
+        Stato("Conversione in corso. Il MIDI esistente sarà sostituito solo al completamento.",
+              "Conversion in progress. The existing MIDI will be replaced only when complete.");
+    } else {
+        Stato("Conversione MIDI in corso. La stima è indicativa.",
+              "MIDI conversion in progress. The estimate is approximate.");
+    }
+    FTimerTempoResiduo->start();
+    AggiornaTempoResiduo();
+    FWorker->Start();
+}
+
+void TFormTrasformaAudioMidi::AnnullaConversione() {
+    if (FWorker == nullptr) return;
+    FBtnAnnulla->setEnabled(false);
+    FBtnAnnulla->ImpostaCaption(QString::fromStdString(TestoLingua("Annullamento…", "Cancelling…")));
+    Stato("Interruzione richiesta. Attendi la chiusura sicura del processo…",
+          "Cancellation requested. Waiting for the process to stop safely…");
+    FWorker->Terminate();
+}
+
+void TFormTrasformaAudioMidi::AggiornaTempoResiduo() {
+    if (FWorker == nullptr) return;
+    const int64_t trascorsi = static_cast<int64_t>((platform::TickCountMs() - FInizioTick) / 1000);
+    std::string testo;
+    if (FDurataAudio > 0) {
+        const int64_t rimasti = platform::Arrotonda(FStimaSecondi - static_cast<double>(trascorsi));
+        testo = rimasti > 0 ? TestoLingua("Tempo rimasto: circa ", "Time left: about ") + FormattaTempoResiduo(rimasti)
+                            : TestoLingua("Stima superata, in corso. Trascorsi: ", "Estimate exceeded. Elapsed: ") +
+                                  FormattaTempoResiduo(trascorsi);
+    } else {
+        testo = TestoLingua("Stima non disponibile. Trascorsi: ", "Estimate unavailable. Elapsed: ") +
+                FormattaTempoResiduo(trascorsi);
+    }
+    FTempoResiduo->setText(QString::fromStdString(testo));
+}
+
+void TFormTrasformaAudioMidi::ConversioneTerminata(TNotarelWorker& worker) {
+    FTimerTempoResiduo->stop();
+    FTempoResiduo->setText(QString::fromStdString(TestoLingua("Stima terminata.", "Estimate finished.")));
+    const std::string esito = EsitoConversioneNotarel(worker);
+    AggiungiLogNotarel(worker.FMidi,
+                       BloccoFineLogNotarel({platform::OraLocale("%Y-%m-%d %H:%M:%S"), esito,
+                                             static_cast<int64_t>(platform::TickCountMs() - FInizioTick),
+                                             FStimaSecondi, worker.FErrore, worker.FRiepilogo}));
+    FWorker = nullptr;
+    AbilitaIngressi(true);
+    FApriCartella->setEnabled(FileEsiste(Rifilato(FOutputPath)));
+    FBtnAnnulla->setEnabled(false);
+    FBtnAnnulla->hide();
+    FBtnAnnulla->ImpostaCaption(QString::fromStdString(TestoLingua("Annulla", "Cancel")));
+    FConverti->ImpostaCaption(QString::fromStdString(TestoLingua("Converti in MIDI", "Convert to MIDI")));
+    if (esito == "ANNULLATA") {
+        Stato("Conversione interrotta. Il MIDI precedente è rimasto invariato.",
+              "Conversion cancelled. Any previous MIDI file is unchanged.");
+    } else if (esito == "OK") {
+        CaricaRisultatoMidi(worker.FMidi);
+        Stato("Trascrizione completata. MIDI pronto per la revisione.",
+              "Transcription complete. MIDI is ready for review.");
+    } else {
+        std::string dettaglio = QString::fromStdString(worker.FErrore).trimmed().toStdString();
+        if (dettaglio.size() > 1200) dettaglio = dettaglio.substr(dettaglio.size() - 1200);
+        if (dettaglio.empty()) {
+            dettaglio = TestoLingua("Notarel non ha prodotto il MIDI richiesto.",
+                                    "Notarel did not produce the requested MIDI file.");
+        }
+        Stato("Trascrizione non riuscita. Controlla l’installazione Notarel.",
+              "Transcription failed. Check the Notarel installation.");
+        platform::DialoghiAttivi().Messaggio("", TestoLingua("Errore Notarel", "Notarel error") + "\n" + dettaglio,
+                                             platform::TipoMessaggio::tmErrore, platform::PulsantiMessaggio::pmOk);
+    }
+    AggiornaStato();
+}
+
+bool TFormTrasformaAudioMidi::FormCloseQuery() {
+    if (FBilanciamentoInCorso) {
+        FAnnullaBilanciamento = true;
+        Stato("Interrompo il render audio prima di chiudere…", "Stopping the audio render before closing…");
+        return false;
+    }
+    if (FWorker != nullptr) {
+        Stato("Attendi il completamento della trascrizione prima di chiudere.",
+              "Wait for transcription to finish before closing.");
+        return false;
+    }
+    if (FWorkerSetup != nullptr) {
+        Stato("Attendi la fine dell’installazione dei componenti, o annullala, prima di chiudere.",
+              "Wait for the component installation to finish, or cancel it, before closing.");
+        return false;
+    }
+    SalvaImpostazioniGenerali();
+    SalvaImpostazioniBrano();
+    PulisciAnteprima();
+    return true;
+}

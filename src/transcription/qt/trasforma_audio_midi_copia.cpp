@@ -1,0 +1,115 @@
+// "Salva copia MIDI" and "Analizza criticità MIDI" of the audio-to-MIDI window: the options
+// gathered from the controls and handed to the copy command, and the check of the shown MIDI.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "midi/stili_midi.h"
+#include "platform/file_semplici.h"
+#include "platform/qt/chiamate_accodate.h"
+#include "services/lingua_avvio.h"
+#include "transcription/copia_midi.h"
+#include "transcription/diagnostica_midi.h"
+#include "transcription/qt/report_diagnostica.h"
+#include "transcription/qt/trasforma_audio_midi.h"
+
+TOpzioniVariante TFormTrasformaAudioMidi::OpzioniVariante() const {
+    TOpzioniVariante o;
+    o.Correzioni = FCorrezioni;
+    o.CanaliUsati = FCanaliUsati;
+    for (size_t r = 0; r < FCanaliUsati.size(); ++r) {
+        const int riga = static_cast<int>(r);
+        o.Partecipa.push_back(!FOptCanali->isChecked() || riga >= FCanali->count() ||
+                              FCanali->item(riga)->checkState() == Qt::Checked);
+    }
+    o.ProgrammaCanale = FProgrammaCanale;
+    o.ProgrammaOriginale = FProgrammaOriginale;
+    o.VolumeCanale = FVolumeCanale;
+    o.TrasposizioneCanale = FTrasposizioneCanale;
+    o.ProgrammaGM = FOptProgrammaGM->isChecked();
+    o.VolumeMidi = FOptVolumeMidi->isChecked();
+    o.TonalitaMidi = FOptTonalitaMidi->isChecked();
+    o.Stile = FOptStileMidi->isChecked() ? FStileMidiCombo->currentIndex() : 0;
+    o.Riverbero = FOptRiverberoMidi->isChecked() ? FRiverberoMidiCombo->currentIndex() : 0;
+    o.Kit = FOptKitBatteriaMidi->isChecked() ? FKitBatteriaCombo->currentIndex() : 0;
+    o.NomeBrano = FAudioPath->text().trimmed().toStdString();
+    if (o.NomeBrano.empty()) o.NomeBrano = std::filesystem::path(FOutputPath->text().trimmed().toStdString()).filename().string();
+    return o;
+}
+
+std::vector<int32_t> TFormTrasformaAudioMidi::CanaliEsclusi() const {
+    std::vector<int32_t> esclusi;
+    for (int i = 0; i < FCanali->count() && i < static_cast<int>(FCanaliUsati.size()); ++i) {
+        const int32_t ch = FCanaliUsati[i];
+        if ((FOptCanali->isChecked() && FCanali->item(i)->checkState() != Qt::Checked) ||
+            (FOptVolumeMidi->isChecked() && FVolumeCanale[ch] == 0)) {
+            esclusi.push_back(ch);
+        }
+    }
+    return esclusi;
+}
+
+bool TFormTrasformaAudioMidi::OpzioniMidiAttive() const {
+    const TOpzioniVariante o = OpzioniVariante();
+    const bool correzioni = std::find(FCorrezioni.begin(), FCorrezioni.end(), true) != FCorrezioni.end();
+    return o.VolumeMidi || o.TonalitaMidi || o.ProgrammaGM || o.Stile > 0 || o.Kit > 0 || o.Riverbero > 0 ||
+           correzioni;
+}
+
+void TFormTrasformaAudioMidi::SalvaMidiConMute() {
+    TRichiestaCopiaMidi r;
+    r.Sorgente = FOutputPath->text().trimmed().toStdString();
+    if (!platform::FileEsiste(r.Sorgente)) {
+        Stato("Il file MIDI sorgente non è disponibile.", "The source MIDI file is not available.");
+        return;
+    }
+    r.Opzioni = OpzioniVariante();
+    r.Esclusi = CanaliEsclusi();
+    if (r.Opzioni.Stile > 0) r.NomeStile = NomeStile(StileDaIndice(r.Opzioni.Stile - 1));
+    r.Modifiche = !r.Esclusi.empty() || OpzioniMidiAttive();
+    r.BilanciamentoCalcolato = !FFirmaBilanciamento.empty();
+    r.BilanciamentoValido = r.BilanciamentoCalcolato && FFirmaBilanciamento == FirmaBilanciamento();
+    r.CurveArchi = FCurveArchi;
+    const std::filesystem::path sorgente(r.Sorgente);
+    const auto scelto = platform::DialoghiAttivi().SalvaFile(
+        FSaveDialog.Titolo, sorgente.parent_path().string(),
+        NomeCopiaSuggerito(r.Sorgente, r.NomeStile, r.Modifiche), FSaveDialog.Filtri);
+    if (!scelto) return;
+    if (StessoPercorsoSenzaMaiuscole(*scelto, r.Sorgente)) {
+        Stato("Scegli un nome diverso: il MIDI originale non viene sovrascritto.",
+              "Choose a different name: the original MIDI will not be overwritten.");
+        return;
+    }
+    platform::GestisciErrori([&] { FStatus->setText(QString::fromStdString(SalvaCopiaMidi(r, *scelto))); });
+}
+
+void TFormTrasformaAudioMidi::AnalizzaMidi() {
+    TLavoroAnalisiMidi lavoro;
+    lavoro.PercorsoMidi = [this] { return FOutputPath->text().toStdString(); };
+    lavoro.ImpostaStato = [this](const std::string& testo) { FStatus->setText(QString::fromStdString(testo)); };
+    lavoro.MostraReport = [this](const std::string& titolo, const std::string& testo) {
+        int32_t secondo = -1;
+        MostraReportDiagnostica(this, titolo, testo, [&secondo](const std::string& riga, int colonna) {
+            const auto scelto = SecondoTimestampVicino(riga, colonna);
+            if (scelto) secondo = *scelto;
+            return scelto.has_value();
+        });
+        return secondo;
+    };
+    lavoro.PreascoltaDa = [this](int32_t secondo) {
+        if (!FWavAnteprima.empty() && std::filesystem::exists(FWavAnteprima)) {
+            AvviaRiproduzione(secondo);
+            return;
+        }
+        FRiavvioPendente = true;
+        FPosizioneRiavvio = secondo;
+        FAvviaDopoRender = true;
+        AvviaAnteprima();
+    };
+    FSecondoReport = ::AnalizzaMidi(lavoro);
+}

@@ -1,0 +1,492 @@
+// The audio-to-MIDI window driven offscreen by its object names, with the project's own
+// notarel doing the real transcription and dialogs answered by the test.
+#include "transcription/qt/trasforma_audio_midi.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+
+#include <functional>
+#include <memory>
+
+#include "analysis/gm_strumenti.h"
+#include "balance/curve_ruoli.h"
+#include "platform/chiamata_gui.h"
+#include "platform/file_ini.h"
+#include "platform/qt/chiamate_accodate.h"
+#include "platform/qt/controlli.h"
+#include "platform/qt/tema.h"
+#include "services/lingua.h"
+#include "support/dialoghi_finti.h"
+#include "transcription/notarel_prova.h"
+
+using namespace notarel_prova;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs the event loop until the condition holds or the time is up.
+bool Attendi(const std::function<bool()>& condizione, int ms) {
+    QElapsedTimer orologio;
+    orologio.start();
+    while (!condizione()) {
+        if (orologio.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+std::string Testo(const QLabel* etichetta) { return etichetta->text().toStdString(); }
+
+// Drums, a lone trumpet and a choir, one note each.
+std::string MidiTreCanali(const std::string& percorso) {
+    std::vector<TArrayEventi> tracce(1);
+    tracce[0].push_back(canzone_densa::Canale(0, 0xC0, 2, 56, 0));
+    tracce[0].push_back(canzone_densa::Canale(0, 0xC0, 4, 52, 0));
+    canzone_prova::AggiungiNota(tracce[0], 0, 400, 2, 64, 100);
+    canzone_prova::AggiungiNota(tracce[0], 0, 400, 4, 60, 100);
+    canzone_prova::AggiungiNota(tracce[0], 0, 400, 9, 36, 100);
+    return ScriviCanzoneProva(percorso, tracce);
+}
+
+class FinestraAudioMidi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetLanguage(langIT);
+        platform::InstallaChiamateSincronizzate();
+    }
+    void TearDown() override {
+        finestra_.reset();
+        platform::ImpostaEsecutoreGUI(nullptr);
+        SetLanguage(langIT);
+    }
+    TFormTrasformaAudioMidi& Apri() {
+        finestra_ = std::make_unique<TFormTrasformaAudioMidi>();
+        return *finestra_;
+    }
+    static void Clic(QWidget* controllo) { platform::Eventi(controllo).OnClick(controllo); }
+    // A conversion or setup that ends within the time.
+    bool AttendiFine(int ms) {
+        return Attendi([&] { return finestra_->FWorker == nullptr && finestra_->FWorkerSetup == nullptr; }, ms);
+    }
+
+    CasaProva casa_;
+    DialoghiFinti dialoghi_;
+    std::unique_ptr<TFormTrasformaAudioMidi> finestra_;
+};
+
+TEST_F(FinestraAudioMidi, FirstOpeningBuildsTheLayoutAndWritesTheStartState) {
+    TFormTrasformaAudioMidi& f = Apri();
+    for (const char* nome :
+         {"LblTitolo", "FBtnComponenti", "GruppoIngresso", "FAudioPath", "FBtnScegli", "FOutputPath",
+          "FBtnDestinazioneMidi", "FApriCartella", "FTempoResiduo", "FConverti", "FBtnAnnulla", "FBtnChiudi",
+          "GruppoAscolto", "FAnteprima", "FPause", "FStop", "FTimeline", "FStatus", "GruppoCanali", "FCanali",
+          "FSalvaMute", "GruppoOpzioni", "LblSchedaMidi", "LblSchedaCorrezioni", "LblSchedaAudio", "Pagine",
+          "SchedaMidi", "SchedaCorrezioni", "SchedaAudio", "FOptCanali", "FProgrammaCanaleCombo",
+          "FVolumeCanaleTrack", "FTrasposizioneCanaleCombo", "FStileMidiCombo", "FRiverberoMidiCombo",
+          "FKitBatteriaCombo", "FCorrezioniAvanzate", "FOptSoundFont", "FSf2Path", "FSf2Browse", "FBtnAnalisi"}) {
+        EXPECT_NE(f.findChild<QWidget*>(nome), nullptr) << nome;
+    }
+    EXPECT_EQ(f.size(), QSize(1040, 760));
+    EXPECT_EQ(f.windowTitle(), "Trasforma Audio/MIDI");
+    EXPECT_EQ(f.FConverti->Caption(), "Converti in MIDI");
+    EXPECT_EQ(Testo(f.FLblCanaleEditor), "Scegli un canale dall’elenco");
+    EXPECT_EQ(f.Pagine->indexOf(f.SchedaCorrezioni), 1);
+    EXPECT_EQ(f.Pagine->tabText(1), "Correzioni MIDI");
+
+    EXPECT_EQ(f.FProgrammaCanaleCombo->count(), 128);
+    EXPECT_EQ(f.FProgrammaCanaleCombo->itemText(0).toStdString(), "GM 1 — " + NomeStrumentoGM(0));
+    EXPECT_EQ(f.FTrasposizioneCanaleCombo->count(), 25);
+    EXPECT_EQ(f.FTrasposizioneCanaleCombo->itemText(0), "-12 semitoni");
+    EXPECT_EQ(f.FTrasposizioneCanaleCombo->currentText(), "0 semitoni");
+    EXPECT_EQ(f.FTrasposizioneCanaleCombo->itemText(13), "+1 semitoni");
+    EXPECT_EQ(f.FStileMidiCombo->count(), 15);
+    EXPECT_EQ(f.FStileMidiCombo->itemText(8), "Disco / Dance");
+    EXPECT_EQ(f.FRiverberoMidiCombo->count(), 5);
+    EXPECT_EQ(f.FKitBatteriaCombo->count(), 9);
+    EXPECT_EQ(f.FCorrezioniAvanzate->count(), 9);
+
+    // Nothing stored yet: corrections off, variant options off, the SoundFont option on.
+    for (int r = 0; r < 9; ++r) EXPECT_EQ(f.FCorrezioniAvanzate->item(r)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(f.FStileMidiCombo->isEnabled());
+    EXPECT_TRUE(f.FOptSoundFont->isChecked());
+    EXPECT_FALSE(f.FConverti->isEnabled());
+    EXPECT_TRUE(f.FSalvaMute->isHidden());
+    EXPECT_TRUE(f.FBtnAnnulla->isHidden());
+    const std::string ini = LeggiTesto(casa_.file("tobrisa_audio_midi.ini"));
+    EXPECT_NE(ini.find("CorrezioneMidiPulizia=0"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("UsaSoundFont=1"), std::string::npos) << ini;
+}
+
+TEST_F(FinestraAudioMidi, EnglishTextsKeepTheSoundFontBrowseCaption) {
+    SetLanguage(langEN);
+    TFormTrasformaAudioMidi& f = Apri();
+    EXPECT_EQ(f.windowTitle(), "Convert Audio to MIDI");
+    EXPECT_EQ(f.FBtnScegli->Caption(), "Browse...");
+    EXPECT_EQ(f.FSf2Browse->Caption(), "Scegli...");
+    EXPECT_EQ(f.LblSchedaCorrezioni->text(), "MIDI\ncorrections");
+    EXPECT_EQ(f.FTrasposizioneCanaleCombo->currentText(), "0 semitones");
+    EXPECT_EQ(f.FKitBatteriaCombo->itemText(0), "As in the song");
+    SetLanguage(langIT);
+    EXPECT_EQ(f.FBtnScegli->Caption(), "Browse...");  // texts of the language at creation
+}
+
+TEST_F(FinestraAudioMidi, TabsAndButtonColoursFollowTheirState) {
+    TFormTrasformaAudioMidi& f = Apri();
+    const int w = (f.Pagine->width() - 12) / 3;
+    EXPECT_EQ(f.LblSchedaCorrezioni->x(), f.Pagine->x() + w + 6);
+    EXPECT_EQ(f.LblSchedaAudio->x() + f.LblSchedaAudio->width(), f.Pagine->x() + f.Pagine->width());
+    Clic(f.LblSchedaAudio);
+    EXPECT_EQ(f.Pagine->currentWidget(), f.SchedaAudio);
+    EXPECT_EQ(f.LblSchedaAudio->palette().color(QPalette::Window), TemaAcc);
+    EXPECT_EQ(f.LblSchedaMidi->palette().color(QPalette::Window), TemaChip);
+
+    f.FBtnChiudi->setEnabled(false);
+    f.FStop->setEnabled(true);
+    EXPECT_TRUE(Attendi([&] { return f.FBtnChiudi->Colore() == QColor(175, 184, 157); }, 1000));
+    EXPECT_EQ(f.FStop->palette().color(QPalette::WindowText), TemaAcc);
+}
+
+TEST_F(FinestraAudioMidi, StoredGeneralOptionsComeBackClamped) {
+    ScriviTesto(casa_.file("tobrisa_audio_midi.ini"),
+                "[Generale]\nSoundFontPath=/sf/a.sf2\nUsaStileVarianteMidi=1\nStileVarianteMidi=99\n"
+                "MandataRiverberoMidi=-3\n");
+    TFormTrasformaAudioMidi& f = Apri();
+    EXPECT_EQ(f.FSf2Path->text(), "/sf/a.sf2");
+    EXPECT_EQ(f.FStileMidiCombo->currentIndex(), 14);
+    EXPECT_TRUE(f.FStileMidiCombo->isEnabled());
+    EXPECT_EQ(f.FRiverberoMidiCombo->currentIndex(), 0);
+    for (int r = 0; r < 9; ++r) EXPECT_EQ(f.FCorrezioniAvanzate->item(r)->checkState(), Qt::Checked) << r;
+    f.FCorrezioniAvanzate->item(8)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(f.FCorrezioni[8]);
+    EXPECT_NE(LeggiTesto(casa_.file("tobrisa_audio_midi.ini")).find("CorrezioneMidiCoriArchi=0"), std::string::npos);
+}
+
+TEST_F(FinestraAudioMidi, DroppedFilesAndTheirDestinations) {
+    const std::string mp3 = casa_.file("canzoni/Brano.MP3");
+    const std::string txt = casa_.file("canzoni/note.txt");
+    ScriviTesto(mp3, "x");
+    ScriviTesto(txt, "x");
+    TFormTrasformaAudioMidi& f = Apri();
+
+    f.FormDropFiles({txt});
+    ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
+    EXPECT_EQ(dialoghi_.Chiamate[0].Testo,
+              "Trascina un file audio supportato (MP3, WAV, FLAC, M4A, AAC, OGG o OPUS).");
+    EXPECT_TRUE(f.FAudioPath->text().isEmpty());
+
+    f.FormDropFiles({txt, mp3});
+    EXPECT_EQ(f.FAudioPath->text().toStdString(), mp3);
+    const std::string predefinita = casa_.file("canzoni/Brano_Files/Brano.mid");
+    EXPECT_EQ(f.FOutputPath->text().toStdString(), predefinita);
+    EXPECT_EQ(LeggiDestinazioneMidi(f.FPercorsoIni, mp3), predefinita);
+    EXPECT_TRUE(f.FConverti->isEnabled());
+    EXPECT_FALSE(f.FApriCartella->isEnabled());
+
+    // A remembered destination that is not ".mid" gives way to the default.
+    ScriviDestinazioneMidi(f.FPercorsoIni, mp3, casa_.file("altrove/Brano.midi"));
+    f.ImpostaFileAudio(mp3);
+    EXPECT_EQ(f.FOutputPath->text().toStdString(), predefinita);
+    EXPECT_EQ(LeggiDestinazioneMidi(f.FPercorsoIni, mp3), predefinita);
+    EXPECT_EQ(dialoghi_.Chiamate.size(), 1u);
+}
+
+TEST_F(FinestraAudioMidi, AnExistingDestinationLoadsItsChannelsAndTheirStoredValues) {
+    const std::string wav = casa_.file("Brano.wav");
+    ScriviTesto(wav, "x");
+    fs::create_directories(casa_.file("Brano_Files"));
+    const std::string midi = MidiTreCanali(casa_.file("Brano_Files/Brano.mid"));
+    const std::string prima = LeggiTesto(midi);
+    {
+        TFormTrasformaAudioMidi& f = Apri();
+        f.ImpostaFileAudio(wav);
+        ASSERT_EQ(f.FCanali->count(), 3);
+        EXPECT_EQ(f.FCanali->item(0)->text().toStdString(), "Canale 3 — " + NomeStrumentoGM(56));
+        EXPECT_EQ(f.FCanali->item(2)->text(), "Batteria");
+        // Every channel keeps its own instrument: no 61 for the lone trumpet, no 73 for the choir.
+        EXPECT_EQ(f.FProgrammaCanale[2], 56);
+        EXPECT_EQ(f.FProgrammaCanale[4], 52);
+        EXPECT_EQ(Testo(f.FStatus), "Rilevati 3 canali. Premi Ascolta per riprodurre il MIDI.");
+        EXPECT_TRUE(f.FApriCartella->isEnabled());
+        EXPECT_FALSE(f.FSalvaMute->isHidden());
+        EXPECT_EQ(Testo(f.FLblCanaleEditor), "Canale 3");
+        EXPECT_TRUE(f.FVolumeCanaleTrack->isEnabled());
+
+        f.FCanali->setCurrentRow(2);
+        EXPECT_FALSE(f.FVolumeCanaleTrack->isEnabled());
+        EXPECT_FALSE(f.FProgrammaCanaleCombo->isEnabled());
+
+        f.FCanali->setCurrentRow(1);
+        f.FVolumeCanaleTrack->setValue(150);
+        f.FTrasposizioneCanaleCombo->setCurrentIndex(14);
+        f.FCanali->item(0)->setCheckState(Qt::Unchecked);
+        EXPECT_EQ(f.FVolumeCanale[4], 150);
+        EXPECT_EQ(Testo(f.FLblVolumeCanaleValore), "150%");
+        EXPECT_EQ(Testo(f.FStatus), "Opzioni MIDI salvate; saranno applicate al prossimo ascolto.");
+        EXPECT_TRUE(f.close());
+    }
+    TFormTrasformaAudioMidi& f = Apri();
+    f.ImpostaFileAudio(wav);
+    EXPECT_EQ(f.FVolumeCanale[4], 150);
+    EXPECT_EQ(f.FTrasposizioneCanale[4], 2);
+    EXPECT_EQ(f.FCanali->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(LeggiTesto(midi), prima);
+}
+
+TEST_F(FinestraAudioMidi, SavedCopiesNeverTouchTheSource) {
+    fs::create_directories(casa_.file("song_Files"));
+    const std::string midi = MidiTreCanali(casa_.file("song_Files/song.mid"));
+    const std::string prima = LeggiTesto(midi);
+    TFormTrasformaAudioMidi& f = Apri();
+    f.CaricaRisultatoMidi(midi);
+    f.FOptStileMidi->click();
+    f.FStileMidiCombo->setCurrentIndex(8);
+    f.FCanali->item(0)->setCheckState(Qt::Unchecked);
+
+    dialoghi_.Percorsi.push_back(casa_.file("song_Files/SONG.MID"));
+    f.FSalvaMute->click();
+    EXPECT_EQ(Testo(f.FStatus), "Scegli un nome diverso: il MIDI originale non viene sovrascritto.");
+
+    const std::string copia = casa_.file("song_Files/song_Disco-Dance.mid");
+    dialoghi_.Percorsi.push_back(copia);
+    f.FSalvaMute->click();
+    EXPECT_EQ(Testo(f.FStatus).rfind("Variante MIDI salvata. Note silenziate: 1. Originale conservato.", 0), 0u)
+        << Testo(f.FStatus);
+    EXPECT_NE(LeggiTesto(copia).find("Stile MIDI: Disco / Dance"), std::string::npos);
+    EXPECT_EQ(LeggiTesto(midi), prima);
+    for (const char* p : {"zor_midi_variant_", "zor_style_text_", "styled_"}) EXPECT_TRUE(RimastiInTemp(p).empty());
+}
+
+TEST_F(FinestraAudioMidi, BadInputsAreRefusedInTheStatusLine) {
+    TFormTrasformaAudioMidi& f = Apri();
+    f.AvviaConversione();
+    EXPECT_EQ(Testo(f.FStatus), "Scegli prima un file audio valido.");
+    const std::string wav = casa_.file("a.wav");
+    ScriviTesto(wav, "x");
+    f.FAudioPath->setText(QString::fromStdString(wav));
+    f.FOutputPath->setText(QString::fromStdString(casa_.file("a.midi")));
+    f.AvviaConversione();
+    EXPECT_EQ(Testo(f.FStatus), "Indica un percorso di destinazione con estensione .mid.");
+    EXPECT_EQ(f.FWorker, nullptr);
+    f.ApriCartellaMidi();
+    EXPECT_EQ(Testo(f.FStatus), "Il file MIDI non è ancora disponibile.");
+    EXPECT_TRUE(dialoghi_.Chiamate.empty());
+}
+
+TEST_F(FinestraAudioMidi, AFailedRunShowsTheErrorBox) {
+    casa_.Variabili().Imposta("ZOR_NOTAREL_EXECUTABLE", casa_.NotarelDiProgetto());
+    casa_.Variabili().Imposta("ZOR_NOTAREL_FINTO", "senza_midi");
+    const std::string wav = casa_.file("a.wav");
+    ScriviTesto(wav, "x");
+    TFormTrasformaAudioMidi& f = Apri();
+    f.ImpostaFileAudio(wav);
+    fs::create_directories(casa_.file("a_Files"));
+    f.FOutputPath->setText(QString::fromStdString(casa_.file("a_Files/A.MID")));  // the case does not matter
+    f.AvviaConversione();
+    ASSERT_NE(f.FWorker, nullptr);
+    ASSERT_TRUE(AttendiFine(60000));
+    EXPECT_EQ(Testo(f.FStatus), "Trascrizione non riuscita. Controlla l’installazione Notarel.");
+    ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
+    EXPECT_EQ(dialoghi_.Chiamate[0].Testo.rfind("Errore Notarel\n", 0), 0u);
+    EXPECT_GT(dialoghi_.Chiamate[0].Testo.size(), std::string("Errore Notarel\n").size());
+    EXPECT_TRUE(f.FBtnAnnulla->isHidden());
+    EXPECT_TRUE(f.FBtnChiudi->isEnabled());
+    EXPECT_NE(LeggiTesto(casa_.file("a_Files/LOG_NOTAREL.txt")).find("ERRORE"), std::string::npos);
+}
+
+TEST_F(FinestraAudioMidi, ACancelKeepsTheEarlierMidiAndClosingWaits) {
+    casa_.Variabili().Imposta("ZOR_NOTAREL_EXECUTABLE", casa_.NotarelDiProgetto());
+    casa_.Variabili().Imposta("ZOR_NOTAREL_FINTO", "lento");
+    casa_.Variabili().Imposta("ZOR_NOTAREL_LENTO_MS", "60000");
+    std::vector<TArrayEventi> tracce(1);
+    canzone_prova::AggiungiNota(tracce[0], 0, 300, 0, 60, 100);
+    const std::string wav = casa_.file("Corto.wav");
+    ASSERT_TRUE(RenderizzaWav(ScriviCanzoneProva(casa_.file("corto_sorgente.mid"), tracce), wav));
+    fs::create_directories(casa_.file("Corto_Files"));
+    const std::string midi = MidiTreCanali(casa_.file("Corto_Files/Corto.mid"));
+    const std::string prima = LeggiTesto(midi);
+
+    TFormTrasformaAudioMidi& f = Apri();
+    f.ImpostaFileAudio(wav);
+    Clic(f.FConverti);
+    ASSERT_NE(f.FWorker, nullptr);
+    ASSERT_GT(f.FDurataAudio, 0);
+    EXPECT_LT(f.FDurataAudio, 4);
+    EXPECT_DOUBLE_EQ(f.FStimaSecondi, 20);  // a few seconds of audio, never under 20 s of work
+    EXPECT_EQ(Testo(f.FTempoResiduo), "Tempo rimasto: circa 20 s");
+    EXPECT_EQ(Testo(f.FStatus), "Conversione in corso. Il MIDI esistente sarà sostituito solo al completamento.");
+    EXPECT_TRUE(f.OperazioneInCorso());
+    EXPECT_FALSE(f.FBtnChiudi->isEnabled());
+    EXPECT_FALSE(f.FSalvaMute->isVisible());
+
+    EXPECT_FALSE(f.close());
+    EXPECT_EQ(Testo(f.FStatus), "Attendi il completamento della trascrizione prima di chiudere.");
+    Clic(f.FBtnAnnulla);
+    EXPECT_EQ(f.FBtnAnnulla->Caption(), "Annullamento…");
+    ASSERT_TRUE(AttendiFine(30000));
+    EXPECT_EQ(Testo(f.FStatus), "Conversione interrotta. Il MIDI precedente è rimasto invariato.");
+    EXPECT_EQ(Testo(f.FTempoResiduo), "Stima terminata.");
+    EXPECT_EQ(LeggiTesto(midi), prima);
+    EXPECT_EQ(f.FCanali->count(), 3);
+    EXPECT_TRUE(f.FSalvaMute->isHidden());
+    EXPECT_NE(LeggiTesto(casa_.file("Corto_Files/LOG_NOTAREL.txt")).find("ANNULLATA"), std::string::npos);
+    EXPECT_TRUE(f.close());
+}
+
+TEST_F(FinestraAudioMidi, e2eInstallsTheComponentsThenConvertsARecording) {
+    std::vector<brano_prova::TNotaProva> note;
+    const std::string wav = casa_.file("Canzone.wav");
+    ASSERT_TRUE(RenderizzaWav(ScriviCanzoneProva(casa_.file("sorgente.mid"), brano_prova::BranoMisto(6, note)), wav));
+    TFormTrasformaAudioMidi& f = Apri();
+    dialoghi_.Percorsi.push_back(wav);
+    Clic(f.FBtnScegli);
+    const std::string midi = casa_.file("Canzone_Files/Canzone.mid");
+    EXPECT_EQ(f.FOutputPath->text().toStdString(), midi);
+
+    dialoghi_.Risposte.push_back(platform::RispostaMessaggio::rmSi);
+    Clic(f.FBtnComponenti);
+    ASSERT_NE(f.FWorkerSetup, nullptr);
+    EXPECT_EQ(f.FBtnComponenti->Caption(), "Annulla installazione");
+    EXPECT_FALSE(f.close());
+    EXPECT_EQ(Testo(f.FStatus),
+              "Attendi la fine dell’installazione dei componenti, o annullala, prima di chiudere.");
+    EXPECT_FALSE(f.OperazioneInCorso());
+    ASSERT_TRUE(AttendiFine(600000));
+    EXPECT_EQ(Testo(f.FStatus), "Componenti e modelli di Notarel pronti (uso del processore).")
+        << dialoghi_.Chiamate.back().Testo;
+    ASSERT_EQ(dialoghi_.Chiamate.back().Testo, "Componenti e modelli di Notarel pronti (uso del processore).");
+    ASSERT_EQ(dialoghi_.Chiamate[1].Genere, "Messaggio");
+    EXPECT_EQ(dialoghi_.Chiamate[1].Testo.rfind("Notarel non è ancora installato.", 0), 0u);
+
+    Clic(f.FConverti);
+    EXPECT_EQ(Testo(f.FStatus), "Conversione MIDI in corso. La stima è indicativa.");
+    ASSERT_TRUE(AttendiFine(600000));
+    EXPECT_EQ(Testo(f.FStatus), "Trascrizione completata. MIDI pronto per la revisione.");
+    const std::string byte = LeggiTesto(midi);
+    EXPECT_EQ(byte.rfind("MThd", 0), 0u);
+    EXPECT_NE(byte.find('\x90'), std::string::npos);
+    EXPECT_GT(f.FCanali->count(), 0);
+    EXPECT_FALSE(f.FSalvaMute->isHidden());
+    const std::string log = LeggiTesto(casa_.file("Canzone_Files/LOG_NOTAREL.txt"));
+    EXPECT_NE(log.find("Esito: OK"), std::string::npos) << log;
+    EXPECT_TRUE(RimastiInTemp("zor_notarel_").empty());
+
+    // The preview: rendered by fluidsynth, played by ffplay, paused, moved and stopped.
+    f.FSf2Path->setText(QString::fromLatin1(brano_prova::kSoundFont));
+    Clic(f.FAnteprima);
+    EXPECT_EQ(Testo(f.FStatus), "Preparazione del preascolto MIDI…");
+    ASSERT_TRUE(Attendi([&] { return f.FPlayerAnteprima != nullptr; }, 120000)) << Testo(f.FStatus);
+    EXPECT_EQ(Testo(f.FStatus), "Riproduzione del MIDI in corso.");
+    const std::string cartella = f.FCartellaAnteprima;
+    EXPECT_EQ(fs::path(cartella).parent_path().filename().string().rfind("zor_midi_preview_", 0), 0u);
+    EXPECT_TRUE(fs::exists(cartella + "preview.wav"));
+    Clic(f.FPause);
+    EXPECT_TRUE(f.FAnteprimaInPausa);
+    EXPECT_EQ(Testo(f.FStatus), "Riproduzione in pausa.");
+    f.SeekAnteprima(f.FTimeline->width() / 2);  // paused: stays paused at the new second
+    EXPECT_TRUE(f.FAnteprimaInPausa);
+    EXPECT_EQ(f.FPosizioneAnteprima, f.FPosizioneTimeline);
+    Clic(f.FAnteprima);
+    ASSERT_NE(f.FPlayerAnteprima, nullptr);
+    Clic(f.FStop);
+    EXPECT_EQ(Testo(f.FStatus), "Preascolto fermato. Premi Ascolta per ripartire dall’inizio.");
+    EXPECT_FALSE(fs::exists(cartella));
+    EXPECT_TRUE(f.FAnteprima->isEnabled());
+
+    // "Salva copia MIDI" with the style "Disco / Dance".
+    f.FOptStileMidi->click();
+    f.FStileMidiCombo->setCurrentIndex(8);
+    const std::string copia = casa_.file("Canzone_Files/Canzone_Disco-Dance.mid");
+    const std::string fonte = LeggiTesto(midi);
+    dialoghi_.Percorsi.push_back(copia);
+    f.FSalvaMute->click();
+    EXPECT_NE(LeggiTesto(copia).find("Stile MIDI: Disco / Dance"), std::string::npos) << Testo(f.FStatus);
+    EXPECT_EQ(LeggiTesto(midi), fonte);
+}
+
+// Soft drums under a loud string ensemble.
+std::string MidiArchiEBatteria(const std::string& percorso, uint8_t programma) {
+    std::vector<TArrayEventi> tracce(1);
+    tracce[0].push_back(canzone_densa::Canale(0, 0xC0, 2, programma, 0));
+    for (int i = 0; i < 8; ++i) {
+        for (uint8_t nota : {55, 60, 64, 67}) canzone_prova::AggiungiNota(tracce[0], i * 1000, 980, 2, nota, 127);
+        canzone_prova::AggiungiNota(tracce[0], i * 1000, 100, 9, 36, 40);
+        canzone_prova::AggiungiNota(tracce[0], i * 1000 + 500, 100, 9, 38, 40);
+    }
+    return ScriviCanzoneProva(percorso, tracce);
+}
+
+TEST_F(FinestraAudioMidi, TheBalancedPreviewCapsTheStringsAndTheCopyKeepsItsCurve) {
+    fs::create_directories(casa_.file("b_Files"));
+    const std::string midi = MidiArchiEBatteria(casa_.file("b_Files/b.mid"), 48);
+    TFormTrasformaAudioMidi& f = Apri();
+    f.CaricaRisultatoMidi(midi);
+    f.FSf2Path->setText(QString::fromLatin1(brano_prova::kSoundFont));
+    f.AvviaAnteprima();  // the balanced render runs inside the click
+    EXPECT_FALSE(f.FBilanciamentoInCorso);
+    ASSERT_FALSE(f.FFirmaBilanciamento.empty()) << Testo(f.FStatus);
+    ASSERT_FALSE(f.FCurveArchi[2].empty());
+    TProfiloLoudness curva;
+    ASSERT_TRUE(DecodificaInviluppoRuoli(f.FCurveArchi[2], curva));
+    EXPECT_GE(*std::min_element(curva.begin(), curva.end()), -6.0);
+    EXPECT_LT(*std::min_element(curva.begin(), curva.end()), -0.01);
+    EXPECT_NE(f.FPlayerAnteprima, nullptr);
+    f.StopAnteprima();
+
+    const std::string copia = casa_.file("b_Files/b_variante.mid");
+    dialoghi_.Percorsi.push_back(copia);
+    f.FSalvaMute->click();
+    EXPECT_NE(Testo(f.FStatus).find("Applicata alla copia la curva di volume archi 100/110"), std::string::npos)
+        << Testo(f.FStatus);
+    EXPECT_NE(LeggiTesto(copia).find("ZOR string balance 100/110"), std::string::npos);
+
+    f.FCanali->setCurrentRow(0);
+    f.FVolumeCanaleTrack->setValue(90);
+    dialoghi_.Percorsi.push_back(copia);
+    f.FSalvaMute->click();
+    EXPECT_NE(Testo(f.FStatus).find("La variante non coincide con il preascolto"), std::string::npos)
+        << Testo(f.FStatus);
+    EXPECT_EQ(LeggiTesto(copia).find("ZOR string balance 100/110"), std::string::npos);
+
+    const std::string piano = MidiArchiEBatteria(casa_.file("b_Files/piano.mid"), 0);
+    f.CaricaRisultatoMidi(piano);
+    f.AvviaAnteprima();
+    EXPECT_NE(f.FRenderAnteprima, nullptr);  // the single fluidsynth render
+    f.StopAnteprima();
+    for (const auto& e : fs::directory_iterator(platform::CartellaTemporanea())) {
+        EXPECT_EQ(e.path().string().find(".zor-"), std::string::npos) << e.path();
+    }
+}
+
+TEST_F(FinestraAudioMidi, ChangingAnOptionWhileRenderingRestartsThePreview) {
+    fs::create_directories(casa_.file("p_Files"));
+    const std::string midi = MidiArchiEBatteria(casa_.file("p_Files/p.mid"), 0);
+    TFormTrasformaAudioMidi& f = Apri();
+    f.CaricaRisultatoMidi(midi);
+    f.FOptSoundFont->setChecked(false);
+    f.AvviaAnteprima();
+    EXPECT_EQ(f.FSf2Path->text(), "/usr/share/sounds/sf2/FluidR3_GM.sf2");  // the fallback
+    ASSERT_NE(f.FRenderAnteprima, nullptr);
+    const std::string prima = f.FCartellaAnteprima;
+    f.FRiverberoMidiCombo->setCurrentIndex(2);
+    f.FOptRiverberoMidi->click();
+    ASSERT_NE(f.FRenderAnteprima, nullptr);
+    EXPECT_NE(f.FCartellaAnteprima, prima);
+    EXPECT_FALSE(fs::exists(prima));
+    const std::string seconda = f.FCartellaAnteprima;
+    f.close();
+    finestra_.reset();
+    EXPECT_FALSE(fs::exists(seconda));
+    EXPECT_TRUE(RimastiInTemp("zor_midi_preview_").empty());
+}
+
+}  // namespace
