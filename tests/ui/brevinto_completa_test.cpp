@@ -38,6 +38,7 @@
 #include "services/stato_servizi.h"
 #include "support/ambiente_prova.h"
 #include "support/dialoghi_finti.h"
+#include "support/dialogo_modale.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
 #include "support/wav_builder.h"
@@ -367,7 +368,8 @@ TEST_F(BrevintoCompleta, OgniVoceDelMenu) {
     EXPECT_EQ(finestra_->findChildren<QMenuBar*>().size(), 1u);
     finestra_->CreaMenuPrincipale();
     EXPECT_EQ(finestra_->findChildren<QMenuBar*>().size(), 1u) << "built once";
-    for (int tag : {3, 4, 5, 13}) EXPECT_FALSE(finestra_->VociMenuPrincipale[tag]->isEnabled()) << tag;
+    for (int tag : {5, 13}) EXPECT_FALSE(finestra_->VociMenuPrincipale[tag]->isEnabled()) << tag;
+    for (int tag : {3, 4}) EXPECT_TRUE(finestra_->VociMenuPrincipale[tag]->isEnabled()) << tag;
 
     finestra_->MenuPrincipaleClick(2);
     EXPECT_EQ(Messaggi(), std::vector<std::string>{"Carica prima un file MIDI/KAR."});
@@ -405,11 +407,15 @@ TEST_F(BrevintoCompleta, OgniVoceDelMenu) {
     dialoghi_.Chiamate.clear();
     finestra_->MenuPrincipaleClick(11);
     EXPECT_FALSE(dialoghi_.Chiamate.empty());
-    for (int tag : {0, 3, 4, 5, 13, 14}) {
+    for (int tag : {0, 5, 13, 14}) {
         dialoghi_.Chiamate.clear();
         finestra_->MenuPrincipaleClick(tag);
         EXPECT_TRUE(dialoghi_.Chiamate.empty()) << tag;
     }
+    bool regole = false;
+    QuandoAperto("DlgCorrezioniFamiglia", [&](QDialog*) { regole = true; });
+    finestra_->MenuPrincipaleClick(4);
+    EXPECT_TRUE(regole) << "tag 4 opens the audio rules";
     fs::remove_all(dir_.file("home/Music"));
     dialoghi_.Chiamate.clear();
     finestra_->MenuPrincipaleClick(2);
