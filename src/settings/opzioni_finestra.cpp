@@ -14,7 +14,7 @@ void ApplicaInsiemeInizialeBrano(TImpostazioniGlobali& o) {
         *spento = false;
     o.EcoFiati = 0;
     o.EcoSfasato = 0;
-    o.RegoleVolume = "-";
+    o.RegoleVolume.assign(1, '-');  // not = "-", which g++ 12 -O2 misreads as an overlapping copy
 }
 
 TOpzioniDaMostrare OpzioniDaMostrare(const std::string& percorsoIni, const std::string& midi) {

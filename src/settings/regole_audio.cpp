@@ -111,7 +111,7 @@ TValoriRegoleAudio RisultatoRegoleAudio(TRegoleAudio& r) {
     TValoriRegoleAudio v;
     for (size_t i = 0; i < kLettereFamiglie.size(); ++i)
         if (r.Famiglie[i]) v.CorrezioniFamiglia += kLettereFamiglie[i];
-    if (v.CorrezioniFamiglia.empty()) v.CorrezioniFamiglia = "-";
+    if (v.CorrezioniFamiglia.empty()) v.CorrezioniFamiglia.assign(1, '-');  // as above: not = "-" under g++ 12 -O2
     v.EcoFiati = v.EcoSfasato = r.Eco;
     v.RaddoppiSimultanei = r.RaddoppiSimultanei;
     v.LivelloPianoforti = r.LivelloPianoforti;

@@ -19,7 +19,7 @@ TEventoMidi SysEx(std::vector<uint8_t> dati, int64_t tick = 0, uint8_t stato = 0
 // A Roland GS data set to 40 aa bb with its checksum.
 std::vector<uint8_t> Gs(uint8_t a1, uint8_t a2, std::vector<uint8_t> dati) {
     std::vector<uint8_t> p = {0x41, 0x10, 0x42, 0x12, 0x40, a1, a2};
-    p.insert(p.end(), dati.begin(), dati.end());
+    for (const uint8_t d : dati) p.push_back(d);  // g++ 12 -O2 misreads an insert here as out of bounds
     int somma = 0;
     for (size_t i = 4; i < p.size(); ++i) somma += p[i];
     p.push_back(static_cast<uint8_t>((128 - somma % 128) % 128));
