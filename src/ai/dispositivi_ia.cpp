@@ -7,6 +7,7 @@
 #include "ai/inventa_testi.h"
 #include "platform/formato_numeri.h"
 #include "platform/processo.h"
+#include "platform/testo_ascii.h"
 #include "services/sidecar.h"
 
 namespace {
@@ -15,11 +16,6 @@ namespace fs = std::filesystem;
 
 constexpr size_t kMaxTesto = 300;
 
-std::string_view Rifila(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return s;
-}
 
 std::string Decimale(double valore, int cifre) { return platform::FormatFloat(cifre == 1 ? "0.0" : "0.00", valore); }
 
@@ -58,7 +54,7 @@ TRispostaGpu RispostaGpuDaUscita(std::string_view uscita) {
     size_t inizio = 0;
     while (inizio < uscita.size()) {
         const size_t fine = std::min(uscita.find('\n', inizio), uscita.size());
-        const std::string_view riga = Rifila(uscita.substr(inizio, fine - inizio));
+        const std::string riga = Rifilato(uscita.substr(inizio, fine - inizio));
         inizio = fine + 1;
         if (riga.substr(0, 4) != "GPU|") continue;
         const std::string nome = CampoPipe(riga, 1);
@@ -124,7 +120,7 @@ std::string AccorciaTesto(std::string_view testo) {
     std::string r(testo);
     for (char& c : r)
         if (c == '\n') c = ' ';
-    r = std::string(Rifila(r));
+    r = std::string(Rifilato(r));
     if (r.size() > kMaxTesto) r = r.substr(0, kMaxTesto) + "...";
     return r;
 }
@@ -134,7 +130,7 @@ std::string TestoLogInventa(const TDatiLogInventa& d) {
     t += "Brano: " + fs::path(d.Ingresso).filename().string() +
          (d.DurataBaseSec > 0 ? " (" + Minuti(d.DurataBaseSec) + ")" : "") + "\n";
     t += "Operazione: " + Operazione(d) + "\n";
-    const std::string prompt(Rifila(d.Prompt));
+    const std::string prompt(Rifilato(d.Prompt));
     if (d.Genera && !prompt.empty()) t += "Stile: " + prompt + "\n";
     t += d.Testi ? "Trascrizione del testo: si (lingua " + d.Lingua + ")\n" : "Trascrizione del testo: no\n";
     t += "Computer: " + d.Processore + ", " + std::to_string(d.Thread) + " thread, RAM " +

@@ -12,8 +12,10 @@
 
 #include "lyrics/file_parole.h"
 #include "lyrics/maiuscole.h"
+#include "lyrics/testo_base.h"
 #include "platform/sostituzione_sicura.h"
-#include "services/lingua.h"
+#include "platform/testo_ascii.h"
+#include "services/lingua_avvio.h"
 #include "services/sidecar.h"
 
 namespace {
@@ -25,18 +27,6 @@ constexpr size_t kMaxByteParola = 60;
 constexpr size_t kMaxByteDistanza = 64;
 constexpr size_t kMaxParoleAbbinamento = 2500;
 constexpr double kPassoParoleLibere = 0.4;  // seconds between unplaced words at the ends
-
-const char* Testo(const char* italiano, const char* inglese) {
-    return GetLanguage() == langEN ? inglese : italiano;
-}
-
-bool SpazioOControllo(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-std::string_view Rifila(std::string_view s) {
-    while (!s.empty() && SpazioOControllo(s.front())) s.remove_prefix(1);
-    while (!s.empty() && SpazioOControllo(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 std::string TabComeSpazi(std::string_view s) {
     std::string r(s);
@@ -61,7 +51,7 @@ void AggiungiParola(TParoleT& parole, std::string_view testo, double inizio, dou
 // A segment without word items: the words of its text share its span by byte length.
 void ParoleDalTesto(TParoleT& parole, const json& segmento, double inizio, double fine) {
     std::vector<std::string> testi;
-    DividiParole(Rifila(TabComeSpazi(segmento.at("text").get<std::string>())), testi);
+    DividiParole(Rifilato(TabComeSpazi(segmento.at("text").get<std::string>())), testi);
     size_t totale = 0;
     for (const std::string& t : testi) totale += t.size();
     if (totale == 0) return;
@@ -80,23 +70,11 @@ struct TRigaIncollata {
     size_t PrimaParola = 0;
 };
 
-std::vector<std::string_view> RigheDi(std::string_view testo) {
-    std::vector<std::string_view> righe;
-    size_t inizio = 0;
-    for (size_t i = 0; i <= testo.size(); ++i) {
-        if (i < testo.size() && testo[i] != '\r' && testo[i] != '\n') continue;
-        righe.push_back(testo.substr(inizio, i - inizio));
-        if (i + 1 < testo.size() && testo[i] == '\r' && testo[i + 1] == '\n') ++i;
-        inizio = i + 1;
-    }
-    return righe;
-}
-
 void IncollaRighe(std::string_view testo, std::vector<TRigaIncollata>& righe, std::vector<std::string>& parole) {
     std::vector<std::string> pezzi;
-    for (std::string_view grezza : RigheDi(testo)) {
+    for (const std::string& grezza : DividiRighe(testo)) {
         const std::string tabulata = TabComeSpazi(grezza);
-        const std::string_view riga = Rifila(tabulata);
+        const std::string riga = Rifilato(tabulata);
         if (riga.empty() || (riga.front() == '[' && riga.back() == ']')) continue;
         const size_t prima = parole.size();
         DividiParole(riga, pezzi);
@@ -309,12 +287,12 @@ TAbbinamentoTesto AbbinaTestoAiTempi(const std::string& percorso, std::string_vi
     try {
         CaricaParoleJson(percorso, trascritte);
     } catch (const std::exception& e) {
-        esito.Messaggio = std::string(Testo("Risultato della trascrizione non leggibile.", "Unreadable transcription result.")) +
+        esito.Messaggio = std::string(TestoLingua("Risultato della trascrizione non leggibile.", "Unreadable transcription result.")) +
                           "\n" + e.what();
         return esito;
     }
     if (trascritte.empty()) {
-        esito.Messaggio = Testo("La trascrizione non contiene parole: non ci sono tempi da usare.",
+        esito.Messaggio = TestoLingua("La trascrizione non contiene parole: non ci sono tempi da usare.",
                                 "The transcription has no words: there are no timings to use.");
         return esito;
     }
@@ -322,11 +300,11 @@ TAbbinamentoTesto AbbinaTestoAiTempi(const std::string& percorso, std::string_vi
     std::vector<std::string> incollate;
     IncollaRighe(testo, righe, incollate);
     if (incollate.empty()) {
-        esito.Messaggio = Testo("Nel testo incollato non ci sono parole.", "There are no words in the pasted text.");
+        esito.Messaggio = TestoLingua("Nel testo incollato non ci sono parole.", "There are no words in the pasted text.");
         return esito;
     }
     if (incollate.size() > kMaxParoleAbbinamento || trascritte.size() > kMaxParoleAbbinamento) {
-        esito.Messaggio = Testo("Il testo \xC3\xA8 troppo lungo per l\xE2\x80\x99" "abbinamento automatico.",
+        esito.Messaggio = TestoLingua("Il testo \xC3\xA8 troppo lungo per l\xE2\x80\x99" "abbinamento automatico.",
                                 "The text is too long for automatic matching.");
         return esito;
     }

@@ -1,6 +1,5 @@
 #include "ai/inventa_worker.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -10,13 +9,16 @@
 #include "ai/inventa_testi.h"
 #include "ai/macchina_ia.h"
 #include "lyrics/file_intro.h"
+#include "lyrics/testo_base.h"
 #include "platform/cartella_temp.h"
 #include "platform/chiamata_gui.h"
+#include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/processo.h"
 #include "platform/sostituzione_sicura.h"
 #include "platform/tempo.h"
-#include "services/lingua.h"
+#include "platform/testo_ascii.h"
+#include "services/lingua_avvio.h"
 #include "services/sidecar.h"
 
 namespace {
@@ -29,24 +31,8 @@ constexpr int32_t kLimiteSecondi = 380;
 constexpr int32_t kMaxSecondiUnaCorsa = 120;
 constexpr int32_t kSecondiParteDefault = 120;
 
-const char* Testo(const char* italiano, const char* inglese) { return GetLanguage() == langEN ? inglese : italiano; }
 
-bool Esiste(const std::string& percorso) {
-    std::error_code ec;
-    return fs::exists(percorso, ec);
-}
 
-std::string Rifila(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return std::string(s);
-}
-
-int32_t Intero(std::string_view testo, int32_t altrimenti) {
-    int32_t n = 0;
-    const auto [fine, errore] = std::from_chars(testo.data(), testo.data() + testo.size(), n);
-    return errore == std::errc() && fine == testo.data() + testo.size() && !testo.empty() ? n : altrimenti;
-}
 
 std::string SenzaEstensione(const std::string& percorso) {
     const fs::path p(percorso);
@@ -62,7 +48,7 @@ int32_t PercentualeDaRiga(std::string_view blocco) {
     size_t inizio = segno;
     while (inizio > 0 && blocco[inizio - 1] >= '0' && blocco[inizio - 1] <= '9') --inizio;
     if (inizio == segno) return -1;
-    return Intero(blocco.substr(inizio, std::min<size_t>(segno - inizio, 9)), -1);
+    return InteroOppure(blocco.substr(inizio, std::min<size_t>(segno - inizio, 9)), -1);
 }
 
 std::vector<TParteInventa> PartiDaUscita(std::string_view uscita) {
@@ -70,7 +56,7 @@ std::vector<TParteInventa> PartiDaUscita(std::string_view uscita) {
     size_t inizio = 0;
     while (inizio < uscita.size()) {
         const size_t fine = std::min(uscita.find('\n', inizio), uscita.size());
-        const std::string riga = Rifila(uscita.substr(inizio, fine - inizio));
+        const std::string riga = Rifilato(uscita.substr(inizio, fine - inizio));
         inizio = fine + 1;
         if (riga.rfind("PART|", 0) != 0) continue;
         const std::string_view resto = std::string_view(riga).substr(5);
@@ -78,7 +64,7 @@ std::vector<TParteInventa> PartiDaUscita(std::string_view uscita) {
         const std::string nome(resto.substr(0, barra));
         if (nome.empty()) continue;
         const std::string_view secondi = barra == std::string_view::npos ? "" : resto.substr(barra + 1, 20);
-        const int32_t n = Intero(Rifila(secondi), 0);
+        const int32_t n = InteroOppure(Rifilato(secondi), 0);
         parti.push_back({nome, n < 1 ? kSecondiParteDefault : n});
     }
     return parti;
@@ -106,7 +92,7 @@ void TInventaWorker::Notifica() {
 }
 
 void TInventaWorker::Passo(const char* italiano, const char* inglese) {
-    TestoPasso = Testo(italiano, inglese);
+    TestoPasso = TestoLingua(italiano, inglese);
     inizioPasso_ = platform::TickCountMs();
 }
 
@@ -137,7 +123,7 @@ bool TInventaWorker::Esegui(const std::string& programma, const std::vector<std:
         if (p >= 100) {
             if (!fermo) {
                 fermo = true;
-                TestoPasso += Testo(" - elaborazione in corso, pu\xC3\xB2 richiedere qualche minuto",
+                TestoPasso += TestoLingua(" - elaborazione in corso, pu\xC3\xB2 richiedere qualche minuto",
                                     " - processing, this may take a few minutes");
                 SecondiRestanti = -1;
                 Percento = inizio + (fine - inizio) * 99 / 100;
@@ -211,7 +197,7 @@ int32_t TInventaWorker::DurataWav(const std::string& wav) {
             {"-c", "import wave,sys;w=wave.open(sys.argv[1]);print(round(w.getnframes()/w.getframerate()))", wav},
             opzioni);
         if (!r.avviato || r.esito != platform::EsitoAttesa::Finito || r.codiceUscita != 0) return 0;
-        return Intero(Rifila(r.uscita), 0);
+        return InteroOppure(Rifilato(r.uscita), 0);
     } catch (const std::exception&) {
         return 0;
     }
@@ -309,8 +295,8 @@ void TInventaWorker::Pipeline() {
     if (!platform::SostituisciFileConFile(in_.Destinazione, parte_, messaggio))
         throw std::runtime_error("Impossibile spostare il file nella destinazione.");
     ScriviFileIntro(in_.Destinazione, base,
-                    in_.Genera ? Testo("Base creata con Tobrisa (arrangiamento IA)", "Backing track made with Tobrisa (AI arrangement)")
-                               : Testo("Base creata con Tobrisa", "Backing track made with Tobrisa"));
+                    in_.Genera ? TestoLingua("Base creata con Tobrisa (arrangiamento IA)", "Backing track made with Tobrisa (AI arrangement)")
+                               : TestoLingua("Base creata con Tobrisa", "Backing track made with Tobrisa"));
 }
 
 void TInventaWorker::Separazione(int32_t inizio, int32_t fine) {
@@ -322,7 +308,7 @@ void TInventaWorker::Separazione(int32_t inizio, int32_t fine) {
                    Log.Dispositivi.Demucs, inizio, fine, uscita_, false))
         return;
     Log.MsSeparazione = static_cast<int64_t>(platform::TickCountMs() - inizioPasso_);
-    if (!Esiste(stem_)) throw std::runtime_error("Demucs ha finito ma non ha creato la base senza voce.");
+    if (!platform::Esiste(stem_)) throw std::runtime_error("Demucs ha finito ma non ha creato la base senza voce.");
     Log.DurataBaseSec = DurataWav(stem_);
 }
 
@@ -331,10 +317,10 @@ void TInventaWorker::Testi(int32_t inizio, int32_t fine) {
           "Transcribing the lyrics (Whisper; the first time it downloads the model, about 500 MB)");
     const std::string voce = TestiPercorsoVoce(in_.Ingresso), json = TestiPercorsoJson(in_.Ingresso);
     try {
-        if (!Esiste(in_.CartellaHelper + "zor_trascrivi.py"))
-            throw std::runtime_error(Testo("Manca zor_trascrivi.py (cartella tools/inventa).",
+        if (!platform::Esiste(in_.CartellaHelper + "zor_trascrivi.py"))
+            throw std::runtime_error(TestoLingua("Manca zor_trascrivi.py (cartella tools/inventa).",
                                            "zor_trascrivi.py is missing (tools/inventa folder)."));
-        if (!Esiste(voci_)) throw std::runtime_error("Demucs non ha creato la voce separata.");
+        if (!platform::Esiste(voci_)) throw std::runtime_error("Demucs non ha creato la voce separata.");
         std::error_code ec;
         fs::create_directories(fs::path(voce).parent_path(), ec);
         fs::copy_file(voci_, voce, fs::copy_options::overwrite_existing, ec);
@@ -347,7 +333,7 @@ void TInventaWorker::Testi(int32_t inizio, int32_t fine) {
                    {in_.CartellaHelper + "zor_trascrivi.py", voce, "-o", nuovo, "--lang", in_.Lingua, "--models-dir",
                     in_.CartellaDati + "/whisper", "--device", Log.Dispositivi.Whisper},
                    inizio, fine, uscitaLaterale_, false) &&
-            Esiste(nuovo)) {
+            platform::Esiste(nuovo)) {
             std::string messaggio;
             TestiOk = platform::SostituisciFileConFile(json, nuovo, messaggio);
             if (!TestiOk) Log.ErroreTesti = messaggio;
@@ -374,13 +360,13 @@ bool TInventaWorker::Generazione(int32_t inizio) {
     Log.SecIngressoGenerazione = durata;
     if (durata < 1) throw std::runtime_error("Impossibile leggere la durata della base.");
     if (durata > kLimiteSecondi)
-        throw std::runtime_error(Testo("Il brano dura pi\xC3\xB9 di 6 minuti e 20 secondi: \xC3\xA8 il limite del modello IA.",
+        throw std::runtime_error(TestoLingua("Il brano dura pi\xC3\xB9 di 6 minuti e 20 secondi: \xC3\xA8 il limite del modello IA.",
                                        "The song is longer than 6 minutes 20 seconds: this is the AI model limit."));
     const std::string rumore = platform::FormatFloat("0.00", in_.Variazione);
-    std::string prompt = Rifila(in_.Prompt);
+    std::string prompt = Rifilato(in_.Prompt);
     if (prompt.empty()) prompt = "instrumental music";
     const std::string etichetta = in_.Modello == "medium" ? "Stable Audio Medium" : "Stable Audio Small";
-    TestoPasso = Testo("Nuovo arrangiamento (", "New arrangement (") + etichetta + ")";
+    TestoPasso = TestoLingua("Nuovo arrangiamento (", "New arrangement (") + etichetta + ")";
     bool ok;
     if (in_.Modello == "small-music" || durata <= kMaxSecondiUnaCorsa) {
         ok = EseguiDev(in_.StableAudio,
@@ -392,7 +378,7 @@ bool TInventaWorker::Generazione(int32_t inizio) {
     }
     if (!ok) return false;
     Log.MsGenerazione = static_cast<int64_t>(platform::TickCountMs() - inizioPasso_);
-    if (!Esiste(parte_)) throw std::runtime_error("Stable Audio ha finito ma non ha creato il file.");
+    if (!platform::Esiste(parte_)) throw std::runtime_error("Stable Audio ha finito ma non ha creato il file.");
     return true;
 }
 
@@ -408,7 +394,7 @@ bool TInventaWorker::GenerazioneInParti(const std::string& ingresso, int32_t g, 
     const auto n = static_cast<int32_t>(elenco.size());
     for (int32_t i = 1; i <= n; ++i) {
         const TParteInventa& p = elenco[static_cast<size_t>(i - 1)];
-        TestoPasso = Testo("Nuovo arrangiamento (", "New arrangement (") + etichetta + Testo(", parte ", ", part ") +
+        TestoPasso = TestoLingua("Nuovo arrangiamento (", "New arrangement (") + etichetta + TestoLingua(", parte ", ", part ") +
                      std::to_string(i) + "/" + std::to_string(n) + ")";
         const std::string parte = parti + "/" + p.Nome;
         if (!EseguiDev(in_.StableAudio,
@@ -419,7 +405,7 @@ bool TInventaWorker::GenerazioneInParti(const std::string& ingresso, int32_t g, 
                        in_.AmbientePesi))
             return false;
     }
-    TestoPasso = Testo("Unione delle parti", "Joining the parts");
+    TestoPasso = TestoLingua("Unione delle parti", "Joining the parts");
     return Esegui(in_.Python, {in_.CartellaHelper + "zor_audio.py", "join", parti + "/manifest.json", parte_}, 98, 100,
                   uscita_, false);
 }

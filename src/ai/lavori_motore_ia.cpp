@@ -1,30 +1,19 @@
 #include "ai/lavori_motore_ia.h"
 
-#include <charconv>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "ai/corsa_programma.h"
+#include "lyrics/testo_base.h"
 #include "platform/chiamata_gui.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
 constexpr int32_t kPassiInstallazione = 8;
 
-std::string_view Rifila(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return s;
-}
-
-// A whole text read as an integer, or -1.
-int32_t Intero(std::string_view testo) {
-    int32_t n = 0;
-    const auto [fine, errore] = std::from_chars(testo.data(), testo.data() + testo.size(), n);
-    return errore == std::errc() && fine == testo.data() + testo.size() && !testo.empty() ? n : -1;
-}
 
 // Runs the program, handing every output line to perRiga (a line ends at every LF or CR),
 // until it ends or a stop is asked. True when it was stopped; codice gets the exit code.
@@ -71,11 +60,11 @@ void TScaricaPesiWorker::Attendi() {
 }
 
 void TScaricaPesiWorker::ElaboraRiga(std::string_view grezza) {
-    const std::string_view t = Rifila(grezza);
+    const std::string t = Rifilato(grezza);
     if (t.empty()) return;
     const size_t segno = t.find("%|");
     if (segno != std::string_view::npos && segno > 0) {
-        const int32_t n = Intero(t.substr(0, segno));
+        const int32_t n = InteroOppure(t.substr(0, segno), -1);
         if (n >= 0 && n != Percento) {
             Percento = n;
             platform::EseguiSulThreadGUI([this, n] {
@@ -120,7 +109,7 @@ void TInstallaMotoreWorker::Attendi() {
 }
 
 void TInstallaMotoreWorker::ElaboraRiga(std::string_view grezza) {
-    const std::string_view t = Rifila(grezza);
+    const std::string t = Rifilato(grezza);
     if (t.empty()) return;
     if (t.substr(0, 9) == "MOTORE_OK") {
         MotoreOk = true;
@@ -129,10 +118,10 @@ void TInstallaMotoreWorker::ElaboraRiga(std::string_view grezza) {
     } else if (t.substr(0, 4) == "=== ") {
         std::string s(t);
         for (size_t p; (p = s.find("===")) != std::string::npos;) s.erase(p, 3);
-        s = std::string(Rifila(s));
+        s = std::string(Rifilato(s));
         const size_t barra = s.find('/');
         if (barra != std::string::npos) {
-            const int32_t n = Intero(Rifila(s.substr(0, barra)));
+            const int32_t n = InteroOppure(Rifilato(s.substr(0, barra)), 0);
             if (n > 0) Percento = (n - 1) * 100 / kPassiInstallazione;
         }
         TestoPasso = s;

@@ -1,4 +1,5 @@
 #include "ai/macchina_ia.h"
+#include "platform/testo_ascii.h"
 
 #include <charconv>
 #include <fstream>
@@ -15,20 +16,16 @@ std::string LeggiFileProc(const char* percorso) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string_view Rifila(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return s;
-}
 
 // The value of "chiave:" in a text of such lines, "" when there is none.
-std::string_view Valore(std::string_view testo, std::string_view chiave) {
+std::string Valore(std::string_view testo, std::string_view chiave) {
     size_t inizio = 0;
     while (inizio < testo.size()) {
         const size_t fine = std::min(testo.find('\n', inizio), testo.size());
         const std::string_view riga = testo.substr(inizio, fine - inizio);
         const size_t due = riga.find(':');
-        if (due != std::string_view::npos && Rifila(riga.substr(0, due)) == chiave) return Rifila(riga.substr(due + 1));
+        if (due != std::string_view::npos && Rifilato(riga.substr(0, due)) == chiave)
+            return Rifilato(riga.substr(due + 1));
         inizio = fine + 1;
     }
     return {};
@@ -48,7 +45,7 @@ double MemoriaDaMeminfo(std::string_view meminfo, bool totale) {
     const double tot = Kilobyte(Valore(meminfo, "MemTotal"));
     if (tot <= 0) return -1;
     if (totale) return tot / kGB;
-    const std::string_view disponibile = Valore(meminfo, "MemAvailable");
+    const std::string disponibile = Valore(meminfo, "MemAvailable");
     if (!disponibile.empty()) return Kilobyte(disponibile) / kGB;
     return tot / kGB - kRiservaGB;
 }
@@ -57,7 +54,7 @@ double MemoriaGB(bool totale) { return MemoriaDaMeminfo(LeggiFileProc("/proc/mem
 
 double MemoriaLiberaVmStat() {
     const std::string meminfo = LeggiFileProc("/proc/meminfo");
-    const std::string_view disponibile = Valore(meminfo, "MemAvailable");
+    const std::string disponibile = Valore(meminfo, "MemAvailable");
     return disponibile.empty() ? -1 : Kilobyte(disponibile) / kGB;
 }
 
@@ -84,7 +81,7 @@ double TCampioneCpu::Da(std::string_view stat) {
 }
 
 std::string ModelloDaCpuinfo(std::string_view cpuinfo) {
-    const std::string_view nome = Valore(cpuinfo, "model name");
+    const std::string nome = Valore(cpuinfo, "model name");
     return nome.empty() ? "?" : std::string(nome);
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/cartelle_sistema.h"
+#include "platform/file_semplici.h"
 #include "platform/processo.h"
 
 namespace {
@@ -11,10 +12,6 @@ namespace fs = std::filesystem;
 
 std::string CartellaMotore() { return platform::CartellaDatiUtente() + "/Tobrisa"; }
 
-bool FileEsiste(const std::string& percorso) {
-    std::error_code ec;
-    return fs::is_regular_file(percorso, ec);
-}
 
 }  // namespace
 
@@ -31,7 +28,7 @@ std::string CartellaHelper() {
     return platform::CartellaEseguibile() + "/tools/inventa/";
 }
 
-bool RuntimePronto() { return FileEsiste(PercorsoPythonSa3()); }
+bool RuntimePronto() { return platform::FileEsiste(PercorsoPythonSa3()); }
 
 std::string StatoPesi(const std::string& modello) {
     return StatoPesi(modello, PercorsoPythonSa3(), CartellaHelper(), CartellaDatiIA());
@@ -39,7 +36,7 @@ std::string StatoPesi(const std::string& modello) {
 
 std::string StatoPesi(const std::string& modello, const std::string& python, const std::string& helper,
                       const std::string& dati) {
-    if (!FileEsiste(helper + "zor_pesi.py") || !FileEsiste(helper + "zor_audio.py")) return "NOHELPER";
+    if (!platform::FileEsiste(helper + "zor_pesi.py") || !platform::FileEsiste(helper + "zor_audio.py")) return "NOHELPER";
     platform::OpzioniProcesso opzioni;
     opzioni.erroriUniti = false;
     const platform::RisultatoProgramma corsa = platform::EseguiProgramma(

@@ -8,8 +8,9 @@
 #include "ai/inventa_worker.h"
 #include "platform/cartella_temp.h"
 #include "platform/chiamata_gui.h"
+#include "platform/file_semplici.h"
 #include "platform/sostituzione_sicura.h"
-#include "services/lingua.h"
+#include "services/lingua_avvio.h"
 #include "services/sidecar.h"
 
 namespace {
@@ -18,12 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr size_t kMaxUscita = 3000;
 
-const char* Testo(const char* italiano, const char* inglese) { return GetLanguage() == langEN ? inglese : italiano; }
 
-bool Esiste(const std::string& percorso) {
-    std::error_code ec;
-    return fs::exists(percorso, ec);
-}
 
 }  // namespace
 
@@ -107,20 +103,20 @@ void TTestiWorker::Passi(const std::string& lavoro) {
     if (!fs::is_directory(fs::path(voce_).parent_path(), ec)) throw std::runtime_error("Impossibile creare la cartella di lavoro.");
     std::string uscita;
     int32_t primo = 0;
-    if (!Esiste(voce_)) {
-        FFase = Testo("Separazione della voce", "Separating the vocals");
+    if (!platform::Esiste(voce_)) {
+        FFase = TestoLingua("Separazione della voce", "Separating the vocals");
         std::string cartella = lavoro;
         cartella.pop_back();
         if (!Esegui(python_, {"-m", "demucs.separate", "-n", "htdemucs", "--two-stems=vocals", "-d", "cpu", "-o", cartella, audio_},
                     0, 50, uscita))
             return;
         const std::string voci = lavoro + "htdemucs/" + BaseNomeMidi(audio_) + "/vocals.wav";
-        if (!Esiste(voci)) throw std::runtime_error("Demucs ha finito ma non ha creato la voce.");
+        if (!platform::Esiste(voci)) throw std::runtime_error("Demucs ha finito ma non ha creato la voce.");
         std::string messaggio;
         if (!platform::SostituisciFileConFile(voce_, voci, messaggio)) throw std::runtime_error("Impossibile salvare la voce separata.");
         primo = 50;
     }
-    FFase = Testo("Trascrizione (la prima volta scarica il modello, circa 500 MB)",
+    FFase = TestoLingua("Trascrizione (la prima volta scarica il modello, circa 500 MB)",
                   "Transcribing (the first time it downloads the model, about 500 MB)");
     uscita.clear();
     // The new transcription replaces the earlier one only once it is complete, so a failed
@@ -129,7 +125,7 @@ void TTestiWorker::Passi(const std::string& lavoro) {
     if (!Esegui(python_, {helper_ + "zor_trascrivi.py", voce_, "-o", nuovo, "--lang", lingua_, "--models-dir", modelli_},
                 primo, 100, uscita))
         return;
-    if (!Esiste(nuovo)) throw std::runtime_error("La trascrizione non ha prodotto il risultato.");
+    if (!platform::Esiste(nuovo)) throw std::runtime_error("La trascrizione non ha prodotto il risultato.");
     std::string messaggio;
     if (!platform::SostituisciFileConFile(json_, nuovo, messaggio)) throw std::runtime_error(messaggio);
 }

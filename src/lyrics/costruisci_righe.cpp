@@ -2,6 +2,7 @@
 
 #include "lyrics/codifica_testo.h"
 #include "lyrics/testo_base.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ struct TCostruttore {
     }
 
     void ChiudiRiga() {
-        Corrente.Testo = SpaziSingoli(Rifila(Corrente.Testo));
+        Corrente.Testo = SpaziSingoli(Rifilato(Corrente.Testo));
         if (!Corrente.Testo.empty() && HaInizio) Righe.push_back(std::move(Corrente));
         Corrente = TRiga();
         HaInizio = false;

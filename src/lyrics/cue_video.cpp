@@ -12,6 +12,7 @@
 #include "platform/cartelle_sistema.h"
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
+#include "platform/testo_ascii.h"
 
 namespace fs = std::filesystem;
 
@@ -82,8 +83,8 @@ std::string SecondiFFmpeg(double secondi) { return platform::FormatFloat("0.000"
 
 void RigheIntestazione(const std::string& edit1, const std::string& edit2, const std::string& audio,
                        std::string& riga1, std::string& riga2) {
-    riga1 = Rifila(edit1);
-    riga2 = Rifila(edit2);
+    riga1 = Rifilato(edit1);
+    riga2 = Rifilato(edit2);
     if (riga1.empty() && riga2.empty()) LeggiIntroTxt(audio, riga1, riga2);
 }
 
@@ -198,7 +199,7 @@ void SpezzaCueLunghe(TArrayCueSrt& cue, int32_t k) {
     TArrayCueSrt nuove;
     for (size_t i = 0; i < cue.size(); ++i) {
         const TCueSrt& c = cue[i];
-        const TArrStrAss parole = SpezzaInParole(Rifila(c.Testo));
+        const TArrStrAss parole = SpezzaInParole(Rifilato(c.Testo));
         const int32_t caratteri = ContaCaratteriUtf8(c.Testo);
         if (static_cast<int32_t>(i) < k || parole.empty() || (parole.size() <= 7 && caratteri <= 54)) {
             nuove.push_back(c);

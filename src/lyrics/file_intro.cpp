@@ -6,6 +6,7 @@
 #include "lyrics/testo_base.h"
 #include "platform/file_binario.h"
 #include "platform/sostituzione_sicura.h"
+#include "platform/testo_ascii.h"
 
 bool ScriviFileIntro(const std::string& percorso, const std::string& riga1, const std::string& riga2) {
     std::string messaggio;
@@ -20,7 +21,7 @@ bool LeggiIntroTxt(const std::string& percorso, std::string& riga1, std::string&
     std::vector<uint8_t> byte;
     if (!platform::LeggiFileBinario(CambiaEstensione(percorso, ".intro.txt"), byte)) return false;
     const std::vector<std::string> righe = DividiRighe(std::string(byte.begin(), byte.end()));
-    if (!righe.empty()) riga1 = Rifila(righe[0]);
-    if (righe.size() > 1) riga2 = Rifila(righe[1]);
+    if (!righe.empty()) riga1 = Rifilato(righe[0]);
+    if (righe.size() > 1) riga2 = Rifilato(righe[1]);
     return !riga1.empty() || !riga2.empty();
 }

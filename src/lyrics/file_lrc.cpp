@@ -7,6 +7,7 @@
 #include "lyrics/testo_base.h"
 #include "platform/arrotonda.h"
 #include "platform/formato_numeri.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -51,14 +52,14 @@ std::string TestoLrcDaMs(const std::vector<TRigaLrcMs>& righe) {
 std::string TestoLrcDaSecondi(const std::vector<TRigaLrcSecondi>& righe) {
     std::string testo;
     for (const TRigaLrcSecondi& r : righe) {
-        const std::string t = Rifila(r.Testo);
+        const std::string t = Rifilato(r.Testo);
         if (!t.empty()) testo += RigaLrc(TempoLrc(r.Inizio), t);
     }
     return testo;
 }
 
 bool LeggiRigaLrcSync(std::string_view riga, int64_t& ms, std::string& testo) {
-    const std::string r = Rifila(riga);
+    const std::string r = Rifilato(riga);
     if (r.size() <= 7 || r[0] != '[') return false;
     const size_t chiusa = r.find(']');
     if (chiusa == std::string::npos || chiusa + 1 <= 5) return false;
@@ -80,12 +81,12 @@ bool LeggiRigaLrcSync(std::string_view riga, int64_t& ms, std::string& testo) {
     if (cifre.size() == 1) frazione *= 100;
     if (cifre.size() == 2) frazione *= 10;
     ms = static_cast<int64_t>((minuti * 60 + secondi) * 1000 + frazione);
-    testo = Rifila(std::string_view(r).substr(chiusa + 1));
+    testo = Rifilato(std::string_view(r).substr(chiusa + 1));
     return true;
 }
 
 bool LeggiRigaLrcInventa(std::string_view riga, double& secondi, std::string& testo) {
-    const std::string r = Rifila(riga);
+    const std::string r = Rifilato(riga);
     if (r.size() < 8 || r[0] != '[') return false;
     const size_t chiusa = r.find(']');
     if (chiusa == std::string::npos || chiusa + 1 < 6) return false;
@@ -95,7 +96,7 @@ bool LeggiRigaLrcInventa(std::string_view riga, double& secondi, std::string& te
     const double minuti = RealeOMenoUno(etichetta.substr(0, duePunti));
     const double sec = RealeOMenoUno(etichetta.substr(duePunti + 1, 20));
     if (minuti < 0 || sec < 0) return false;
-    std::string t = Rifila(std::string_view(r).substr(chiusa + 1));
+    std::string t = Rifilato(std::string_view(r).substr(chiusa + 1));
     if (t.empty()) return false;
     secondi = minuti * 60.0 + sec;
     testo = std::move(t);

@@ -6,6 +6,7 @@
 #include "lyrics/testo_base.h"
 #include "platform/arrotonda.h"
 #include "platform/file_binario.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ std::string TestoParolePerParola(const std::vector<TSegmentoTrascritto>& segment
     std::string testo;
     for (const TSegmentoTrascritto& parole : segmenti) {
         for (size_t i = 0; i < parole.size(); ++i) {
-            const std::string parola = Rifila(SenzaSeparatori(parole[i].Parola, false));
+            const std::string parola = Rifilato(SenzaSeparatori(parole[i].Parola, false));
             if (parola.empty()) continue;
-            const bool unita = i + 1 < parole.size() && IniziaConApostrofo(Rifila(SenzaSeparatori(parole[i + 1].Parola, false)));
+            const bool unita = i + 1 < parole.size() && IniziaConApostrofo(Rifilato(SenzaSeparatori(parole[i + 1].Parola, false)));
             const int64_t ms = std::max<int64_t>(platform::Arrotonda(parole[i].Inizio * 1000.0), 0);
             testo += "R\t" + std::to_string(ms) + "\t" + parola + (unita ? "" : " ") + "\n";
         }

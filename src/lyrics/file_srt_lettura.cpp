@@ -4,6 +4,7 @@
 
 #include "lyrics/codifica_testo.h"
 #include "lyrics/testo_base.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ long long InteroOZero(std::string_view testo) {
 std::string TestoCue(const std::vector<std::string>& righe, size_t& i, std::string_view separatore) {
     std::string testo;
     for (; i < righe.size(); ++i) {
-        const std::string riga = Rifila(righe[i]);
+        const std::string riga = Rifilato(righe[i]);
         if (riga.empty()) break;
         if (!testo.empty()) testo += separatore;
         testo += riga;
@@ -32,7 +33,7 @@ bool CampoNonNegativo(std::string_view testo, size_t inizio, size_t lunghezza, l
 // The part after the comma is a decimal fraction: ",5" and ",50" are both half a second.
 // Anything but digits reads as 0.
 double Frazione(std::string_view testo) {
-    const std::string cifre = Rifila(testo);
+    const std::string cifre = Rifilato(testo);
     if (cifre.empty() || !std::all_of(cifre.begin(), cifre.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return 0;
     double valore = 0;
@@ -53,7 +54,7 @@ double Secondi(long long ore, long long minuti, long long secondi, double frazio
 }  // namespace
 
 double SrtTempoToSecondi(std::string_view testo) {
-    std::string t = Rifila(testo);
+    std::string t = Rifilato(testo);
     std::replace(t.begin(), t.end(), '.', ',');
     const size_t p1 = t.find(':');
     if (p1 == std::string::npos) return 0;
@@ -73,12 +74,12 @@ TArrayCueSrt LeggiCueSrt(std::string_view testo) {
     TArrayCueSrt cue;
     size_t i = 0;
     while (i < righe.size()) {
-        if (Rifila(righe[i]).empty()) {
+        if (Rifilato(righe[i]).empty()) {
             ++i;
             continue;
         }
         long long numero = 0;
-        if (LeggiIntero(Rifila(righe[i]), numero) && numero >= 0) {
+        if (LeggiIntero(Rifilato(righe[i]), numero) && numero >= 0) {
             if (++i >= righe.size()) break;
         }
         const size_t freccia = righe[i].find("-->");
@@ -105,7 +106,7 @@ TArrayCueSrt CaricaCueSrtDaFile(const std::string& percorso) {
 
 bool LeggiTempoSrt(std::string_view testo, double& secondi) {
     secondi = 0;
-    const std::string t = Rifila(testo);
+    const std::string t = Rifilato(testo);
     long long ore = 0, minuti = 0, sec = 0, millesimi = 0;
     if (t.size() < 12 || !CampoNonNegativo(t, 0, 2, ore) || !CampoNonNegativo(t, 3, 2, minuti) ||
         !CampoNonNegativo(t, 6, 2, sec) || !CampoNonNegativo(t, 9, 3, millesimi)) {

@@ -13,6 +13,7 @@
 #include "platform/formato_numeri.h"
 #include "platform/processo.h"
 #include "platform/sostituzione_sicura.h"
+#include "platform/testo_ascii.h"
 #include "services/percorsi_programmi.h"
 
 namespace fs = std::filesystem;
@@ -118,12 +119,12 @@ double GetAudioDuration(const std::string& percorso, bool silenzioso) {
     if (r.esito != platform::EsitoAttesa::Finito || r.codiceUscita != 0 || righe.empty()) {
         platform::MostraMessaggio("Errore: ffprobe non è riuscito a leggere la durata del file:\n" + percorso +
                                       "\n\nCodice di uscita: " + std::to_string(r.codiceUscita) +
-                                      "\nOutput: " + Rifila(r.uscita),
+                                      "\nOutput: " + Rifilato(r.uscita),
                                   platform::TipoMessaggio::tmErrore);
         return 0;
     }
     double secondi = 0;
-    if (!platform::LeggiReale(Rifila(righe.front()), secondi) || !std::isfinite(secondi)) return 0;
+    if (!platform::LeggiReale(Rifilato(righe.front()), secondi) || !std::isfinite(secondi)) return 0;
     return secondi;
 }
 
@@ -134,6 +135,6 @@ double DurataFfprobe(const std::string& percorso) {
     const platform::RisultatoProgramma r = EseguiFfprobeDurata(ffprobe, percorso);
     if (!r.avviato || r.esito != platform::EsitoAttesa::Finito) return 0;
     double secondi = 0;
-    if (!platform::LeggiReale(Sostituisci(Rifila(r.uscita), ",", "."), secondi) || !std::isfinite(secondi)) return 0;
+    if (!platform::LeggiReale(Sostituisci(Rifilato(r.uscita), ",", "."), secondi) || !std::isfinite(secondi)) return 0;
     return secondi;
 }

@@ -12,7 +12,7 @@ bool Racchiuso(const std::string& t, char apre, char chiude) {
     return t.size() > 2 && t.front() == apre && t.back() == chiude;
 }
 
-std::string Interno(const std::string& t) { return Rifila(t.substr(1, t.size() - 2)); }
+std::string Interno(const std::string& t) { return Rifilato(t.substr(1, t.size() - 2)); }
 
 size_t RigheIniziali(const TRighe& righe) {
     size_t n = 0;
@@ -38,7 +38,7 @@ bool FiltraRigheIniziali(TRighe& righe, std::string& titolo, std::string& artist
     }
     if (scartate == righe.size()) return false;
     for (size_t i = 0; i < scartate; ++i) {
-        const std::string t = Rifila(righe[i].Testo);
+        const std::string t = Rifilato(righe[i].Testo);
         if (titolo.empty() && Racchiuso(t, '"', '"')) {
             titolo = Interno(t);
         } else if (artista.empty() && Racchiuso(t, '(', ')') && !RigaSpazzatura(t)) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lyrics/testo_base.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ bool Contiene(const std::string& testo, std::string_view parte) { return testo.f
 }  // namespace
 
 bool TestoCantatoMelodia(std::string_view testo) {
-    const std::string t = MaiuscoleAscii(Rifila(testo));
+    const std::string t = MaiuscoleAscii(Rifilato(testo));
     if (t.empty() || t[0] == '"' || t[0] == '(' || t[0] == '@') return false;
     if (t.rfind("CH", 0) == 0 && Contiene(t, ":")) return false;
     if (t.rfind("ED.", 0) == 0) return false;

@@ -70,7 +70,7 @@ struct TLettoreMLive {
     void BloccoTesto(const TEventoMidi& e, int32_t tipo) {
         Testi[static_cast<size_t>(tipo - 4)] = std::string(e.Dati.begin() + 5, e.Dati.end() - 1);
         BloccoVisto = true;
-        const std::string t = Rifila(Testi[static_cast<size_t>(tipo - 4)]);
+        const std::string t = Rifilato(Testi[static_cast<size_t>(tipo - 4)]);
         if (t.size() <= 2) return;
         const std::string interno = t.substr(1, t.size() - 2);
         if (Titolo.empty() && t.front() == '"' && t.back() == '"') Titolo = interno;

@@ -4,11 +4,12 @@
 
 #include "lyrics/file_parole.h"
 #include "lyrics/testo_base.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
 bool RigaChiusura(const TArrayRigaAss& righe, size_t i) {
-    return i + 1 == righe.size() && MaiuscoleAscii(Rifila(righe[i].Testo)) == "OUTRO - FINE";
+    return i + 1 == righe.size() && MaiuscoleAscii(Rifilato(righe[i].Testo)) == "OUTRO - FINE";
 }
 
 bool BlankParola(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }

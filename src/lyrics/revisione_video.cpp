@@ -7,12 +7,13 @@
 #include "lyrics/testo_base.h"
 #include "platform/file_semplici.h"
 #include "platform/md5.h"
+#include "platform/testo_ascii.h"
 
 TRigheVideo PreparaRigheVideo(const std::vector<std::string>& testi) {
     TRigheVideo righe;
     for (size_t i = 0; i < testi.size(); ++i) {
         for (const std::string& riga : DividiRighe(testi[i])) {
-            std::string testo = Rifila(riga);
+            std::string testo = Rifilato(riga);
             if (!testo.empty()) righe.push_back({static_cast<int32_t>(i), std::move(testo), true});
         }
     }

@@ -5,6 +5,7 @@
 #include "lyrics/file_lrc.h"
 #include "lyrics/file_srt.h"
 #include "lyrics/testo_base.h"
+#include "platform/testo_ascii.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ std::string MsToSrtTime(int64_t ms) { return TempoSrt(ms); }
 std::string TestoSrtSync(const TRigheSync& righe) {
     std::vector<TCueMs> cue;
     for (const TRigaSync& r : righe)
-        if (r.Inizio >= 0 && r.Fine >= 0 && !Rifila(r.Testo).empty()) cue.push_back({r.Inizio, r.Fine, r.Testo});
+        if (r.Inizio >= 0 && r.Fine >= 0 && !Rifilato(r.Testo).empty()) cue.push_back({r.Inizio, r.Fine, r.Testo});
     return TestoSrt(cue);
 }
 

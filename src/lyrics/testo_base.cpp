@@ -17,9 +17,6 @@ std::string RifilaCon(std::string_view testo, Scarta scarta) {
 
 }  // namespace
 
-std::string Rifila(std::string_view testo) {
-    return RifilaCon(testo, [](char c) { return static_cast<unsigned char>(c) <= 32; });
-}
 
 std::string RifilaSpaziRighe(std::string_view testo) { return RifilaCon(testo, ESpazioRiga); }
 
@@ -56,6 +53,12 @@ std::vector<std::string> DividiRighe(std::string_view testo) {
     }
     if (inizio < testo.size()) righe.emplace_back(testo.substr(inizio));
     return righe;
+}
+
+int32_t InteroOppure(std::string_view testo, int32_t altrimenti) {
+    long long n = 0;
+    if (!LeggiIntero(testo, n) || n < INT32_MIN || n > INT32_MAX) return altrimenti;
+    return static_cast<int32_t>(n);
 }
 
 bool LeggiIntero(std::string_view testo, long long& valore) {

@@ -1,12 +1,10 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // Small text services of the lyrics code. Texts are UTF-8 bytes; "blank" means TAB or space.
-
-// Without the leading and trailing characters of code 32 or less.
-std::string Rifila(std::string_view testo);
 
 // Without the leading and trailing TAB, LF, CR and space.
 std::string RifilaSpaziRighe(std::string_view testo);
@@ -28,3 +26,6 @@ std::vector<std::string> DividiRighe(std::string_view testo);
 
 // Reads a whole integer (optional sign, decimal digits, nothing else).
 bool LeggiIntero(std::string_view testo, long long& valore);
+
+// The same as a 32-bit value, or altrimenti when the text is no such integer or out of range.
+int32_t InteroOppure(std::string_view testo, int32_t altrimenti);

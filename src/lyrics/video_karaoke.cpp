@@ -18,6 +18,7 @@
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/processo.h"
+#include "platform/testo_ascii.h"
 #include "services/aiuto.h"
 #include "services/archivio.h"
 #include "services/distribuzione.h"
@@ -161,7 +162,7 @@ bool CorsaVideo::CaricaCue() {
     if (!logTitolo.empty()) Log(logTitolo);
     for (const TCueSrt& c : cue_) t_ = std::max(t_, c.Fine);
     c0_ = t_ + 3;
-    std::string versione = Rifila(VersioneAppInEsecuzione());
+    std::string versione = Rifilato(VersioneAppInEsecuzione());
     crediti_ = TestoCrediti(versione.empty() ? "1.0.4.0" : versione, LeggiDistribuzione().SitoProduttore);
     std::string unaRiga;
     for (const char ch : crediti_) unaRiga += ch == '\n' ? std::string(" | ") : std::string(1, ch);
@@ -182,7 +183,7 @@ void CorsaVideo::ApplicaRevisione() {
     FiltraRigheVideo(righe, testi, static_cast<int32_t>(cue_.size()));
     TArrayCueSrt tenute;
     for (size_t i = 0; i < cue_.size(); ++i) {
-        if (Rifila(testi[i]).empty()) continue;
+        if (Rifilato(testi[i]).empty()) continue;
         tenute.push_back({cue_[i].Inizio, cue_[i].Fine, testi[i]});
     }
     Log("Revisione testi: " + std::to_string(tenute.size()) + " intervalli conservati su " +
@@ -452,7 +453,7 @@ bool TempoProgresso(const std::string& riga, double& secondi) {
     const size_t p = riga.find("out_time_us=");
     if (p == std::string::npos) return false;
     double us = 0;
-    if (!platform::LeggiReale(Rifila(riga.substr(p + 12)), us)) us = 0;
+    if (!platform::LeggiReale(Rifilato(riga.substr(p + 12)), us)) us = 0;
     secondi = us / 1000000.0;
     return true;
 }

@@ -37,5 +37,3 @@ std::string Rifilato(std::string_view testo) {
     while (!testo.empty() && blank(testo.back())) testo.remove_suffix(1);
     return std::string(testo);
 }
-
-bool SoloSpazi(std::string_view testo) { return testo.find_first_not_of(" \t\r\n") == std::string_view::npos; }

@@ -29,6 +29,3 @@ bool TestoVuoto(std::string_view testo);
 
 // The text without the blanks and control bytes (every byte at or below ' ') at either end.
 std::string Rifilato(std::string_view testo);
-
-// True when the text holds only blanks, tabs and line breaks (or nothing): an empty field.
-bool SoloSpazi(std::string_view testo);

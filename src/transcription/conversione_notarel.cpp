@@ -19,6 +19,7 @@
 #include "platform/processo.h"
 #include "platform/sostituzione_sicura.h"
 #include "platform/tempo.h"
+#include "platform/testo_ascii.h"
 #include "transcription/campi_json.h"
 #include "transcription/runtime_notarel.h"
 
@@ -230,7 +231,7 @@ double LeggiDurataAudio(const std::string& percorso) {
         {"-v", "error", "-show_entries", "format=duration", "-of", "default=noprint_wrappers=1:nokey=1", percorso}, {},
         attesa);
     if (!r.avviato || r.esito != platform::EsitoAttesa::Finito || r.codiceUscita != 0) return 0;
-    const std::string riga = Rifila(r.uscita.substr(0, r.uscita.find('\n')));
+    const std::string riga = Rifilato(r.uscita.substr(0, r.uscita.find('\n')));
     double secondi = 0;
     const auto [fine, errore] = std::from_chars(riga.data(), riga.data() + riga.size(), secondi);
     if (errore != std::errc() || fine != riga.data() + riga.size() || !std::isfinite(secondi)) return 0;
@@ -248,8 +249,8 @@ std::string FormattaTempoResiduo(int64_t secondi) {
 }
 
 void AggiungiLogNotarel(const std::string& percorsoMidi, const std::string& testo) {
-    if (Rifila(percorsoMidi).empty()) return;
-    const fs::path cartella = fs::path(platform::PercorsoCompleto(Rifila(percorsoMidi))).parent_path();
+    if (Rifilato(percorsoMidi).empty()) return;
+    const fs::path cartella = fs::path(platform::PercorsoCompleto(Rifilato(percorsoMidi))).parent_path();
     std::error_code ec;
     fs::create_directories(cartella, ec);
     if (ec) return;

@@ -18,6 +18,7 @@
 #include "platform/processo.h"
 #include "platform/sostituzione_sicura.h"
 #include "platform/tempo.h"
+#include "platform/testo_ascii.h"
 #include "services/lingua_avvio.h"
 #include "transcription/campi_json.h"
 #include "transcription/runtime_notarel.h"
@@ -130,7 +131,7 @@ std::string EseguiScript(const std::string& script, const std::string& midi, con
                                      "the script did not answer within " + secondi + " s.");
     }
     if (r.codiceUscita == 0 && platform::FileEsiste(json)) return "";
-    const std::string uscita = Rifila(r.uscita);
+    const std::string uscita = Rifilato(r.uscita);
     return fallita + (uscita.empty() ? TestoLingua("Controlla che il runtime Notarel sia installato e includa mido.",
                                                    "Check that the Notarel runtime is installed and includes mido.")
                                      : uscita);
@@ -223,7 +224,7 @@ std::optional<int32_t> SecondoTimestampVicino(const std::string& riga, int32_t c
 }
 
 int32_t AnalizzaMidi(const TLavoroAnalisiMidi& lavoro) {
-    const std::string midi = Rifila(lavoro.PercorsoMidi());
+    const std::string midi = Rifilato(lavoro.PercorsoMidi());
     if (midi.empty() || !platform::FileEsiste(midi)) {
         lavoro.ImpostaStato(TestoLingua("Prima converti o seleziona un MIDI disponibile.",
                                         "Convert first or select an available MIDI file."));

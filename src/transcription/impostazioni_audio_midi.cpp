@@ -100,7 +100,7 @@ std::string SezioneBrano(const std::string& percorso) {
 std::string LeggiDestinazioneMidi(const std::string& percorsoIni, const std::string& percorsoAudio) {
     platform::FileIni ini;
     if (percorsoIni.empty() || percorsoAudio.empty() || !CaricaIni(percorsoIni, ini)) return "";
-    const std::string valore = Rifila(ini.ReadString(kDestinazioni, ChiaveBrano(percorsoAudio), ""));
+    const std::string valore = Rifilato(ini.ReadString(kDestinazioni, ChiaveBrano(percorsoAudio), ""));
     if (valore.empty() || EstensioneMinuscola(valore) != ".mid") return "";
     return platform::PercorsoCompleto(valore);
 }
@@ -137,7 +137,7 @@ bool SalvaImpostazioniGenerali(const std::string& percorsoIni, const TImpostazio
     const bool ok = AggiornaIni(
         percorsoIni,
         [&](platform::FileIni& ini) {
-            ini.WriteString(kGenerale, "SoundFontPath", Rifila(impostazioni.SoundFontPath));
+            ini.WriteString(kGenerale, "SoundFontPath", Rifilato(impostazioni.SoundFontPath));
             ini.WriteBool(kGenerale, "UsaSoundFont", impostazioni.UsaSoundFont);
             ScriviVarianti(ini, kGenerale, impostazioni.Varianti);
         },
@@ -171,7 +171,7 @@ bool CaricaImpostazioniBrano(const std::string& percorsoIni, const std::string& 
 
 bool SalvaImpostazioniBrano(const std::string& percorsoIni, const std::string& percorsoMidi,
                             const TImpostazioniBrano& impostazioni, std::string& stato) {
-    const std::string midi = Rifila(percorsoMidi);
+    const std::string midi = Rifilato(percorsoMidi);
     if (midi.empty() || percorsoIni.empty()) return true;
     std::string messaggio;
     const bool ok = AggiornaIni(

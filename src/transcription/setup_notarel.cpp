@@ -13,6 +13,7 @@
 #include "platform/chiamata_gui.h"
 #include "platform/file_semplici.h"
 #include "platform/processo.h"
+#include "platform/testo_ascii.h"
 #include "transcription/runtime_notarel.h"
 
 const char* const kProgrammaControlloModelli =
@@ -125,13 +126,13 @@ void TNotarelSetupWorker::Esegui() {
 void TNotarelSetupWorker::ElaboraRigheSetup(std::string& pendente) {
     size_t inizio = 0;
     for (size_t lf; (lf = pendente.find('\n', inizio)) != std::string::npos; inizio = lf + 1) {
-        const std::string riga = Rifila(std::string_view(pendente).substr(inizio, lf - inizio));
+        const std::string riga = Rifilato(std::string_view(pendente).substr(inizio, lf - inizio));
         if (riga.empty()) continue;
         FLog += riga + '\n';
         if (FLog.size() > kMaxLog) FLog.erase(0, FLog.size() - kMaxLog);
         const std::string_view prefisso(kPrefissoStato);
         const std::string stato =
-            riga.compare(0, prefisso.size(), prefisso) == 0 ? Rifila(std::string_view(riga).substr(prefisso.size())) : riga;
+            riga.compare(0, prefisso.size(), prefisso) == 0 ? Rifilato(std::string_view(riga).substr(prefisso.size())) : riga;
         FStato = stato.substr(0, kMaxStato);
         NotificaProgresso();
     }

@@ -101,7 +101,7 @@ void TFbrevinto::SalvaImpostazioni() {
     imp.UltimoMidi = f_midikar->FileName();
     imp.UltimoSf2 = f_sf2->FileName();
     // A song's own SoundFont never becomes everybody's default.
-    if (UsaVersioneBrano && !SoloSpazi(globale)) imp.UltimoSf2 = globale;
+    if (UsaVersioneBrano && !TestoVuoto(globale)) imp.UltimoSf2 = globale;
     imp.Motore = std::max(IndiceMotore(), 0);
     imp.Volume = tb_volume->value();
     imp.DrumIntens = tb_drumintens->value();
@@ -152,7 +152,7 @@ void TFbrevinto::cb_configsf2Change() {
     if (!fs::exists(PercorsoIni, ec)) return;
     try {
         const std::string globale = CaricaImpostazioniGlobali(PercorsoIni, false).UltimoSf2;
-        if (SoloSpazi(globale)) return;
+        if (TestoVuoto(globale)) return;
         f_sf2->ImpostaFileName(globale);
         TTestiGriglia griglia = TestiGriglia();
         if (griglia.Righe.size() > 1 && griglia.Colonne > 1) {

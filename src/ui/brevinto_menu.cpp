@@ -138,7 +138,7 @@ void TFbrevinto::MenuPrincipaleClick(int32_t tag) {
             } else {
                 const std::string midi = f_midikar->FileName();
                 PulisciLogInCartella(
-                    SoloSpazi(midi) ? std::string() : fs::absolute(midi).parent_path().string(), en);
+                    TestoVuoto(midi) ? std::string() : fs::absolute(midi).parent_path().string(), en);
             }
             break;
         default:
@@ -169,7 +169,7 @@ void TFbrevinto::ArchivioBraniClick() {
 
 void TFbrevinto::BT_ApriCartellaMidiClick() {
     const std::string midi = f_midikar->FileName();
-    if (SoloSpazi(midi)) {
+    if (TestoVuoto(midi)) {
         platform::MostraMessaggio(TestoLingua("Carica prima un file MIDI/KAR.", "Load a MIDI/KAR file first."));
         return;
     }
@@ -188,7 +188,7 @@ void TFbrevinto::MostraInformazioni() {
 void TFbrevinto::AggiornaNomeBrano() {
     if (!LabelNomeBrano) return;
     const std::string midi = f_midikar->FileName();
-    LabelNomeBrano->setText(SoloSpazi(midi) ? QString() : QString::fromStdString(fs::path(midi).stem().string()));
+    LabelNomeBrano->setText(TestoVuoto(midi) ? QString() : QString::fromStdString(fs::path(midi).stem().string()));
     LabelNomeBrano->setToolTip(QString::fromStdString(midi));
     const int sinistra = Label10->x() + Label10->width() + S(14);
     const int larghezza = LabelNomeBrano->parentWidget()->width() - sinistra - S(16);

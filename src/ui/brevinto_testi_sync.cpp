@@ -84,7 +84,7 @@ void TFbrevinto::MostraTestiSync(bool mostra) {
     if (mostra) {
         PannelloTestiSync->setGeometry(P_sf2->rect());
         const std::string midi = f_midikar->FileName();
-        const std::string completo = SoloSpazi(midi) ? "" : platform::PercorsoCompleto(midi);
+        const std::string completo = TestoVuoto(midi) ? "" : platform::PercorsoCompleto(midi);
         if (InizioRigheTestiSync.empty() || BranoTestiSync != completo) CaricaTestiSync();
         PannelloTestiSync->show();
         PannelloTestiSync->raise();
@@ -117,7 +117,7 @@ void TFbrevinto::CaricaTestiSync() {
     if (!LB_TestiSync || !TitoloTestiSync) return;
     LB_TestiSync->clear();
     const std::string midi = f_midikar->FileName();
-    std::string brano = SoloSpazi(midi) ? "" : platform::PercorsoCompleto(midi);
+    std::string brano = TestoVuoto(midi) ? "" : platform::PercorsoCompleto(midi);
     if (StatoAudioMixer.AnteprimaRapidaAttiva && !StatoAudioMixer.AnteprimaMidiOriginale.empty())
         brano = StatoAudioMixer.AnteprimaMidiOriginale;
     BranoTestiSync = brano;

@@ -12,6 +12,7 @@
 #include "lyrics/testo_base.h"
 #include "platform/cartella_temp.h"
 #include "platform/processo.h"
+#include "platform/testo_ascii.h"
 #include "services/archivio.h"
 #include "services/archivio_media.h"
 #include "services/cartelle.h"
@@ -195,7 +196,7 @@ TEST_F(VideoKaraoke, TheFilterAndArgumentsOfBothModes) {
         std::istringstream righe(LeggiFileProva(PathFFmpeg + ".argomenti"));
         std::vector<std::string> argomenti;
         for (std::string a; std::getline(righe, a);) argomenti.push_back(a);
-        const std::string d = Rifila(LeggiFileProva(PathFFmpeg + ".cartella")) + "/";
+        const std::string d = Rifilato(LeggiFileProva(PathFFmpeg + ".cartella")) + "/";
         const std::vector<std::string> attesi = {
             "-nostdin", "-progress", "pipe:1", "-nostats", "-loop", "1", "-i", "file:" + d + "in.png", "-i",
             "file:" + d + "in.mp3", "-vf", c.vf, "-fps_mode", "cfr", "-af", "aresample=async=1", "-c:v", "libx264",

@@ -462,7 +462,7 @@ void TFdalventolyr::ArchivioMediaClick() {
 }
 
 void TFdalventolyr::ApriCartellaMp3() {
-    const std::string audio = Rifila(f_mp3->FileName());
+    const std::string audio = Rifilato(f_mp3->FileName());
     if (audio.empty()) {
         Messaggio(TestoLingua("Scegli prima il file MP3.", "Choose the MP3 file first."));
         return;

@@ -282,8 +282,8 @@ void TFvelisto::SalvaPreferenzeVideo() {
 void TFvelisto::f_mp3Change() {
     PercorsoAudio = f_mp3->FileName();
     if (PercorsoAudio.empty()) return;
-    const std::string r1 = Rifila(e_riga1->text().toStdString());
-    const std::string r2 = Rifila(e_riga2->text().toStdString());
+    const std::string r1 = Rifilato(e_riga1->text().toStdString());
+    const std::string r2 = Rifilato(e_riga2->text().toStdString());
     if ((r1.empty() && r2.empty()) ||
         (e_riga1->text().toStdString() == TitoloAuto1 && e_riga2->text().toStdString() == TitoloAuto2)) {
         TitoloAuto1.clear();
@@ -382,7 +382,7 @@ void TFvelisto::BtnScegliFontClick() {
 }
 
 void TFvelisto::BtnApriCartellaClick() {
-    const std::string audio = Rifila(f_mp3->FileName());
+    const std::string audio = Rifilato(f_mp3->FileName());
     if (audio.empty()) {
         platform::MostraMessaggio(TestoLingua("Scegli prima il file MP3.", "Choose the MP3 file first."));
         return;
