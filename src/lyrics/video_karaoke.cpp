@@ -33,6 +33,10 @@ constexpr const char* kFiltroBase =
     "scale=1280:720:force_original_aspect_ratio=decrease,pad=1280:720:(ow-iw)/2:(oh-ih)/2";
 constexpr const char* kAss = "zor_testi.ass";
 constexpr const char* kCrediti = "zor_crediti.txt";
+constexpr const char* kFiltri = "zor_filtri.txt";
+// Linux refuses a single argument of 128 KiB or more; the drawtext filter of a long song (one
+// drawtext per cue) grows past that, so a filter this long goes to ffmpeg as a script file.
+constexpr size_t kMassimoFiltroInRiga = 120000;
 
 std::string Testo(const char* italiano, const char* inglese) { return GetLanguage() == langEN ? inglese : italiano; }
 
@@ -322,6 +326,11 @@ TEsitoVideo CorsaVideo::Codifica() {
                ") non supporta il filtro \"drawtext\" necessario per i sottotitoli.");
         return TEsitoVideo::Fallito;
     }
+    if (filtro_.size() > kMassimoFiltroInRiga && !ScriviFileTesto(d_ + kFiltri, filtro_)) {
+        Log(std::string("ERRORE: impossibile scrivere ") + d_ + kFiltri);
+        Errore("Errore: impossibile scrivere i file temporanei del video.");
+        return TEsitoVideo::Fallito;
+    }
     platform::OpzioniProcesso opzioni;
     opzioni.cartella = SenzaBarra(d_);
     // A progress line may arrive in two reads: only whole lines are parsed.
@@ -430,7 +439,8 @@ std::vector<std::string> ArgomentiFFmpegVideo(const std::string& cartella, const
     return {"-nostdin", "-progress", "pipe:1", "-nostats", "-loop", "1",
             "-i", "file:" + cartella + "in" + estensioneImmagine,
             "-i", "file:" + cartella + "in" + estensioneAudio,
-            "-vf", filtro, "-fps_mode", "cfr", "-af", "aresample=async=1", "-c:v", "libx264", "-tune", "stillimage",
+            filtro.size() > kMassimoFiltroInRiga ? "-filter_script:v" : "-vf",
+            filtro.size() > kMassimoFiltroInRiga ? std::string(kFiltri) : filtro, "-fps_mode", "cfr", "-af", "aresample=async=1", "-c:v", "libx264", "-tune", "stillimage",
             "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k", "-shortest",
             // The muxer's own shortest rule: "-shortest" alone lets the still picture run on for
             // the encoder's look-ahead, seconds past the end of the audio.

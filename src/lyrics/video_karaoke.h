@@ -44,7 +44,8 @@ TEsitoVideo CreaVideoKaraoke(bool& inCorso, const TControlliVideo& controlli, co
 // when the site is empty).
 std::string TestoCrediti(const std::string& versione, const std::string& sito);
 
-// The arguments of the encode in the run folder; filtro is the -vf filter.
+// The arguments of the encode in the run folder; filtro is the -vf filter. A filter too long
+// for one argument is read from "zor_filtri.txt" in the run folder instead.
 std::vector<std::string> ArgomentiFFmpegVideo(const std::string& cartella, const std::string& estensioneImmagine,
                                               const std::string& estensioneAudio, const std::string& filtro);
 

@@ -277,6 +277,28 @@ TEST_F(VideoKaraoke, AnFFmpegWithoutAssDrawsTheLinesWithDrawtext) {
     EXPECT_GT(DifferenzaDalloSfondo(dir_.file("canzone.mp4"), "2.6", dir_.file("sfondo.png")), 0.005);
 }
 
+// One drawtext per cue: the filter of a long song is too long for one argument.
+TEST_F(VideoKaraoke, ADrawtextFilterTooLongForOneArgumentGoesAsAScript) {
+    std::ostringstream srt;
+    for (int i = 0; i < 600; ++i) {
+        const int ms = 1000 + i * 10;
+        char riga[96];
+        std::snprintf(riga, sizeof riga, "%d\n00:00:%02d,%03d --> 00:00:%02d,%03d\nRiga %d\n\n", i + 1, ms / 1000,
+                      ms % 1000, (ms + 10) / 1000, (ms + 10) % 1000, i);
+        srt << riga;
+    }
+    std::ofstream(dir_.file("canzone.srt")) << srt.str();
+    PathFFmpeg = ScriviProgrammaFinto(dir_.file("senza_ass"), "ffmpeg",
+                                      "case \"$*\" in *-filters*) /usr/bin/ffmpeg \"$@\" | grep -v ' ass '; exit 0;; "
+                                      "esac\nprintf '%s\\n' \"$@\" > \"$0.argomenti\"\nexec /usr/bin/ffmpeg \"$@\"");
+    ASSERT_EQ(Crea(Controlli(false)), TEsitoVideo::Riuscito) << Log();
+    const std::string argomenti = LeggiFileProva(PathFFmpeg + ".argomenti");
+    EXPECT_NE(argomenti.find("\n-filter_script:v\nzor_filtri.txt\n"), std::string::npos);
+    EXPECT_EQ(argomenti.find("\n-vf\n"), std::string::npos);
+    EXPECT_NE(SondaVideo(dir_.file("canzone.mp4")).find("codec_name=h264"), std::string::npos);
+    EXPECT_EQ(CartelleCorsaVideo(), cartelle_);
+}
+
 TEST_F(VideoKaraoke, AFailedFinalMoveKeepsTheEarlierVideo) {
     std::ofstream(dir_.file("canzone.mp4")) << "vecchio";
     fs::create_directories(dir_.file("canzone.mp4.zor-part/occupato"));
