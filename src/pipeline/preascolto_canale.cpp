@@ -23,6 +23,7 @@
 #include "midi/stato_midi.h"
 #include "pipeline/griglia_canali.h"
 #include "pipeline/intestazione_log.h"
+#include "pipeline/intonazione_render.h"
 #include "pipeline/preparazione_canale.h"
 #include "pipeline/preparazione_canali.h"
 #include "pipeline/render_parallelo.h"
@@ -300,8 +301,9 @@ int32_t LimiteSecondi(const TCorsaCanale& r) {
 
 // Step 15.
 TEsito RenderSfz(TCorsaCanale& r, const std::string& wav) {
-    std::string banco = r.variante.empty() ? r.banco : r.variante;
-    banco = PreparaSfzAttaccoCorto(banco);
+    std::string banco = IntonaBancoSfzPrimaVolta(r.banco);
+    if (!r.variante.empty()) banco = r.variante;
+    banco = VerificaIntonazioneBancoSfz(PreparaSfzAttaccoCorto(banco), r.midiCanale);
     double guadagno = 1.0;
     if (!platform::LeggiReale(r.testoGuadagno, guadagno)) guadagno = 1.0;
     bool scaduto = false;
@@ -339,8 +341,10 @@ TEsito RenderFluidsynth(TCorsaCanale& r, const std::string& wav) {
     if (std::find(r.midiTemp.begin(), r.midiTemp.end(), r.midiCanale) == r.midiTemp.end())
         r.midiTemp.push_back(r.midiCanale);
     const bool asciutta = StatoProteggiCanto().BatteriaSenzaRiverbero && r.canale == kCanaleBatteria;
-    const std::vector<std::string> argomenti = ArgomentiFluidsynthPreascoltoCanale(
+    std::vector<std::string> argomenti = ArgomentiFluidsynthPreascoltoCanale(
         wav, r.testoGuadagno, !asciutta, r.opzioneChorus, r.banco, r.midiCanale);
+    // The tuning check may retune the bank through the MIDI; it throws when the user stopped it.
+    ControllaComandoConIntonazione(r.fluidsynth, argomenti);
     platform::OpzioniProcesso opzioni;
     opzioni.catturaUscita = false;
     platform::Processo processo;
@@ -472,7 +476,14 @@ TEsito Esegui(TCorsaCanale& r) {
     IntestazioneLogDiagnosi(r.midi, "PREASCOLTO CANALE", r.motore);
     LogDiagnosi("preascolto canale ch" + std::to_string(r.canale + 1) + ": SF usato=" + TestoCellaGriglia(r.banco) +
                 "  guadagno=" + r.testoGuadagno);
-    const TEsito render = r.sfz ? RenderSfz(r, wav) : RenderFluidsynth(r, wav);
+    TEsito render = TEsito::Annullato;
+    try {
+        render = r.sfz ? RenderSfz(r, wav) : RenderFluidsynth(r, wav);
+    } catch (const std::runtime_error& e) {
+        if (std::string(e.what()) != kControlloAnnullato) throw;
+        platform::Elimina(r.midiCanale);
+        return TEsito::Annullato;
+    }
     if (render != TEsito::Riproduzione && r.sfz) return render;
     const TEsito verdetto = Verdetto(r, wav, render);
     if (verdetto != TEsito::Riproduzione) return verdetto;
@@ -503,5 +514,9 @@ TEsitoPreascoltoCanale PreascoltaSingoloCanale(TStatoJobBrevinto& stato, const T
     }
     TCorsaCanale corsa(stato, controlli, finestra);
     corsa.riga = riga;
+    const TContestoIntonazione intonazione{finestra.Stato, finestra.TestoStato, Espandi(controlli.TestoMidi),
+                                           finestra.PercorsoIni.empty() ? PercorsoIniPrincipale() : finestra.PercorsoIni,
+                                           controlli.Motore.value_or(0), &stato.RichiestaAnnullo};
+    const TUsaContestoIntonazione usaIntonazione(intonazione);
     return Esegui(corsa);
 }

@@ -23,6 +23,7 @@ struct TFinestraPreascoltoCanale {
     std::string PercorsoIni;                        // the global settings file; "" the usual one
     std::function<void()> AllineaGriglia;           // AllineaGrigliaAlMotore
     std::function<void(const std::string&)> Stato;  // Label10
+    std::function<std::string()> TestoStato;        // Label10's text now
     std::function<void(bool)> AggiornaStato;        // inputs off while the preview is prepared
     TFinestraLettore Lettore;                       // the player's view of the window
     // Reveals the song folder; not set: ApriCartellaFile(folder, false).

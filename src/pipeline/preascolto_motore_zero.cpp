@@ -12,6 +12,7 @@
 #include "balance/regole_volume.h"
 #include "midi/stato_midi.h"
 #include "pipeline/lavoro_crea_file.h"
+#include "pipeline/intonazione_render.h"
 #include "pipeline/motore_zero_bilanciato.h"
 #include "pipeline/motore_zero_brano.h"
 #include "pipeline/stem_rumori_corde.h"
@@ -309,8 +310,11 @@ TRisultatoPreascoltoZero bt_preascoltaClickMotoreZero(TStatoJobBrevinto& stato, 
     stato.RichiestaAnnullo = false;
     c.Midi = platform::PercorsoCompleto(midi);
     c.Sf2 = sf2;
-    c.Impostazioni = CaricaImpostazioniEffettive(
-        finestra.PercorsoIni.empty() ? PercorsoIniPrincipale() : finestra.PercorsoIni, c.Midi, true);
+    const std::string ini = finestra.PercorsoIni.empty() ? PercorsoIniPrincipale() : finestra.PercorsoIni;
+    c.Impostazioni = CaricaImpostazioniEffettive(ini, c.Midi, true);
+    const TContestoIntonazione intonazione{finestra.Stato, finestra.TestoStato, c.Midi, ini, 0,
+                                           &stato.RichiestaAnnullo};
+    const TUsaContestoIntonazione usaIntonazione(intonazione);
     if (c.Impostazioni.BilanciaVolumi || c.Impostazioni.LivellaStrumenti) {
         StatoAudioMixer.PreFinestraSec = 0;
         StatoAudioMixer.PreFaseUnica = true;

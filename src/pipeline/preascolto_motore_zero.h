@@ -28,6 +28,7 @@ using TAvviaLettorePreascolto = std::function<TAvvioRiproduzione(
 struct TFinestraPreascoltoZero {
     std::string PercorsoIni;                        // the global settings file; "" the main one
     std::function<void(const std::string&)> Stato;  // Label10
+    std::function<std::string()> TestoStato;        // Label10's text now
     std::function<void(bool)> AggiornaStato;        // inputs off while true (for the player)
     // Empty: AvviaRiproduzione with a player window made of Stato and AggiornaStato alone.
     TAvviaLettorePreascolto AvviaLettore;

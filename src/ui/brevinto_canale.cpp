@@ -38,6 +38,7 @@ void TFbrevinto::PreascoltaSingoloCanale() {
     // alone, so the copy taken above stays valid.
     finestra.AllineaGriglia = [this] { AllineaGrigliaAlMotore(); };
     finestra.Stato = [this](const std::string& testo) { Label10->setText(QString::fromStdString(testo)); };
+    finestra.TestoStato = [this] { return Label10->text().toStdString(); };
     finestra.AggiornaStato = [this](bool occupato) { AggiornaStato(occupato); };
     finestra.Lettore = FinestraLettore();
     try {

@@ -68,6 +68,7 @@ void TFbrevinto::bt_preascoltaClick() {
     TFinestraPreascoltoZero& zero = f.MotoreZero;
     zero.PercorsoIni = PercorsoIni;
     zero.Stato = studio.Stato;
+    zero.TestoStato = studio.TestoStato;
     zero.AggiornaStato = f.AggiornaStato;
     zero.AvviaLettore = [this](TStatoJobBrevinto& stato, const std::string& wav, const std::string& etichetta,
                                const TOpzioniRiproduzione& opzioni) {

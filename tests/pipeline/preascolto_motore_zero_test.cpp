@@ -104,6 +104,7 @@ protected:
             avvio.Errore = "nessun dispositivo";
             return avvio;
         };
+        Impostazioni("");
         tempPrima_ = Elenco(platform::CartellaTemporanea());
     }
     void TearDown() override {
@@ -117,9 +118,10 @@ protected:
         for (int i = 0; i < 8; ++i) AggiungiNota(traccia, i * 240, 200, 0, static_cast<uint8_t>(60 + i % 4), 100);
         ScriviCanzone(midi_, {traccia});
     }
+    // The stand-in renderers make no real probe notes: the tuning check, tested on its own, is off.
     void Impostazioni(const std::string& opzioni) {
         fs::create_directories(fs::path(PercorsoIniPrincipale()).parent_path());
-        std::ofstream(PercorsoIniPrincipale()) << "[Opzioni]\n" << opzioni;
+        std::ofstream(PercorsoIniPrincipale()) << "[Opzioni]\nControlloIntonazione=0\n" << opzioni;
     }
     void SenzaBilanciamento(const std::string& altro = "") {
         Impostazioni("BilanciaVolumi=0\nLivellaStrumenti=0\n" + altro);

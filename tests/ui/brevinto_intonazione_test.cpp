@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -174,6 +175,39 @@ TEST_F(IntonazioneFinestra, StopDuranteIlControlloDelMotoreZero) {
     EXPECT_FALSE(fs::exists(CartellaFilesDelMidi(midi) + "duetto_0.mp3"));
     EXPECT_TRUE(Trova<QLabel>("Label10")->text().isEmpty());
     EXPECT_FALSE(finestra_->OperazioneInCorso());
+}
+
+// The previews render as the job would: the same check of the bank before each render.
+TEST_F(IntonazioneFinestra, IPreascoltiControllanoIlBancoComeIlLavoro) {
+    ambiente_.Imposta("SDL_AUDIODRIVER", "dummy");
+    const std::string midi = Canzone();
+    const std::string log = CartellaFilesDelMidi(midi) + "duetto_log_diagnosi.txt";
+    struct Caso {
+        int motore;
+        const char* banco;
+        bool canale;
+    } casi[] = {{0, "quadra.sf2", false}, {1, "quadra.sf2", true}, {2, "quadra.sfz", true}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE("motore " + std::to_string(c.motore) + (c.canale ? ", canale" : ""));
+        fs::remove(log);
+        Trova<platform::CampoFile>("f_midikar")->ImpostaFileName(midi);
+        Trova<platform::CampoFile>("f_sf2")->ImpostaFileName(dir_.file(c.banco));
+        Trova<QGroupBox>("RadioGroupMotore")->findChildren<QRadioButton*>()[c.motore]->click();
+        if (c.canale) {
+            Trova<QTableWidget>("sg_canaliConfig")->setCurrentCell(2, 0);
+            Trova<QPushButton>("bt_preascoltacanale")->click();
+        } else {
+            Trova<QPushButton>("bt_preascolta")->click();
+        }
+        EXPECT_TRUE(finestra_->Job.InRiproduzione);
+        Trova<QPushButton>("bt_stoppreascolta")->click();
+        const std::string testo = Leggi(log);
+        EXPECT_NE(testo.find("intonazione: tempo controllo "), std::string::npos) << testo;
+        EXPECT_NE(testo.find(c.motore == 2 ? "variante SFZ temporanea, correzione -" : "compensazione SF2 -"),
+                  std::string::npos)
+            << testo;
+    }
+    EXPECT_TRUE(dialoghi_.Chiamate.empty());
 }
 
 TEST_F(IntonazioneFinestra, ControlloSpentoNessunaMisura) {
