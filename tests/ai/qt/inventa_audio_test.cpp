@@ -21,6 +21,7 @@
 
 #include "ai/inventa_testi.h"
 #include "ai/motore_ia.h"
+#include "ai/qt/inventa_testi.h"
 #include "platform/chiamata_gui.h"
 #include "platform/processo.h"
 #include "platform/qt/chiamate_accodate.h"
@@ -496,6 +497,29 @@ TEST_F(FinestraInventa, VelistoWritesTheSrtAndAsksBeforeReplacingANewerOne) {
     fs::remove(TestiPercorsoLrc(canzone));
     w_->ApriInDalvento();
     EXPECT_EQ(Stato(), "Prima trascrivi e salva il testo.");
+}
+
+}  // namespace
+
+namespace {
+
+// ffplay on PATH is found, but a copy in the current folder never runs, even with "." on PATH.
+TEST_F(FinestraInventa, FFplayNeverFromTheCurrentFolder) {
+    const std::string sulPath = ScriviProgrammaFinto(dir_.file("bin"), "ffplay", "exit 0");
+    EXPECT_EQ(TFormInventaAudio::PercorsoFFplay(), sulPath);
+    EXPECT_EQ(TFormInventaTesti::TrovaFfplay(), sulPath);
+    fs::remove(sulPath);
+    const std::string piantato = ScriviProgrammaFinto(dir_.file("musica"), "ffplay", "exit 0");
+    const fs::path prima = fs::current_path();
+    fs::current_path(dir_.file("musica"));
+    ambiente_.Imposta("PATH", ".:");
+    const std::string trovato = TFormInventaAudio::PercorsoFFplay();
+    const std::string editor = TFormInventaTesti::TrovaFfplay();
+    fs::current_path(prima);
+    for (const std::string& p : {trovato, editor}) {
+        EXPECT_EQ(p.find("musica"), std::string::npos) << p;
+        EXPECT_NE(p, "ffplay");
+    }
 }
 
 }  // namespace
