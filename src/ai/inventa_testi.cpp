@@ -261,6 +261,17 @@ int SomiglianzaParole(std::string_view a, std::string_view b) {
     return 10 * static_cast<size_t>(DistanzaLevenshtein(a, b)) <= 4 * lunga ? 1 : -1;
 }
 
+void CaricaRigheJson(const std::string& percorso, TRigheTesto& righe) {
+    righe.clear();
+    const json radice = LeggiJson(percorso);
+    if (!radice.is_object()) return;
+    for (const json& segmento : Segmenti(radice)) {
+        const std::string testo = Rifilato(segmento.at("text").get<std::string>());
+        if (testo.empty()) continue;
+        righe.push_back({segmento.at("start").get<double>(), segmento.at("end").get<double>(), SistemaApostrofi(testo)});
+    }
+}
+
 int CaricaParoleJson(const std::string& percorso, TParoleT& parole) {
     parole.clear();
     const json radice = LeggiJson(percorso);

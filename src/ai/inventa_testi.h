@@ -49,6 +49,11 @@ int SomiglianzaParole(std::string_view a, std::string_view b);
 // be read or parsed, or a member of the wrong kind, throws with the JSON reader's message.
 int CaricaParoleJson(const std::string& percorso, TParoleT& parole);
 
+// The lines of a transcription as the lyrics editor shows them: one per segment whose text is
+// not blank, with the segment's times as they are and its trimmed text, apostrophes mended.
+// Errors as CaricaParoleJson; the lines are emptied first.
+void CaricaRigheJson(const std::string& percorso, TRigheTesto& righe);
+
 // The pasted lyrics' lines timed by the transcription. On failure Messaggio says why (in the
 // interface language), Righe is empty and Percentuale 0.
 struct TAbbinamentoTesto {

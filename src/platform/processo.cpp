@@ -294,6 +294,11 @@ void Processo::Ferma(uint64_t attesaMs) {
     Raccogli(true);
 }
 
+void Processo::Sospendi(bool pausa) {
+    if (!Avviato() || finito_) return;
+    Segnala(pausa ? SIGSTOP : SIGCONT);
+}
+
 void Processo::ChiudiTubi() {
     Chiudi(fdUscita_);
     Chiudi(fdErrori_);

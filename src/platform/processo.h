@@ -63,6 +63,9 @@ public:
     // the group (what the child left behind goes too), then reap. Nothing when not running.
     void Ferma(uint64_t attesaMs = kAttesaFermaMs);
 
+    // Pauses (SIGSTOP) or resumes (SIGCONT) the child's whole group. Nothing when not running.
+    void Sospendi(bool pausa);
+
     pid_t Pid() const { return pid_; }
     bool Avviato() const { return pid_ > 0; }
     bool Finito() const { return finito_; }

@@ -1,34 +1,190 @@
 #pragma once
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
-// The "Inventa da audio" window. The launcher creates it when its card is first used and the
-// AI models' terms are accepted; it is freed when closed and reads the interface language
-// when it is built.
+#include "ai/macchina_ia.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QSlider;
+class QTimer;
+class TInventaWorker;
+struct TIngressiInventa;
+class TInstallaMotoreWorker;
+class TScaricaPesiWorker;
+namespace platform {
+class Pannello;
+class Processo;
+}  // namespace platform
+
+// The status of a run's progress: "<step>... <p>%", then, when there is one, a line with the
+// time elapsed (from one minute) and the estimate of the step's time left.
+std::string TestoProgressoInventa(int32_t percento, const std::string& passo, int32_t restanti, int64_t trascorsi);
+
+// The "Inventa da audio" window: a song and a destination, how far the new arrangement may
+// move from the song and a style hint; it generates a new AI backing or a vocal-free one in a
+// worker, lists the versions made, plays the current one with ffplay, shows the machine's
+// load, and hands the result to the lyrics editor, Dalvento and Velisto. The launcher creates
+// it when its card is first used and the models' terms are accepted, and frees it when it is
+// closed. Its captions follow the interface language of the moment it is built.
 class TFormInventaAudio : public QWidget {
     Q_OBJECT
 public:
     explicit TFormInventaAudio(QWidget* proprietario = nullptr);
     ~TFormInventaAudio() override;
 
-    // True while the AI worker, the weights download or the engine installation runs.
-    bool OperazioneInCorso() const { return operazioneInCorso_; }
-    void ImpostaOperazioneInCorso(bool inCorso) { operazioneInCorso_ = inCorso; }
-
-    // The start-up check of the model weights, queued by the launcher right after the
-    // window is made (the argument is not used). The download is offered only when the AI
-    // engine is installed, which the engine's own checks tell.
-    void ControllaPesiAvvio(int dati);
-
-    // The close query: refuses while busy and then shows the running-operations list.
-    bool ChiusuraControllata();
+    bool OperazioneInCorso() const { return FOccupato; }
 
     // Called when the window closes (the launcher frees the window and forgets it).
     std::function<void(QWidget* mittente)> OnClose;
+    // The memory probe (total or available GB, -1 unknown); tests set their own figures.
+    std::function<double(bool totale)> SondaMemoria = MemoriaGB;
+
+    // Controls, named as the layout names them.
+    QWidget* Pannello;
+    QLabel* LblTitolo;
+    QLabel* LblBadgeIA;
+    QLabel* FLinkGuida;
+    QLabel* LblSottotitolo;
+    QGroupBox* GruppoIngresso;
+    QLabel* LblAudio;
+    QLineEdit* FAudioPath;
+    platform::Pannello* FBtnScegli;
+    QLabel* LblUscita;
+    QLineEdit* FOutputPath;
+    platform::Pannello* FBtnUscita;
+    platform::Pannello* FApriCartella;
+    QGroupBox* GruppoVariazione;
+    QSlider* FVariazione;
+    QLabel* FLblScattoLeggera;
+    QLabel* FLblScattoMedia;
+    QLabel* FLblScattoAlta;
+    QLabel* FLblScattoLibera;
+    QLabel* FLblNomeVariazione;
+    QLabel* FLblDescrVariazione;
+    QLabel* FLblAvvisoLibera;
+    QGroupBox* GruppoStile;
+    QComboBox* FStileScelta;
+    QLineEdit* FStile;
+    QLabel* FLblAiutoStile;
+    QCheckBox* FTrascriviTesto;
+    QComboBox* FLinguaTesto;
+    QGroupBox* GruppoStato;
+    QProgressBar* FAvanzamento;
+    QLabel* FStatus;
+    QLabel* FTempoResiduo;
+    QLabel* FRisorse;
+    QLabel* FLinkLicenze;
+    QLabel* FLinkStability;
+    QLabel* FLinkGemma;
+    QLabel* FLinkGemmaUso;
+    QLabel* FLinkPesi;
+    platform::Pannello* FBtnPlay;
+    platform::Pannello* FBtnPausa;
+    platform::Pannello* FBtnStop;
+    QCheckBox* FAnteprima;
+    QLabel* FModelloUsato;
+    QComboBox* FVarianti;
+    platform::Pannello* FGenera;
+    platform::Pannello* FBtnBase;
+    platform::Pannello* FApriVelisto;
+    platform::Pannello* FApriDalvento;
+    platform::Pannello* FBtnTesti;
+    platform::Pannello* FBtnAnnulla;
+    platform::Pannello* FBtnChiudi;
+    QTimer* FTimerRisorse;
+
+    // State.
+    bool FOccupato = false;
+    std::unique_ptr<TScaricaPesiWorker> FWorkerPesi;
+    std::unique_ptr<TInventaWorker> FWorker;
+    std::unique_ptr<TInstallaMotoreWorker> FWorkerMotore;
+    bool FModoGenera = false;
+    std::unique_ptr<platform::Processo> FAscolto;
+    int FStatoAscolto = 0;  // 0 stopped, 1 playing, 2 paused
+    std::string FUltimoRisultato;
+    std::string FAudioCorrente;
+    bool FRisultatoAnteprima = false;
+    std::vector<std::string> FPercorsiVarianti;
+    std::string FUltimoNomeAuto;
+
+    // The window (inventa_audio.cpp).
+    void AggiornaPulsanti();
+    void AggiornaVariazione();
+    std::string PromptStile() const;
+    double ValoreVariazione() const;
+    void ScegliAudio();
+    void TrascinaFile(const std::vector<std::string>& file);
+    void ImpostaAudio(const std::string& percorso);
+    void ProponiUscita();
+    void ScegliUscita();
+    void ApriCartella();
+    void RilevaRisultati();
+    void AggiornaVarianti(const std::string& selezionato);
+    void CambiaVariante();
+    void NomeUscitaConStile();
+    void AvviaAscolto();
+    void PausaAscolto();
+    void SospendiAscolto(bool pausa);
+    void FermaAscolto();
+    static std::string PercorsoFFplay();
+    void AggiornaRisorse();
+    void ApriGuida();
+    // F1 opens the help and goes no further; other keys pass on. True when it was F1.
+    bool TastoGuida(int tasto);
+    void ApriLinkLicenza(QWidget* link);
+    bool ChiusuraControllata();
+    void ChiudiForm();
+
+    // The runs (inventa_audio_corsa.cpp).
+    bool ControllaAudio();
+    void Genera();
+    void SoloBase();
+    void ProgressoWorker(int32_t percento, const std::string& passo, int32_t restanti, int64_t trascorsi);
+    void FineWorker(bool ok, bool annullato, const std::string& uscita, const std::string& errore, bool testiOk,
+                    const std::string& erroreTesti);
+    void Annulla();
+    std::string CodiceLingua() const;
+
+    // The engine and its weights (inventa_audio_motore.cpp).
+    void ControllaPesiAvvio(int dati);
+    void ScaricaRiparaPesi();
+    void ProponiInstallazioneMotore();
+    void AvviaInstallazioneMotore(const std::string& script);
+    void ProgressoPesi(int32_t percento);
+    void FinePesi(bool ok, bool annullato, const std::string& messaggio);
+    void ProgressoInstallazione(int32_t percento, const std::string& passo);
+    void FineInstallazione(bool ok, bool annullato, const std::string& messaggio);
+
+    // The hand-offs (inventa_audio_consegne.cpp).
+    void ApriTesti();
+    void ApriTestiDopo();
+    void ApriInDalvento();
+    void ApriVelisto();
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
 
 private:
-    bool operazioneInCorso_ = false;
+    void Costruisci();
+    void ApplicaStile();
+    void AggiornaLingua();
+    void Stato(const char* italiano, const char* inglese);
+    // The model "small-music" when the machine has less than 20 GB, else "medium".
+    std::string ModelloPerMemoria() const;
+    void AvviaWorker(TIngressiInventa ingressi);
+    // A finished worker is destroyed once its end notification has returned (its thread
+    // waits for the notification), or with the window.
+    void LiberaDopo(std::shared_ptr<void> lavoro);
+
+    TCampioneCpu cpu_;
+    std::vector<std::shared_ptr<void>> finiti_;
 };

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <functional>
 
 #include "ai/licenze_inventa.h"
 #include "services/apri_indirizzo.h"
@@ -18,13 +19,13 @@ QLabel* Etichetta(QWidget* genitore, const char* nome) {
     return etichetta;
 }
 
-void Collegamento(QLabel* etichetta, const QString& testo, std::string (*indirizzo)(const TDistribuzione&)) {
+void Collegamento(QLabel* etichetta, const QString& testo, std::function<void()> apri) {
     etichetta->setText(testo);
     QFont font = etichetta->font();
     font.setUnderline(true);
     etichetta->setFont(font);
     etichetta->setCursor(Qt::PointingHandCursor);
-    platform::Eventi(etichetta).OnClick = [indirizzo](QWidget*) { ApriIndirizzo(indirizzo(LeggiDistribuzione())); };
+    platform::Eventi(etichetta).OnClick = [apri = std::move(apri)](QWidget*) { apri(); };
 }
 
 QString Testo(const std::string& italiano, const std::string& inglese) {
@@ -55,12 +56,9 @@ TFormInventaLicenze::TFormInventaLicenze(QWidget* proprietario)
     }
     platform::Eventi(FBtnAccetto).OnClick = [this](QWidget*) { Accetta(); };
     platform::Eventi(FBtnRifiuto).OnClick = [this](QWidget*) { Rifiuta(); };
-    Collegamento(FLinkStability, QStringLiteral("Stability AI Community License"),
-                 [](const TDistribuzione& d) { return d.LicenzaStability; });
-    Collegamento(FLinkGemma, QStringLiteral("Gemma Terms of Use"),
-                 [](const TDistribuzione& d) { return d.TerminiGemma; });
-    Collegamento(FLinkGemmaUso, QStringLiteral("Gemma Prohibited Use Policy"),
-                 [](const TDistribuzione& d) { return d.UsoGemma; });
+    Collegamento(FLinkStability, QStringLiteral("Stability AI Community License"), [this] { ApriLinkStability(); });
+    Collegamento(FLinkGemma, QStringLiteral("Gemma Terms of Use"), [this] { ApriLinkGemma(); });
+    Collegamento(FLinkGemmaUso, QStringLiteral("Gemma Prohibited Use Policy"), [this] { ApriLinkGemmaUso(); });
     ApplicaStile();
     AggiornaLingua();
 }
@@ -112,6 +110,12 @@ void TFormInventaLicenze::Accetta() {
 }
 
 void TFormInventaLicenze::Rifiuta() { reject(); }
+
+void TFormInventaLicenze::ApriLinkStability() { ApriIndirizzo(LeggiDistribuzione().LicenzaStability); }
+
+void TFormInventaLicenze::ApriLinkGemma() { ApriIndirizzo(LeggiDistribuzione().TerminiGemma); }
+
+void TFormInventaLicenze::ApriLinkGemmaUso() { ApriIndirizzo(LeggiDistribuzione().UsoGemma); }
 
 bool ChiediLicenzeInventa() {
     if (InventaLicenzeAccettate()) return true;

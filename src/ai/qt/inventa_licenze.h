@@ -26,6 +26,10 @@ public:
 
     void Accetta();
     void Rifiuta();
+    // Open the licence pages named in the distribution settings; the dialog stays open.
+    void ApriLinkStability();
+    void ApriLinkGemma();
+    void ApriLinkGemmaUso();
 
 private:
     void ApplicaStile();

@@ -1,0 +1,50 @@
+#include "ai/qt/controlli_inventa.h"
+
+#include <QWidget>
+
+#include "platform/file_semplici.h"
+#include "services/lingua_avvio.h"
+#include "services/percorsi_programmi.h"
+
+QString Q(const std::string& testo) { return QString::fromStdString(testo); }
+
+QString QL(const char* italiano, const char* inglese) { return Q(TestoLingua(italiano, inglese)); }
+
+platform::Pannello* CreaPulsanteInventa(QWidget* genitore, const char* nome, int x, int y, int larghezza,
+                                        int altezza) {
+    auto* pulsante = CreaControllo<platform::Pannello>(genitore, nome, x, y, larghezza, altezza);
+    pulsante->setCursor(Qt::PointingHandCursor);
+    return pulsante;
+}
+
+void ColoreTestoInventa(QWidget* controllo, const QColor& colore) {
+    QPalette tavolozza = controllo->palette();
+    tavolozza.setColor(QPalette::WindowText, colore);
+    controllo->setPalette(tavolozza);
+}
+
+void ImpostaPulsanteInventa(platform::Pannello* pulsante, bool abilitato, bool primario) {
+    pulsante->setEnabled(abilitato);
+    if (!abilitato) {
+        TemaStilePulsante(pulsante, TemaSec, TemaMut, -13);
+    } else if (primario) {
+        TemaStilePulsante(pulsante, TemaAcc, Qt::white, -14);
+    } else {
+        TemaStilePulsante(pulsante, TemaChip, TemaAcc, -13);
+    }
+}
+
+std::string CartellaConBarra(const std::string& percorso) {
+    const size_t barra = percorso.rfind('/');
+    return barra == std::string::npos ? std::string() : percorso.substr(0, barra + 1);
+}
+
+std::string CercaFFplayInventa() {
+    if (!PathFFplay.empty() && platform::FileEsiste(PathFFplay)) return PathFFplay;
+    std::string trovato = EseguibileInCartella(CartelleDipendenze().Eseguibile, "ffplay");
+    if (trovato.empty()) trovato = CercaInPath("ffplay");
+    if (!trovato.empty()) return trovato;
+    for (const char* percorso : {"/usr/bin/ffplay", "/usr/local/bin/ffplay", "/opt/homebrew/bin/ffplay"})
+        if (platform::FileEsiste(percorso)) return percorso;
+    return "";
+}
