@@ -5,6 +5,7 @@
 #include "analysis/analisi_canali.h"
 #include "analysis/gm_strumenti.h"
 #include "midi/evento_midi.h"
+#include "pipeline/griglia_famiglie.h"
 #include "services/lingua.h"
 #include "soundfonts/sf2_preset.h"
 #include "services/sidecar.h"
@@ -120,16 +121,15 @@ void SalvaSidecarGrigliaSilenzioso(const std::string& midi, const TTestiGriglia&
     SalvaSidecarGriglia(midi, g.Cella(1, 1), InteroCella(g.Cella(3, 1), 100), canali);
 }
 
-void AggiornaInfoTracceGriglia(const std::string& midi, TTestiGriglia& g) {
+bool AggiornaInfoTracceGriglia(const std::string& midi, TTestiGriglia& g, int32_t motore, const std::string& percorsoIni) {
     TCanaliInfoArray info{};
-    const bool letto = !midi.empty() && AnalizzaMidiCanali(midi, info);
-    for (int32_t c = 0; c < 16; ++c) {
-        if (!letto) {
-            Imposta(g, 2, c + 2, "");
-            continue;
-        }
-        std::string testo = TestoTraccia(c, info[c]);
-        if (info[c].Usato) testo += AvvisiBanco(c, info[c], g.Cella(1, c + 2));
-        Imposta(g, 2, c + 2, testo);
+    if (midi.empty() || !AnalizzaMidiCanali(midi, info)) {
+        for (int32_t c = 0; c < 16; ++c) Imposta(g, 2, c + 2, "");
+        return false;
     }
+    for (int32_t c = 0; c < 16; ++c) Imposta(g, 2, c + 2, TestoTraccia(c, info[c]));
+    ApplicaSoundFontFamiglie(midi, g, info, motore, percorsoIni);
+    for (int32_t c = 0; c < 16; ++c)
+        if (info[c].Usato) Imposta(g, 2, c + 2, g.Cella(2, c + 2) + AvvisiBanco(c, info[c], g.Cella(1, c + 2)));
+    return true;
 }

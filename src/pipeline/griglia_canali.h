@@ -23,6 +23,9 @@ void CaricaDatiSidecarGriglia(const std::string& midi, TTestiGriglia& griglia);
 // as 100 (volume) or 0 (octave). Nothing for an empty path or a grid of 3 columns or fewer.
 void SalvaSidecarGrigliaSilenzioso(const std::string& midi, const TTestiGriglia& griglia);
 
-// Column 2 of the channel rows from the song's channel analysis, with the warnings about the
-// assigned banks; emptied when the path is empty or the song cannot be read.
-void AggiornaInfoTracceGriglia(const std::string& midi, TTestiGriglia& griglia);
+// Column 2 of the channel rows from the song's channel analysis, then the family banks for
+// the engine (ApplicaSoundFontFamiglie with the global settings file), then the warnings
+// about the assigned banks. False, with column 2 emptied, when the path is empty or the song
+// cannot be read.
+bool AggiornaInfoTracceGriglia(const std::string& midi, TTestiGriglia& griglia, int32_t motore,
+                               const std::string& percorsoIni);

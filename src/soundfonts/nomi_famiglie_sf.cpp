@@ -1,6 +1,8 @@
 #include "soundfonts/nomi_famiglie_sf.h"
 
+#include <array>
 #include <charconv>
+#include <vector>
 
 #include "platform/testo_ascii.h"
 
@@ -63,24 +65,45 @@ int32_t Peso(std::string_view testo) {
     return errore == std::errc() && fine == testo.data() + testo.size() ? peso : 0;
 }
 
+// A keyword of a family's table as the match looks for it: blank, keyword and, for short
+// keywords, another blank.
+struct TParolaPesata {
+    std::string Modello;
+    int32_t Peso = 0;
+};
+
+std::string ModelloParola(const std::string& parola) { return " " + parola + (parola.size() <= 3 ? " " : ""); }
+
+// Each family's table, parsed once: a search scores thousands of files for every family.
+const std::vector<TParolaPesata>& ParoleFamiglia(int32_t famiglia) {
+    static const auto tabelle = [] {
+        std::array<std::vector<TParolaPesata>, kFamiglieSF> t;
+        for (size_t f = 0; f < t.size(); ++f) {
+            std::string_view elenco = ParoleFamiglieSF[f];
+            while (!elenco.empty()) {
+                const size_t bar = elenco.find('|');
+                const std::string_view voce = elenco.substr(0, bar);
+                elenco = bar == std::string_view::npos ? std::string_view() : elenco.substr(bar + 1);
+                const size_t duePunti = voce.find(':');
+                if (duePunti == std::string_view::npos) continue;
+                const std::string parola = Rifilato(NormalizzaNomeSF(voce.substr(0, duePunti)));
+                if (!parola.empty()) t[f].push_back({ModelloParola(parola), Peso(voce.substr(duePunti + 1))});
+            }
+        }
+        return t;
+    }();
+    return tabelle[static_cast<size_t>(famiglia)];
+}
+
 // The points of the table's keywords, and whether any of positive weight matched.
 int32_t PuntiParole(int32_t famiglia, const std::string& nome, const std::string& cartella, bool& positivo) {
     int32_t punti = 0;
     positivo = false;
-    std::string_view elenco = ParoleFamiglieSF[static_cast<size_t>(famiglia)];
-    while (!elenco.empty()) {
-        const size_t bar = elenco.find('|');
-        const std::string_view voce = elenco.substr(0, bar);
-        elenco = bar == std::string_view::npos ? std::string_view() : elenco.substr(bar + 1);
-        const size_t duePunti = voce.find(':');
-        if (duePunti == std::string_view::npos) continue;
-        const std::string parola = Rifilato(NormalizzaNomeSF(voce.substr(0, duePunti)));
-        if (parola.empty()) continue;
-        const int32_t peso = Peso(voce.substr(duePunti + 1));
-        const bool nelNome = ContieneParolaChiave(nome, parola);
-        if (!nelNome && !ContieneParolaChiave(cartella, parola)) continue;
-        punti += nelNome ? 3 * peso : peso;
-        if (peso > 0) positivo = true;
+    for (const TParolaPesata& p : ParoleFamiglia(famiglia)) {
+        const bool nelNome = nome.find(p.Modello) != std::string::npos;
+        if (!nelNome && cartella.find(p.Modello) == std::string::npos) continue;
+        punti += nelNome ? 3 * p.Peso : p.Peso;
+        if (p.Peso > 0) positivo = true;
     }
     return punti;
 }
@@ -106,8 +129,7 @@ std::string NormalizzaNomeSF(std::string_view testo) {
 }
 
 bool ContieneParolaChiave(const std::string& testo, const std::string& parola) {
-    const std::string modello = " " + parola + (parola.size() <= 3 ? " " : "");
-    return testo.find(modello) != std::string::npos;
+    return testo.find(ModelloParola(parola)) != std::string::npos;
 }
 
 bool NomeConKeyswitch(const std::string& testo) {

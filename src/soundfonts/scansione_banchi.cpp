@@ -17,10 +17,14 @@ std::vector<std::string> ElencaFileBanchi(const std::string& cartella, const std
     fs::recursive_directory_iterator it(cartella, fs::directory_options::skip_permission_denied, ec);
     size_t voci = 0;
     for (const fs::recursive_directory_iterator fine; !ec && it != fine; it.increment(ec)) {
-        if (++voci > limiti.MassimoVoci) break;
-        if (voci % 64 == 0) CedeUI();
+        if (++voci > limiti.MassimoVoci || trovati.size() >= limiti.MassimoFile) break;
+        if (voci % limiti.PassoCedeUI == 0) CedeUI();
         const fs::directory_entry& voce = *it;
         std::error_code ev;
+        if (limiti.SaltaNascosti && voce.path().filename().string().starts_with(".")) {
+            if (voce.is_directory(ev)) it.disable_recursion_pending();
+            continue;
+        }
         if (voce.is_symlink(ev)) {
             if (voce.is_directory(ev)) continue;  // never entered: the iterator does not follow links
         } else if (voce.is_directory(ev)) {

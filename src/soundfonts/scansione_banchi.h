@@ -11,6 +11,9 @@
 struct TLimitiScansione {
     int32_t Profondita = 16;
     size_t MassimoVoci = 200000;
+    size_t MassimoFile = SIZE_MAX;  // the walk ends once this many files are listed
+    bool SaltaNascosti = false;     // names starting with "." neither listed nor entered
+    size_t PassoCedeUI = 64;        // entries between two UI yields
 };
 
 // Full paths of the regular files below the folder whose extension, in lower case, is one of

@@ -325,7 +325,7 @@ void TFbrevinto::ApplicaCambioMotore() {
     std::error_code ec;
     if (midi.empty() || !std::filesystem::is_regular_file(midi, ec)) return;
     TTestiGriglia griglia = TestiGriglia();
-    AggiornaInfoTracceGriglia(midi, griglia);
+    AggiornaInfoTracceGriglia(griglia);
     MostraGriglia(griglia);
     SalvaImpostazioni();
 }
@@ -405,7 +405,7 @@ void TFbrevinto::AllineaGrigliaAlMotore() {
     LogDiagnosi("AllineaGrigliaAlMotore: griglia adattata al motore " + std::to_string(motoreGriglia_) +
                 ", ora motore " + std::to_string(motore) + " -> riallineo");
     TTestiGriglia griglia = TestiGriglia();
-    AggiornaInfoTracceGriglia(midi, griglia);
+    AggiornaInfoTracceGriglia(griglia);
     MostraGriglia(griglia);
     motoreGriglia_ = motore;
 }

@@ -15,11 +15,13 @@
 #include "pipeline/ottava_bassi.h"
 #include "platform/processo.h"
 #include "platform/qt/controlli.h"
+#include "soundfonts/menu_sf_alternativi.h"
 #include "styles/qt/batteria_arrangiamento.h"
 
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -144,6 +146,27 @@ public:
     void AiutoSezioneCanaliClick();
     void MostraPercorsoSF(int riga);
     void ApriSelezioneSF2();
+    // Family banks and the alternative-bank menu of the grid (brevinto_famiglie.cpp).
+    // The grid's track information for the selected engine and the global settings file
+    // (the family fill included); false when the song could not be read.
+    bool AggiornaInfoTracceGriglia(TTestiGriglia& griglia);
+    // The right click on a grid row: the row selected, the family entries of the engine
+    // shown, the alternative-bank submenu rebuilt.
+    void sg_canaliConfigMouseDown(int riga);
+    void PopolaMenuSFAlternativi();
+    // The bank named by the sender's data (its full path) into the selected row.
+    void SFAlternativoClick(const QAction* mittente);
+    void SFCercaClick();
+    void SFCercaDblClick(QDialog& finestra, const QListWidget& lista);
+    void FamiglieGrigliaClick();
+    void RiempiFamiglieGrigliaClick(int32_t tag);
+    void UsaSFFamigliaClick(int32_t tag);
+    QMenu* MenuSFAlternativi = nullptr;
+    QAction* UsaSfzFamiglia = nullptr;  // tag 1 of the grid's pop-up menu
+    QAction* UsaSf2Famiglia = nullptr;  // tag 2
+    QMenu* PopupFamiglie = nullptr;     // the family panel's menu, made on first use
+    // The grid holds changes the user has not saved.
+    bool GrigliaModificata = false;
     // Each time the window becomes active: the channel panel opened, its buttons placed.
     void FormActivate();
     // The screen's work area the window fits into.
@@ -361,6 +384,10 @@ private:
     void CaricaImpostazioniSalvate();
     void AvvisaMidiIlleggibile();
     std::vector<QWidget*> cardLayout_;
+    void AggiungiVociMenuSF(QMenu* menu, const TVoceMenuSF& voce);
+    // The result window of the free-text search; the chosen path, "" when cancelled.
+    std::string SceltaRisultatoCercaSF(const std::string& testo, const std::vector<std::string>& trovati);
+    TVoceMenuSF menuSF_;  // the alternative-bank submenu as last built
 
     TMemoriaOttavaBassi memoriaBassi_;
     std::string firmaControlloStile_;  // the last combination the arrangement check examined

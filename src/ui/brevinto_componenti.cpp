@@ -113,9 +113,8 @@ void TFbrevinto::CreaPannelloCanali() {
     connect(bt_annullaConfig, &QPushButton::clicked, this, [this] { bt_annullaConfigClick(); });
     bt_sfogliaConfig = NuovoPulsante(P_sf2, "bt_sfogliaConfig");
     connect(bt_sfogliaConfig, &QPushButton::clicked, this, [this] { bt_sfogliaConfigClick(); });
-    // Family banks are not part of this window yet: the family panel stays off.
     bt_famiglia = NuovoPulsante(P_sf2, "bt_famiglia");
-    bt_famiglia->setEnabled(false);
+    connect(bt_famiglia, &QPushButton::clicked, this, [this] { FamiglieGrigliaClick(); });
     PopupPannello = new QMenu(this);
     PopupPannello->setObjectName(QStringLiteral("PopupPannello"));
     PopupPannello->addAction(QStringLiteral("Aiuto sezione"), this, [this] { AiutoSezioneCanaliClick(); });
@@ -130,12 +129,11 @@ void TFbrevinto::CreaMenuGriglia() {
     PopupGriglia->setObjectName(QStringLiteral("PopupGriglia"));
     PopupGriglia->addAction(QStringLiteral("Rimuovi assegnazione SF2/SFZ (pulisci riga)"), this,
                             [this] { PulisciRigaCanaleClick(); });
-    // Family banks and the alternative-bank search are not part of this window yet.
-    for (const char* voce : {"Usa SFZ della famiglia", "Usa SF2 della famiglia"})
-        PopupGriglia->addAction(QString::fromLatin1(voce))->setEnabled(false);
-    PopupGriglia->addMenu(QString::fromStdString(TestoLingua("Usa un altro SoundFont della cartella dei SF di famiglia",
-                                                             "Use another SoundFont from the family SoundFont folder")))
-        ->setEnabled(false);
+    UsaSfzFamiglia = PopupGriglia->addAction(QStringLiteral("Usa SFZ della famiglia"), this, [this] { UsaSFFamigliaClick(1); });
+    UsaSf2Famiglia = PopupGriglia->addAction(QStringLiteral("Usa SF2 della famiglia"), this, [this] { UsaSFFamigliaClick(2); });
+    MenuSFAlternativi = PopupGriglia->addMenu(QString::fromStdString(TestoLingua(
+        "Usa un altro SoundFont della cartella dei SF di famiglia", "Use another SoundFont from the family SoundFont folder")));
+    MenuSFAlternativi->setObjectName(QStringLiteral("MenuSFAlternativi"));
     PopupGriglia->addAction(QStringLiteral("Ripristina SoundFont di tutti i canali (come al caricamento)"), this,
                             [this] { RipristinaSFCanaliClick(); });
     PopupGriglia->addAction(QStringLiteral("Aiuto sezione"), this, [this] { AiutoSezioneCanaliClick(); });
@@ -147,7 +145,7 @@ void TFbrevinto::CreaMenuGriglia() {
     sg_canaliConfig->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(sg_canaliConfig, &QWidget::customContextMenuRequested, this, [this](const QPoint& punto) {
         const int riga = sg_canaliConfig->rowAt(punto.y());
-        if (riga >= 1) sg_canaliConfigSelectCell(riga);
+        sg_canaliConfigMouseDown(riga);
         PopupGriglia->exec(sg_canaliConfig->viewport()->mapToGlobal(punto));
     });
 }

@@ -258,7 +258,7 @@ void TFbrevinto::FileNameEditChange(QObject* mittente) {
     AggiornaFinestrePreascolto();
     TTestiGriglia griglia = TestiGriglia();
     CaricaDatiSidecarGriglia(f_midikar->FileName(), griglia);
-    AggiornaInfoTracceGriglia(f_midikar->FileName(), griglia);
+    AggiornaInfoTracceGriglia(griglia);
     MostraGriglia(griglia);
     AllineaComboBatteria();
     CaricaBatteriaArrangiamento(*this, memoriaBatteria_);

@@ -34,7 +34,7 @@ void TFbrevinto::bt_opzioniClick() {
     AggiornaDisponibilitaIR(Job.InElaborazione || Job.InRiproduzione);
     if (esiste && !Job.InElaborazione && !Job.InRiproduzione) {
         TTestiGriglia griglia = TestiGriglia();
-        AggiornaInfoTracceGriglia(midi, griglia);
+        AggiornaInfoTracceGriglia(griglia);
         MostraGriglia(griglia);
     }
     if (esito != Tf_opzioni::kSalvatoEAscolta) return;

@@ -76,7 +76,7 @@ void TFbrevinto::ApriSelezioneSF2() {
             return;
         }
         griglia.Righe[r][1] = *scelto;
-        AggiornaInfoTracceGriglia(f_midikar->FileName(), griglia);
+        AggiornaInfoTracceGriglia(griglia);
         MostraGriglia(griglia);
         try {
             platform::FileIni ini(PercorsoIni);
@@ -185,8 +185,7 @@ void TFbrevinto::RipristinaSFCanaliClick() {
         !fs::is_regular_file(f_midikar->FileName(), ec))
         return;
     for (int r = 2; r < 18; ++r) griglia.Righe[r][1].clear();
-    // The family fill of empty cells is not part of this window yet: the cells stay empty.
-    AggiornaInfoTracceGriglia(f_midikar->FileName(), griglia);
+    AggiornaInfoTracceGriglia(griglia);
     MostraGriglia(griglia);
     AllineaComboBatteria();
 }
@@ -264,7 +263,7 @@ void TFbrevinto::ToggleConfigCanali() {
     }
     TTestiGriglia griglia = GrigliaCanaliIniziale();
     CaricaDatiSidecarGriglia(f_midikar->FileName(), griglia);
-    AggiornaInfoTracceGriglia(f_midikar->FileName(), griglia);
+    AggiornaInfoTracceGriglia(griglia);
     if (griglia.Cella(1, 1).empty()) griglia.Righe[1][1] = f_sf2->FileName();
     MostraGriglia(griglia);
     MarcaCanaliMutiDaSliders();

@@ -74,12 +74,12 @@ TEST(GrigliaCanali, InformazioniTracce) {
     TTestiGriglia g = GrigliaCanaliIniziale();
     g.Righe[2][1] = dir.file("rotto.sf2");  // unreadable: no warning
     ScriviFile(g.Righe[2][1], {'R', 'I', 'F', 'F'});
-    AggiornaInfoTracceGriglia(midi, g);
+    AggiornaInfoTracceGriglia(midi, g, 0, "");
     EXPECT_EQ(g.Righe[2][2], "Attivo - " + NomeStrumentoGM(0) + " (0)");
     EXPECT_EQ(g.Righe[11][2], "Attivo - Batteria/Percussioni");
     EXPECT_EQ(g.Righe[4][2], "Attivo - strumento non specificato");
     EXPECT_EQ(g.Righe[5][2], "Non attivo");
-    AggiornaInfoTracceGriglia(dir.file("manca.mid"), g);
+    AggiornaInfoTracceGriglia(dir.file("manca.mid"), g, 0, "");
     EXPECT_EQ(g.Righe[2][2], "");
 }
 
@@ -91,7 +91,7 @@ TEST(GrigliaCanali, SoundFontSenzaLoStrumento) {
     TTestiGriglia g = GrigliaCanaliIniziale();
     g.Righe[2][1] = banco;
     g.Righe[11][1] = banco;
-    AggiornaInfoTracceGriglia(midi, g);
+    AggiornaInfoTracceGriglia(midi, g, 0, "");
     EXPECT_EQ(g.Righe[2][2].find("ATTENZIONE"), std::string::npos) << g.Righe[2][2];
     EXPECT_EQ(g.Righe[11][2].find("ATTENZIONE"), std::string::npos) << g.Righe[11][2];
 }

@@ -25,6 +25,7 @@ public:
     std::deque<std::string> Percorsi;  // answers of file, folder and text dialogs
     std::deque<platform::FontScelto> Font;  // answers of the font dialog
     std::vector<Chiamata> Chiamate;
+    std::vector<std::string> CartelleIniziali;  // the start folder (or preselected file) of each file dialog
 
     platform::RispostaMessaggio Messaggio(const std::string& titolo, const std::string& testo,
                                           platform::TipoMessaggio, platform::PulsantiMessaggio pulsanti) override {
@@ -37,8 +38,9 @@ public:
         Risposte.pop_front();
         return r;
     }
-    std::optional<std::string> ApriFile(const std::string& titolo, const std::string&,
+    std::optional<std::string> ApriFile(const std::string& titolo, const std::string& cartellaIniziale,
                                         const std::vector<platform::FiltroFile>&) override {
+        CartelleIniziali.push_back(cartellaIniziale);
         return Prossimo("ApriFile", titolo);
     }
     std::optional<std::string> SalvaFile(const std::string& titolo, const std::string&, const std::string&,
