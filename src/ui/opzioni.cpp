@@ -19,6 +19,7 @@
 #include "services/aiuto.h"
 #include "services/lingua.h"
 #include "settings/opzioni_finestra.h"
+#include "ui/dialogo_sf_famiglie.h"
 #include "ui/opzioni_testi.h"
 #include "ui/regole_audio_dialogo.h"
 #include "ui/schede_opzioni.h"
@@ -137,8 +138,6 @@ void Tf_opzioni::CreaControlli() {
     BT_SalvaOpzioni = NuovoPulsante(this, "BT_SalvaOpzioni");
     BT_ChiudiOpzioni = NuovoPulsante(this, "BT_ChiudiOpzioni");
     CB_Umanizzazione->hide();
-    // The family-SoundFont table has no dialog in this program yet.
-    BT_SfFamiglie->setEnabled(false);
 
     for (const TTestiControlloOpzioni& t : TestiControlliOpzioni()) {
         auto* controllo = findChild<QWidget*>(QString::fromLatin1(t.Nome));
@@ -153,6 +152,7 @@ void Tf_opzioni::CreaControlli() {
     connect(TB_StereoWiden, &QSlider::valueChanged, this, [this] { TB_StereoWidenChange(); });
     connect(TB_BassBoost, &QSlider::valueChanged, this, [this] { TB_BassBoostChange(); });
     connect(TB_TrebleBoost, &QSlider::valueChanged, this, [this] { TB_TrebleBoostChange(); });
+    platform::Eventi(BT_SfFamiglie).OnClick = [this](QWidget*) { BT_SfFamiglieClick(); };
     platform::Eventi(BT_CalibraTutti).OnClick = [this](QWidget*) { BT_CalibraTuttiClick(); };
     platform::Eventi(BT_CorrFamiglie).OnClick = [this](QWidget*) { BT_CorrFamiglieClick(); };
     platform::Eventi(BT_AscoltaOpzioni).OnClick = [this](QWidget*) { BT_AscoltaOpzioniClick(); };
@@ -476,6 +476,12 @@ void Tf_opzioni::BT_CorrFamiglieClick() {
     CB_BilanciaVolumi->setChecked(bilancia);
     CB_LivellaStrumenti->setChecked(livella);
     CB_Umanizzazione->setChecked(umanizzazione);
+}
+
+void Tf_opzioni::BT_SfFamiglieClick() {
+    if (FileIniGlobale.empty()) return;
+    TDlgSFFamiglie dialogo(FileIniGlobale);
+    dialogo.Esegui();
 }
 
 void Tf_opzioni::BT_CalibraTuttiClick() {

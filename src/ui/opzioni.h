@@ -50,6 +50,7 @@ public:
     void BT_AscoltaOpzioniClick();
     void BT_ChiudiOpzioniClick();
     void BT_CorrFamiglieClick();
+    void BT_SfFamiglieClick();
     void BT_CalibraTuttiClick();
 
     void TB_SogliaMollaChange();

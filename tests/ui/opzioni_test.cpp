@@ -266,7 +266,13 @@ TEST_F(FinestraOpzioni, RegoleAudioECalibrazione) {
     Premi(opzioni_->BT_CorrFamiglie);
     EXPECT_FALSE(opzioni_->CB_BilanciaVolumi->isChecked());
 
-    EXPECT_FALSE(opzioni_->BT_SfFamiglie->isEnabled());
+    bool famiglie = false;
+    QuandoAperto("Finestra", [&](QDialog* d) {
+        famiglie = true;
+        d->reject();
+    });
+    Premi(opzioni_->BT_SfFamiglie);
+    EXPECT_TRUE(famiglie) << "the family-SoundFont dialog opens on the global settings file";
     Premi(opzioni_->BT_CalibraTutti);  // no action installed: nothing happens
     int calibrazioni = 0;
     OpzioniCalibraBanchiSfz = [&] { ++calibrazioni; };
