@@ -93,11 +93,10 @@ void TFbrevinto::MenuArrangiamentiClick(int32_t tag) {
     const int32_t genere = kGenereStile[static_cast<size_t>(tag)];
     try {
         if (genere > 0) ApplicaImpostazioniGenere(genere, tag == 0);
+        ApplicaStileSuBrano(base, scelta, true);
     } catch (const std::exception& e) {
         platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
-        return;
     }
-    ApplicaStileSuBrano(base, scelta, true);
 }
 
 void TFbrevinto::ApplicaImpostazioniGenere(int32_t genere, bool ballad) {
@@ -171,8 +170,14 @@ void TFbrevinto::AzzeraSegnoPreset() {
     if (MenuPresetOpzioni)
         for (QAction* voce : MenuPresetOpzioni->actions()) voce->setChecked(false);
     if (PercorsoIni.empty()) return;
-    platform::FileIni ini(PercorsoIni);
-    ini.WriteInteger("Preset", "AttivoOpzioni", 0);
+    // Called after the settings were written: a mark that cannot be stored is said, not thrown.
     std::string messaggio;
-    if (!ini.UpdateFile(messaggio)) throw std::runtime_error(messaggio);
+    try {
+        platform::FileIni ini(PercorsoIni);
+        ini.WriteInteger("Preset", "AttivoOpzioni", 0);
+        if (ini.UpdateFile(messaggio)) return;
+    } catch (const std::exception& e) {
+        messaggio = e.what();
+    }
+    platform::MostraMessaggio(messaggio, platform::TipoMessaggio::tmErrore);
 }

@@ -112,7 +112,13 @@ void TFbrevinto::bt_sceltaStileClick() {
             FileNameEditChange(f_midikar);
             break;
         case asApplica:
-            if (scelta.Stile >= 0 && scelta.Stile < kNumeroStili) ApplicaStileSuBrano(base, scelta, true);
+            if (scelta.Stile < 0 || scelta.Stile >= kNumeroStili) break;
+            try {
+                ApplicaStileSuBrano(base, scelta, true);
+            } catch (const std::exception& e) {
+                // The command has restored the cursor; an exception must not leave the event loop.
+                platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
+            }
             break;
         case asAnnulla:
             break;
