@@ -21,6 +21,8 @@
 #include "platform/processo.h"
 #include "platform/qt/controlli.h"
 #include "services/sidecar.h"
+#include "soundfonts/sf2_prova.h"
+#include "support/midi_builder.h"
 #include "services/stato_servizi.h"
 #include "settings/impostazioni_globali.h"
 #include "styles/catalogo_stili.h"
@@ -206,18 +208,39 @@ TEST_F(ComandiStile, RifiutiESovrascritturaNegata) {
 }
 
 TEST_F(ComandiStile, RockBluesConTimbriConfermati) {
-    QuandoAperto("DialogoSceltaStile", [](QDialog* d) {
-        d->findChild<QListWidget*>("Lista")->setCurrentRow(4);
-        QuandoAperto("ScegliTimbriRock", [](QDialog* t) { t->findChild<QPushButton*>("bt_conferma")->click(); });
-        Premi(d, "bt_applica");
-    });
-    finestra_->bt_sceltaStile->click();
+    const auto rock = [this](bool asciutta) {
+        QuandoAperto("DialogoSceltaStile", [asciutta](QDialog* d) {
+            d->findChild<QListWidget*>("Lista")->setCurrentRow(4);
+            QuandoAperto("ScegliTimbriRock", [asciutta](QDialog* t) {
+                t->findChild<QCheckBox*>("cb_batteriaAsciutta")->setChecked(asciutta);
+                t->findChild<QPushButton*>("bt_conferma")->click();
+            });
+            Premi(d, "bt_applica");
+        });
+        finestra_->bt_sceltaStile->click();
+    };
     const std::string versione = Versione(midi_, "rock_blues");
+    // Dry drums need the kit of bank 128, which this bank of several presets lacks.
+    using namespace sf2prova;
+    const std::string senzaKit = dir_.file("senza_kit.sf2");
+    ScriviFile(senzaKit, Sf2({{"A", 0, 0, {Zona{std::nullopt, uint16_t{0}, false}}},
+                              {"B", 0, 33, {Zona{std::nullopt, uint16_t{0}, false}}}},
+                             {Strumento{{Zona{std::nullopt, std::nullopt, true}}}}));
+    finestra_->f_sf2->ImpostaFileName(senzaKit);
+    rock(true);
+    EXPECT_EQ(Ultimo().rfind("Il SoundFont globale SF2 deve contenere ogni timbro scelto. Controlla il canale 10", 0), 0u)
+        << Ultimo();
+    EXPECT_FALSE(fs::exists(versione));
+
+    finestra_->f_sf2->ImpostaFileName(kTimGM);
+    rock(true);
     ASSERT_TRUE(fs::exists(versione)) << Ultimo();
     const std::string ini = PercorsoSidecar(versione);
     EXPECT_EQ(Leggi(ini, "Arrangiamento", "Tipo"), "RockBlues");
     EXPECT_EQ(Leggi(ini, "Arrangiamento", "Origine"), midi_);
     EXPECT_EQ(Leggi(ini, "Canali", "GrigliaSalvata"), "1");
+    EXPECT_EQ(Leggi(ini, "Arrangiamento", "BatteriaAsciutta"), "1");
+    EXPECT_EQ(Leggi(ini, "Canali", "10"), kTimGM);
     EXPECT_NE(Ultimo().find("Arrangiamento: applicati i timbri Rock blues confermati"), std::string::npos) << Ultimo();
 }
 
