@@ -79,7 +79,7 @@ TEsitoCreaFile Preascolta(TStatoJobBrevinto& stato, const TControlliCreaFile& co
     }
     // Without a quick window running, a window chosen in the combo is previewed on its own
     // (it calls this click again on its MIDI); otherwise the whole song, from its start.
-    if (!StatoAudioMixer.AnteprimaRapidaAttiva) {
+    if (!StatoAudioMixer.AnteprimaRapidaAttiva && !finestra.SoloMisuraExport) {
         int32_t indice = 0;
         double inizio = 0, durata = 0;
         if (finestra.FinestraPreascoltoScelta && finestra.AnteprimaRapidaFinestra &&
@@ -87,8 +87,8 @@ TEsitoCreaFile Preascolta(TStatoJobBrevinto& stato, const TControlliCreaFile& co
             finestra.AnteprimaRapidaFinestra(indice, inizio, durata);
             return stato.InRiproduzione ? TEsitoCreaFile::Completato : TEsitoCreaFile::Errore;
         }
-        StatoAudioMixer.AnteprimaOffsetSec = 0.0;
     }
+    if (!StatoAudioMixer.AnteprimaRapidaAttiva) StatoAudioMixer.AnteprimaOffsetSec = 0.0;
     const int32_t motore = controlli.Motore.value_or(0);
     if (controlli.HaCampiFile && controlli.Motore) IntestazioneLogDiagnosi(controlli.TestoMidi, "PREASCOLTO", motore);
     if (finestra.AllineaGriglia) finestra.AllineaGriglia();
@@ -117,7 +117,8 @@ TEsitoCreaFile Preascolta(TStatoJobBrevinto& stato, const TControlliCreaFile& co
 
     const TControlliFirma controlliFirma = finestra.ControlliFirma ? finestra.ControlliFirma() : TControlliFirma{};
     const std::string firma = FirmaPreascolto(motore, midi, soundFont, ini, controlliFirma);
-    if (RiascoltaDaCachePreascolto(midi, firma, DettagliPreascoltoCorrenti(), finestra.RiproduciDallaCache))
+    if (!finestra.SoloMisuraExport &&
+        RiascoltaDaCachePreascolto(midi, firma, DettagliPreascoltoCorrenti(), finestra.RiproduciDallaCache))
         return TEsitoCreaFile::Completato;
     Rendi(midi, soundFont, motore, stato, controlli, finestra);
     if (!stato.InRiproduzione) return stato.RichiestaAnnullo ? TEsitoCreaFile::Annullato : TEsitoCreaFile::Errore;
@@ -125,8 +126,8 @@ TEsitoCreaFile Preascolta(TStatoJobBrevinto& stato, const TControlliCreaFile& co
     // signature reads: the cache is stored after them, so that a turned-down proposal does not
     // make the next click render again. Accepted rules change the sound, so that preview is
     // not stored and the restart renders it anew.
-    const bool regoleCambiate = !StatoAudioMixer.AnteprimaRapidaAttiva && finestra.ProponiRegoleDaPreascolto &&
-                                finestra.ProponiRegoleDaPreascolto();
+    const bool regoleCambiate = !StatoAudioMixer.AnteprimaRapidaAttiva && !finestra.SoloMisuraExport &&
+                                finestra.ProponiRegoleDaPreascolto && finestra.ProponiRegoleDaPreascolto();
     if (regoleCambiate) {
         if (finestra.AccodaRilancio) finestra.AccodaRilancio();
         return TEsitoCreaFile::Completato;

@@ -31,6 +31,11 @@ struct TFinestraClicPreascolto {
     std::function<void(int32_t indice, double inizio, double durata)> AnteprimaRapidaFinestra;
     // Queues the restart of the preview (RilanciaPreascoltoAuto) after the click.
     std::function<void()> AccodaRilancio;
+    // The measuring run of the corrected-MIDI export: the whole song is rendered and balanced
+    // for the cache, without a window choice, a cache replay, playback or rule proposals (a
+    // proposal accepted there would change the song's settings, and with them the signature
+    // the export then looks for).
+    bool SoloMisuraExport = false;
     // The studio preview's own callbacks (status, player start, estimate, settings path).
     TFinestraPreascolto Studio;
     // Engine 0's whole-song preview and its callbacks.

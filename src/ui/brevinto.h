@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "pipeline/crea_file_audio.h"
+#include "pipeline/esporta_midi.h"
 #include "pipeline/lettore_preascolto.h"
 #include "pipeline/stima_preascolto.h"
 #include "pipeline/ottava_bassi.h"
 #include "platform/processo.h"
 #include "platform/qt/controlli.h"
 #include "soundfonts/menu_sf_alternativi.h"
+#include "styles/catalogo_stili.h"
 #include "styles/qt/batteria_arrangiamento.h"
 
 class QAction;
@@ -189,6 +191,14 @@ public:
     void bt_preascoltaClick();
     // The Stop button: asks the running job to stop, stops playback and resets the clock.
     void bt_stoppreascoltaClick();
+    // "Esporta MIDI corretto" (brevinto_esporta_midi.cpp): the song as the renderers play it,
+    // beside the source; the options dialog lives in DialogoEsportaMidi while it is open.
+    void bt_esportaMidiClick();
+    void bt_exportMidiOkClick();
+    void bt_exportMidiAnnullaClick();
+    QDialog* DialogoEsportaMidi = nullptr;
+    // True only around the export's measuring run of "Pre-Ascolta": no playback, no proposal.
+    bool SoloMisuraExport = false;
 
     // The preview player (brevinto_lettore.cpp); the jobs play through FinestraLettore().
     TFinestraLettore FinestraLettore();
@@ -233,6 +243,19 @@ public:
     void AllineaOttavaBassi();
     // The arrangement check of a styled song into its log (brevinto_stile.cpp).
     void ControllaStileNelLog();
+    // The style commands (brevinto_scelta_stile.cpp): the style dialog of the loaded song, and
+    // the styled version of a source song made, registered and loaded.
+    void bt_sceltaStileClick();
+    void ApplicaStileSuBrano(const std::string& sorgente, const TSceltaStile& scelta, bool mostraMessaggio);
+    // Arrangement and option presets (brevinto_preset.cpp); the menu items carry the style
+    // index and the option preset as their tags.
+    void MenuArrangiamentiClick(int32_t tag);
+    void ApplicaImpostazioniGenere(int32_t genere, bool ballad);
+    void PresetOpzMenuClick(int32_t tag);
+    void ApplicaPresetOpzioni(int32_t preset);
+    void AzzeraSegnoPreset();
+    // The note of the last genre preset, shown at the end of the style result message.
+    std::string NotaPreset;
     // The drum-kit combo refilled in the current language (SFZ kits only with engine 2).
     void AllineaComboBatteria();
     void PopolaKitBatteria(bool inglese);
@@ -383,6 +406,10 @@ private:
     void ImpostaCartelleIniziali();
     void CaricaImpostazioniSalvate();
     void AvvisaMidiIlleggibile();
+    // The export's four choices from its dialog; false when it was not confirmed.
+    bool ChiediSceltaEsportaMidi(TSceltaEsportaMidi& scelta);
+    // The balance of the preview cache under the current signature (BilanciamentoDaCache).
+    bool BilanciamentoDaCache(const std::string& midi, TBilanciamentoEsporta& bilancio);
     std::vector<QWidget*> cardLayout_;
     void AggiungiVociMenuSF(QMenu* menu, const TVoceMenuSF& voce);
     // The result window of the free-text search; the chosen path, "" when cancelled.

@@ -69,18 +69,17 @@ void TFbrevinto::CreaPulsantiFinestra() {
     bt_testiSync = NuovoPulsante(this, "bt_testiSync");
     connect(bt_testiSync, &QPushButton::clicked, this, [this] { BT_TestiSyncClick(); });
     bt_sceltaStile = NuovoPulsante(this, "bt_sceltaStile");
-    bt_sceltaStile->setEnabled(false);
+    connect(bt_sceltaStile, &QPushButton::clicked, this, [this] { bt_sceltaStileClick(); });
     bt_regoleAudio = NuovoPulsante(this, "bt_regoleAudio");
     connect(bt_regoleAudio, &QPushButton::clicked, this, [this] { BT_CorrFamiglieMainClick(); });
     bt_opzioni = NuovoPulsante(this, "bt_opzioni");
     connect(bt_opzioni, &QPushButton::clicked, this, [this] { bt_opzioniClick(); });
     bt_configcanali = NuovoPulsante(this, "bt_configcanali");
     connect(bt_configcanali, &QPushButton::clicked, this, [this] { ToggleConfigCanali(); });
-    // The corrected-MIDI export is not part of this window yet: its panel stays off.
     bt_esportaMidi = NuovoPulsante(this, "bt_esportaMidi");
     bt_esportaMidi->setToolTip(
         QStringLiteral("Salva NomeBrano_corretto.mid con correzioni, umanizzazione e impostazioni del form."));
-    bt_esportaMidi->setEnabled(false);
+    connect(bt_esportaMidi, &QPushButton::clicked, this, [this] { bt_esportaMidiClick(); });
 }
 
 void TFbrevinto::CreaPannelloCanali() {

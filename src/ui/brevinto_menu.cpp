@@ -17,6 +17,7 @@
 #include "services/lingua_avvio.h"
 #include "services/operazioni_in_corso.h"
 #include "services/pulizia_scarti.h"
+#include "styles/catalogo_stili.h"
 #include "ui/brevinto.h"
 #include "ui/proposte_finestra.h"
 
@@ -72,13 +73,18 @@ void TFbrevinto::CreaMenuPrincipale() {
     for (int32_t tag : {3, 4, 8, 9, 10, 13}) NuovaVoceMenuPrincipale(MenuStrumenti, tag);
     MenuStrumenti->addSeparator();
     for (int32_t tag : {11, 12}) NuovaVoceMenuPrincipale(MenuStrumenti, tag);
-    // The style commands and their presets are not part of this window yet: their items are
-    // shown but off.
     MenuPresetArrangiamenti = MenuPrincipale->addMenu(QString());
+    for (int32_t stile = 0; stile < kNumeroStili; ++stile) {
+        QAction* voce = MenuPresetArrangiamenti->addAction(QString());
+        voce->setData(stile);
+        connect(voce, &QAction::triggered, this, [this, stile] { MenuArrangiamentiClick(stile); });
+    }
     MenuPresetArrangiamenti->addSeparator();
     NuovaVoceMenuPrincipale(MenuPresetArrangiamenti, 5);
     MenuPresetOpzioni = MenuPrincipale->addMenu(QString());
     auto* gruppo = new QActionGroup(MenuPresetOpzioni);
+    // No option preset may be checked once the settings stop matching it.
+    gruppo->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     try {
         PresetOpzioniAttivo = platform::FileIni(PercorsoIni).ReadInteger("Preset", "AttivoOpzioni", 0);
     } catch (const std::exception&) {
@@ -89,13 +95,13 @@ void TFbrevinto::CreaMenuPrincipale() {
         voce->setData(tag);
         voce->setCheckable(true);
         voce->setChecked(tag == PresetOpzioniAttivo);
-        voce->setEnabled(false);
+        connect(voce, &QAction::triggered, this, [this, tag] { PresetOpzMenuClick(tag); });
         gruppo->addAction(voce);
     }
     MenuAiuto = MenuPrincipale->addMenu(QString());
     for (int32_t tag : {6, 7}) NuovaVoceMenuPrincipale(MenuAiuto, tag);
-    // Commands whose windows are not part of the program yet stay off.
-    for (int32_t tag : {5, 13}) VociMenuPrincipale[tag]->setEnabled(false);
+    // The bank tuning check is not part of the program yet.
+    VociMenuPrincipale[13]->setEnabled(false);
     AggiornaTestiMenuPrincipale();
 }
 
@@ -109,6 +115,8 @@ void TFbrevinto::AggiornaTestiMenuPrincipale() {
     MenuAiuto->setTitle(QStringLiteral("?"));
     for (int32_t tag = 1; tag <= 13; ++tag)
         if (VociMenuPrincipale[tag]) VociMenuPrincipale[tag]->setText(Testo(kVociMenu[tag]));
+    const auto stili = MenuPresetArrangiamenti->actions();
+    for (int i = 0; i < stili.size() && i < kNumeroStili; ++i) stili[i]->setText(QString::fromStdString(NomeStileGenere(i)));
     const auto preset = MenuPresetOpzioni->actions();
     for (int i = 0; i < preset.size() && i < 3; ++i) preset[i]->setText(Testo(kPresetOpzioni[i]));
     if (ArchivioMenu) ArchivioMenu->setText(Testo(kVociMenu[1]));
@@ -121,6 +129,7 @@ void TFbrevinto::MenuPrincipaleClick(int32_t tag) {
         case 2: BT_ApriCartellaMidiClick(); break;
         case 3: bt_opzioniClick(); break;
         case 4: BT_CorrFamiglieMainClick(); break;
+        case 5: bt_sceltaStileClick(); break;
         case 6: AiutoFormClick(); break;
         case 7: MostraInformazioni(); break;
         case 8: ProponiRegoleBranoFinestra(*this, true); break;
@@ -142,8 +151,7 @@ void TFbrevinto::MenuPrincipaleClick(int32_t tag) {
             }
             break;
         default:
-            // The options window (3), the audio-rules dialog (4), the style dialog (5) and the
-            // bank tuning check (13) are not part of this window yet.
+            // The bank tuning check (13) is not part of this window yet.
             break;
     }
 }

@@ -31,6 +31,7 @@ void TFbrevinto::bt_opzioniClick() {
         return;
     }
     const int esito = F_opzioni->exec();
+    if (esito == Tf_opzioni::kSalvato || esito == Tf_opzioni::kSalvatoEAscolta) AzzeraSegnoPreset();
     AggiornaDisponibilitaIR(Job.InElaborazione || Job.InRiproduzione);
     if (esiste && !Job.InElaborazione && !Job.InRiproduzione) {
         TTestiGriglia griglia = TestiGriglia();
@@ -63,6 +64,7 @@ void TFbrevinto::BT_CorrFamiglieMainClick() {
             SalvaSidecarOpzioni(midi, s);
         else
             SalvaImpostazioniGlobali(PercorsoIni, s);
+        AzzeraSegnoPreset();
     } catch (const std::exception& e) {
         platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
     }

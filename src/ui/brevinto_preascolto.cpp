@@ -49,8 +49,11 @@ void TFbrevinto::bt_preascoltaClick() {
     studio.Stato = [this](const std::string& testo) { Label10->setText(QString::fromStdString(testo)); };
     studio.TestoStato = [this] { return Label10->text().toStdString(); };
     // A preview the user asked for never ends in silence: without ffplay they are told.
-    studio.AvviaRiproduzione = [this](const std::string& wav, const std::string& etichetta) {
-        const TAvvioRiproduzione avvio = AvviaRiproduzione(Job, FinestraLettore(), wav, etichetta);
+    f.SoloMisuraExport = SoloMisuraExport;
+    TOpzioniRiproduzione misura;
+    misura.SoloPreparazione = SoloMisuraExport;
+    studio.AvviaRiproduzione = [this, misura](const std::string& wav, const std::string& etichetta) {
+        const TAvvioRiproduzione avvio = AvviaRiproduzione(Job, FinestraLettore(), wav, etichetta, misura);
         if (avvio.Esito == TEsitoRiproduzione::ErroreAvvio) throw std::runtime_error(avvio.Errore);
         if (avvio.Esito == TEsitoRiproduzione::FFplayMancante)
             platform::MostraMessaggio("Errore: ffplay non trovato.", platform::TipoMessaggio::tmErrore);
@@ -70,6 +73,7 @@ void TFbrevinto::bt_preascoltaClick() {
     zero.Stato = studio.Stato;
     zero.TestoStato = studio.TestoStato;
     zero.AggiornaStato = f.AggiornaStato;
+    zero.SoloMisuraExport = SoloMisuraExport;
     zero.AvviaLettore = [this](TStatoJobBrevinto& stato, const std::string& wav, const std::string& etichetta,
                                const TOpzioniRiproduzione& opzioni) {
         return AvviaRiproduzione(stato, FinestraLettore(), wav, etichetta, opzioni);

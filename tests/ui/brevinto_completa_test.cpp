@@ -368,8 +368,8 @@ TEST_F(BrevintoCompleta, OgniVoceDelMenu) {
     EXPECT_EQ(finestra_->findChildren<QMenuBar*>().size(), 1u);
     finestra_->CreaMenuPrincipale();
     EXPECT_EQ(finestra_->findChildren<QMenuBar*>().size(), 1u) << "built once";
-    for (int tag : {5, 13}) EXPECT_FALSE(finestra_->VociMenuPrincipale[tag]->isEnabled()) << tag;
-    for (int tag : {3, 4}) EXPECT_TRUE(finestra_->VociMenuPrincipale[tag]->isEnabled()) << tag;
+    EXPECT_FALSE(finestra_->VociMenuPrincipale[13]->isEnabled());
+    for (int tag : {3, 4, 5}) EXPECT_TRUE(finestra_->VociMenuPrincipale[tag]->isEnabled()) << tag;
 
     finestra_->MenuPrincipaleClick(2);
     EXPECT_EQ(Messaggi(), std::vector<std::string>{"Carica prima un file MIDI/KAR."});
@@ -407,7 +407,7 @@ TEST_F(BrevintoCompleta, OgniVoceDelMenu) {
     dialoghi_.Chiamate.clear();
     finestra_->MenuPrincipaleClick(11);
     EXPECT_FALSE(dialoghi_.Chiamate.empty());
-    for (int tag : {0, 5, 13, 14}) {
+    for (int tag : {0, 13, 14}) {
         dialoghi_.Chiamate.clear();
         finestra_->MenuPrincipaleClick(tag);
         EXPECT_TRUE(dialoghi_.Chiamate.empty()) << tag;
@@ -416,6 +416,10 @@ TEST_F(BrevintoCompleta, OgniVoceDelMenu) {
     QuandoAperto("DlgCorrezioniFamiglia", [&](QDialog*) { regole = true; });
     finestra_->MenuPrincipaleClick(4);
     EXPECT_TRUE(regole) << "tag 4 opens the audio rules";
+    bool stile = false;
+    QuandoAperto("DialogoSceltaStile", [&](QDialog*) { stile = true; });
+    finestra_->MenuPrincipaleClick(5);
+    EXPECT_TRUE(stile) << "tag 5 opens the style dialog";
     fs::remove_all(dir_.file("home/Music"));
     dialoghi_.Chiamate.clear();
     finestra_->MenuPrincipaleClick(2);
