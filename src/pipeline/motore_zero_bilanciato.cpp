@@ -50,6 +50,13 @@ bool Copia(const std::string& da, const std::string& a) {
     return fs::copy_file(da, a, fs::copy_options::overwrite_existing, ec) && !ec;
 }
 
+// The run's own file handed on: a rename on the same file system, a copy across.
+bool Sposta(const std::string& da, const std::string& a) {
+    std::error_code ec;
+    fs::rename(da, a, ec);
+    return !ec || Copia(da, a);
+}
+
 TCanaliPresenti CanaliConNote(const std::string& midi) {
     uint16_t divisione = 0;
     TArrayEventi eventi;
@@ -164,10 +171,10 @@ void Corsa(TCorsa& corsa, const std::string& uscita, int32_t canaleRiferimento, 
         const std::string riferimento = corsa.Cartella + "riferimento.wav";
         Somma(corsa, stem.SenzaRiferimento, riferimento);
         wavRiferimento = NomeFileTempUnico("zor_zero_riferimento_", ".wav");
-        if (!Copia(riferimento, wavRiferimento)) throw std::runtime_error("Copia riferimento accompagnamento fallita");
+        if (!Sposta(riferimento, wavRiferimento)) throw std::runtime_error("Copia riferimento accompagnamento fallita");
     }
     ControllaAnnullo(corsa);
-    if (!Copia(mix, uscita)) throw std::runtime_error("Copia mix bilanciato fallita");
+    if (!Sposta(mix, uscita)) throw std::runtime_error("Copia mix bilanciato fallita");
 }
 
 std::string CartellaCorsa() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <stdexcept>
 
 #include "audio/profili_loudness.h"
@@ -164,14 +165,18 @@ std::string BilanciaStemArchi(const std::vector<std::string>& stem, const std::s
     std::vector<int32_t> canali;
     std::vector<int32_t> programmi;
     std::vector<bool> conCanale;
-    TProfiliLoudness profili;
+    // The stems are read side by side: each profile is its own file's, so the order of work
+    // changes nothing but the wait.
+    std::vector<std::future<TProfiloLoudness>> misure;
     for (const std::string& s : stem) {
         const int32_t c = CanaleDaStem(s);
         canali.push_back(c);
         programmi.push_back(c >= 0 ? ultimi[c] : -1);
         conCanale.push_back(c >= 0);
-        profili.push_back(ProfiloWavLoudness(s, kFinestraMs));
+        misure.push_back(std::async(std::launch::async, [&s] { return ProfiloWavLoudness(s, kFinestraMs); }));
     }
+    TProfiliLoudness profili;
+    for (std::future<TProfiloLoudness>& m : misure) profili.push_back(m.get());
     misurati();
     ImpostaSorgenteRuoli(midiAnteprima);
     TInviluppiRuoli inviluppi;

@@ -230,20 +230,33 @@ TEST_F(MotoreReale, SeparationLeavesTheVoiceOut) {
         EXPECT_NE(modello.Uscita.find("memoria disponibile"), std::string::npos) << modello.Uscita;
         return;
     }
-    // The voice the model gave back against the voice as it went in, both at the model's rate.
-    const platform::RisultatoProgramma a44 = platform::EseguiProgramma(
-        "/usr/bin/ffmpeg", {"-nostdin", "-loglevel", "error", "-i", "file:" + dir_.file("canzone/voce.wav"), "-af",
-                            "aresample=44100", "-c:a", "pcm_s16le", "file:" + dir_.file("voce44.wav")});
-    ASSERT_EQ(a44.codiceUscita, 0) << a44.uscita;
-    const std::vector<double> voce = LeggiTuttiCampioni(dir_.file("voce44.wav"));
+    // The voice the model gave back against the voice as it went in, both at the model's rate,
+    // and the two stems against the song as the model took it: they add up to it, so no stretch
+    // of either went missing.
+    const auto a44 = [&](const std::string& nome) {
+        const platform::RisultatoProgramma r = platform::EseguiProgramma(
+            "/usr/bin/ffmpeg", {"-nostdin", "-loglevel", "error", "-i", "file:" + dir_.file("canzone/" + nome), "-af",
+                                "aformat=channel_layouts=stereo,aresample=44100", "-c:a", "pcm_s16le",
+                                "file:" + dir_.file("44_" + nome)});
+        EXPECT_EQ(r.codiceUscita, 0) << r.uscita;
+        return LeggiTuttiCampioni(dir_.file("44_" + nome));
+    };
+    const std::vector<double> voce = a44("voce.wav");
     const std::vector<double> resa = LeggiTuttiCampioni(dir_.file("modello/htdemucs/mix/vocals.wav"));
     std::vector<double> errore(std::min(voce.size(), resa.size()));
     for (size_t i = 0; i < errore.size(); ++i) errore[i] = resa[i] - voce[i];
     const double sdr = Db(Rms(voce) / Rms(errore));
+    const std::vector<double> mix = a44("mix.wav");
+    const std::vector<double> senza = LeggiTuttiCampioni(dir_.file("modello/htdemucs/mix/no_vocals.wav"));
+    ASSERT_EQ(mix.size(), resa.size());
+    ASSERT_EQ(mix.size(), senza.size());
+    double scarto = 0;
+    for (size_t i = 0; i < mix.size(); ++i) scarto = std::max(scarto, std::abs(resa[i] + senza[i] - mix[i]));
+    EXPECT_LE(scarto * 32768, 2.0) << "largest gap between the stems' sum and the song, in 16-bit steps";
     std::printf("htdemucs: voice in the accompaniment stem %.1f dB; vocals SDR %.1f dB; real-time factor %.3f\n",
                 modello.Db, sdr, modello.Rtf);
-    EXPECT_LE(modello.Db, -15.0);
-    EXPECT_GE(sdr, 12.0);
+    EXPECT_LE(modello.Db, -18.5);
+    EXPECT_GE(sdr, 17.0);
 }
 
 // A run on "cuda" works unless the developer hook breaks it.

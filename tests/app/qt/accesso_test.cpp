@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "ai/licenze_inventa.h"
@@ -19,8 +25,10 @@
 #include "app/qt/finestre_prova.h"
 #include "lyrics/qt/dalventolyr.h"
 #include "lyrics/qt/velisto.h"
+#include "platform/qt/controlli.h"
 #include "platform/qt/istanza_unica.h"
 #include "platform/qt/tema.h"
+#include "transcription/notarel_prova.h"
 #include "transcription/qt/trasforma_audio_midi.h"
 #include "ui/brevinto.h"
 
@@ -290,6 +298,118 @@ TEST_F(Accesso, ScreenshotsOfTheLauncher) {
     EXPECT_EQ(italiano.pixelColor(4, 36), TemaBg);                           // background
     EXPECT_EQ(italiano.pixelColor(24 + 120, 38 + 70), QColor(Qt::white));    // a card
     EXPECT_NE(italiano, inglese);
+}
+
+// The launcher with the system's own programs on PATH in place of the stand-ins, for a tool
+// that really renders and plays: fluidsynth, ffplay, ffmpeg and node for the project's notarel.
+class AccessoConProgrammi : public FinestreProva {
+protected:
+    void SetUp() override {
+        const char* sistema = std::getenv("PATH");
+        FinestreProva::SetUp();
+        ambiente.Imposta("PATH", sistema != nullptr ? sistema : "/usr/bin:/bin");
+        for (const char* nome : {"ZOR_NOTAREL_EXECUTABLE", "ZOR_FFPROBE_EXECUTABLE", "ZOR_NOTAREL_DIAGNOSTICS_SCRIPT",
+                                 "ZOR_NOTAREL_FINTO"}) {
+            ambiente.Togli(nome);
+        }
+    }
+
+    // Runs the event loop until the condition holds or the time is up.
+    static bool Attendi(const std::function<bool()>& condizione, int ms) {
+        QElapsedTimer orologio;
+        orologio.start();
+        while (!condizione()) {
+            if (orologio.elapsed() > ms) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+    // A conversion or setup that ends within the time.
+    static bool AttendiFine(const TFormTrasformaAudioMidi& f, int ms) {
+        return Attendi([&] { return f.FWorker == nullptr && f.FWorkerSetup == nullptr; }, ms);
+    }
+    static void Clic(QWidget* controllo) { platform::Eventi(controllo).OnClick(controllo); }
+};
+
+// From the launcher's card: a recording chosen, the components installed, converted to MIDI,
+// previewed through fluidsynth and ffplay, and saved as a styled copy.
+TEST_F(AccessoConProgrammi, e2eTheAudioMidiCardConvertsPreviewsAndSavesARecording) {
+    using namespace notarel_prova;
+    std::vector<brano_prova::TNotaProva> note;
+    const std::string wav = dir.file("home/Canzone.wav");
+    ASSERT_TRUE(RenderizzaWav(ScriviCanzoneProva(dir.file("home/sorgente.mid"), brano_prova::BranoMisto(6, note)), wav));
+    Avvia();
+    FAccesso->show();
+    QLabel* scheda = FAccesso->TitoliSchede[1];
+    platform::Eventi(scheda).OnClick(scheda);
+    ASSERT_NE(FTrasformaAudioMidi, nullptr);
+    TFormTrasformaAudioMidi& f = *FTrasformaAudioMidi;
+    EXPECT_TRUE(f.isVisible());
+    dialoghi.Percorsi.push_back(wav);
+    Clic(f.FBtnScegli);
+    const std::string midi = dir.file("home/Canzone_Files/Canzone.mid");
+    EXPECT_EQ(f.FOutputPath->text().toStdString(), midi);
+
+    const size_t chiamate = dialoghi.Chiamate.size();
+    dialoghi.Risposte.push_back(platform::RispostaMessaggio::rmSi);
+    Clic(f.FBtnComponenti);
+    ASSERT_NE(f.FWorkerSetup, nullptr);
+    EXPECT_EQ(f.FBtnComponenti->Caption(), "Annulla installazione");
+    EXPECT_FALSE(f.close());
+    EXPECT_EQ(Testo(f.FStatus),
+              "Attendi la fine dell’installazione dei componenti, o annullala, prima di chiudere.");
+    EXPECT_FALSE(f.OperazioneInCorso());
+    ASSERT_TRUE(AttendiFine(f, 600000));
+    EXPECT_EQ(Testo(f.FStatus), "Componenti e modelli di Notarel pronti (uso del processore).")
+        << dialoghi.Chiamate.back().Testo;
+    ASSERT_EQ(dialoghi.Chiamate.back().Testo, "Componenti e modelli di Notarel pronti (uso del processore).");
+    ASSERT_EQ(dialoghi.Chiamate[chiamate].Genere, "Messaggio");
+    EXPECT_EQ(dialoghi.Chiamate[chiamate].Testo.rfind("Notarel non è ancora installato.", 0), 0u);
+
+    Clic(f.FConverti);
+    EXPECT_EQ(Testo(f.FStatus), "Conversione MIDI in corso. La stima è indicativa.");
+    ASSERT_TRUE(AttendiFine(f, 600000));
+    EXPECT_EQ(Testo(f.FStatus), "Trascrizione completata. MIDI pronto per la revisione.");
+    const std::string byte = LeggiTesto(midi);
+    EXPECT_EQ(byte.rfind("MThd", 0), 0u);
+    EXPECT_NE(byte.find('\x90'), std::string::npos);
+    EXPECT_GT(f.FCanali->count(), 0);
+    EXPECT_FALSE(f.FSalvaMute->isHidden());
+    const std::string log = LeggiTesto(dir.file("home/Canzone_Files/LOG_NOTAREL.txt"));
+    EXPECT_NE(log.find("Esito: OK"), std::string::npos) << log;
+    EXPECT_TRUE(RimastiInTemp("zor_notarel_").empty());
+
+    // The preview: rendered by fluidsynth, played by ffplay, paused, moved and stopped.
+    f.FSf2Path->setText(QString::fromLatin1(brano_prova::kSoundFont));
+    Clic(f.FAnteprima);
+    EXPECT_EQ(Testo(f.FStatus), "Preparazione del preascolto MIDI…");
+    ASSERT_TRUE(Attendi([&] { return f.FPlayerAnteprima != nullptr; }, 120000)) << Testo(f.FStatus);
+    EXPECT_EQ(Testo(f.FStatus), "Riproduzione del MIDI in corso.");
+    const std::string cartella = f.FCartellaAnteprima;
+    EXPECT_EQ(std::filesystem::path(cartella).parent_path().filename().string().rfind("zor_midi_preview_", 0), 0u);
+    EXPECT_TRUE(std::filesystem::exists(cartella + "preview.wav"));
+    Clic(f.FPause);
+    EXPECT_TRUE(f.FAnteprimaInPausa);
+    EXPECT_EQ(Testo(f.FStatus), "Riproduzione in pausa.");
+    f.SeekAnteprima(f.FTimeline->width() / 2);  // paused: stays paused at the new second
+    EXPECT_TRUE(f.FAnteprimaInPausa);
+    EXPECT_EQ(f.FPosizioneAnteprima, f.FPosizioneTimeline);
+    Clic(f.FAnteprima);
+    ASSERT_NE(f.FPlayerAnteprima, nullptr);
+    Clic(f.FStop);
+    EXPECT_EQ(Testo(f.FStatus), "Preascolto fermato. Premi Ascolta per ripartire dall’inizio.");
+    EXPECT_FALSE(std::filesystem::exists(cartella));
+    EXPECT_TRUE(f.FAnteprima->isEnabled());
+
+    // "Salva copia MIDI" with the style "Disco / Dance".
+    f.FOptStileMidi->click();
+    f.FStileMidiCombo->setCurrentIndex(8);
+    const std::string copia = dir.file("home/Canzone_Files/Canzone_Disco-Dance.mid");
+    const std::string fonte = LeggiTesto(midi);
+    dialoghi.Percorsi.push_back(copia);
+    f.FSalvaMute->click();
+    EXPECT_NE(LeggiTesto(copia).find("Stile MIDI: Disco / Dance"), std::string::npos) << Testo(f.FStatus);
+    EXPECT_EQ(LeggiTesto(midi), fonte);
 }
 
 // Prints every message, so the parent of a death test can read them in order; every other
