@@ -17,6 +17,7 @@
 #include "analysis/stato_proteggi_canto.h"
 #include "analysis/umanizza.h"
 #include "balance/curve_midi.h"
+#include "balance/regole_volume.h"
 #include "lyrics/ripristina_mlive.h"
 #include "midi/correttore.h"
 #include "midi/nome_temp.h"
@@ -330,7 +331,10 @@ std::string NomeMidiCorretto(const std::string& midi) {
 }
 
 bool EsportaConBilanciamento(const TSceltaEsportaMidi& scelta, const TImpostazioniGlobali& impostazioni) {
-    return scelta.ImpostazioniForm && (impostazioni.BilanciaVolumi || impostazioni.LivellaStrumenti);
+    // Without the role rule the renders balance nothing, so a measuring run could never find a
+    // balance to export: the song is exported as it is, as with the window settings off.
+    return scelta.ImpostazioniForm && (impostazioni.BilanciaVolumi || impostazioni.LivellaStrumenti) &&
+           RegolaVolumeAttiva('R');
 }
 
 std::vector<uint8_t> FileMidiFormatoZero(TArrayEventi& eventi, uint16_t divisione) {

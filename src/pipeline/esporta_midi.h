@@ -60,7 +60,8 @@ enum class TEsitoEsportaMidi { Scritto, NessunCanale };
 std::string NomeMidiCorretto(const std::string& midi);
 
 // True when the volume balancing or the instrument levelling of the settings asks for the
-// measured balance in the export.
+// measured balance in the export, and the published volume rules hold the role rule "R"
+// that makes the renders balance.
 bool EsportaConBilanciamento(const TSceltaEsportaMidi& scelta, const TImpostazioniGlobali& impostazioni);
 
 // The export proper (from the muted channels on): NessunCanale, with "Nessun canale da

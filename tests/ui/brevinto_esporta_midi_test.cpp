@@ -212,9 +212,20 @@ TEST_F(EsportaMidiBrevinto, QuattroScelteSulBranoReale) {
 TEST_F(EsportaMidiBrevinto, MisuraSenzaRiproduzionePoiEsporta) {
     TImpostazioniGlobali s = CaricaImpostazioniEffettive(finestra_->PercorsoIni, midi_, false);
     s.BilanciaVolumi = true;
+    finestra_->show();
+    const std::string cache = CartellaFilesDelMidi(midi_) + "104_preview_cache.ini";
+    // Without the role rule the renders balance nothing: the song is exported at once, with
+    // no measuring run.
+    s.RegoleVolume = "B";
+    SalvaSidecarOpzioni(midi_, s);
+    Esporta(TSceltaEsportaMidi{});
+    ASSERT_FALSE(dialoghi_.Chiamate.empty());
+    EXPECT_EQ(dialoghi_.Chiamate.back().Testo, "MIDI corretto salvato:\n" + Uscita());
+    EXPECT_FALSE(fs::exists(cache));
+    fs::remove(Uscita());
+
     s.RegoleVolume = "R";  // the role balance
     SalvaSidecarOpzioni(midi_, s);
-    finestra_->show();
     const size_t prima = dialoghi_.Chiamate.size();
     Esporta(TSceltaEsportaMidi{});
     std::string chiamate;
@@ -225,7 +236,6 @@ TEST_F(EsportaMidiBrevinto, MisuraSenzaRiproduzionePoiEsporta) {
     EXPECT_FALSE(finestra_->SoloMisuraExport);
     ASSERT_EQ(dialoghi_.Chiamate.size(), prima + 1);
     EXPECT_EQ(dialoghi_.Chiamate.back().Testo, "MIDI corretto salvato:\n" + Uscita());
-    const std::string cache = CartellaFilesDelMidi(midi_) + "104_preview_cache.ini";
     EXPECT_FALSE(platform::FileIni(cache).ReadString("BilanciamentoAudio", "Firma", "").empty());
     EXPECT_NE(ContenutoFile(PercorsoLogDiagnosi()).find("export MIDI: bilanciamento contestuale"), std::string::npos);
     const TLetto letto = LeggiConMido(Uscita());
