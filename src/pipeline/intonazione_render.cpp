@@ -18,6 +18,7 @@
 #include "services/percorsi_programmi.h"
 #include "services/sidecar.h"
 #include "settings/impostazioni_effettive.h"
+#include "soundfonts/banco_sfz_intonato.h"
 #include "soundfonts/controllo_intonazione.h"
 #include "soundfonts/intonazione_insieme.h"
 #include "soundfonts/log_intonazione.h"
@@ -167,7 +168,23 @@ std::string VerificaIntonazioneBancoSfz(const std::string& banco, const std::str
 }
 
 std::string IntonaBancoSfzPrimaVolta(const std::string& banco) {
-    // The in-tune copies of whole banks are not made yet: every bank renders as it is.
+    if (ContestoIntonazione == nullptr || !ControlloAttivo() || EstensioneMinuscola(banco) != ".sfz" ||
+        !platform::FileEsiste(banco))
+        return banco;
+    InstallaGanci();
+    const std::string nome = fs::path(banco).filename().string();
+    const TStatoTemporaneo stato((Inglese() ? "Tuning soundbank (1st time): " : "Intonazione banco (1a volta): ") +
+                                 fs::path(banco).stem().string().substr(0, 30));
+    try {
+        std::string intonato, nota;
+        const bool riuscito =
+            BancoSfzIntonato(banco, RisolviPercorsoSfizzRender(), RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg"),
+                             intonato, nota);
+        if (!nota.empty()) LogDiagnosi("banco SFZ " + nome + ": " + nota);
+        if (riuscito && platform::FileEsiste(intonato)) return intonato;
+    } catch (const std::exception& e) {
+        LogDiagnosi(std::string("banco SFZ: errore ") + e.what());
+    }
     return banco;
 }
 
