@@ -23,6 +23,7 @@
 #include "soundfonts/intonazione_insieme.h"
 #include "soundfonts/log_intonazione.h"
 #include "soundfonts/opcode_sfz.h"
+#include "soundfonts/preparazione_banchi_sfz.h"
 #include "soundfonts/registro_intonazione.h"
 #include "soundfonts/registro_sfz.h"
 #include "soundfonts/worker_tune.h"
@@ -188,11 +189,24 @@ std::string IntonaBancoSfzPrimaVolta(const std::string& banco) {
     return banco;
 }
 
-void PreparaBanchiSfzGriglia() {
-    // Nothing to prepare until in-tune copies of whole banks can be made.
+void PreparaBanchiSfzGriglia(const TTestiGriglia& griglia) {
+    if (ContestoIntonazione == nullptr || ContestoIntonazione->Motore != 2 || !ControlloAttivo()) return;
+    std::vector<std::string> banchi;
+    for (int32_t riga = 2; riga < static_cast<int32_t>(griglia.Righe.size()); ++riga) {
+        if (riga == 11 || griglia.Cella(2, riga).starts_with("Non attivo")) continue;
+        const std::string banco = Rifilato(griglia.Cella(1, riga));
+        if (EstensioneMinuscola(banco) != ".sfz" || !platform::FileEsiste(banco)) continue;
+        if (std::none_of(banchi.begin(), banchi.end(), [&](const std::string& b) { return UgualiSenzaMaiuscole(b, banco); }))
+            banchi.push_back(banco);
+    }
+    if (banchi.empty()) return;
+    InstallaGanci();
+    const TStatoTemporaneo stato(ContestoIntonazione->TestoStato ? ContestoIntonazione->TestoStato() : std::string());
+    PreparaBanchiSfz(banchi, RisolviPercorsoSfizzRender(), RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg"),
+                     AvanzamentoIntonazioneBanchiSfz);
 }
 
-bool AvanzamentoIntonazioneBanchiSfz(int32_t fatti, int32_t totale, int32_t) {
+bool AvanzamentoIntonazioneBanchiSfz(int32_t fatti, int32_t totale, const std::string&) {
     if (ContestoIntonazione == nullptr) return true;
     char testo[96];
     std::snprintf(testo, sizeof testo,
