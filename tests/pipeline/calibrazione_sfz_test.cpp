@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "audio/verifica_render.h"
+#include "balance/regole_volume.h"
+#include "balance/riferimento_sfz.h"
+#include "balance/stato_bilanciamento.h"
+#include "balance/stem_prova.h"
 #include "platform/file_binario.h"
 #include "platform/file_ini.h"
 #include "platform/processo.h"
@@ -27,6 +31,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace stem_prova;
 
 TEST(CalibrazioneSfz, TestPhraseIs112Bytes) {
     const CartellaTest c;
@@ -155,6 +160,40 @@ TEST_F(CalibrazioneSfzReale, GridGainsForTheBalancing) {
               std::string::npos);
     EXPECT_NE(log.find("calibrazione SFZ in parallelo: 2 banchi misurati su 2 da calibrare in "), std::string::npos);
     EXPECT_EQ(CalibrazioneSfzDeiCanali(stem, nullptr), std::vector<double>(stem.size(), 0.0));
+}
+
+// The hook inside the balancing's SFZ level reference: the real banks are calibrated and their
+// gains reach the stems.
+TEST_F(CalibrazioneSfzReale, TheBalancingAppliesTheBankGains) {
+    ReimpostaStatoBilanciamento();
+    CalibrazioneSfzCanali = CalibrazioneSfzDeiCanali;
+    StatoRegoleVolume.CalibraLivelliSfzAttivo = true;
+    const std::string midi = c.file("brano.mid");
+    TArrayEventi e;
+    for (uint8_t canale : {0, 3, 9}) e.push_back(Evento(0, 0xB0, canale, 7, 127));
+    AggiungiNote(e, 0, 8, 60, 127);
+    AggiungiNote(e, 3, 8, 64, 127);
+    AggiungiNote(e, 9, 8, 36, 127);
+    ScriviMidi(midi, e);
+    std::vector<std::string> stem;
+    for (const char* nome : {"brano_ch10.wav", "brano_ch1.wav", "brano_ch4.wav"}) {
+        stem.push_back(c.file(nome));
+        ScriviStem(stem.back(), 440.0, 0.1, 6.0);
+    }
+    TTestiGriglia griglia = Griglia({{0, {0, banchi[0]}}, {3, {40, banchi[3]}}, {9, {0, c.file("kit.sfz")}}});
+    TControlliBilanciamento controlli;
+    controlli.Motore = 2;
+    controlli.Griglia = &griglia;
+    controlli.CursoreBatteria = 90;
+    controlli.Midi = midi;
+    ApriLogDiagnosi(midi);
+    RiferimentoLivelliSfz(stem, midi, controlli);
+    EXPECT_TRUE(CalibrazioneSfzApplicata);
+    const std::string log = ContenutoFile(PercorsoLogDiagnosi());
+    EXPECT_NE(log.find("calibrazione SFZ ch1 prog 0 (Piano 1.sfz): banco "), std::string::npos) << log;
+    EXPECT_NE(log.find("calibrazione SFZ ch4 prog 40 (Violin.sfz): banco "), std::string::npos) << log;
+    EXPECT_NE(log.find("calibrazione SFZ applicata prima di R: "), std::string::npos) << log;
+    ReimpostaStatoBilanciamento();
 }
 
 }  // namespace
