@@ -18,10 +18,12 @@
 #include "services/percorsi_programmi.h"
 #include "services/sidecar.h"
 #include "settings/impostazioni_effettive.h"
+#include "soundfonts/banco_sfz_intonato.h"
 #include "soundfonts/controllo_intonazione.h"
 #include "soundfonts/intonazione_insieme.h"
 #include "soundfonts/log_intonazione.h"
 #include "soundfonts/opcode_sfz.h"
+#include "soundfonts/preparazione_banchi_sfz.h"
 #include "soundfonts/registro_intonazione.h"
 #include "soundfonts/registro_sfz.h"
 #include "soundfonts/worker_tune.h"
@@ -167,15 +169,44 @@ std::string VerificaIntonazioneBancoSfz(const std::string& banco, const std::str
 }
 
 std::string IntonaBancoSfzPrimaVolta(const std::string& banco) {
-    // The in-tune copies of whole banks are not made yet: every bank renders as it is.
+    if (ContestoIntonazione == nullptr || !ControlloAttivo() || EstensioneMinuscola(banco) != ".sfz" ||
+        !platform::FileEsiste(banco))
+        return banco;
+    InstallaGanci();
+    const std::string nome = fs::path(banco).filename().string();
+    const TStatoTemporaneo stato((Inglese() ? "Tuning soundbank (1st time): " : "Intonazione banco (1a volta): ") +
+                                 fs::path(banco).stem().string().substr(0, 30));
+    try {
+        std::string intonato, nota;
+        const bool riuscito =
+            BancoSfzIntonato(banco, RisolviPercorsoSfizzRender(), RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg"),
+                             intonato, nota);
+        if (!nota.empty()) LogDiagnosi("banco SFZ " + nome + ": " + nota);
+        if (riuscito && platform::FileEsiste(intonato)) return intonato;
+    } catch (const std::exception& e) {
+        LogDiagnosi(std::string("banco SFZ: errore ") + e.what());
+    }
     return banco;
 }
 
-void PreparaBanchiSfzGriglia() {
-    // Nothing to prepare until in-tune copies of whole banks can be made.
+void PreparaBanchiSfzGriglia(const TTestiGriglia& griglia) {
+    if (ContestoIntonazione == nullptr || ContestoIntonazione->Motore != 2 || !ControlloAttivo()) return;
+    std::vector<std::string> banchi;
+    for (int32_t riga = 2; riga < static_cast<int32_t>(griglia.Righe.size()); ++riga) {
+        if (riga == 11 || griglia.Cella(2, riga).starts_with("Non attivo")) continue;
+        const std::string banco = Rifilato(griglia.Cella(1, riga));
+        if (EstensioneMinuscola(banco) != ".sfz" || !platform::FileEsiste(banco)) continue;
+        if (std::none_of(banchi.begin(), banchi.end(), [&](const std::string& b) { return UgualiSenzaMaiuscole(b, banco); }))
+            banchi.push_back(banco);
+    }
+    if (banchi.empty()) return;
+    InstallaGanci();
+    const TStatoTemporaneo stato(ContestoIntonazione->TestoStato ? ContestoIntonazione->TestoStato() : std::string());
+    PreparaBanchiSfz(banchi, RisolviPercorsoSfizzRender(), RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg"),
+                     AvanzamentoIntonazioneBanchiSfz);
 }
 
-bool AvanzamentoIntonazioneBanchiSfz(int32_t fatti, int32_t totale, int32_t) {
+bool AvanzamentoIntonazioneBanchiSfz(int32_t fatti, int32_t totale, const std::string&) {
     if (ContestoIntonazione == nullptr) return true;
     char testo[96];
     std::snprintf(testo, sizeof testo,

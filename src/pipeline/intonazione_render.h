@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/verifica_render.h"
+#include "services/testi_griglia.h"
 
 // The tuning check around every render the Brevinto window's jobs start: whether it runs
 // (the song's effective "ControlloIntonazione"), synchronously before the caller starts the
@@ -59,11 +60,12 @@ std::string VerificaIntonazioneBancoSfz(const std::string& banco, const std::str
 // The in-tune copy of an SFZ bank when one can be had, else the bank given.
 std::string IntonaBancoSfzPrimaVolta(const std::string& banco);
 
-// The in-tune copies of the grid's SFZ banks, before a job.
-void PreparaBanchiSfzGriglia();
+// The in-tune copies of the SFZ banks of the grid's active channels (not the drums), made at
+// most four at a time before an engine-2 job with the tuning check on.
+void PreparaBanchiSfzGriglia(const TTestiGriglia& griglia);
 
 // The progress callback of PreparaBanchiSfzGriglia; false once the window's cancel flag is set.
-bool AvanzamentoIntonazioneBanchiSfz(int32_t fatti, int32_t totale, int32_t);
+bool AvanzamentoIntonazioneBanchiSfz(int32_t fatti, int32_t totale, const std::string&);
 
 // <song folder>/<base>_intonazione_insieme.tsv; "" while no diagnostic log is open.
 std::string PercorsoIntonazioneInsieme();

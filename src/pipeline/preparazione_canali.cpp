@@ -340,7 +340,7 @@ TEsitoCreaFile PreparaCanaliMotore(TLavoroCreaFile& l, TModoPreascoltoCanali* p)
     }
     // The preview checks the banks whatever the engine: engine 1 finds moved banks too.
     if ((p || l.Motore == 2) && !ControlliBanchiMotore2(l)) return TEsitoCreaFile::Errore;
-    PreparaBanchiSfzGriglia();
+    PreparaBanchiSfzGriglia(l.Griglia);
 
     const TFinestraCanali finestra = FinestraCanali(l);
     for (int32_t c = 0; c < 16 && !l.Stato->RichiestaAnnullo; ++c) {

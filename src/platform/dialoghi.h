@@ -41,6 +41,14 @@ public:
                                                       const std::string& cartellaIniziale) = 0;
     virtual std::optional<std::string> ChiediTesto(const std::string& titolo, const std::string& domanda,
                                                    const std::string& valoreIniziale) = 0;
+    // A Yes/No/Cancel question whose three buttons carry the given captions, in that order.
+    // Without a window layer of its own it is the plain Yes/No/Cancel question.
+    virtual RispostaMessaggio MessaggioConPulsanti(const std::string& titolo, const std::string& testo, TipoMessaggio tipo,
+                                                   const std::string& si, const std::string& no,
+                                                   const std::string& annulla) {
+        (void)si, (void)no, (void)annulla;
+        return Messaggio(titolo, testo, tipo, PulsantiMessaggio::pmSiNoAnnulla);
+    }
     // The font dialog, opened on the given font; nothing when the user cancels. Without a
     // window layer the dialog is cancelled.
     virtual std::optional<FontScelto> ScegliFont(const std::string& /*titolo*/, const FontScelto& /*iniziale*/) {

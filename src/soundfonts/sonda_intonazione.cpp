@@ -121,21 +121,29 @@ bool RenderEMisura(const TSondaTune& s, const TFileSonda& f, int32_t nota, int32
 
 }  // namespace
 
+thread_local int32_t ProcessiIntonazioneFalliti = 0;
+
 bool EseguiProcessoIntonazione(const std::string& programma, const std::vector<std::string>& argomenti,
                                int32_t limiteMs) {
     if (!ContinuaIntonazione()) return false;
     platform::Processo processo;
-    if (!LanciaProcessoSicuro(processo, programma, argomenti)) return false;
+    if (!LanciaProcessoSicuro(processo, programma, argomenti)) {
+        ++ProcessiIntonazioneFalliti;
+        return false;
+    }
     const uint64_t inizio = platform::TickCountMs();
     while (processo.InEsecuzione()) {
-        if (!ContinuaIntonazione() || platform::TickCountMs() - inizio > static_cast<uint64_t>(limiteMs)) {
+        const bool scaduto = platform::TickCountMs() - inizio > static_cast<uint64_t>(limiteMs);
+        if (!ContinuaIntonazione() || scaduto) {
             processo.Ferma();
+            if (scaduto) ++ProcessiIntonazioneFalliti;
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const std::string uscita = MinuscoleAscii(std::string_view(processo.Uscita()).substr(0, kUscitaMassima));
     const bool riuscito = processo.CodiceUscita() == 0 && ContinuaIntonazione() && !UscitaSegnalaErrore(uscita);
+    if (!riuscito && ContinuaIntonazione()) ++ProcessiIntonazioneFalliti;
     if (!riuscito && !uscita.empty()) LogIntonazione("prova motore non valida: " + uscita.substr(0, 300));
     return riuscito;
 }

@@ -19,6 +19,10 @@ inline constexpr int32_t kLimiteProcessoTuneMs = 15000;
 bool EseguiProcessoIntonazione(const std::string& programma, const std::vector<std::string>& argomenti,
                                int32_t limiteMs);
 
+// How many programs of the checks on the calling thread did not start, timed out or failed
+// (a stop is not counted): a measure taken while this grew says nothing about the bank.
+extern thread_local int32_t ProcessiIntonazioneFalliti;
+
 // What one probe plays: the bank through the renderer (fluidsynth for .sf2, sfizz_render for
 // .sfz), on the channel's program and 14-bit bank, with its controllers before the note.
 struct TSondaTune {

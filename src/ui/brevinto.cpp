@@ -30,7 +30,11 @@
 
 #include "lyrics/qt/velisto.h"
 #include "midi/evento_midi.h"
+#include "balance/riferimento_sfz.h"
+#include "pipeline/calibrazione_sfz.h"
 #include "pipeline/fine_export.h"
+#include "ui/calibrazione_cartella_sfz.h"
+#include "ui/opzioni.h"
 #include "services/lingua_avvio.h"
 #include "services/messaggi.h"
 #include "services/operazioni_in_corso.h"
@@ -109,6 +113,8 @@ TFbrevinto::~TFbrevinto() {
 void TFbrevinto::FormCreate() {
     setObjectName(QStringLiteral("FBrevinto"));
     HookCedeUI = PompaEventiUI;
+    CalibrazioneSfzCanali = CalibrazioneSfzDeiCanali;
+    OpzioniCalibraBanchiSfz = CalibraCartellaSfz;
     RegistraFinestraOperazioni(foBrevinto, [this] { return OperazioneInCorso(); });
     PercorsoIni = PercorsoIniPrincipale();
     ImpostaPercorsoArchivio(PercorsoIni);

@@ -680,9 +680,13 @@ TEST_F(CreaFile, e2eMotore2BanchiSfz) {
     const std::string log = LeggiTesto(cartella_ + "dodici_log_diagnosi.txt");
     for (size_t c = 0; c < nomi.size(); ++c) {
         const std::string ch = "ch" + std::to_string(c + 1);
-        EXPECT_NE(log.find("crea file " + ch + ": SF usato=" + nomi[c] + " (cella griglia=" + nomi[c] + ")"),
+        // The bank itself or its in-tune copy, made before the channels by the bank preparation.
+        const size_t riga = log.find("crea file " + ch + ": SF usato=");
+        ASSERT_NE(riga, std::string::npos) << log;
+        EXPECT_NE(log.substr(riga, log.find('\n', riga) - riga).find(" (cella griglia=" + nomi[c] + ")"),
                   std::string::npos)
             << log;
+        EXPECT_NE(log.find("banco SFZ " + nomi[c] + ": "), std::string::npos) << log;
         EXPECT_NE(log.find("fine " + ch + ": uscita motore=0"), std::string::npos) << log;
     }
     EXPECT_EQ(Conta(log, "  -> nel mix"), 3u) << log;

@@ -204,7 +204,10 @@ TEST_F(PreascoltoBrevinto, e2eMotore2BanchiSfz) {
     const std::string log = Log(midi);
     for (size_t c = 0; c < nomi.size(); ++c) {
         const std::string ch = "ch" + std::to_string(c + 1);
-        EXPECT_NE(log.find("preascolto " + ch + ": SF usato=" + nomi[c] + " (cella griglia=" + nomi[c] + ")"),
+        // The bank itself or its in-tune copy.
+        const size_t riga = log.find("preascolto " + ch + ": SF usato=");
+        ASSERT_NE(riga, std::string::npos) << log;
+        EXPECT_NE(log.substr(riga, log.find('\n', riga) - riga).find(" (cella griglia=" + nomi[c] + ")"),
                   std::string::npos) << log;
         EXPECT_NE(log.find("fine " + ch + ": uscita motore=0"), std::string::npos) << log;
     }

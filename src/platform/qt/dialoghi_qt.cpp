@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 namespace platform {
@@ -70,6 +71,20 @@ RispostaMessaggio DialoghiQt::Messaggio(const std::string& titolo, const std::st
     return pulsanti == PulsantiMessaggio::pmSiNo ? RispostaMessaggio::rmNo
            : pulsanti == PulsantiMessaggio::pmOk ? RispostaMessaggio::rmOk
                                                  : RispostaMessaggio::rmAnnulla;
+}
+
+RispostaMessaggio DialoghiQt::MessaggioConPulsanti(const std::string& titolo, const std::string& testo,
+                                                   TipoMessaggio tipo, const std::string& si, const std::string& no,
+                                                   const std::string& annulla) {
+    QMessageBox scatola(Icona(tipo), Testo(titolo), Testo(testo), QMessageBox::NoButton, Proprietario());
+    scatola.setTextFormat(Qt::PlainText);
+    const QPushButton* pulsanteSi = scatola.addButton(Testo(si), QMessageBox::YesRole);
+    const QPushButton* pulsanteNo = scatola.addButton(Testo(no), QMessageBox::NoRole);
+    scatola.setEscapeButton(scatola.addButton(Testo(annulla), QMessageBox::RejectRole));
+    scatola.exec();
+    if (scatola.clickedButton() == pulsanteSi) return RispostaMessaggio::rmSi;
+    if (scatola.clickedButton() == pulsanteNo) return RispostaMessaggio::rmNo;
+    return RispostaMessaggio::rmAnnulla;
 }
 
 std::optional<std::string> DialoghiQt::ApriFile(const std::string& titolo, const std::string& cartellaIniziale,

@@ -9,6 +9,9 @@ class DialoghiQt final : public Dialoghi {
 public:
     RispostaMessaggio Messaggio(const std::string& titolo, const std::string& testo, TipoMessaggio tipo,
                                 PulsantiMessaggio pulsanti) override;
+    RispostaMessaggio MessaggioConPulsanti(const std::string& titolo, const std::string& testo, TipoMessaggio tipo,
+                                           const std::string& si, const std::string& no,
+                                           const std::string& annulla) override;
     std::optional<std::string> ApriFile(const std::string& titolo, const std::string& cartellaIniziale,
                                         const std::vector<FiltroFile>& filtri) override;
     std::optional<std::string> SalvaFile(const std::string& titolo, const std::string& cartellaIniziale,

@@ -1,0 +1,63 @@
+// The analysis pool on real banks: the thread count stays within the limit, jobs run once in
+// array order, and a missing or unreadable bank stays in its own record.
+#include "soundfonts/analisi_sf_parallela.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "support/banchi_prova.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTim = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+int32_t ThreadProcesso() {
+    return static_cast<int32_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator{}));
+}
+
+TEST(AnalisiSfParallela, EmptyArrayReturnsWithoutPumping) {
+    TJobsAnalisiSF jobs;
+    int pompate = 0;
+    AnalizzaSfParallelo(jobs, 4, [&] { ++pompate; });
+    EXPECT_EQ(pompate, 0);
+}
+
+TEST(AnalisiSfParallela, TenJobsNeverExceedTheLimit) {
+    if (!fs::exists(kTim)) GTEST_SKIP() << "no TimGM6mb.sf2";
+    for (const int32_t limite : {4, 0, 20}) {
+        TJobsAnalisiSF jobs(10);
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            jobs[i].Percorso = i == 3 ? "/nessuna/cartella/manca.sf2" : kTim;
+            jobs[i].Famiglie = {0, 3, 16, 21};
+        }
+        if (!CartellaSfzTim().empty()) {
+            jobs[5].Tipo = asSFZ;
+            jobs[5].Percorso = CartellaSfzTim() + "/Piano 1.sfz";
+        }
+        const int32_t base = ThreadProcesso();
+        int32_t massimo = 0;
+        AnalizzaSfParallelo(jobs, limite, [&] { massimo = std::max(massimo, ThreadProcesso() - base); });
+        EXPECT_LE(massimo, std::max(1, std::min(limite, 10))) << limite;
+        EXPECT_GE(massimo, 1);
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            EXPECT_TRUE(jobs[i].Errore.empty()) << i;
+            if (i == 3) {
+                EXPECT_EQ(jobs[i].Info, nullptr);
+                EXPECT_TRUE(jobs[i].Risultati.empty());
+            } else if (jobs[i].Tipo == asSFZ) {
+                EXPECT_TRUE(jobs[i].Qualita.Valida);
+            } else {
+                ASSERT_NE(jobs[i].Info, nullptr) << i;
+                ASSERT_EQ(jobs[i].Risultati.size(), 4u) << i;
+                EXPECT_TRUE(jobs[i].Risultati[0].Valida);
+            }
+        }
+    }
+}
+
+}  // namespace
