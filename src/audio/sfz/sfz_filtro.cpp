@@ -47,12 +47,6 @@ void ImpostaCutoffSfz(TFiltroVoceSfz& f, double cutoff, double frequenza) {
     }
 }
 
-void PulisciFiltroSfz(TFiltroVoceSfz& f) {
-    for (int i = 0; i < f.Sezioni; ++i) AzzeraDenormali(f.Sezione[i]);
-    AzzeraDenormale(f.PoloSinistro);
-    AzzeraDenormale(f.PoloDestro);
-}
-
 TDoppioPassoSfz DoppioPassoSfz(const TBiquad& b) {
     // One step in state form: s1' = e1 x - a1 s1 + s2, s2' = e2 x - a2 s1.
     const double e1 = b.b1 - b.a1 * b.b0, e2 = b.b2 - b.a2 * b.b0;

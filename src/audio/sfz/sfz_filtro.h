@@ -19,7 +19,11 @@ void AvviaFiltroSfz(TFiltroVoceSfz& f, TFiltroSfz tipo, double resonance);
 // New coefficients for a cutoff (Hz), kept below the Nyquist frequency.
 void ImpostaCutoffSfz(TFiltroVoceSfz& f, double cutoff, double frequenza);
 // Clears state values that crawl towards zero (denormals on silence).
-void PulisciFiltroSfz(TFiltroVoceSfz& f);
+inline void PulisciFiltroSfz(TFiltroVoceSfz& f) {
+    for (int i = 0; i < f.Sezioni; ++i) AzzeraDenormali(f.Sezione[i]);
+    AzzeraDenormale(f.PoloSinistro);
+    AzzeraDenormale(f.PoloDestro);
+}
 
 // Filters a block of one channel in place through the one pole, or through every section
 // but the last: the voice runs that one in its mixing pass (SezioneFinaleSfz), where its
