@@ -34,10 +34,3 @@ double ElaboraBiquad(TBiquad& f, bool destro, double x) {
     z2 = f.b2 * x - f.a2 * y;
     return y;
 }
-
-void AzzeraDenormali(TBiquad& f) {
-    AzzeraDenormale(f.z1Sinistro);
-    AzzeraDenormale(f.z2Sinistro);
-    AzzeraDenormale(f.z1Destro);
-    AzzeraDenormale(f.z2Destro);
-}

@@ -14,10 +14,15 @@ void ImpostaBiquad(TBiquad& f, double b0, double b1, double b2, double a0, doubl
 void ProgettaPassaBasso(TBiquad& f, double frequenzaCampionamento, double frequenza, double q);
 void ProgettaPassaAlto(TBiquad& f, double frequenzaCampionamento, double frequenza, double q);
 double ElaboraBiquad(TBiquad& f, bool destro, double x);
-// Clears state values below 1e-20 so that the recursion does not crawl through denormals on
-// silence.
-void AzzeraDenormali(TBiquad& f);
-// The same flush for any other recursive state.
+// Clears a recursive state value below 1e-20 so that the recursion does not crawl through
+// denormals on silence.
 inline void AzzeraDenormale(double& v) {
     if (v > -1e-20 && v < 1e-20) v = 0.0;
+}
+// The same for a section's state; inline, as voices call it once per block.
+inline void AzzeraDenormali(TBiquad& f) {
+    AzzeraDenormale(f.z1Sinistro);
+    AzzeraDenormale(f.z2Sinistro);
+    AzzeraDenormale(f.z1Destro);
+    AzzeraDenormale(f.z2Destro);
 }

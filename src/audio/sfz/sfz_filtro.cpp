@@ -47,27 +47,34 @@ void ImpostaCutoffSfz(TFiltroVoceSfz& f, double cutoff, double frequenza) {
     }
 }
 
-void PulisciFiltroSfz(TFiltroVoceSfz& f) {
-    for (int i = 0; i < f.Sezioni; ++i) AzzeraDenormali(f.Sezione[i]);
-    AzzeraDenormale(f.PoloSinistro);
-    AzzeraDenormale(f.PoloDestro);
+TDoppioPassoSfz DoppioPassoSfz(const TBiquad& b) {
+    // One step in state form: s1' = e1 x - a1 s1 + s2, s2' = e2 x - a2 s1.
+    const double e1 = b.b1 - b.a1 * b.b0, e2 = b.b2 - b.a2 * b.b0;
+    TDoppioPassoSfz c;
+    c.b0 = b.b0;
+    c.a1 = b.a1;
+    c.e1 = e1;
+    c.p11 = b.a1 * b.a1 - b.a2;
+    c.p12 = -b.a1;
+    c.p21 = b.a1 * b.a2;
+    c.p22 = -b.a2;
+    c.q11 = e2 - b.a1 * e1;
+    c.q12 = e1;
+    c.q21 = -b.a2 * e1;
+    c.q22 = e2;
+    return c;
 }
 
 namespace {
 
-// The transposed direct form II of TBiquad over a block, its state kept in registers.
+// A section over a block, its state kept in registers.
 void SezioneBlocco(TBiquad& b, bool destro, double* x, int n) {
     double& z1 = destro ? b.z1Destro : b.z1Sinistro;
     double& z2 = destro ? b.z2Destro : b.z2Sinistro;
     // Locals: the block's stores could otherwise alias the coefficients and force reloads.
-    const double b0 = b.b0, b1 = b.b1, b2 = b.b2, a1 = b.a1, a2 = b.a2;
+    const TBiquad c = b;
     double s1 = z1, s2 = z2;
-    for (int i = 0; i < n; ++i) {
-        const double y = b0 * x[i] + s1;
-        s1 = b1 * x[i] - a1 * y + s2;
-        s2 = b2 * x[i] - a2 * y;
-        x[i] = y;
-    }
+    for (int i = 0; i < n; ++i) x[i] = PassoSezioneSfz(c, x[i], s1, s2);
     z1 = s1;
     z2 = s2;
 }
@@ -83,5 +90,5 @@ void FiltraBloccoSfz(TFiltroVoceSfz& f, bool destro, double* x, int n) {
         stato = y;
         return;
     }
-    for (int i = 0; i < f.Sezioni; ++i) SezioneBlocco(f.Sezione[i], destro, x, n);
+    for (int i = 0; i + 1 < f.Sezioni; ++i) SezioneBlocco(f.Sezione[i], destro, x, n);
 }

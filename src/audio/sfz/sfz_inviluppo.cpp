@@ -55,6 +55,36 @@ void Entra(TStatoInviluppoSfz& s, TFaseInviluppoSfz fase) {
     }
 }
 
+// livelli[j] = base + distanza * passo^j for j < m; returns distanza * passo^m. Four chains
+// of products a frame apart each, so that the loop is not held on one product's latency.
+double Discesa(double* livelli, int m, double base, double distanza, double passo) {
+    const double passo2 = passo * passo, passo4 = passo2 * passo2;
+    double d0 = distanza, d1 = d0 * passo, d2 = d1 * passo, d3 = d2 * passo;
+    int j = 0;
+    for (; j + 4 <= m; j += 4) {
+        livelli[j] = base + d0;
+        livelli[j + 1] = base + d1;
+        livelli[j + 2] = base + d2;
+        livelli[j + 3] = base + d3;
+        d0 *= passo4;
+        d1 *= passo4;
+        d2 *= passo4;
+        d3 *= passo4;
+    }
+    for (; j < m; ++j, d0 *= passo) livelli[j] = base + d0;
+    return d0;
+}
+
+// passo^m, kept for the next block of the same length and stage.
+double Potenza(TStatoInviluppoSfz& s, int m) {
+    if (m != s.EsponentePotenza || s.Passo != s.BasePotenza) {
+        s.EsponentePotenza = m;
+        s.BasePotenza = s.Passo;
+        s.Potenza = std::pow(s.Passo, m);
+    }
+    return s.Potenza;
+}
+
 }  // namespace
 
 void AvviaInviluppoSfz(TStatoInviluppoSfz& s, const TInviluppoSfz& p, double frequenza, double rilascioMinimo) {
@@ -111,12 +141,8 @@ void BloccoInviluppoSfz(TStatoInviluppoSfz& s, double* livelli, int n) {
             case F::Attacco:
                 for (int j = 0; j < m; ++j, livello += passo) livelli[i + j] = livello;
                 break;
-            case F::Decadimento:
-                for (int j = 0; j < m; ++j, livello = sostegno + (livello - sostegno) * passo) livelli[i + j] = livello;
-                break;
-            case F::Rilascio:
-                for (int j = 0; j < m; ++j, livello *= passo) livelli[i + j] = livello;
-                break;
+            case F::Decadimento: livello = sostegno + Discesa(livelli + i, m, sostegno, livello - sostegno, passo); break;
+            case F::Rilascio: livello = Discesa(livelli + i, m, 0.0, livello, passo); break;
             default:
                 std::fill_n(livelli + i, m, livello);
                 break;
@@ -134,8 +160,8 @@ double AvanzaInviluppoSfz(TStatoInviluppoSfz& s, int n) {
         const auto m = static_cast<int>(std::min<int64_t>(n, s.Restanti));
         switch (s.Fase) {
             case F::Attacco: s.Livello += s.Passo * m; break;
-            case F::Decadimento: s.Livello = s.Sostegno + (s.Livello - s.Sostegno) * std::pow(s.Passo, m); break;
-            case F::Rilascio: s.Livello *= std::pow(s.Passo, m); break;
+            case F::Decadimento: s.Livello = s.Sostegno + (s.Livello - s.Sostegno) * Potenza(s, m); break;
+            case F::Rilascio: s.Livello *= Potenza(s, m); break;
             default: break;
         }
         n -= m;

@@ -16,6 +16,9 @@ struct TStatoInviluppoSfz {
     int64_t Restanti = 0;
     double Sostegno = 0.0;
     int64_t Ritardo = 0, Attacco = 0, Tenuta = 0, Decadimento = 0, Rilascio = 1;  // frames
+    // The last Passo^EsponentePotenza of AvanzaInviluppoSfz: blocks mostly have one length.
+    double BasePotenza = 0.0, Potenza = 1.0;
+    int EsponentePotenza = 0;
 };
 
 // Starts the envelope at its delay; a release shorter than `rilascioMinimo` seconds is

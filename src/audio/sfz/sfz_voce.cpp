@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/unita.h"
@@ -71,24 +72,42 @@ void AvviaLfo(TVoceSfz& v, double frequenza) {
 // moves a sample by less than its own rounding).
 constexpr int kFasi = 1024;
 // In single precision, as the samples are: the sum of four products loses nothing audible.
+// A row is one vector, so that the four products are one multiplication.
+using TQuattro = float __attribute__((vector_size(16)));
 struct TPesiHermite {
-    std::array<std::array<float, 4>, kFasi + 1> Pesi{};
+    std::array<TQuattro, kFasi + 1> Pesi{};
     TPesiHermite() {
         for (int i = 0; i <= kFasi; ++i) {
             const double t = static_cast<double>(i) / kFasi, t2 = t * t, t3 = t2 * t;
-            Pesi[static_cast<size_t>(i)] = {static_cast<float>(-0.5 * t3 + t2 - 0.5 * t),
-                                            static_cast<float>(1.5 * t3 - 2.5 * t2 + 1.0),
-                                            static_cast<float>(-1.5 * t3 + 2.0 * t2 + 0.5 * t),
-                                            static_cast<float>(0.5 * t3 - 0.5 * t2)};
+            Pesi[static_cast<size_t>(i)] = TQuattro{static_cast<float>(-0.5 * t3 + t2 - 0.5 * t),
+                                                    static_cast<float>(1.5 * t3 - 2.5 * t2 + 1.0),
+                                                    static_cast<float>(-1.5 * t3 + 2.0 * t2 + 0.5 * t),
+                                                    static_cast<float>(0.5 * t3 - 0.5 * t2)};
         }
     }
 };
 const TPesiHermite kPesi;
 
+// The weighted sum of p[-1] .. p[2], in pairs.
+inline double Pesata(const float* p, const TQuattro& w) {
+    TQuattro x;
+    std::memcpy(&x, p - 1, sizeof x);
+    const TQuattro prodotti = x * w;
+    const TQuattro coppie = prodotti + __builtin_shufflevector(prodotti, prodotti, 2, 3, 0, 1);
+    return coppie[0] + coppie[1];
+}
+
 // Catmull-Rom through p[-1] .. p[2], t in [0, 1) between p[0] and p[1].
-inline double Hermite(const float* p, double t) {
-    const auto& w = kPesi.Pesi[static_cast<size_t>(t * kFasi + 0.5)];
-    return w[0] * p[-1] + w[1] * p[0] + w[2] * p[1] + w[3] * p[2];
+inline double Hermite(const float* p, double t) { return Pesata(p, kPesi.Pesi[static_cast<size_t>(t * kFasi + 0.5)]); }
+
+// The same at a position in the sample, rounded to 1/kFasi of a frame in one step: the frame
+// and the row of weights are the integer and fractional parts of one product, so there is no
+// subtraction and second rounding. A fraction that rounds up to the next frame reads that
+// frame with the weights of 0, which equal the last row; the frame after the four it reads
+// must exist, with a weight of 0.
+inline double HermiteA(const float* campioni, double pos) {
+    const auto q = static_cast<uint64_t>(static_cast<int64_t>(pos * kFasi + 0.5));
+    return Pesata(campioni + q / kFasi, kPesi.Pesi[q % kFasi]);
 }
 
 void Spegni(TVoceSfz& v) { v.Attiva = false; }
@@ -243,10 +262,8 @@ int Interpola(TVoceSfz& v, Lettura& l, double passo, double* s, double* d, int n
         const double liberi = std::floor((limite - pos) / passo);
         const int m = liberi > 0.0 ? static_cast<int>(std::min<double>(liberi, n - i)) : 0;
         for (int j = 0; j < m; ++j, ++i) {
-            const auto k = static_cast<int64_t>(pos);
-            const double t = pos - static_cast<double>(k);
-            s[i] = Hermite(l.sinistro + k, t);
-            if constexpr (Stereo) d[i] = Hermite(l.destro + k, t);
+            s[i] = HermiteA(l.sinistro, pos);
+            if constexpr (Stereo) d[i] = HermiteA(l.destro, pos);
             pos += passo;
         }
         if (i == n) break;
@@ -255,6 +272,97 @@ int Interpola(TVoceSfz& v, Lettura& l, double passo, double* s, double* d, int n
     }
     v.Posizione = pos;
     return i;
+}
+
+// The gains into the mix: where they are in their glide, where they glide to, and what is
+// left of the distance after each frame.
+struct Guadagni {
+    double s, d;
+    const double obiettivoS, obiettivoD, resta;
+};
+
+// Adds one frame into the mix; the glide keeps the distance to the target, so that its chain
+// from frame to frame is one multiplication.
+template <bool Glide>
+struct Somma {
+    double distanzaS, distanzaD;
+    const double obiettivoS, obiettivoD, resta;
+    float* uscitaS;
+    float* uscitaD;
+    double gs, gd;
+
+    explicit Somma(const Guadagni& g, float* s, float* d)
+        : distanzaS(g.s - g.obiettivoS), distanzaD(g.d - g.obiettivoD), obiettivoS(g.obiettivoS),
+          obiettivoD(g.obiettivoD), resta(g.resta), uscitaS(s), uscitaD(d), gs(g.s), gd(g.d) {}
+
+    void operator()(int i, double x, double y, double amp) {
+        if constexpr (Glide) {
+            distanzaS *= resta;
+            distanzaD *= resta;
+            gs = obiettivoS + distanzaS;
+            gd = obiettivoD + distanzaD;
+        }
+        uscitaS[i] += static_cast<float>(x * amp * gs);
+        uscitaD[i] += static_cast<float>(y * amp * gd);
+    }
+};
+
+// The last stage, one pass over the block: the filter's last section (when `sezione` is
+// given), the amplitude and the gains, added into the mix. The filter's recursion is the
+// one chain from frame to frame, stepped two frames at a time; the rest of the work runs
+// beside it.
+template <bool Stereo, bool Filtro, bool Glide>
+void Mescola(const double* s, const double* d, const double* amp, int n, TBiquad* sezione, Guadagni& g,
+             float* uscitaS, float* uscitaD) {
+    Somma<Glide> somma(g, uscitaS, uscitaD);
+    int i = 0;
+    if constexpr (Filtro) {
+        // Locals, so that the stores into the mix do not send the state through memory.
+        const TBiquad c = *sezione;
+        const TDoppioPassoSfz doppio = DoppioPassoSfz(c);
+        double s1 = c.z1Sinistro, s2 = c.z2Sinistro, d1 = c.z1Destro, d2 = c.z2Destro;
+        for (; i + 1 < n; i += 2) {
+            double x0, x1, y0, y1;
+            DoppioPassoSezioneSfz(doppio, s[i], s[i + 1], s1, s2, x0, x1);
+            if constexpr (Stereo) {
+                DoppioPassoSezioneSfz(doppio, d[i], d[i + 1], d1, d2, y0, y1);
+            } else {
+                y0 = x0;
+                y1 = x1;
+            }
+            somma(i, x0, y0, amp[i]);
+            somma(i + 1, x1, y1, amp[i + 1]);
+        }
+        if (i < n) {
+            const double x = PassoSezioneSfz(c, s[i], s1, s2);
+            somma(i, x, Stereo ? PassoSezioneSfz(c, d[i], d1, d2) : x, amp[i]);
+        }
+        sezione->z1Sinistro = s1;
+        sezione->z2Sinistro = s2;
+        sezione->z1Destro = d1;
+        sezione->z2Destro = d2;
+    } else {
+        for (; i < n; ++i) somma(i, s[i], Stereo ? d[i] : s[i], amp[i]);
+    }
+    g.s = somma.gs;
+    g.d = somma.gd;
+}
+
+template <bool Stereo>
+void MescolaBlocco(const double* s, const double* d, const double* amp, int n, TBiquad* sezione, Guadagni& g,
+                   float* uscitaS, float* uscitaD) {
+    const bool glide =
+        std::fabs(g.obiettivoS - g.s) + std::fabs(g.obiettivoD - g.d) > kGlideFinito * (std::fabs(g.obiettivoS) + std::fabs(g.obiettivoD));
+    if (!glide) {
+        // The glide has arrived: no chain from one frame to the next.
+        g.s = g.obiettivoS;
+        g.d = g.obiettivoD;
+    }
+    if (sezione != nullptr) {
+        (glide ? Mescola<Stereo, true, true> : Mescola<Stereo, true, false>)(s, d, amp, n, sezione, g, uscitaS, uscitaD);
+    } else {
+        (glide ? Mescola<Stereo, false, true> : Mescola<Stereo, false, false>)(s, d, amp, n, nullptr, g, uscitaS, uscitaD);
+    }
 }
 
 // The gain of the volume LFOs now (from their dB).
@@ -278,7 +386,8 @@ bool RenderVoceSfz(TVoceSfz& v, double centesimi, float* sinistro, float* destro
     Lettura l{c.Sinistro.data() + TCampioneSfz::kGuardiaPrima,
               stereo ? c.Destro.data() + TCampioneSfz::kGuardiaPrima : nullptr, false, v.LoopInizio, v.LoopFine,
               v.LoopFine - v.LoopInizio + 1};
-    const double glide = 1.0 - std::exp(-1.0 / (kGlideSecondi * frequenza));
+    // What is left of a glide's distance after one frame.
+    const double resta = std::exp(-1.0 / (kGlideSecondi * frequenza));
     double s[kSottoBlocco], d[kSottoBlocco], amp[kSottoBlocco];
     for (int inizio = 0; inizio < frame; inizio += kSottoBlocco) {
         const int voluti = std::min(frame - inizio, kSottoBlocco);
@@ -291,14 +400,15 @@ bool RenderVoceSfz(TVoceSfz& v, double centesimi, float* sinistro, float* destro
         // The sample.
         l.loop = v.Loop && !(v.LoopSoloTenuta && v.Rilasciata);
         const int letti = stereo ? Interpola<true>(v, l, passo, s, d, voluti) : Interpola<false>(v, l, passo, s, d, voluti);
-        // The filter.
+        // The filter, all but its last section.
+        TBiquad* sezione = nullptr;
         if (v.ConFiltro) {
             const double inviluppoFil = v.R->Fil.Profondita != 0.0 ? AvanzaInviluppoSfz(v.Fil, voluti) * v.R->Fil.Profondita : 0.0;
             const double fil = inviluppoFil + lfo.CentesimiCutoff + v.CutoffCc;
             ImpostaCutoffSfz(v.Filtro, *v.R->Cutoff * platform::RapportoDaCentesimi(fil), frequenza);
             FiltraBloccoSfz(v.Filtro, false, s, letti);
             if (stereo) FiltraBloccoSfz(v.Filtro, true, d, letti);
-            PulisciFiltroSfz(v.Filtro);
+            sezione = SezioneFinaleSfz(v.Filtro);
         }
         // The amplitude: the envelope, the volume LFOs gliding from the last block's gain.
         BloccoInviluppoSfz(v.Amp, amp, letti);
@@ -308,31 +418,12 @@ bool RenderVoceSfz(TVoceSfz& v, double centesimi, float* sinistro, float* destro
             for (int i = 0; i < letti; ++i) amp[i] *= g0 + passoG * (i + 1);
             v.GuadagnoLfo = g1;
         }
-        // The gains into the mix.
-        const double* destri = stereo ? d : s;
-        float* uscitaS = sinistro + inizio;
-        float* uscitaD = destro + inizio;
-        // Locals, so that the stores into the mix do not send the glide through memory.
-        double gs = v.Sinistro, gd = v.Destro;
-        const double os = v.ObiettivoSinistro, od = v.ObiettivoDestro;
-        if (std::fabs(os - gs) + std::fabs(od - gd) > kGlideFinito * (std::fabs(os) + std::fabs(od))) {
-            for (int i = 0; i < letti; ++i) {
-                gs += (os - gs) * glide;
-                gd += (od - gd) * glide;
-                uscitaS[i] += static_cast<float>(s[i] * amp[i] * gs);
-                uscitaD[i] += static_cast<float>(destri[i] * amp[i] * gd);
-            }
-        } else {
-            // The glide has arrived: no chain from one frame to the next.
-            gs = os;
-            gd = od;
-            for (int i = 0; i < letti; ++i) {
-                uscitaS[i] += static_cast<float>(s[i] * amp[i] * gs);
-                uscitaD[i] += static_cast<float>(destri[i] * amp[i] * gd);
-            }
-        }
-        v.Sinistro = gs;
-        v.Destro = gd;
+        // The last filter section, the gains, the mix.
+        Guadagni g{v.Sinistro, v.Destro, v.ObiettivoSinistro, v.ObiettivoDestro, resta};
+        (stereo ? MescolaBlocco<true> : MescolaBlocco<false>)(s, d, amp, letti, sezione, g, sinistro + inizio, destro + inizio);
+        v.Sinistro = g.s;
+        v.Destro = g.d;
+        if (v.ConFiltro) PulisciFiltroSfz(v.Filtro);
         // A filter driven past its range can run away; the voice goes rather than the mix.
         if (letti < voluti || Silenziosa(v) || !std::isfinite(v.Filtro.Sezione[0].z1Sinistro) ||
             !std::isfinite(v.Filtro.PoloSinistro)) {

@@ -10,9 +10,9 @@
 
 // One sounding region, rendered in control blocks through named stages: the control values
 // (pitch envelope, LFOs, controllers), the sample read at the note's pitch through a
-// four-point Hermite interpolation, the low-pass filter with its envelope, the amplitude
-// envelope, and the stereo gains, which glide towards their target so that a controller
-// step does not click.
+// four-point Hermite interpolation, the amplitude envelope, and one pass of the low-pass
+// filter with the stereo gains, which glide towards their target so that a controller step
+// does not click.
 
 // Shortest amplitude release, so that a note end never clicks.
 constexpr double kRilascioMinimoSfz = 0.001;
