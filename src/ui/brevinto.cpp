@@ -400,6 +400,12 @@ void TFbrevinto::AllineaGrigliaAlMotore() {
     const std::string midi = f_midikar->FileName();
     std::error_code ec;
     if (midi.empty() || !std::filesystem::is_regular_file(midi, ec)) return;
+    if (InfoGrigliaDaAggiornare) {
+        TTestiGriglia griglia = TestiGriglia();
+        AggiornaInfoTracceGriglia(midi, griglia);
+        MostraGriglia(griglia);
+        InfoGrigliaDaAggiornare = false;
+    }
     const int32_t motore = IndiceMotore();
     if (motore == motoreGriglia_) return;
     LogDiagnosi("AllineaGrigliaAlMotore: griglia adattata al motore " + std::to_string(motoreGriglia_) +

@@ -225,6 +225,9 @@ public:
     // The options window for the current song (brevinto_opzioni.cpp); its result 100 starts a preview.
     void bt_opzioniClick();
     void BT_CorrFamiglieMainClick();
+    // The options changed while a job or playback ran: the grid's track information is
+    // refreshed by the engine alignment before the next job.
+    bool InfoGrigliaDaAggiornare = false;
 
     // The preview windows (brevinto_finestre.cpp): cb_finestra refilled for the current song,
     // the user's choice remembered per song, the quick preview of a chosen window and the

@@ -32,10 +32,14 @@ void TFbrevinto::bt_opzioniClick() {
     }
     const int esito = F_opzioni->exec();
     AggiornaDisponibilitaIR(Job.InElaborazione || Job.InRiproduzione);
-    if (esiste && !Job.InElaborazione && !Job.InRiproduzione) {
-        TTestiGriglia griglia = TestiGriglia();
-        AggiornaInfoTracceGriglia(midi, griglia);
-        MostraGriglia(griglia);
+    if (!midi.empty()) {
+        if (Job.InElaborazione || Job.InRiproduzione) {
+            InfoGrigliaDaAggiornare = true;
+        } else {
+            TTestiGriglia griglia = TestiGriglia();
+            AggiornaInfoTracceGriglia(midi, griglia);
+            MostraGriglia(griglia);
+        }
     }
     if (esito != Tf_opzioni::kSalvatoEAscolta) return;
     if (sg_canaliConfig->isVisibleTo(this) && sg_canaliConfig->currentRow() >= 2)
