@@ -123,6 +123,10 @@ void SalvaSidecarGrigliaSilenzioso(const std::string& midi, const TTestiGriglia&
 void AggiornaInfoTracceGriglia(const std::string& midi, TTestiGriglia& g) {
     TCanaliInfoArray info{};
     const bool letto = !midi.empty() && AnalizzaMidiCanali(midi, info);
+    AggiornaInfoTracceGriglia(info, letto, g);
+}
+
+void AggiornaInfoTracceGriglia(const TCanaliInfoArray& info, bool letto, TTestiGriglia& g) {
     for (int32_t c = 0; c < 16; ++c) {
         if (!letto) {
             Imposta(g, 2, c + 2, "");

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "analysis/analisi_canali.h"
 #include "services/log_diagnosi.h"
 
 // The channel grid of the Brevinto window as plain text: 6 columns, 18 rows; row 0 the
@@ -26,3 +27,5 @@ void SalvaSidecarGrigliaSilenzioso(const std::string& midi, const TTestiGriglia&
 // Column 2 of the channel rows from the song's channel analysis, with the warnings about the
 // assigned banks; emptied when the path is empty or the song cannot be read.
 void AggiornaInfoTracceGriglia(const std::string& midi, TTestiGriglia& griglia);
+// The same from the song's channel analysis already made (letto: it succeeded).
+void AggiornaInfoTracceGriglia(const TCanaliInfoArray& info, bool letto, TTestiGriglia& griglia);

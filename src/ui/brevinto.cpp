@@ -333,16 +333,31 @@ void TFbrevinto::ApplicaCambioMotore() {
 void TFbrevinto::AllineaOttavaBassi() {
     const std::string midi = f_midikar->FileName();
     std::error_code ec;
+    TCanaliInfoArray info{};
+    if (midi.empty() || !std::filesystem::is_regular_file(midi, ec) || !AnalizzaMidiCanali(midi, info)) return;
+    AllineaOttavaBassi(info);
+}
+
+void TFbrevinto::AllineaOttavaBassi(const TCanaliInfoArray& info) {
+    const std::string midi = f_midikar->FileName();
+    std::error_code ec;
     TTestiGriglia griglia = TestiGriglia();
     if (griglia.Colonne <= 5 || griglia.Righe.size() < 18 || midi.empty() ||
         !std::filesystem::is_regular_file(midi, ec))
         return;
-    TCanaliInfoArray info{};
-    if (!AnalizzaMidiCanali(midi, info)) return;
+    const auto basso = [&info](int32_t c) {
+        return c != kCanaleBatteria && info[c].Usato && info[c].Programma >= 32 && info[c].Programma <= 39;
+    };
+    // Only the bass channels' notes count; one reading of the file counts them all.
     std::array<TConteggiNote, 16> conteggi{};
-    for (int32_t c = 0; c < 16; ++c)
-        if (c != kCanaleBatteria && info[c].Usato && info[c].Programma >= 32 && info[c].Programma <= 39)
-            ContaNoteCanale(midi, c, conteggi[c]);
+    bool bassi = false;
+    for (int32_t c = 0; c < 16; ++c) bassi = bassi || basso(c);
+    if (bassi) {
+        std::array<TColpiNote, 16> tutti{};
+        ContaNoteCanali(midi, tutti);
+        for (int32_t c = 0; c < 16; ++c)
+            if (basso(c)) conteggi[c] = tutti[c];
+    }
     std::string righe;
     const TTestiGriglia prima = griglia;
     AllineaOttavaBassiGriglia(midi, griglia, info, conteggi, tb_tonalita->value(), memoriaBassi_, righe);

@@ -206,8 +206,10 @@ public:
     void AllineaGrigliaAlMotore();
     // Mirrors the two mute sliders into the grid's mute column.
     void SincronizzaMuteGrigliaDaSliders();
-    // Keeps the bass channels' grid octave above C2 for the chosen key.
+    // Keeps the bass channels' grid octave above C2 for the chosen key; the second form takes
+    // the song's channel analysis already made.
     void AllineaOttavaBassi();
+    void AllineaOttavaBassi(const TCanaliInfoArray& info);
     // The arrangement check of a styled song into its log (brevinto_stile.cpp).
     void ControllaStileNelLog();
     // The drum-kit combo refilled in the current language (SFZ kits only with engine 2).
@@ -362,7 +364,7 @@ private:
     void SpostaOttava(int32_t passo);
     void ImpostaCartelleIniziali();
     void CaricaImpostazioniSalvate();
-    void AvvisaMidiIlleggibile();
+    void AvvisaMidiIlleggibile(bool analizzato);
     std::vector<QWidget*> cardLayout_;
 
     TMemoriaOttavaBassi memoriaBassi_;
