@@ -49,6 +49,7 @@
 #include "pipeline/controlli_render.h"
 #include "pipeline/opzioni_brano.h"
 #include "ui/proposte_finestra.h"
+#include "ui/brevinto_disegno_griglia.h"
 #include "pipeline/griglia_canali.h"
 #include "pipeline/kit_sfz.h"
 #include "audio/motore_sfizz.h"
@@ -231,6 +232,12 @@ void TFbrevinto::CreaControlli() {
     sg_canaliConfig->horizontalHeader()->hide();
     sg_canaliConfig->verticalHeader()->hide();
     sg_canaliConfig->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TStatoDisegnoGriglia disegno;
+    disegno.RigaCorrente = [this] { return RigaSelezionata; };
+    disegno.MutoDaSlider = [this](int canale) { return tb_chmute->value() == canale || tb_chmute2ch->value() == canale; };
+    disegno.ColoreFisso = TemaChip;
+    disegno.ColoreCelle = Qt::white;
+    sg_canaliConfig->setItemDelegate(new TDisegnoGrigliaCanali(sg_canaliConfig, std::move(disegno)));
     MostraGriglia(GrigliaCanaliIniziale());
     sg_canaliConfig->setGeometry(Sc(600), Sc(140), Sc(480), Sc(420));
 
@@ -442,23 +449,17 @@ void TFbrevinto::MostraGriglia(const TTestiGriglia& griglia) {
     const QSignalBlocker blocco(sg_canaliConfig);
     sg_canaliConfig->setRowCount(static_cast<int>(griglia.Righe.size()));
     sg_canaliConfig->setColumnCount(griglia.Colonne);
+    // The colours and the mute column's "Si" are the grid's owner drawing; a cell's hint is
+    // its whole text.
     for (int r = 0; r < static_cast<int>(griglia.Righe.size()); ++r) {
-        const bool muto = r >= 2 && ((griglia.Colonne > 4 && griglia.Cella(4, r) == "Si") ||
-                                     tb_chmute->value() == r - 1 || tb_chmute2ch->value() == r - 1);
-        QColor sfondo = Qt::white;
-        if (r == 0) sfondo = TemaChip;
-        else if (r >= 2 && r == RigaSelezionata) sfondo = QColor(214, 236, 228);
-        else if (muto) sfondo = QColor(246, 214, 214);
         for (int c = 0; c < griglia.Colonne; ++c) {
             const QString testo = QString::fromStdString(griglia.Cella(c, r));
             auto* cella = new QTableWidgetItem(testo);
-            cella->setBackground(sfondo);
-            cella->setForeground(Qt::black);
             cella->setToolTip(testo);
-            cella->setTextAlignment((c == 0 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
             sg_canaliConfig->setItem(r, c, cella);
         }
     }
+    sg_canaliConfig->viewport()->update();
 }
 
 TTestiGriglia TFbrevinto::TestiGriglia() const {
