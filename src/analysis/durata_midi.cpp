@@ -5,8 +5,8 @@ using namespace midi_taglio;
 
 double DurataMidiSecondi(const std::string& nomeFile) {
     try {
-        TFileTempi file;
-        if (!LeggiFileTempi(nomeFile, file)) return -1;
+        TTempiNote file;
+        if (!LeggiTempiNote(nomeFile, file)) return -1;
         return TickASecondi(file.Tempi, file.Divisione, file.UltimoTick);
     } catch (...) {
         return -1;

@@ -11,7 +11,6 @@ using namespace midi_taglio;
 
 namespace {
 
-
 // Per channel, Conteggi[c][k]: the notes (drums left out) that start in seconds 0 to k - 1.
 struct TNotePerSecondo {
     std::array<std::vector<int32_t>, 16> Conteggi;
@@ -23,18 +22,14 @@ struct TNotePerSecondo {
     }
 };
 
-TNotePerSecondo ContaNotePerSecondo(const TFileTempi& file, const TSecondiTempo& tabella, int64_t n) {
+TNotePerSecondo ContaNotePerSecondo(const TTempiNote& file, const TSecondiTempo& tabella, int64_t n) {
     TNotePerSecondo note;
     note.N = n;
     for (auto& c : note.Conteggi) c.assign(static_cast<size_t>(n) + 1, 0);
-    for (const TTraccia& t : file.Tracce) {
-        for (const TEvT& e : t.Eventi) {
-            if (!ENotaOn(e) || CanaleStato(e.Dati[0]) == kCanaleBatteria) continue;
-            const double secondo = std::floor(SecondiAlTick(tabella, e.Tick));
-            if (secondo >= 0 && secondo < static_cast<double>(n)) {
-                ++note.Conteggi[CanaleStato(e.Dati[0])][static_cast<size_t>(secondo) + 1];
-            }
-        }
+    for (const TNotaAccesa& e : file.NoteAccese) {
+        if (e.Canale == kCanaleBatteria) continue;
+        const double secondo = std::floor(SecondiAlTick(tabella, e.Tick));
+        if (secondo >= 0 && secondo < static_cast<double>(n)) ++note.Conteggi[e.Canale][static_cast<size_t>(secondo) + 1];
     }
     for (auto& c : note.Conteggi) std::partial_sum(c.begin(), c.end(), c.begin());
     return note;
@@ -51,33 +46,54 @@ int64_t Punteggio(const TNotePerSecondo& note, int64_t inizio, int64_t finestra)
     return punteggio;
 }
 
+double InizioAutoFinestra(const TTempiNote& file, double durataFinestra, int32_t passo) {
+    const TSecondiTempo tabella = SecondiTempi(file.Tempi, file.Divisione);
+    const int64_t n = static_cast<int64_t>(std::floor(SecondiAlTick(tabella, file.UltimoTick))) + 2;
+    // Beyond the song's length a window changes nothing; the bound keeps the sums in range.
+    const int64_t w = std::clamp<int64_t>(platform::Arrotonda(durataFinestra), -n, n);
+    const bool ogniSecondo = passo <= 1;
+    if (ogniSecondo && w + 2 >= n) return 0;
+    const int64_t primo = ogniSecondo && n - w > 20 ? 10 : 0;
+    const int64_t ultimo = std::max(primo, ogniSecondo ? n - w - 2 : n - 12);
+    const int64_t incremento = ogniSecondo ? 1 : passo;
+    const TNotePerSecondo note = ContaNotePerSecondo(file, tabella, n);
+    int64_t migliore = primo;
+    int64_t punteggioMigliore = Punteggio(note, primo, w);
+    for (int64_t s = primo + incremento; s <= ultimo; s += incremento) {
+        const int64_t p = Punteggio(note, s, w);
+        if (p > punteggioMigliore) {
+            punteggioMigliore = p;
+            migliore = s;
+        }
+    }
+    return static_cast<double>(migliore);
+}
+
 }  // namespace
 
 double InizioAutoFinestraMidi(const std::string& nomeFile, double durataFinestra, int32_t passo) {
     try {
-        TFileTempi file;
-        if (!LeggiFileTempi(nomeFile, file)) return 0;
-        const TSecondiTempo tabella = SecondiTempi(file.Tempi, file.Divisione);
-        const int64_t n = static_cast<int64_t>(std::floor(SecondiAlTick(tabella, file.UltimoTick))) + 2;
-        // Beyond the song's length a window changes nothing; the bound keeps the sums in range.
-        const int64_t w = std::clamp<int64_t>(platform::Arrotonda(durataFinestra), -n, n);
-        const bool ogniSecondo = passo <= 1;
-        if (ogniSecondo && w + 2 >= n) return 0;
-        const int64_t primo = ogniSecondo && n - w > 20 ? 10 : 0;
-        const int64_t ultimo = std::max(primo, ogniSecondo ? n - w - 2 : n - 12);
-        const int64_t incremento = ogniSecondo ? 1 : passo;
-        const TNotePerSecondo note = ContaNotePerSecondo(file, tabella, n);
-        int64_t migliore = primo;
-        int64_t punteggioMigliore = Punteggio(note, primo, w);
-        for (int64_t s = primo + incremento; s <= ultimo; s += incremento) {
-            const int64_t p = Punteggio(note, s, w);
-            if (p > punteggioMigliore) {
-                punteggioMigliore = p;
-                migliore = s;
-            }
-        }
-        return static_cast<double>(migliore);
+        TTempiNote file;
+        if (!LeggiTempiNote(nomeFile, file)) return 0;
+        return InizioAutoFinestra(file, durataFinestra, passo);
     } catch (...) {
         return 0;
     }
+}
+
+TDurataEFinestraMidi DurataEFinestraAutoMidi(const std::string& nomeFile, double durataFinestra, int32_t passo) {
+    TDurataEFinestraMidi esito;
+    TTempiNote file;
+    try {
+        if (!LeggiTempiNote(nomeFile, file)) return esito;
+        esito.Durata = TickASecondi(file.Tempi, file.Divisione, file.UltimoTick);
+    } catch (...) {
+        return esito;
+    }
+    try {
+        esito.InizioFinestra = InizioAutoFinestra(file, durataFinestra, passo);
+    } catch (...) {
+        esito.InizioFinestra = 0;
+    }
+    return esito;
 }

@@ -27,5 +27,12 @@ bool TagliaMidiFinestra(const std::string& origine, const std::string& destinazi
 // above 1 only multiples of the step are tried. 0 when there is no choice or on failure.
 double InizioAutoFinestraMidi(const std::string& nomeFile, double durataFinestra, int32_t passo);
 
+// DurataMidiSecondi and InizioAutoFinestraMidi of one file from a single read of it.
+struct TDurataEFinestraMidi {
+    double Durata = -1;
+    double InizioFinestra = 0;
+};
+TDurataEFinestraMidi DurataEFinestraAutoMidi(const std::string& nomeFile, double durataFinestra, int32_t passo);
+
 // The median note of every channel, drums included (the lower middle note for an even count).
 bool MedianeNoteCanaliMidi(const std::string& nomeFile, TMedianeNote& mediane);

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "midi/chunk_midi.h"
+#include "analysis/midi_taglio_percorso.h"
 #include "midi/evento_midi.h"
-#include "midi/quantita_vlq.h"
 #include "midi/traccia_midi.h"
 #include "platform/file_binario.h"
 
@@ -14,81 +13,32 @@ namespace {
 
 constexpr int64_t kMassimoDelta = 0x0FFFFFFF;
 
-size_t DatiDelloStato(uint8_t stato) {
-    const uint8_t alto = TipoStato(stato);
-    return alto == 0xC0 || alto == 0xD0 ? 1 : 2;
-}
-
 void AggiungiBE(std::vector<uint8_t>& uscita, uint32_t valore, int byte) {
     for (int i = byte - 1; i >= 0; --i) uscita.push_back(static_cast<uint8_t>(valore >> (8 * i)));
-}
-
-// A quantity that does not end within 4 bytes, or runs past fine, ends the track.
-bool LeggiVLQ(std::span<const uint8_t> dati, size_t& pos, size_t fine, uint32_t& valore) {
-    return LeggiQuantitaVLQ(dati.first(fine), pos, valore, kByteVLQ) == TEsitoVLQ::evLetta;
 }
 
 }  // namespace
 
 bool LeggiEventiTraccia(std::span<const uint8_t> dati, size_t inizio, size_t fine, TArrEvT& eventi) {
     eventi.clear();
-    size_t pos = inizio;
-    int64_t tick = 0;
-    uint8_t corrente = 0;  // running status, 0 while there is none
-    while (pos < fine) {
-        uint32_t delta = 0;
-        if (!LeggiVLQ(dati, pos, fine, delta) || pos >= fine) break;
-        tick += delta;
-        uint8_t stato = dati[pos];
-        if (stato >= 0x80) ++pos;
-        else if (corrente == 0) return false;
-        else stato = corrente;
-        const size_t inizioCorpo = pos;
-        if (stato < 0xF0) {
-            corrente = stato;
-            const size_t n = DatiDelloStato(stato);
-            if (fine - pos < n) break;
-            pos += n;
-        } else {
-            if (stato == 0xFF) {  // the meta type byte
-                if (pos >= fine) break;
-                ++pos;
-            }
-            uint32_t lunghezza = 0;
-            if (!LeggiVLQ(dati, pos, fine, lunghezza) || lunghezza > fine - pos) break;
-            pos += lunghezza;
-        }
+    const bool letta = percorso::PercorriTraccia(dati, inizio, fine, [&eventi](int64_t tick, uint8_t stato,
+                                                                           std::span<const uint8_t> corpo) {
         TEvT& e = eventi.emplace_back();
         e.Tick = tick;
-        e.Dati.reserve(1 + pos - inizioCorpo);
+        e.Dati.reserve(1 + corpo.size());
         e.Dati.push_back(stato);
-        e.Dati.insert(e.Dati.end(), dati.begin() + static_cast<std::ptrdiff_t>(inizioCorpo),
-                      dati.begin() + static_cast<std::ptrdiff_t>(pos));
-    }
-    eventi.shrink_to_fit();
-    return true;
+        e.Dati.insert(e.Dati.end(), corpo.begin(), corpo.end());
+    });
+    if (letta) eventi.shrink_to_fit();
+    return letta;
 }
 
 bool LeggiMidiFile(const std::string& nomeFile, uint16_t& formato, uint16_t& divisione, TArrTracce& tracce) {
-    formato = 1;
-    divisione = 480;
     tracce.clear();
-    std::vector<uint8_t> contenuto;
-    if (nomeFile.empty() || !platform::LeggiFileBinario(nomeFile, contenuto)) return false;
-    const std::span<const uint8_t> dati(contenuto);
-    if (!HaIntestazioneMidi(dati)) return false;
-    formato = LeggiBE16(dati, 8);
-    const uint16_t dichiarate = NumeroTracceIntestazione(dati);
-    divisione = LeggiBE16(dati, 12);
-    if (divisione == 0 || (divisione & 0x8000) != 0) return false;
-    size_t pos = 14;
-    for (uint16_t i = 0; i < dichiarate; ++i) {
-        if (dati.size() - pos < 8 || LeggiBE32(dati, pos) != 0x4D54726B) break;  // "MTrk"
-        const size_t fine = pos + 8 + std::min<size_t>(LeggiBE32(dati, pos + 4), dati.size() - pos - 8);
-        if (!LeggiEventiTraccia(dati, pos + 8, fine, tracce.emplace_back().Eventi)) return false;
-        pos = fine;
-    }
-    return !tracce.empty();
+    return percorso::PercorriFile(nomeFile, formato, divisione,
+                                  [&tracce](std::span<const uint8_t> dati, size_t inizio, size_t fine) {
+                                      return LeggiEventiTraccia(dati, inizio, fine, tracce.emplace_back().Eventi);
+                                  }) > 0;
 }
 
 void ScriviEvento(TTracciaScritta& traccia, int64_t tick, std::span<const uint8_t> evento) {

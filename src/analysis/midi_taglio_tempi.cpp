@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "analysis/midi_taglio_percorso.h"
+
 namespace midi_taglio {
 namespace {
 
@@ -30,6 +32,28 @@ void MappaTempi(const TArrTracce& tracce, TArrTempi& tempi, int64_t& ultimoTick)
 bool LeggiFileTempi(const std::string& nomeFile, TFileTempi& file) {
     if (!LeggiMidiFile(nomeFile, file.Formato, file.Divisione, file.Tracce)) return false;
     MappaTempi(file.Tracce, file.Tempi, file.UltimoTick);
+    return true;
+}
+
+bool LeggiTempiNote(const std::string& nomeFile, TTempiNote& file) {
+    file = TTempiNote{};
+    const auto visita = [&file](int64_t tick, uint8_t stato, std::span<const uint8_t> corpo) {
+        file.UltimoTick = std::max(file.UltimoTick, tick);
+        // The same tests as ETempo and ENotaOn on the event's bytes (status, then corpo).
+        if (stato == 0xFF && corpo.size() == 5 && corpo[0] == 0x51 && corpo[1] == 3) {
+            file.Tempi.Tick.push_back(tick);
+            file.Tempi.Microsecondi.push_back((corpo[2] << 16) | (corpo[3] << 8) | corpo[4]);
+        } else if (corpo.size() >= 2 && EStatoCanale(stato) && EStatoNotaOn(stato, corpo[1])) {
+            file.NoteAccese.push_back({tick, CanaleStato(stato)});
+        }
+    };
+    uint16_t formato = 1;
+    const int32_t tracce = percorso::PercorriFile(
+        nomeFile, formato, file.Divisione, [&visita](std::span<const uint8_t> dati, size_t inizio, size_t fine) {
+            return percorso::PercorriTraccia(dati, inizio, fine, visita);
+        });
+    if (tracce <= 0) return false;
+    OrdinaMappaTempo(file.Tempi);
     return true;
 }
 

@@ -32,6 +32,24 @@ struct TFileTempi {
 
 bool LeggiFileTempi(const std::string& nomeFile, TFileTempi& file);
 
+// A note-on with velocity above 0.
+struct TNotaAccesa {
+    int64_t Tick = 0;
+    uint8_t Canale = 0;
+};
+
+// A file read for its timing alone: the tempo map and last tick that LeggiFileTempi gives,
+// and the note-ons of every track, without keeping the events.
+struct TTempiNote {
+    uint16_t Divisione = 480;
+    TArrTempi Tempi;
+    int64_t UltimoTick = 0;
+    std::vector<TNotaAccesa> NoteAccese;
+};
+
+// False exactly when LeggiFileTempi is.
+bool LeggiTempiNote(const std::string& nomeFile, TTempiNote& file);
+
 // The map's segments for many ticks of one file (SecondiAlTick gives TickASecondi of each in
 // O(log n), the same double).
 TSecondiTempo SecondiTempi(const TArrTempi& tempi, uint16_t divisione);

@@ -8,13 +8,22 @@
 #include "platform/cede_ui.h"
 #include "platform/file_binario.h"
 
+namespace {
+
+// The file's bytes and the chunks its header declares; false when either cannot be had.
+bool ChunkDelFile(const std::string& nomeFile, std::vector<uint8_t>& contenuto, std::vector<TChunkTraccia>& chunk) {
+    if (nomeFile.empty() || !platform::LeggiFileBinario(nomeFile, contenuto)) return false;
+    const std::span<const uint8_t> dati(contenuto);
+    return HaIntestazioneMidi(dati) && ElencaChunkDichiarati(dati, chunk);
+}
+
+}  // namespace
+
 bool LeggiTracceDichiarate(const std::string& nomeFile, TFileMidiTracce& file, TChunkOltreFine oltreFine) {
     file = TFileMidiTracce{};
     std::vector<uint8_t> contenuto;
-    if (nomeFile.empty() || !platform::LeggiFileBinario(nomeFile, contenuto)) return false;
-    const std::span<const uint8_t> dati(contenuto);
     std::vector<TChunkTraccia> chunk;
-    if (!HaIntestazioneMidi(dati) || !ElencaChunkDichiarati(dati, chunk)) return false;
+    if (!ChunkDelFile(nomeFile, contenuto, chunk)) return false;
     std::copy_n(contenuto.begin(), 14, file.Intestazione.begin());
     file.Tracce.resize(chunk.size());
     for (size_t i = 0; i < chunk.size(); ++i) {
@@ -23,6 +32,13 @@ bool LeggiTracceDichiarate(const std::string& nomeFile, TFileMidiTracce& file, T
         LeggiTraccia(chunk[i].Corpo, file.Tracce[i]);
     }
     return true;
+}
+
+bool TracceDichiarateIntere(const std::string& nomeFile) {
+    std::vector<uint8_t> contenuto;
+    std::vector<TChunkTraccia> chunk;
+    return ChunkDelFile(nomeFile, contenuto, chunk) &&
+           std::none_of(chunk.begin(), chunk.end(), [](const TChunkTraccia& c) { return c.Tagliato; });
 }
 
 std::vector<uint8_t> ScriviTracceConCede(TFileMidiTracce& file) {

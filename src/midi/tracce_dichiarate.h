@@ -13,6 +13,9 @@
 // chunk header, or (with cfErrore) a chunk running past the end of the file.
 bool LeggiTracceDichiarate(const std::string& nomeFile, TFileMidiTracce& file, TChunkOltreFine oltreFine);
 
+// Whether LeggiTracceDichiarate with cfErrore would succeed, without parsing the tracks.
+bool TracceDichiarateIntere(const std::string& nomeFile);
+
 // The header followed by every track in its own chunk, yielding to the UI between tracks.
 std::vector<uint8_t> ScriviTracceConCede(TFileMidiTracce& file);
 

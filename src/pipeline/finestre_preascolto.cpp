@@ -42,14 +42,16 @@ void Scrivi(const platform::FileIni& ini) {
 TFinestrePreascolto FinestrePreascolto(const std::string& midi, bool inglese) {
     TFinestrePreascolto f;
     if (!midi.empty() && platform::FileEsiste(midi)) {
-        const double durata = DurataMidiSecondi(midi);
+        // One read of the song gives both its length and its busiest window.
+        const TDurataEFinestraMidi tempi = DurataEFinestraAutoMidi(midi, kFinestraSec, 60);
+        const double durata = tempi.Durata;
         f.NumeroFinestre = NumeroFinestre(durata);
         for (int32_t i = 0; i < f.NumeroFinestre; ++i) {
             const int64_t fine = i == f.NumeroFinestre - 1 ? platform::Arrotonda(durata) : 60 * (i + 1);
             f.Voci.push_back(std::to_string(60 * i) + "-" + std::to_string(fine) + " s");
         }
         if (f.NumeroFinestre > 0) {
-            const int64_t busiest = platform::Arrotonda(InizioAutoFinestraMidi(midi, kFinestraSec, 60) / kFinestraSec);
+            const int64_t busiest = platform::Arrotonda(tempi.InizioFinestra / kFinestraSec);
             f.Predefinita = static_cast<int32_t>(std::clamp<int64_t>(busiest, 0, f.NumeroFinestre - 1));
         }
     }

@@ -123,7 +123,13 @@ void SalvaSidecarGrigliaSilenzioso(const std::string& midi, const TTestiGriglia&
 
 bool AggiornaInfoTracceGriglia(const std::string& midi, TTestiGriglia& g, int32_t motore, const std::string& percorsoIni) {
     TCanaliInfoArray info{};
-    if (midi.empty() || !AnalizzaMidiCanali(midi, info)) {
+    const bool letto = !midi.empty() && AnalizzaMidiCanali(midi, info);
+    return AggiornaInfoTracceGriglia(midi, info, letto, g, motore, percorsoIni);
+}
+
+bool AggiornaInfoTracceGriglia(const std::string& midi, const TCanaliInfoArray& info, bool letto, TTestiGriglia& g,
+                               int32_t motore, const std::string& percorsoIni) {
+    if (!letto) {
         for (int32_t c = 0; c < 16; ++c) Imposta(g, 2, c + 2, "");
         return false;
     }

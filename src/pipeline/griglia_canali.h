@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "analysis/analisi_canali.h"
 #include "services/log_diagnosi.h"
 
 // The channel grid of the Brevinto window as plain text: 6 columns, 18 rows; row 0 the
@@ -29,3 +30,6 @@ void SalvaSidecarGrigliaSilenzioso(const std::string& midi, const TTestiGriglia&
 // cannot be read.
 bool AggiornaInfoTracceGriglia(const std::string& midi, TTestiGriglia& griglia, int32_t motore,
                                const std::string& percorsoIni);
+// The same from the song's channel analysis already made (letto: it succeeded).
+bool AggiornaInfoTracceGriglia(const std::string& midi, const TCanaliInfoArray& info, bool letto,
+                               TTestiGriglia& griglia, int32_t motore, const std::string& percorsoIni);

@@ -19,6 +19,10 @@ bool LeggiFileBinario(const std::string& percorso, std::vector<uint8_t>& contenu
     contenuto.clear();
     FileAperto f(std::fopen(percorso.c_str(), "rb"));
     if (!f) return false;
+    // The size only spares the regrowing; the file is read to its end whatever it says.
+    std::error_code ec;
+    const auto dimensione = std::filesystem::file_size(percorso, ec);
+    if (!ec) contenuto.reserve(static_cast<size_t>(dimensione));
     uint8_t blocco[65536];
     size_t letti = 0;
     while ((letti = std::fread(blocco, 1, sizeof blocco, f.get())) > 0) {

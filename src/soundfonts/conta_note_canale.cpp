@@ -1,12 +1,11 @@
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
 #include "midi/evento_midi.h"
 #include "midi/quantita_vlq.h"
+#include "platform/file_binario.h"
 #include "soundfonts/note_senza_suono.h"
 
 namespace {
@@ -14,7 +13,7 @@ namespace {
 // A cursor over the whole file in which a byte at or past the end reads as 0 (and still
 // advances), so truncated or lying lengths never read outside the buffer.
 struct TLettore {
-    const std::vector<unsigned char>& Dati;
+    const std::vector<uint8_t>& Dati;
     uint64_t Pos = 0;
 
     uint8_t Byte() {
@@ -46,7 +45,7 @@ struct TLettore {
     }
 };
 
-void ContaTraccia(TLettore& l, uint64_t fine, int32_t canale, TColpiNote& colpi) {
+void ContaTraccia(TLettore& l, uint64_t fine, std::array<TColpiNote, 16>& colpi) {
     uint8_t corrente = 0;
     while (l.Pos < fine) {
         l.Vlq();
@@ -69,19 +68,19 @@ void ContaTraccia(TLettore& l, uint64_t fine, int32_t canale, TColpiNote& colpi)
             stato = corrente;
         }
         const uint8_t dato2 = (stato >= 0xC0 && stato <= 0xDF) ? 0 : l.Byte();
-        if (EStatoNotaOn(stato, dato2) && CanaleStato(stato) == canale && dato1 < 128) ++colpi[dato1];
+        if (EStatoNotaOn(stato, dato2) && dato1 < 128) ++colpi[CanaleStato(stato)][dato1];
     }
 }
 
 }  // namespace
 
-bool ContaNoteCanale(const std::string& midi, int32_t canale, TColpiNote& colpi) {
-    colpi.fill(0);
+bool ContaNoteCanali(const std::string& midi, std::array<TColpiNote, 16>& colpi) {
+    for (TColpiNote& c : colpi) c.fill(0);
     std::error_code ec;
     if (midi.empty() || !std::filesystem::is_regular_file(midi, ec)) return false;
     try {
-        std::ifstream file(midi, std::ios::binary);
-        const std::vector<unsigned char> dati((std::istreambuf_iterator<char>(file)), {});
+        std::vector<uint8_t> dati;
+        if (!platform::LeggiFileBinario(midi, dati)) return false;
         TLettore l{dati};
         if (dati.size() < 14 || !l.Etichetta(0, "MThd")) return false;
         const uint32_t tracce = (static_cast<uint32_t>(dati[10]) << 8) | dati[11];
@@ -95,11 +94,18 @@ bool ContaNoteCanale(const std::string& midi, int32_t canale, TColpiNote& colpi)
             }
             l.Pos += 8;
             const uint64_t fine = std::min<uint64_t>(l.Pos + lunghezza, dati.size());
-            ContaTraccia(l, fine, canale, colpi);
+            ContaTraccia(l, fine, colpi);
             l.Pos = fine;
         }
         return true;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool ContaNoteCanale(const std::string& midi, int32_t canale, TColpiNote& colpi) {
+    std::array<TColpiNote, 16> tutti{};
+    const bool letto = ContaNoteCanali(midi, tutti);
+    colpi = canale >= 0 && canale < 16 ? tutti[static_cast<size_t>(canale)] : TColpiNote{};
+    return letto;
 }

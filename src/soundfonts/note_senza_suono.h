@@ -12,6 +12,8 @@ using TTastiCoperti = std::array<bool, 128>;  // keys with a sounding zone
 
 // Counts the channel's note-ons per key from a Standard MIDI File; false when it is none.
 bool ContaNoteCanale(const std::string& midi, int32_t canale, TColpiNote& colpi);
+// The same for all 16 channels in one reading of the file.
+bool ContaNoteCanali(const std::string& midi, std::array<TColpiNote, 16>& colpi);
 
 // The keys a preset covers and its name. The preset is the only one of the file, else
 // bank:program, else (bank 128) 128:0, else (melodic) 0:program and 0:0. Cached per file

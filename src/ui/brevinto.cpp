@@ -53,6 +53,7 @@
 #include "pipeline/controlli_render.h"
 #include "pipeline/opzioni_brano.h"
 #include "ui/proposte_finestra.h"
+#include "ui/brevinto_disegno_griglia.h"
 #include "pipeline/griglia_canali.h"
 #include "pipeline/kit_sfz.h"
 #include "audio/motore_sfizz.h"
@@ -237,6 +238,12 @@ void TFbrevinto::CreaControlli() {
     sg_canaliConfig->horizontalHeader()->hide();
     sg_canaliConfig->verticalHeader()->hide();
     sg_canaliConfig->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TStatoDisegnoGriglia disegno;
+    disegno.RigaCorrente = [this] { return RigaSelezionata; };
+    disegno.MutoDaSlider = [this](int canale) { return tb_chmute->value() == canale || tb_chmute2ch->value() == canale; };
+    disegno.ColoreFisso = TemaChip;
+    disegno.ColoreCelle = Qt::white;
+    sg_canaliConfig->setItemDelegate(new TDisegnoGrigliaCanali(sg_canaliConfig, std::move(disegno)));
     MostraGriglia(GrigliaCanaliIniziale());
     sg_canaliConfig->setGeometry(Sc(600), Sc(140), Sc(480), Sc(420));
 
@@ -339,16 +346,31 @@ void TFbrevinto::ApplicaCambioMotore() {
 void TFbrevinto::AllineaOttavaBassi() {
     const std::string midi = f_midikar->FileName();
     std::error_code ec;
+    TCanaliInfoArray info{};
+    if (midi.empty() || !std::filesystem::is_regular_file(midi, ec) || !AnalizzaMidiCanali(midi, info)) return;
+    AllineaOttavaBassi(info);
+}
+
+void TFbrevinto::AllineaOttavaBassi(const TCanaliInfoArray& info) {
+    const std::string midi = f_midikar->FileName();
+    std::error_code ec;
     TTestiGriglia griglia = TestiGriglia();
     if (griglia.Colonne <= 5 || griglia.Righe.size() < 18 || midi.empty() ||
         !std::filesystem::is_regular_file(midi, ec))
         return;
-    TCanaliInfoArray info{};
-    if (!AnalizzaMidiCanali(midi, info)) return;
+    const auto basso = [&info](int32_t c) {
+        return c != kCanaleBatteria && info[c].Usato && info[c].Programma >= 32 && info[c].Programma <= 39;
+    };
+    // Only the bass channels' notes count; one reading of the file counts them all.
     std::array<TConteggiNote, 16> conteggi{};
-    for (int32_t c = 0; c < 16; ++c)
-        if (c != kCanaleBatteria && info[c].Usato && info[c].Programma >= 32 && info[c].Programma <= 39)
-            ContaNoteCanale(midi, c, conteggi[c]);
+    bool bassi = false;
+    for (int32_t c = 0; c < 16; ++c) bassi = bassi || basso(c);
+    if (bassi) {
+        std::array<TColpiNote, 16> tutti{};
+        ContaNoteCanali(midi, tutti);
+        for (int32_t c = 0; c < 16; ++c)
+            if (basso(c)) conteggi[c] = tutti[c];
+    }
     std::string righe;
     const TTestiGriglia prima = griglia;
     AllineaOttavaBassiGriglia(midi, griglia, info, conteggi, tb_tonalita->value(), memoriaBassi_, righe);
@@ -406,6 +428,12 @@ void TFbrevinto::AllineaGrigliaAlMotore() {
     const std::string midi = f_midikar->FileName();
     std::error_code ec;
     if (midi.empty() || !std::filesystem::is_regular_file(midi, ec)) return;
+    if (InfoGrigliaDaAggiornare) {
+        TTestiGriglia griglia = TestiGriglia();
+        AggiornaInfoTracceGriglia(griglia);
+        MostraGriglia(griglia);
+        InfoGrigliaDaAggiornare = false;
+    }
     const int32_t motore = IndiceMotore();
     if (motore == motoreGriglia_) return;
     LogDiagnosi("AllineaGrigliaAlMotore: griglia adattata al motore " + std::to_string(motoreGriglia_) +
@@ -427,23 +455,17 @@ void TFbrevinto::MostraGriglia(const TTestiGriglia& griglia) {
     const QSignalBlocker blocco(sg_canaliConfig);
     sg_canaliConfig->setRowCount(static_cast<int>(griglia.Righe.size()));
     sg_canaliConfig->setColumnCount(griglia.Colonne);
+    // The colours and the mute column's "Si" are the grid's owner drawing; a cell's hint is
+    // its whole text.
     for (int r = 0; r < static_cast<int>(griglia.Righe.size()); ++r) {
-        const bool muto = r >= 2 && ((griglia.Colonne > 4 && griglia.Cella(4, r) == "Si") ||
-                                     tb_chmute->value() == r - 1 || tb_chmute2ch->value() == r - 1);
-        QColor sfondo = Qt::white;
-        if (r == 0) sfondo = TemaChip;
-        else if (r >= 2 && r == RigaSelezionata) sfondo = QColor(214, 236, 228);
-        else if (muto) sfondo = QColor(246, 214, 214);
         for (int c = 0; c < griglia.Colonne; ++c) {
             const QString testo = QString::fromStdString(griglia.Cella(c, r));
             auto* cella = new QTableWidgetItem(testo);
-            cella->setBackground(sfondo);
-            cella->setForeground(Qt::black);
             cella->setToolTip(testo);
-            cella->setTextAlignment((c == 0 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
             sg_canaliConfig->setItem(r, c, cella);
         }
     }
+    sg_canaliConfig->viewport()->update();
 }
 
 TTestiGriglia TFbrevinto::TestiGriglia() const {

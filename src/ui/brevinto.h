@@ -152,6 +152,8 @@ public:
     // The grid's track information for the selected engine and the global settings file
     // (the family fill included); false when the song could not be read.
     bool AggiornaInfoTracceGriglia(TTestiGriglia& griglia);
+    // The same from the song's channel analysis already made (letto: it succeeded).
+    bool AggiornaInfoTracceGriglia(const TCanaliInfoArray& info, bool letto, TTestiGriglia& griglia);
     // The right click on a grid row: the row selected, the family entries of the engine
     // shown, the alternative-bank submenu rebuilt.
     void sg_canaliConfigMouseDown(int riga);
@@ -239,8 +241,10 @@ public:
     void AllineaGrigliaAlMotore();
     // Mirrors the two mute sliders into the grid's mute column.
     void SincronizzaMuteGrigliaDaSliders();
-    // Keeps the bass channels' grid octave above C2 for the chosen key.
+    // Keeps the bass channels' grid octave above C2 for the chosen key; the second form takes
+    // the song's channel analysis already made.
     void AllineaOttavaBassi();
+    void AllineaOttavaBassi(const TCanaliInfoArray& info);
     // The arrangement check of a styled song into its log (brevinto_stile.cpp).
     void ControllaStileNelLog();
     // The style commands (brevinto_scelta_stile.cpp): the style dialog of the loaded song, and
@@ -271,6 +275,9 @@ public:
     // The options window for the current song (brevinto_opzioni.cpp); its result 100 starts a preview.
     void bt_opzioniClick();
     void BT_CorrFamiglieMainClick();
+    // The options changed while a job or playback ran: the grid's track information is
+    // refreshed by the engine alignment before the next job.
+    bool InfoGrigliaDaAggiornare = false;
 
     // The preview windows (brevinto_finestre.cpp): cb_finestra refilled for the current song,
     // the user's choice remembered per song, the quick preview of a chosen window and the
@@ -405,7 +412,7 @@ private:
     void SpostaOttava(int32_t passo);
     void ImpostaCartelleIniziali();
     void CaricaImpostazioniSalvate();
-    void AvvisaMidiIlleggibile();
+    void AvvisaMidiIlleggibile(bool analizzato);
     // The export's four choices from its dialog; false when it was not confirmed.
     bool ChiediSceltaEsportaMidi(TSceltaEsportaMidi& scelta);
     // The balance of the preview cache under the current signature (BilanciamentoDaCache).

@@ -77,6 +77,12 @@ bool TFbrevinto::AggiornaInfoTracceGriglia(TTestiGriglia& griglia) {
     return letto;
 }
 
+bool TFbrevinto::AggiornaInfoTracceGriglia(const TCanaliInfoArray& info, bool letto, TTestiGriglia& griglia) {
+    letto = ::AggiornaInfoTracceGriglia(f_midikar->FileName(), info, letto, griglia, IndiceMotore(), PercorsoIni);
+    if (letto) motoreGriglia_ = IndiceMotore();
+    return letto;
+}
+
 void TFbrevinto::sg_canaliConfigMouseDown(int riga) {
     if (riga >= 1 && riga < sg_canaliConfig->rowCount()) {
         sg_canaliConfig->setCurrentCell(riga, std::max(0, sg_canaliConfig->currentColumn()));

@@ -251,33 +251,37 @@ void TFbrevinto::FileNameEditChange(QObject* mittente) {
     AggiornaNomeBrano();
     BranoTestiSync.clear();
     if (PannelloTestiSync && !PannelloTestiSync->isHidden()) CaricaTestiSync();
-    AvvisaMidiIlleggibile();
+    // One channel analysis of the new song serves the readability check, the track
+    // information and the bass octave; nothing in between writes the song.
+    const std::string midi = f_midikar->FileName();
+    TCanaliInfoArray info{};
+    const bool analizzato = !midi.empty() && AnalizzaMidiCanali(midi, info);
+    AvvisaMidiIlleggibile(analizzato);
     CaricaConfigurazioneSidecar();
     if (!f_midikar->FileName().empty()) ImpostaOpzioniBranoDefault(platform::PercorsoCompleto(f_midikar->FileName()));
     ProponiRegoleBranoFinestra(*this, false);
     AggiornaFinestrePreascolto();
     TTestiGriglia griglia = TestiGriglia();
-    CaricaDatiSidecarGriglia(f_midikar->FileName(), griglia);
-    AggiornaInfoTracceGriglia(griglia);
+    CaricaDatiSidecarGriglia(midi, griglia);
+    AggiornaInfoTracceGriglia(info, analizzato, griglia);
     MostraGriglia(griglia);
     AllineaComboBatteria();
     CaricaBatteriaArrangiamento(*this, memoriaBatteria_);
     if (tb_tonalita->value() != 0) tb_tonalita->setValue(0);
     memoriaBassi_ = TMemoriaOttavaBassi();
-    AllineaOttavaBassi();
+    if (analizzato) AllineaOttavaBassi(info);
     MarcaCanaliMutiDaSliders();
     mutoPrecedente_ = tb_chmute->value();
     muto2Precedente_ = tb_chmute2ch->value();
 }
 
 // A song that cannot be read would otherwise load without a word and fail only at the export.
-void TFbrevinto::AvvisaMidiIlleggibile() {
+// analizzato: the channel analysis of the song succeeded.
+void TFbrevinto::AvvisaMidiIlleggibile(bool analizzato) {
     const std::string midi = f_midikar->FileName();
     std::error_code ec;
     if (midi.empty() || !fs::exists(midi, ec)) return;
-    TCanaliInfoArray info{};
-    TFileMidiTracce tracce;
-    if (AnalizzaMidiCanali(midi, info) && LeggiTracceDichiarate(midi, tracce, TChunkOltreFine::cfErrore)) return;
+    if (analizzato && TracceDichiarateIntere(midi)) return;
     platform::MostraMessaggio(TestoLingua("Il file non e' un file MIDI leggibile:\n", "The file is not a readable MIDI file:\n") +
                                   midi,
                               platform::TipoMessaggio::tmErrore);

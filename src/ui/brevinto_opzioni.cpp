@@ -33,10 +33,14 @@ void TFbrevinto::bt_opzioniClick() {
     const int esito = F_opzioni->exec();
     if (esito == Tf_opzioni::kSalvato || esito == Tf_opzioni::kSalvatoEAscolta) AzzeraSegnoPreset();
     AggiornaDisponibilitaIR(Job.InElaborazione || Job.InRiproduzione);
-    if (esiste && !Job.InElaborazione && !Job.InRiproduzione) {
-        TTestiGriglia griglia = TestiGriglia();
-        AggiornaInfoTracceGriglia(griglia);
-        MostraGriglia(griglia);
+    if (esiste) {
+        if (Job.InElaborazione || Job.InRiproduzione) {
+            InfoGrigliaDaAggiornare = true;
+        } else {
+            TTestiGriglia griglia = TestiGriglia();
+            AggiornaInfoTracceGriglia(griglia);
+            MostraGriglia(griglia);
+        }
     }
     if (esito != Tf_opzioni::kSalvatoEAscolta) return;
     if (sg_canaliConfig->isVisibleTo(this) && sg_canaliConfig->currentRow() >= 2)

@@ -103,7 +103,7 @@ void TFbrevinto::sg_canaliConfigSelectCell(int riga) {
     } else if (bt_preascoltacanale) {
         bt_preascoltacanale->setEnabled(false);
     }
-    MostraGriglia(TestiGriglia());
+    sg_canaliConfig->viewport()->update();
 }
 
 void TFbrevinto::MostraPercorsoSF(int riga) {

@@ -14,6 +14,7 @@
 #include "analysis/midi_taglio_tempi.h"
 #include "midi/nome_temp.h"
 #include "platform/processo.h"
+#include "support/tempi_note_prova.h"
 
 namespace {
 
@@ -130,6 +131,7 @@ TEST(MidiTaglioReali, LengthsCutsAndWindowsAgreeWithMido) {
     size_t confrontati = 0, copie = 0, conTempiMultipli = 0, daDink = 0;
     for (const TBranoReale& b : corpus.Brani) {
         const double* mido = LunghezzaMido(corpus, b.Percorso);
+        StessiTempiDellaLetturaIntera(b.Percorso);
         if (mido == nullptr || b.Durata < 0) continue;  // damaged files either reader refuses
         EXPECT_NEAR(b.Durata, *mido, 1e-6) << b.Percorso;
         ++confrontati;

@@ -11,6 +11,7 @@
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
 #include "support/midi_eventi.h"
+#include "support/tempi_note_prova.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ TEST(LeggiMidiFileTaglio, KeepsEveryEventAsItsBytesWithItsStatus) {
     EXPECT_EQ(EventiGrezzi(f), (std::vector<std::vector<std::string>>{
                                    {"0:903C40", "16:FF010141", "16:903C00", "16:F0027EF7", "21:903E10", "21:F700",
                                     "21:C305", "21:FF510207A1", "21:FF2F00"}}));
+    StessiTempiDellaLetturaIntera(f);
 }
 
 TEST(LeggiMidiFileTaglio, DamagedTracksAndHeaders) {
@@ -105,6 +107,7 @@ TEST(LeggiMidiFileTaglio, DamagedTracksAndHeaders) {
         ScriviFile(f, caso.File);
         EXPECT_EQ(EventiGrezzi(f), caso.Atteso);
         EXPECT_EQ(DurataMidiSecondi(f) < 0, caso.Atteso.empty());
+        StessiTempiDellaLetturaIntera(f);
     }
     uint16_t formato = 0, divisione = 0;
     midi_taglio::TArrTracce tracce;
@@ -141,6 +144,7 @@ TEST(DurataMidiSecondi, FollowsTheTempoMap) {
         SCOPED_TRACE(caso.Nome);
         ScriviFile(f, caso.File);
         EXPECT_DOUBLE_EQ(DurataMidiSecondi(f), caso.Secondi);
+        StessiTempiDellaLetturaIntera(f);
     }
     EXPECT_EQ(DurataMidiSecondi(cartella.file("missing.mid")), -1);
 }
@@ -337,8 +341,15 @@ TEST(InizioAutoFinestraMidi, ChoosesTheBusiestWindow) {
         SCOPED_TRACE(caso.Nome);
         ScriviBranoMs(f, caso.Note, caso.FineMs);
         EXPECT_EQ(InizioAutoFinestraMidi(f, caso.Finestra, caso.Passo), caso.Atteso);
+        // The one-read form answers both questions alike.
+        const TDurataEFinestraMidi insieme = DurataEFinestraAutoMidi(f, caso.Finestra, caso.Passo);
+        EXPECT_EQ(insieme.InizioFinestra, caso.Atteso);
+        EXPECT_EQ(insieme.Durata, DurataMidiSecondi(f));
     }
     EXPECT_EQ(InizioAutoFinestraMidi(cartella.file("missing.mid"), 60, 60), 0);
+    const TDurataEFinestraMidi mancante = DurataEFinestraAutoMidi(cartella.file("missing.mid"), 60, 60);
+    EXPECT_EQ(mancante.Durata, -1);
+    EXPECT_EQ(mancante.InizioFinestra, 0);
 }
 
 TEST(InizioAutoFinestraMidi, OddWindowLengthsStayInsideTheSong) {

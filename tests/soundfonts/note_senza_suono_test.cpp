@@ -96,6 +96,13 @@ TEST_F(NoteSenzaSuonoTest, CountsNoteOnsOfOneChannelWithAndWithoutRunningStatus)
     EXPECT_EQ(colpi[5], 0);
     ASSERT_TRUE(ContaNoteCanale(dir_.file("a.mid"), 1, colpi));
     EXPECT_EQ(colpi[60], 1);
+    // All channels in one reading: each as its own count gives it.
+    std::array<TColpiNote, 16> tutti{};
+    ASSERT_TRUE(ContaNoteCanali(dir_.file("a.mid"), tutti));
+    for (int32_t c = 0; c < 16; ++c) {
+        ASSERT_TRUE(ContaNoteCanale(dir_.file("a.mid"), c, colpi));
+        EXPECT_EQ(tutti[c], colpi) << c;
+    }
 }
 
 TEST_F(NoteSenzaSuonoTest, ForeignChunksCountAsTracksAndShortFilesAreRefused) {

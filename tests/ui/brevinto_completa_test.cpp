@@ -447,7 +447,12 @@ TEST_F(BrevintoCompleta, ComandiDelPannello) {
     EXPECT_EQ(primo->value(), 4);
     // Row colours: the current row, a muted channel, any other row.
     finestra_->sg_canaliConfigSelectCell(3);
-    const auto sfondo = [&](int riga) { return finestra_->sg_canaliConfig->item(riga, 1)->background().color(); };
+    QTableWidget* g = finestra_->sg_canaliConfig;
+    const QImage dipinta = g->grab().toImage();
+    const auto sfondo = [&](int riga) {
+        return dipinta.pixelColor(g->frameWidth() + g->columnViewportPosition(1) + 2,
+                                  g->frameWidth() + g->rowViewportPosition(riga) + 2);
+    };
     EXPECT_EQ(sfondo(3), QColor(214, 236, 228));
     EXPECT_EQ(sfondo(5), QColor(246, 214, 214));
     EXPECT_EQ(sfondo(6), QColor(Qt::white));

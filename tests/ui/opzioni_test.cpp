@@ -314,6 +314,35 @@ TEST_F(FinestraOpzioni, ComandiDellaFinestraPrincipale) {
     EXPECT_TRUE(brevinto_->findChild<QPushButton*>("bt_opzioni")->isEnabled());
 }
 
+// Options closed while a preview plays: the grid's track information waits for the engine
+// alignment before the next job, which refreshes it once; while idle the options refresh it
+// at once.
+TEST_F(FinestraOpzioni, InfoTracceRimandateDuranteLaRiproduzione) {
+    Carica(true);
+    brevinto_->FileNameEditChange(brevinto_->f_midikar);
+    const auto info = [&] { return brevinto_->TestiGriglia().Cella(2, 2); };
+    const auto sporca = [&] { brevinto_->sg_canaliConfig->item(2, 2)->setText(QStringLiteral("vecchia")); };
+    const std::string attesa = info();
+    ASSERT_FALSE(attesa.empty());
+    brevinto_->AllineaGrigliaAlMotore();  // the grid now follows the selected engine
+    sporca();
+    brevinto_->Job.InRiproduzione = true;
+    Apri([](Tf_opzioni& f) { Premi(f.BT_ChiudiOpzioni); });
+    brevinto_->Job.InRiproduzione = false;
+    EXPECT_EQ(info(), "vecchia");
+    EXPECT_TRUE(brevinto_->InfoGrigliaDaAggiornare);
+    brevinto_->AllineaGrigliaAlMotore();
+    EXPECT_EQ(info(), attesa);
+    EXPECT_FALSE(brevinto_->InfoGrigliaDaAggiornare);
+    sporca();
+    brevinto_->AllineaGrigliaAlMotore();
+    EXPECT_EQ(info(), "vecchia") << "refreshed once, not before every job";
+
+    Apri([](Tf_opzioni& f) { Premi(f.BT_ChiudiOpzioni); });
+    EXPECT_EQ(info(), attesa);
+    EXPECT_FALSE(brevinto_->InfoGrigliaDaAggiornare);
+}
+
 struct TEtichetta {
     const char* Slider;
     int Posizione;

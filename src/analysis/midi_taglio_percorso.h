@@ -1,0 +1,95 @@
+#pragma once
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "midi/chunk_midi.h"
+#include "midi/evento_midi.h"
+#include "midi/quantita_vlq.h"
+#include "platform/file_binario.h"
+
+// The walk under the raw reader of the timing and cut routines: every event of a file with
+// its absolute tick, its status byte and the bytes stored after it. A reader that keeps the
+// events and one that keeps only the timing see exactly the same events.
+
+namespace midi_taglio::percorso {
+
+inline size_t DatiDelloStato(uint8_t stato) {
+    const uint8_t alto = TipoStato(stato);
+    return alto == 0xC0 || alto == 0xD0 ? 1 : 2;
+}
+
+// A quantity that does not end within 4 bytes, or runs past fine, ends the track.
+inline bool LeggiVLQ(std::span<const uint8_t> dati, size_t& pos, size_t fine, uint32_t& valore) {
+    return LeggiQuantitaVLQ(dati.first(fine), pos, valore, kByteVLQ) == TEsitoVLQ::evLetta;
+}
+
+// visita(tick, stato, corpo) for every event of the track data in [inizio, fine); corpo is
+// what follows the status byte (a running status is given as the status). A cut event ends
+// the track with the events before it; false only for a data byte with no running status
+// to belong to.
+template <class Visita>
+bool PercorriTraccia(std::span<const uint8_t> dati, size_t inizio, size_t fine, Visita&& visita) {
+    size_t pos = inizio;
+    int64_t tick = 0;
+    uint8_t corrente = 0;  // running status, 0 while there is none
+    while (pos < fine) {
+        uint32_t delta = 0;
+        if (!LeggiVLQ(dati, pos, fine, delta) || pos >= fine) break;
+        tick += delta;
+        uint8_t stato = dati[pos];
+        if (stato >= 0x80) ++pos;
+        else if (corrente == 0) return false;
+        else stato = corrente;
+        const size_t inizioCorpo = pos;
+        if (stato < 0xF0) {
+            corrente = stato;
+            const size_t n = DatiDelloStato(stato);
+            if (fine - pos < n) break;
+            pos += n;
+        } else {
+            if (stato == 0xFF) {  // the meta type byte
+                if (pos >= fine) break;
+                ++pos;
+            }
+            uint32_t lunghezza = 0;
+            if (!LeggiVLQ(dati, pos, fine, lunghezza) || lunghezza > fine - pos) break;
+            pos += lunghezza;
+        }
+        visita(tick, stato, dati.subspan(inizioCorpo, pos - inizioCorpo));
+    }
+    return true;
+}
+
+// Format 1 and division 480 until the header has been read; then traccia(dati, inizio, fine)
+// for every declared track up to the first chunk that is not "MTrk". -1 for a missing file,
+// a header other than "MThd", a zero or time-code division or a track traccia refuses;
+// otherwise the number of tracks walked.
+template <class Traccia>
+int32_t PercorriFile(const std::string& nomeFile, uint16_t& formato, uint16_t& divisione, Traccia&& traccia) {
+    formato = 1;
+    divisione = 480;
+    std::vector<uint8_t> contenuto;
+    if (nomeFile.empty() || !platform::LeggiFileBinario(nomeFile, contenuto)) return -1;
+    const std::span<const uint8_t> dati(contenuto);
+    if (!HaIntestazioneMidi(dati)) return -1;
+    formato = LeggiBE16(dati, 8);
+    const uint16_t dichiarate = NumeroTracceIntestazione(dati);
+    divisione = LeggiBE16(dati, 12);
+    if (divisione == 0 || (divisione & 0x8000) != 0) return -1;
+    size_t pos = 14;
+    int32_t lette = 0;
+    for (uint16_t i = 0; i < dichiarate; ++i) {
+        if (dati.size() - pos < 8 || LeggiBE32(dati, pos) != 0x4D54726B) break;  // "MTrk"
+        const size_t fine = pos + 8 + std::min<size_t>(LeggiBE32(dati, pos + 4), dati.size() - pos - 8);
+        if (!traccia(dati, pos + 8, fine)) return -1;
+        ++lette;
+        pos = fine;
+    }
+    return lette;
+}
+
+}  // namespace midi_taglio::percorso
