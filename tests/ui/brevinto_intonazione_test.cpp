@@ -203,7 +203,8 @@ TEST_F(IntonazioneFinestra, IPreascoltiControllanoIlBancoComeIlLavoro) {
         Trova<QPushButton>("bt_stoppreascolta")->click();
         const std::string testo = Leggi(log);
         EXPECT_NE(testo.find("intonazione: tempo controllo "), std::string::npos) << testo;
-        EXPECT_NE(testo.find(c.motore == 2 ? "variante SFZ temporanea, correzione -" : "compensazione SF2 -"),
+        // The SFZ bank is put in tune as a whole first, so its own check then finds nothing to do.
+        EXPECT_NE(testo.find(c.motore == 2 ? "banco SFZ quadra.sfz: banco corretto" : "compensazione SF2 -"),
                   std::string::npos)
             << testo;
     }
