@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -17,6 +18,7 @@
 #include "soundfonts/registro_intonazione.h"
 #include "soundfonts/registro_sfz.h"
 #include "soundfonts/sonda_intonazione.h"
+#include "soundfonts/sonde_anticipate.h"
 #include "soundfonts/stima_frequenza.h"
 #include "soundfonts/sysex_intonazione.h"
 
@@ -303,6 +305,23 @@ TEsitoCanale ControllaCanale(TControllo& k, std::vector<std::string>& argomenti,
     return TEsitoCanale::Prosegui;
 }
 
+// The plain probes ControllaCanale asks for, channel by channel, in its order.
+std::vector<TRichiestaSonda> SondeDaMisurare(const TControllo& k, const std::array<TCanaleTune, 16>& canali) {
+    std::vector<TRichiestaSonda> richieste;
+    for (int32_t canale = 0; canale < 16; ++canale) {
+        const TCanaleTune& info = canali[static_cast<size_t>(canale)];
+        const int32_t banco = info.Msb * 128 + info.Lsb;
+        if (canale == 9 || info.Altezze.empty() || (!k.Sonda.Sfz && banco != 0)) continue;
+        TSondaTune sonda = k.Sonda;
+        sonda.Programma = info.Programma;
+        sonda.NumeroBanco = banco;
+        sonda.Controlli = info.Controlli;
+        for (const int32_t nota : AltezzeSonda(info.Altezze))
+            for (const int32_t velocita : kVelocita) richieste.push_back({sonda, nota, velocita});
+    }
+    return richieste;
+}
+
 // Puts the retuned copy in the MIDI's place through a backup beside it.
 void SostituisciMidi(const std::string& midi, const TControllo& k) {
     const std::string temporaneo = midi + ".tune-" + std::to_string(platform::TickCountMs()) + ".tmp";
@@ -373,11 +392,18 @@ void ControllaIntonazioneRender(const std::string& eseguibile, std::vector<std::
     k.Registro = registro;
     k.BancoFile = fs::path(k.Sonda.Banco).filename().string();
     k.Alto.fill(127);
+    std::array<TCanaleTune, 16> canali;
+    for (int32_t canale = 0; canale < 16; ++canale)
+        if (canale != 9) canali[static_cast<size_t>(canale)] = EsaminaCanale(eventi, canale, sysexCattivo, pos.Sfz);
+    // A check in turn (on the GUI thread) has its probes measured ahead; the per-render workers
+    // already run side by side.
+    std::optional<TSondeAnticipate> anticipate;
+    if (WorkerTuneCorrente == nullptr && !ThreadPoolIntonazione) anticipate.emplace(SondeDaMisurare(k, canali), registro);
     bool correzioneSf2 = false;
     for (int32_t canale = 0; canale < 16; ++canale) {
         if (!ContinuaIntonazione()) break;
         if (canale == 9) continue;
-        const TCanaleTune info = EsaminaCanale(eventi, canale, sysexCattivo, pos.Sfz);
+        const TCanaleTune& info = canali[static_cast<size_t>(canale)];
         const TEsitoCanale esito =
             ControllaCanale(k, argomenti, pos.Banco, canale, info, sysexCattivo, primoSysex, correzioneSf2);
         if (esito != TEsitoCanale::Prosegui) return;

@@ -6,12 +6,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
+#include "platform/blocco_avvio.h"
+#include "platform/core_cpu.h"
 #include "platform/elimina_alla_fine.h"
 #include "midi/nome_temp.h"
 #include "platform/file_binario.h"
 #include "platform/file_semplici.h"
+#include "platform/tempo.h"
 #include "soundfonts/log_intonazione.h"
 #include "soundfonts/sonda_intonazione.h"
 #include "soundfonts/stima_frequenza.h"
@@ -138,16 +143,16 @@ bool SysExConfrontabili(const TRenderTune& r, const std::vector<TEventoTempo>& e
     return true;
 }
 
-bool DecodificaTraccia(const std::string& wav, const std::string& ffmpeg, TCampioniTune& campioni) {
-    const std::string pcm = NomeFileTempUnico("zor_tune_insieme_", ".pcm");
-    const platform::TEliminaAllaFine elimina(pcm);
-    const bool ok = EseguiProcessoIntonazione(ffmpeg,
-                                              {"-nostdin", "-v", "error", "-y", "-threads", "1", "-filter_threads", "1",
-                                               "-i", "file:" + platform::PercorsoCompleto(wav), "-ac", "1", "-ar",
-                                               "16000", "-f", "s16le", "file:" + pcm},
-                                              60000) &&
-                    platform::FileEsiste(pcm);
-    if (!ok) {
+std::vector<std::string> ArgomentiDecodifica(const std::string& wav, const std::string& pcm) {
+    return {"-nostdin", "-v", "error", "-y", "-threads", "1", "-filter_threads", "1",
+            "-i", "file:" + platform::PercorsoCompleto(wav), "-ac", "1", "-ar", "16000", "-f", "s16le", "file:" + pcm};
+}
+
+constexpr int32_t kLimiteDecodificaMs = 60000;
+
+// The verdict on a track's decode and its samples.
+bool LeggiDecodifica(bool riuscita, const std::string& wav, const std::string& pcm, TCampioniTune& campioni) {
+    if (!riuscita || !platform::FileEsiste(pcm)) {
         LogIntonazione("insieme: conversione traccia non riuscita: " + NomeFile(wav));
         return false;
     }
@@ -164,6 +169,95 @@ bool DecodificaTraccia(const std::string& wav, const std::string& ffmpeg, TCampi
         campioni[i] = static_cast<int16_t>(byte[2 * i] | (byte[2 * i + 1] << 8)) / 32768.0;
     return true;
 }
+
+using TDecodifica = std::function<bool(const std::string& wav, TCampioniTune& campioni)>;
+
+TDecodifica DecodificaSubito(const std::string& ffmpeg) {
+    return [ffmpeg](const std::string& wav, TCampioniTune& campioni) {
+        const std::string pcm = NomeFileTempUnico("zor_tune_insieme_", ".pcm");
+        const platform::TEliminaAllaFine elimina(pcm);
+        const bool riuscita = EseguiProcessoIntonazione(ffmpeg, ArgomentiDecodifica(wav, pcm), kLimiteDecodificaMs);
+        return LeggiDecodifica(riuscita, wav, pcm, campioni);
+    };
+}
+
+// The decodes of the tracks, run ahead of the analysis: while one track is measured, the next
+// ones already decode, as many at once as there are processors. Each run is the one the
+// track's analysis would start, its limit counted from its own start; its verdict and log
+// lines come when the analysis reaches the track. Runs nobody took are stopped and their
+// files deleted.
+class TDecodificheAnticipate {
+public:
+    TDecodificheAnticipate(const std::vector<std::string>& wav, std::string ffmpeg)
+        : ffmpeg_(std::move(ffmpeg)), inVolo_(static_cast<size_t>(std::max(NumeroCoreFisici(), 1))) {
+        for (const std::string& w : wav) corse_.push_back({w, NomeFileTempUnico("zor_tune_insieme_", ".pcm"), {}, 0});
+    }
+    TDecodificheAnticipate(const TDecodificheAnticipate&) = delete;
+    TDecodificheAnticipate& operator=(const TDecodificheAnticipate&) = delete;
+    ~TDecodificheAnticipate() {
+        for (TCorsa& c : corse_) Scarta(c);
+    }
+
+    // The track's decode. The tracks come in the order of the list given; those passed over
+    // (their analysis ended before the decode) have their runs stopped.
+    bool Attendi(const std::string& wav, TCampioniTune& campioni) {
+        size_t i = prossima_;
+        while (i < corse_.size() && corse_[i].Wav != wav) ++i;
+        if (i == corse_.size()) return DecodificaSubito(ffmpeg_)(wav, campioni);
+        for (; prossima_ < i; ++prossima_) Scarta(corse_[prossima_]);
+        TCorsa& c = corse_[prossima_++];
+        Avanza();
+        if (!c.Processo) Avvia(c);
+        const bool riuscita = c.Processo && c.Processo->Avviato() &&
+                              AttendiProcessoIntonazione(*c.Processo, c.Inizio, kLimiteDecodificaMs, [this] { Avanza(); });
+        c.Processo.reset();
+        const bool letta = LeggiDecodifica(riuscita, wav, c.Pcm, campioni);
+        Scarta(c);
+        Avanza();
+        return letta;
+    }
+
+private:
+    struct TCorsa {
+        std::string Wav, Pcm;
+        std::unique_ptr<platform::Processo> Processo;
+        uint64_t Inizio;
+    };
+
+    static void Scarta(TCorsa& c) {
+        if (c.Processo && c.Processo->Avviato() && !c.Processo->Finito()) c.Processo->Ferma();
+        c.Processo.reset();
+        std::error_code ec;
+        fs::remove(c.Pcm, ec);
+    }
+
+    void Avvia(TCorsa& c) {
+        c.Processo = std::make_unique<platform::Processo>();
+        c.Inizio = platform::TickCountMs();
+        if (!ContinuaIntonazione() || !LanciaProcessoSicuro(*c.Processo, ffmpeg_, ArgomentiDecodifica(c.Wav, c.Pcm)))
+            c.Processo = std::make_unique<platform::Processo>();  // never started: the track's verdict is a failure
+    }
+
+    // Keeps up to inVolo_ runs of the tracks ahead going, draining the ones that run.
+    void Avanza() {
+        size_t attive = 0;
+        for (size_t i = prossima_; i < corse_.size(); ++i) {
+            TCorsa& c = corse_[i];
+            if (c.Processo) {
+                if (c.Processo->Avviato() && c.Processo->InEsecuzione()) ++attive;
+                continue;
+            }
+            if (attive >= inVolo_) return;
+            Avvia(c);
+            ++attive;
+        }
+    }
+
+    std::string ffmpeg_;
+    size_t inVolo_;
+    std::vector<TCorsa> corse_;
+    size_t prossima_ = 0;
+};
 
 std::string Riga(std::initializer_list<std::string> campi) {
     std::string riga;
@@ -203,7 +297,9 @@ std::string FormattaCentInsieme(double valore) {
     return s;
 }
 
-void AnalizzaTracciaInsieme(const TRenderTune& r, const std::string& ffmpeg, TTracciaInsieme& t) {
+namespace {
+
+void AnalizzaTraccia(const TRenderTune& r, const TDecodifica& decodifica, TTracciaInsieme& t) {
     t = TTracciaInsieme{};
     t.Wav = r.Wav;
     if (!ContinuaIntonazione() || !platform::FileEsiste(r.Wav)) return;
@@ -215,7 +311,7 @@ void AnalizzaTracciaInsieme(const TRenderTune& r, const std::string& ffmpeg, TTr
     bool haNote = false;
     if (!SysExConfrontabili(r, eventi, haNote) || !haNote) return;
     TCampioniTune campioni;
-    if (!DecodificaTraccia(r.Wav, ffmpeg, campioni)) return;
+    if (!decodifica(r.Wav, campioni)) return;
     const auto finestre = static_cast<int64_t>(std::trunc((campioni.size() / 16000.0 - kDurata) * 4)) + 1;
     if (finestre < 1) return;
     t.Finestre.assign(static_cast<size_t>(finestre), TFinestraInsieme{});
@@ -262,6 +358,12 @@ void AnalizzaTracciaInsieme(const TRenderTune& r, const std::string& ffmpeg, TTr
     }
 }
 
+}  // namespace
+
+void AnalizzaTracciaInsieme(const TRenderTune& r, const std::string& ffmpeg, TTracciaInsieme& t) {
+    AnalizzaTraccia(r, DecodificaSubito(ffmpeg), t);
+}
+
 void SegnalaIntervalloInsieme(const TTracciaInsieme& a, const TTracciaInsieme& b, int32_t prima, int32_t fine,
                               double massimo, int32_t& intervalli) {
     if (fine - prima <= 2) return;
@@ -291,15 +393,26 @@ void AnalizzaIntonazioneInsieme(const std::vector<std::string>& tracce, const st
         "misure ambigue sono esclusi.",
         Riga({"secondi", "canale_A", "nota_A", "scarto_A_cent", "residuo_A_cent", "canale_B", "nota_B", "scarto_B_cent",
               "residuo_B_cent", "differenza_cent"})};
-    std::vector<TTracciaInsieme> analisi;
+    std::vector<const TRenderTune*> registrati;
+    std::vector<std::string> daDecodificare;
     for (const std::string& traccia : tracce) {
-        if (!ContinuaIntonazione()) return;
         const std::string wav = platform::PercorsoCompleto(traccia);
         const auto r = std::find_if(RenderRegistrati.rbegin(), RenderRegistrati.rend(),
                                     [&](const TRenderTune& x) { return x.Wav == wav; });
-        if (r == RenderRegistrati.rend()) continue;
+        registrati.push_back(r == RenderRegistrati.rend() ? nullptr : &*r);
+        if (r != RenderRegistrati.rend() && r->Divisione != 0 && !r->Eventi.empty() && platform::FileEsiste(r->Wav))
+            daDecodificare.push_back(r->Wav);
+    }
+    TDecodificheAnticipate anticipate(daDecodificare, ffmpeg);
+    const TDecodifica decodifica = [&anticipate](const std::string& wav, TCampioniTune& campioni) {
+        return anticipate.Attendi(wav, campioni);
+    };
+    std::vector<TTracciaInsieme> analisi;
+    for (const TRenderTune* r : registrati) {
+        if (!ContinuaIntonazione()) return;
+        if (r == nullptr) continue;
         analisi.emplace_back();
-        AnalizzaTracciaInsieme(*r, ffmpeg, analisi.back());
+        AnalizzaTraccia(*r, decodifica, analisi.back());
         const TTracciaInsieme& t = analisi.back();
         righe.push_back("# " + NomeFile(t.Wav) + ": " + std::to_string(t.Valide) + " finestre valide, " +
                         std::to_string(t.NonValutabili) + " non valutabili");

@@ -1,6 +1,7 @@
 #include "soundfonts/log_intonazione.h"
 
 #include "soundfonts/registro_intonazione.h"
+#include "soundfonts/sonda_intonazione.h"
 #include "soundfonts/worker_tune.h"
 
 TTuneLog TuneLog;
@@ -14,8 +15,10 @@ thread_local std::optional<TListaTune> CacheSondeTune;
 thread_local std::optional<TListaTune> CacheTuneCanali;
 thread_local TLogWorkerTune* WorkerTuneCorrente = nullptr;
 thread_local bool ThreadPoolIntonazione = false;
+thread_local std::vector<std::string>* RigheCopiateIntonazione = nullptr;
 
 void LogIntonazione(const std::string& messaggio) {
+    if (RigheCopiateIntonazione != nullptr) RigheCopiateIntonazione->push_back(messaggio);
     std::string riga = kPrefissoIntonazione + messaggio;
     if (ThreadPoolIntonazione) {
         const std::lock_guard<std::mutex> blocco(BloccoLogIntonazione);
@@ -36,6 +39,7 @@ bool ContinuaIntonazione() {
 void NuovaAnalisiIntonazione() {
     FermaTutteIntonazioni();
     CacheSondeTune.emplace();
+    AzzeraSondeCondivise();
     CacheTuneCanali.emplace();
     RenderRegistrati.clear();
 }

@@ -46,6 +46,10 @@ extern thread_local std::optional<TListaTune> CacheSondeTune;
 extern thread_local std::optional<TListaTune> CacheTuneCanali;
 extern thread_local TLogWorkerTune* WorkerTuneCorrente;
 extern thread_local bool ThreadPoolIntonazione;
+// While set, LogIntonazione also copies each message of the calling thread here (without the
+// prefix): a probe measured once for the whole run hands its lines on to every thread that
+// takes its result.
+extern thread_local std::vector<std::string>* RigheCopiateIntonazione;
 
 // "intonazione: " + messaggio, to the pool log, the current worker's log or TuneLog,
 // by the calling thread; dropped when none applies.
@@ -56,8 +60,8 @@ void LogIntonazione(const std::string& messaggio);
 bool ContinuaIntonazione();
 
 // At the start of every render run: stops every parallel worker, empties the calling thread's
-// probe and correction caches (making them when absent) and the registry of renders, so
-// nothing of one run leaks into the next.
+// probe and correction caches (making them when absent), the probes shared between threads and
+// the registry of renders, so nothing of one run leaks into the next.
 void NuovaAnalisiIntonazione();
 
 // The NRPN numbers the tuning checks accept as harmless: MSB 1 with LSB 8, 9, 10, 32 or 33.

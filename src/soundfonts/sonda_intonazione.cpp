@@ -2,11 +2,16 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
+#include "audio/wav.h"
 #include "midi/evento_canale.h"
 #include "midi/nome_temp.h"
 #include "platform/blocco_avvio.h"
@@ -61,11 +66,6 @@ void ScriviMidiSonda(const std::string& nome, const TSondaTune& s, int32_t nota,
     ScriviMidiFormato0(nome, 480, eventi);
 }
 
-std::vector<std::string> ArgomentiRender(const TSondaTune& s, const std::string& midi, const std::string& wav) {
-    if (s.Sfz) return {"--sfz", s.Banco, "--midi", midi, "--wav", wav, "--samplerate", "16000", "--use-eot"};
-    return {"-ni", "-F", wav, "-r", "16000", "-g", "0.4", "-R", "0", "-C", "0", "-o", "synth.cpu-cores=1", s.Banco, midi};
-}
-
 bool LeggiPcm(const std::string& pcm, TCampioniTune& campioni) {
     std::vector<uint8_t> byte;
     if (!platform::LeggiFileBinario(pcm, byte)) return false;
@@ -73,6 +73,19 @@ bool LeggiPcm(const std::string& pcm, TCampioniTune& campioni) {
     for (size_t i = 0; i < campioni.size(); ++i)
         campioni[i] = static_cast<int16_t>(byte[2 * i] | (byte[2 * i + 1] << 8)) / 32768.0;
     return campioni.size() >= kCampioniMinimi;
+}
+
+// The probe decoded as ffmpeg -t 1.4 -ac 1 -ar 16000 -f s16le gives it, in-process or through
+// ffmpeg for a WAV it cannot read.
+bool DecodificaSonda(const std::string& ffmpeg, const std::string& wav, const std::string& pcm,
+                     TCampioniTune& campioni) {
+    if (LeggiWavSonda(wav, campioni)) return campioni.size() >= kCampioniMinimi;
+    const std::vector<std::string> decodifica = {"-nostdin", "-v",  "error", "-y",   "-i",    "file:" + wav, "-t",
+                                                 "1.4",      "-ac", "1",     "-ar", "16000", "-f",         "s16le",
+                                                 "file:" + pcm};
+    if (!EseguiProcessoIntonazione(ffmpeg, decodifica, kLimiteProcessoTuneMs) || !platform::FileEsiste(pcm))
+        return false;
+    return LeggiPcm(pcm, campioni);
 }
 
 bool MisuraFinestre(const TCampioniTune& campioni, double attesa, int32_t nota, int32_t velocita, double& scarto) {
@@ -106,22 +119,143 @@ struct TFileSonda {
 bool RenderEMisura(const TSondaTune& s, const TFileSonda& f, int32_t nota, int32_t velocita, double attesa,
                    int32_t fine, double& scarto) {
     ScriviMidiSonda(f.Midi, s, nota, velocita, fine);
-    if (!EseguiProcessoIntonazione(s.Renderer, ArgomentiRender(s, f.Midi, f.Wav), kLimiteProcessoTuneMs) ||
+    if (!EseguiProcessoIntonazione(s.Renderer, ArgomentiRenderSonda(s, f.Midi, f.Wav), kLimiteProcessoTuneMs) ||
         !platform::FileEsiste(f.Wav))
         return false;
-    const std::vector<std::string> decodifica = {"-nostdin", "-v",  "error", "-y",   "-i",    "file:" + f.Wav, "-t",
-                                                 "1.4",      "-ac", "1",     "-ar", "16000", "-f",           "s16le",
-                                                 "file:" + f.Pcm};
-    if (!EseguiProcessoIntonazione(s.FFmpeg, decodifica, kLimiteProcessoTuneMs) || !platform::FileEsiste(f.Pcm))
-        return false;
     TCampioniTune campioni;
-    if (!LeggiPcm(f.Pcm, campioni)) return false;
+    if (!DecodificaSonda(s.FFmpeg, f.Wav, f.Pcm, campioni)) return false;
     return MisuraFinestre(campioni, attesa, nota, velocita, scarto);
+}
+
+// A probe of the run as the first thread that asked for it measured it: the cached value
+// ("uncertain" or the deviation) and the log lines the measuring wrote. The threads that ask
+// for it later take both, so each thread's log reads as if it had rendered the probe itself.
+struct TSondaCondivisa {
+    bool Pronta = false;
+    bool Abbandonata = false;  // its thread was stopped first: the next thread to ask measures it
+    std::string Valore;
+    std::vector<std::string> Righe;
+};
+
+std::mutex BloccoSondeCondivise;
+std::condition_variable SondaCondivisaPronta;
+std::map<std::string, std::shared_ptr<TSondaCondivisa>> SondeCondivise;
+
+// The probe as measured by another thread, waiting while one measures it. Null when no thread
+// has (the key is then reserved for the caller in riservata) or when a stop request came while
+// waiting (nothing reserved).
+std::shared_ptr<const TSondaCondivisa> CercaSondaCondivisa(const std::string& chiave,
+                                                           std::shared_ptr<TSondaCondivisa>& riservata) {
+    std::unique_lock<std::mutex> blocco(BloccoSondeCondivise);
+    for (;;) {
+        std::shared_ptr<TSondaCondivisa>& voce = SondeCondivise[chiave];
+        if (!voce || voce->Abbandonata) {
+            voce = std::make_shared<TSondaCondivisa>();
+            riservata = voce;
+            return nullptr;
+        }
+        if (voce->Pronta) return voce;
+        const std::shared_ptr<TSondaCondivisa> attesa = voce;  // still reached if the run forgets it
+        SondaCondivisaPronta.wait_for(blocco, std::chrono::milliseconds(20),
+                                      [&] { return attesa->Pronta || attesa->Abbandonata; });
+        if (attesa->Pronta) return attesa;
+        blocco.unlock();
+        const bool continua = ContinuaIntonazione();
+        blocco.lock();
+        if (!continua) return nullptr;
+    }
+}
+
+// Hands the reserved probe to the threads waiting for it: its value and lines, or, when it
+// ends without one (stopped, or an exception), the key back to whoever asks next.
+class TPubblicaSonda {
+public:
+    explicit TPubblicaSonda(std::shared_ptr<TSondaCondivisa> voce) : voce_(std::move(voce)) {}
+    TPubblicaSonda(const TPubblicaSonda&) = delete;
+    TPubblicaSonda& operator=(const TPubblicaSonda&) = delete;
+    ~TPubblicaSonda() {
+        if (voce_) Chiudi(nullptr);
+    }
+    std::vector<std::string> Righe;
+
+    void Chiudi(const std::string* valore) {
+        {
+            const std::lock_guard<std::mutex> blocco(BloccoSondeCondivise);
+            if (valore != nullptr) {
+                voce_->Valore = *valore;
+                voce_->Righe = std::move(Righe);
+                voce_->Pronta = true;
+            } else {
+                voce_->Abbandonata = true;
+            }
+        }
+        voce_.reset();
+        SondaCondivisaPronta.notify_all();
+    }
+
+private:
+    std::shared_ptr<TSondaCondivisa> voce_;
+};
+
+// Copies the calling thread's tuning lines into righe while it lives.
+struct TCopiaRighe {
+    explicit TCopiaRighe(std::vector<std::string>& righe) : precedente(RigheCopiateIntonazione) {
+        RigheCopiateIntonazione = &righe;
+    }
+    ~TCopiaRighe() { RigheCopiateIntonazione = precedente; }
+    TCopiaRighe(const TCopiaRighe&) = delete;
+    TCopiaRighe& operator=(const TCopiaRighe&) = delete;
+    std::vector<std::string>* precedente;
+};
+
+bool DaValoreCache(const std::string& valore, double& scarto) {
+    if (valore == "uncertain") return false;
+    scarto = std::stod(valore);
+    return true;
 }
 
 }  // namespace
 
 thread_local int32_t ProcessiIntonazioneFalliti = 0;
+
+std::vector<std::string> ArgomentiRenderSonda(const TSondaTune& s, const std::string& midi, const std::string& wav) {
+    if (s.Sfz) return {"--sfz", s.Banco, "--midi", midi, "--wav", wav, "--samplerate", "16000", "--use-eot"};
+    // Loading only the samples of the probed preset renders the same samples in half the time.
+    return {"-ni", "-F", wav, "-r", "16000", "-g", "0.4", "-R", "0", "-C", "0", "-o", "synth.cpu-cores=1",
+            "-o", "synth.dynamic-sample-loading=1", s.Banco, midi};
+}
+
+bool LeggiWavSonda(const std::string& wav, TCampioniTune& campioni) {
+    campioni.clear();
+    try {
+        TWav file(wav);
+        if (file.Formato() != 1 || file.BitCampione() != 16 || file.Frequenza() != kFrequenzaTune ||
+            file.Canali() < 1 || file.Canali() > 2)
+            return false;
+        TPunteSerie letti;
+        const int32_t frame = file.Leggi(kCampioniSonda, letti);
+        campioni.resize(static_cast<size_t>(frame));
+        for (size_t i = 0; i < campioni.size(); ++i) {
+            if (file.Canali() == 1) {
+                campioni[i] = letti[i];
+                continue;
+            }
+            // Exact: every 16-bit sample is a multiple of 2^-15.
+            const auto sinistro = static_cast<int32_t>(letti[2 * i] * 32768.0);
+            const auto destro = static_cast<int32_t>(letti[2 * i + 1] * 32768.0);
+            campioni[i] = ((sinistro + destro + 1) >> 1) / 32768.0;
+        }
+        return true;
+    } catch (const std::exception&) {
+        campioni.clear();
+        return false;
+    }
+}
+
+void AzzeraSondeCondivise() {
+    const std::lock_guard<std::mutex> blocco(BloccoSondeCondivise);
+    SondeCondivise.clear();
+}
 
 bool EseguiProcessoIntonazione(const std::string& programma, const std::vector<std::string>& argomenti,
                                int32_t limiteMs) {
@@ -131,7 +265,11 @@ bool EseguiProcessoIntonazione(const std::string& programma, const std::vector<s
         ++ProcessiIntonazioneFalliti;
         return false;
     }
-    const uint64_t inizio = platform::TickCountMs();
+    return AttendiProcessoIntonazione(processo, platform::TickCountMs(), limiteMs, {});
+}
+
+bool AttendiProcessoIntonazione(platform::Processo& processo, uint64_t inizio, int32_t limiteMs,
+                                const std::function<void()>& aOgniGiro) {
     while (processo.InEsecuzione()) {
         const bool scaduto = platform::TickCountMs() - inizio > static_cast<uint64_t>(limiteMs);
         if (!ContinuaIntonazione() || scaduto) {
@@ -139,6 +277,7 @@ bool EseguiProcessoIntonazione(const std::string& programma, const std::vector<s
             if (scaduto) ++ProcessiIntonazioneFalliti;
             return false;
         }
+        if (aOgniGiro) aOgniGiro();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const std::string uscita = MinuscoleAscii(std::string_view(processo.Uscita()).substr(0, kUscitaMassima));
@@ -156,27 +295,39 @@ bool MisuraSonda(const TSondaTune& sonda, int32_t nota, int32_t velocita, int32_
     if (!sonda.Sfz && (sonda.NumeroBanco != 0 || !Sf2ContienePreset(sonda.Banco, sonda.Programma))) return false;
     const std::string chiave = ChiaveSonda(sonda, nota, velocita, registro, fineTuning);
     if (!CacheSondeTune) CacheSondeTune.emplace();
-    if (const auto trovata = CacheSondeTune->find(chiave); trovata != CacheSondeTune->end()) {
-        if (trovata->second == "uncertain") return false;
-        scarto = std::stod(trovata->second);
-        return true;
+    if (const auto trovata = CacheSondeTune->find(chiave); trovata != CacheSondeTune->end())
+        return DaValoreCache(trovata->second, scarto);
+    std::shared_ptr<TSondaCondivisa> riservata;
+    if (const auto condivisa = CercaSondaCondivisa(chiave, riservata)) {
+        for (const std::string& riga : condivisa->Righe) LogIntonazione(riga);
+        (*CacheSondeTune)[chiave] = condivisa->Valore;
+        return DaValoreCache(condivisa->Valore, scarto);
     }
+    if (!riservata) return false;  // stopped while another thread measured it
+    TPubblicaSonda pubblica(std::move(riservata));
     bool riuscito = false;
-    const auto memorizza = [&] {
+    const auto memorizza = [&](bool condividi) {
         if (!ContinuaIntonazione()) return;
         char testo[64];
         std::snprintf(testo, sizeof testo, "%.17g", scarto);
-        (*CacheSondeTune)[chiave] = riuscito ? std::string(testo) : std::string("uncertain");
+        const std::string valore = riuscito ? std::string(testo) : std::string("uncertain");
+        (*CacheSondeTune)[chiave] = valore;
+        if (condividi) pubblica.Chiudi(&valore);
     };
+    const int32_t fallitiPrima = ProcessiIntonazioneFalliti;
     try {
+        const TCopiaRighe copia(pubblica.Righe);
         const TFileSonda file;
         riuscito = RenderEMisura(sonda, file, nota, velocita, attesa, fineTuning, scarto);
     } catch (...) {
+        // A probe that failed so is not shared: another thread asking for it meets the failure.
         riuscito = false;
-        memorizza();
+        memorizza(false);
         throw;
     }
     if (!riuscito) scarto = 0;
-    memorizza();
+    // A probe whose program failed is not shared either: each thread that asks for it counts
+    // the failure itself, and a bank measured while programs failed is not judged by it.
+    memorizza(ProcessiIntonazioneFalliti == fallitiPrima);
     return riuscito;
 }

@@ -1,13 +1,16 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "midi/evento_midi.h"
+#include "platform/processo.h"
 
 // The outside programs of the tuning checks and the probe note: one note of a channel's bank
 // rendered through the very renderer that will play the channel, decoded to 16 kHz mono and
-// measured in 13 windows; the result is cached per thread for the run.
+// measured in 13 windows; the result is cached per thread for the run, and shared between the
+// threads of the run: the same probe asked on two threads is rendered once.
 
 // Every program of the checks is given this long.
 inline constexpr int32_t kLimiteProcessoTuneMs = 15000;
@@ -22,6 +25,11 @@ bool EseguiProcessoIntonazione(const std::string& programma, const std::vector<s
 // How many programs of the checks on the calling thread did not start, timed out or failed
 // (a stop is not counted): a measure taken while this grew says nothing about the bank.
 extern thread_local int32_t ProcessiIntonazioneFalliti;
+
+// The wait and verdict of EseguiProcessoIntonazione for a program already started at inizio
+// (TickCountMs); aOgniGiro, when set, runs at every polling turn.
+bool AttendiProcessoIntonazione(platform::Processo& processo, uint64_t inizio, int32_t limiteMs,
+                                const std::function<void()>& aOgniGiro);
 
 // What one probe plays: the bank through the renderer (fluidsynth for .sf2, sfizz_render for
 // .sfz), on the channel's program and 14-bit bank, with its controllers before the note.
@@ -40,3 +48,21 @@ struct TSondaTune {
 // reliably; a probe that was not stopped is cached either way.
 bool MisuraSonda(const TSondaTune& sonda, int32_t nota, int32_t velocita, int32_t registro, double& scarto,
                  int32_t fineTuning);
+
+// The renderer's arguments for one probe: the MIDI rendered at 16 kHz into the WAV (for
+// fluidsynth with gain 0.4, no reverb or chorus, one synthesis thread, only the samples the
+// note plays loaded).
+std::vector<std::string> ArgomentiRenderSonda(const TSondaTune& sonda, const std::string& midi, const std::string& wav);
+
+// The length of the probe that is measured: 1.4 s at 16 kHz.
+inline constexpr int32_t kCampioniSonda = 22400;
+
+// The first kCampioniSonda frames of a probe's WAV as mono samples -1..1, exactly as ffmpeg's
+// decode to 16 kHz mono signed 16-bit gives them (a stereo frame becomes (L + R + 1) >> 1):
+// for a 16 kHz 16-bit integer WAV of one or two channels. False for any other or unreadable
+// file, which the probe decodes through ffmpeg.
+bool LeggiWavSonda(const std::string& wav, std::vector<double>& campioni);
+
+// Forgets the probes shared between threads (a probe being measured still reaches the threads
+// waiting for it).
+void AzzeraSondeCondivise();

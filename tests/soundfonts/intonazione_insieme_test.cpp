@@ -124,6 +124,29 @@ TEST_F(IntonazioneInsiemeTest, NothingWithOneTrackAnEmptyRegistryOrTracksThatNev
     EXPECT_TRUE(log.empty());
 }
 
+// The tracks decode ahead of their analysis, yet each one's lines come in the order of the
+// list: a track ffmpeg cannot read, and one without a note to measure, between two good ones.
+TEST_F(IntonazioneInsiemeTest, TracksDecodedAheadLogInTheirOrder) {
+    const std::string a = Traccia("a_ch1", 2.0, [](double) { return 0.0; }, Nota60(0, 0, 1.9));
+    const std::string rotto = Traccia("rotto_ch3", 2.0, [](double) { return 0.0; }, Nota60(2, 0, 1.9));
+    std::ofstream(rotto, std::ios::trunc) << "non un WAV";
+    const std::string batteria = Traccia("batt_ch10", 2.0, [](double) { return 0.0; }, Nota60(9, 0, 1.9));
+    const std::string b = Traccia("b_ch2", 2.0, [](double) { return 0.0; }, Nota60(1, 0, 1.9));
+    AnalizzaIntonazioneInsieme({a, rotto, batteria, b}, kFFmpeg, "");
+    std::vector<std::string> insieme;
+    for (const std::string& r : log)
+        if (r.rfind("intonazione: insieme", 0) == 0 && r.find("prova motore") == std::string::npos)
+            insieme.push_back(r);
+    const std::vector<std::string> attese = {
+        "intonazione: insieme a_ch1.wav: 6 finestre valide, 2 non valutabili",
+        "intonazione: insieme: conversione traccia non riuscita: rotto_ch3.wav",
+        "intonazione: insieme rotto_ch3.wav: 0 finestre valide, 0 non valutabili",
+        "intonazione: insieme batt_ch10.wav: 0 finestre valide, 0 non valutabili",
+        "intonazione: insieme b_ch2.wav: 6 finestre valide, 2 non valutabili",
+        "intonazione: insieme: 6 confronti, 0 intervalli da riascoltare; nessuna modifica al mix"};
+    EXPECT_EQ(insieme, attese);
+}
+
 TEST_F(IntonazioneInsiemeTest, WindowCountsOfShortTracks) {
     struct TCaso {
         double Secondi;

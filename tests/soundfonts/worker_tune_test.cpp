@@ -2,6 +2,7 @@
 // the poll merges it and starts the renderer, a stop ends a probe's program at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -43,13 +44,13 @@ protected:
 
     // A renderer whose probes (at 16000 Hz) run `sonda` and whose real render records its
     // arguments and takes a moment.
-    TRenderCanale Renderer(const std::string& sonda) {
+    TRenderCanale Renderer(const std::string& sonda, const std::string& wav = "ch1.wav") {
         const std::string registro = cartella.file("render.txt");
         TRenderCanale r;
         r.Eseguibile = ScriviProgrammaFinto(cartella.percorso(), "sfizz_render",
                                             "if [ \"$8\" = 16000 ]; then " + sonda + "; fi\necho \"$@\" > '" +
                                                 registro + "'\nsleep 0.3");
-        r.Argomenti = {"--sfz", cartella.file("banco.sfz"), "--midi", midi, "--wav", cartella.file("ch1.wav"),
+        r.Argomenti = {"--sfz", cartella.file("banco.sfz"), "--midi", midi, "--wav", cartella.file(wav),
                        "--samplerate", "48000", "--use-eot"};
         r.Opzioni.catturaUscita = false;
         r.Processo = std::make_unique<platform::Processo>();
@@ -118,6 +119,58 @@ TEST_F(WorkerTuneTest, StopMidProbeEndsItsProgramAndNeverStartsTheRenderer) {
     // A stopped worker's lines are dropped.
     EXPECT_TRUE(righe.empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(ProcessiRimasti("sleep 30").empty());
+}
+
+// Two renders of the same bank and song ask for the same probes: each is rendered once, and
+// both checks log what the probe wrote, whichever worker rendered it.
+TEST_F(WorkerTuneTest, TheSameProbeOnTwoWorkersIsRenderedOnce) {
+    const std::string conta = cartella.file("sonde.txt");
+    TRenderCanale a = Renderer("echo x >> '" + conta + "'; sleep 0.2; echo 'error: prova'; exit 3", "a.wav");
+    TRenderCanale b = Renderer("echo x >> '" + conta + "'; sleep 0.2; echo 'error: prova'; exit 3", "b.wav");
+    AvviaIntonazioneParallela(a, ffmpeg, 0);
+    AvviaIntonazioneParallela(b, ffmpeg, 0);
+    ASSERT_TRUE(Attendi(a, 20000));
+    ASSERT_TRUE(Attendi(b, 20000));
+    // One pitch at two velocities.
+    std::ifstream in(conta);
+    int sonde = 0;
+    for (std::string riga; std::getline(in, riga);) ++sonde;
+    EXPECT_EQ(sonde, 2);
+    const auto quante = [&](const std::string& testo) {
+        return std::count_if(righe.begin(), righe.end(), [&](const std::string& r) { return r.find(testo) != std::string::npos; });
+    };
+    EXPECT_EQ(quante("prova motore non valida: error: prova"), 4);
+    EXPECT_EQ(quante("ch1 nota60 velocity64: dato non affidabile"), 2);
+    EXPECT_EQ(quante("ch1 nota60 velocity100: dato non affidabile"), 2);
+}
+
+// A worker stopped while it renders a probe another worker waits for leaves the probe to the
+// waiting one, which renders it itself and completes its check.
+TEST_F(WorkerTuneTest, AProbeLeftByAStoppedWorkerIsRenderedByTheWaitingOne) {
+    const std::string primo = cartella.file("primo");
+    const std::string conta = cartella.file("sonde.txt");
+    const std::string sonda = "if [ ! -e '" + primo + "' ]; then touch '" + primo + "'; sleep 30; fi; echo x >> '" +
+                              conta + "'; exit 3";
+    TRenderCanale a = Renderer(sonda, "a.wav");
+    TRenderCanale b = Renderer(sonda, "b.wav");
+    AvviaIntonazioneParallela(a, ffmpeg, 0);
+    bool inSonda = false;
+    for (int i = 0; i < 400 && !inSonda; ++i) {
+        inSonda = !ProcessiRimasti("sleep 30").empty();
+        if (!inSonda) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(inSonda);
+    AvviaIntonazioneParallela(b, ffmpeg, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    FermaIntonazioneParallela(a);
+    ASSERT_TRUE(Attendi(b, 20000));
+    std::ifstream in(conta);
+    int sonde = 0;
+    for (std::string riga; std::getline(in, riga);) ++sonde;
+    EXPECT_EQ(sonde, 2);
+    ASSERT_FALSE(righe.empty());
+    EXPECT_EQ(righe.back().rfind("intonazione: tempo controllo canale parallelo ", 0), 0u);
     EXPECT_TRUE(ProcessiRimasti("sleep 30").empty());
 }
 
