@@ -135,6 +135,7 @@ struct TSondaCondivisa {
     bool Abbandonata = false;  // its thread was stopped first: the next thread to ask measures it
     std::string Valore;
     std::vector<std::string> Righe;
+    int32_t ProcessiFalliti = 0;  // programs of its measuring that did not start, timed out or failed
 };
 
 std::mutex BloccoSondeCondivise;
@@ -178,12 +179,13 @@ public:
     }
     std::vector<std::string> Righe;
 
-    void Chiudi(const std::string* valore) {
+    void Chiudi(const std::string* valore, int32_t processiFalliti = 0) {
         {
             const std::lock_guard<std::mutex> blocco(BloccoSondeCondivise);
             if (valore != nullptr) {
                 voce_->Valore = *valore;
                 voce_->Righe = std::move(Righe);
+                voce_->ProcessiFalliti = processiFalliti;
                 voce_->Pronta = true;
             } else {
                 voce_->Abbandonata = true;
@@ -300,11 +302,14 @@ bool MisuraSonda(const TSondaTune& sonda, int32_t nota, int32_t velocita, int32_
     std::shared_ptr<TSondaCondivisa> riservata;
     if (const auto condivisa = CercaSondaCondivisa(chiave, riservata)) {
         for (const std::string& riga : condivisa->Righe) LogIntonazione(riga);
+        // The failures met by the thread that measured it count on this one too.
+        ProcessiIntonazioneFalliti += condivisa->ProcessiFalliti;
         (*CacheSondeTune)[chiave] = condivisa->Valore;
         return DaValoreCache(condivisa->Valore, scarto);
     }
     if (!riservata) return false;  // stopped while another thread measured it
     TPubblicaSonda pubblica(std::move(riservata));
+    const int32_t fallitiPrima = ProcessiIntonazioneFalliti;
     bool riuscito = false;
     const auto memorizza = [&](bool condividi) {
         if (!ContinuaIntonazione()) return;
@@ -312,9 +317,8 @@ bool MisuraSonda(const TSondaTune& sonda, int32_t nota, int32_t velocita, int32_
         std::snprintf(testo, sizeof testo, "%.17g", scarto);
         const std::string valore = riuscito ? std::string(testo) : std::string("uncertain");
         (*CacheSondeTune)[chiave] = valore;
-        if (condividi) pubblica.Chiudi(&valore);
+        if (condividi) pubblica.Chiudi(&valore, ProcessiIntonazioneFalliti - fallitiPrima);
     };
-    const int32_t fallitiPrima = ProcessiIntonazioneFalliti;
     try {
         const TCopiaRighe copia(pubblica.Righe);
         const TFileSonda file;
@@ -326,8 +330,6 @@ bool MisuraSonda(const TSondaTune& sonda, int32_t nota, int32_t velocita, int32_
         throw;
     }
     if (!riuscito) scarto = 0;
-    // A probe whose program failed is not shared either: each thread that asks for it counts
-    // the failure itself, and a bank measured while programs failed is not judged by it.
-    memorizza(ProcessiIntonazioneFalliti == fallitiPrima);
+    memorizza(true);
     return riuscito;
 }
