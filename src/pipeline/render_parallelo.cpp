@@ -17,6 +17,7 @@
 #include "audio/motore_sfizz.h"
 #include "pipeline/preparazione_canale.h"
 #include "audio/verifica_render.h"
+#include "balance/regole_ruoli.h"
 #include "balance/ingressi_bilanciamento.h"
 #include "analysis/mappa_eco.h"
 #include "balance/registro_piatti.h"
@@ -419,6 +420,10 @@ TEsitoCreaFile RenderCanaliParallelo(TLavoroCreaFile& l, TModoPreascoltoCanali* 
     TPoolRender pool(l, preascolto);
     pool.Esegui();
     pool.FermaTutti();
+    // The stems arrive as their renders finish; in channel order the balancing and the mix
+    // see the same list, and so give the same result, on every run.
+    std::stable_sort(l.Stem.begin(), l.Stem.end(),
+                     [](const std::string& a, const std::string& b) { return CanaleDaStem(a) < CanaleDaStem(b); });
     l.FineRenderMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::steady_clock::now().time_since_epoch())
                          .count();

@@ -248,6 +248,15 @@ TEST_F(PoolRender, QuattroSlotDodiciCanali) {
     EXPECT_NE(Log().find("render per canale: 4 processi, CPU disponibili 4"), std::string::npos) << Log();
 }
 
+// The stems come back in channel order whichever render finishes first.
+TEST_F(PoolRender, StemInOrdineDiCanale) {
+    for (int32_t c = 0; c < 4; ++c) Canale(c, "banco" + std::to_string(c) + ".sf2", "ms " + std::to_string(800 - c * 200));
+    ASSERT_EQ(RenderCanaliParallelo(l_), TEsitoCreaFile::Completato);
+    std::vector<std::string> attesi;
+    for (int32_t c = 0; c < 4; ++c) attesi.push_back(StemCanale(CartellaFilesDelMidi(l_.Midi), l_.Midi, c));
+    EXPECT_EQ(l_.Stem, attesi);
+}
+
 // The exact command lines: fluidsynth with the gain, one synthesis core and the reverb (off
 // for the dry drums and whenever an impulse response is chosen); sfizz_render without a
 // gain, which the stem gets afterwards.
