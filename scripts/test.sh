@@ -22,7 +22,7 @@ tsan_tests+='|^RuotaChitarra\.ContextReloadedWhileWorkersJudgeAgainstIt$'
 tsan_tests+='|^Correttore\.RapportiDiCorseParalleleInteri$'
 tsan_tests+='|^Stonature\.ConcurrentCallsAreSerialisedAndAgree$'
 tsan_tests+='|^CreaFile\.e2eMotore|^PreascoltoStudio\.|^(LavoriMotoreIA|InventaWorker)\.'
-tsan_tests+='|^(AnalisiSfParallela|PreparaBanchiSfzTest|TabellaIntonazioneRealeTest)\.'
+tsan_tests+='|^(AnalisiSfParallela|PreparaBanchiSfzTest|TabellaIntonazioneRealeTest|RicercaSF)\.'
 tsan_tests+='|^SetupNotarel\.Cancel|^ConversioneNotarel\.Cancel|^FinestraInventa\.CancelStopsTheRunningWorker$'
 
 "$root/scripts/setup.sh"

@@ -8,14 +8,18 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/core_cpu.h"
 #include "platform/formato_numeri.h"
 #include "platform/testo_ascii.h"
+#include "soundfonts/analisi_sf_parallela.h"
 #include "soundfonts/cache_qualita_sf.h"
 #include "soundfonts/controllo_campioni_sfz.h"
 #include "soundfonts/info_sf2.h"
 #include "soundfonts/nomi_famiglie_sf.h"
 #include "soundfonts/qualita_sfz.h"
 #include "soundfonts/scansione_banchi.h"
+#include "soundfonts/sfz_automatici.h"
+#include "soundfonts/tabella_intonazione_banchi.h"
 
 namespace fs = std::filesystem;
 
@@ -44,14 +48,11 @@ struct Candidato {
 
 std::string TagFamiglia(int32_t famiglia) { return "F" + std::to_string(famiglia); }
 
-// The tuning verdict of a bank for a family (0: measured out of tune beyond the limits). No
-// bank has a verdict yet, and banks never measured pass.
-bool BancoIntonato(const std::string& /*percorso*/, int32_t /*famiglia*/) { return true; }
-
-// Automatic .sfz files for the folders of bare samples below the chosen folder; none are
-// written yet, so the created and failed lists stay empty.
-void SfzAutomatici(const std::string& /*cartella*/, const std::vector<std::string>& /*trovati*/,
-                   std::vector<std::string>& /*creati*/, std::vector<std::string>& /*falliti*/) {}
+// The stored tuning verdict of a bank for a family: only one measured out of tune beyond 8
+// cents of mean or spread (25 for pianos) is passed over; banks never measured pass.
+bool BancoIntonato(const std::string& percorso, int32_t famiglia) {
+    return BancoIntonatoPerFamiglia(percorso, famiglia, 8.0, 8.0) != 0;
+}
 
 class Ricerca {
 public:
@@ -83,7 +84,7 @@ private:
         for (const std::string& p : trovati)
             if (EstensioneMinuscola(p) == dati_.Estensione) lista.push_back(p);
         if (Sfz()) {
-            SfzAutomatici(dati_.Cartella, lista, esito_.SfzCreati, esito_.CreazioniFallite);
+            GeneraSfzAutomatici(dati_.Cartella, lista, esito_.SfzCreati, esito_.CreazioniFallite);
             lista.insert(lista.end(), esito_.SfzCreati.begin(), esito_.SfzCreati.end());
         }
         for (const std::string& p : lista) {
@@ -134,24 +135,37 @@ private:
         return q;
     }
 
-    // Loads and measures every SF2 candidate before the family loop; the complete GM sets are
-    // measured for every empty family whose quality the cache does not know. One file after
-    // another: the measurement pool is not used here.
+    // Loads and measures every SF2 candidate before the family loop, in the measurement pool:
+    // the complete GM sets are measured for every empty family whose quality the cache does
+    // not know.
     void AnalizzaSf2() {
+        TJobsAnalisiSF jobs;
+        std::vector<Candidato*> perJob;
         for (Candidato& c : candidati_) {
             bool gm = false;
             const bool gmNoto = SfCacheCercaEgm(c.Percorso, gm);
             if (gmNoto && !gm) continue;
-            std::vector<int32_t> famiglie;
+            TJobAnalisiSF job;
+            job.Percorso = c.Percorso;
+            job.Tipo = asSF2;
             for (int32_t j = 0; j < kFamiglieRicercaSF; ++j) {
                 TQualitaSF q;
-                if (dati_.Cercate[j].empty() && !SfCacheCerca(c.Percorso, TagFamiglia(j), q)) famiglie.push_back(j);
+                if (dati_.Cercate[j].empty() && !SfCacheCerca(c.Percorso, TagFamiglia(j), q)) job.Famiglie.push_back(j);
             }
-            if (gmNoto && famiglie.empty()) continue;
-            if (!CaricaInfo(c)) continue;
+            if (gmNoto && job.Famiglie.empty()) continue;
+            jobs.push_back(std::move(job));
+            perJob.push_back(&c);
+        }
+        AnalizzaSfParallelo(jobs, NumeroCoreFisici(), [this] { Pompa(); });
+        for (size_t n = 0; n < jobs.size(); ++n) {
+            Candidato& c = *perJob[n];
+            ++esito_.Misure;
+            c.Stato = jobs[n].Info ? 1 : 2;
+            if (!jobs[n].Info) continue;
+            c.Info = std::move(jobs[n].Info);
             SfCacheScriviEgm(c.Percorso, c.Info->EGM());
-            if (c.Info->EGM())
-                for (int32_t j : famiglie) MisuraFamigliaSf2(c, j);
+            for (size_t f = 0; f < jobs[n].Risultati.size(); ++f)
+                SfCacheScrivi(c.Percorso, TagFamiglia(jobs[n].Famiglie[f]), jobs[n].Risultati[f]);
         }
     }
 
@@ -206,19 +220,44 @@ private:
         for (Candidato& c : candidati_) c.Provato = false;
     }
 
-    // The .sfz of the walk measured before it, so that the walk only reads stored values.
+    // The .sfz of the walk measured before it in the measurement pool, so that the walk only
+    // reads stored values.
     void MisuraSfzFamiglia(int32_t j, int32_t soglia) {
         const bool batteria = j == kFamigliaBatteria;
+        const std::string tag = batteria ? "Z1" : "Z0";
+        TJobsAnalisiSF jobs;
+        std::vector<Candidato*> perJob;
         for (int32_t n = 0; n < kScelteMassime; ++n) {
             const int32_t i = Scegli(soglia);
             if (i < 0) break;
             Candidato& c = candidati_[i];
             c.Provato = true;
             if (batteria ? c.MisurataBatteria : c.MisurataMelodica) continue;
-            (batteria ? c.Batteria : c.Melodica) = MisuraSfz(c, batteria);
-            (batteria ? c.MisurataBatteria : c.MisurataMelodica) = true;
+            TQualitaSF q;
+            if (SfCacheCerca(c.Percorso, tag, q)) {
+                Memorizza(c, batteria, q);
+                continue;
+            }
+            TJobAnalisiSF job;
+            job.Percorso = c.Percorso;
+            job.Tipo = asSFZ;
+            job.Batteria = batteria;
+            jobs.push_back(std::move(job));
+            perJob.push_back(&c);
+        }
+        AnalizzaSfParallelo(jobs, NumeroCoreFisici(), [this] { Pompa(); });
+        for (size_t n = 0; n < jobs.size(); ++n) {
+            ++esito_.Misure;
+            const TQualitaSF& q = jobs[n].Qualita;
+            if (q.Valida && q.CampioniMancanti == 0) SfCacheScrivi(jobs[n].Percorso, tag, q);
+            Memorizza(*perJob[n], batteria, q);
         }
         AzzeraProvati();
+    }
+
+    static void Memorizza(Candidato& c, bool batteria, const TQualitaSF& q) {
+        (batteria ? c.Batteria : c.Melodica) = q;
+        (batteria ? c.MisurataBatteria : c.MisurataMelodica) = true;
     }
 
     struct Migliore {

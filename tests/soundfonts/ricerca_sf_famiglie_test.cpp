@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "services/cartelle.h"
 #include "soundfonts/cache_qualita_sf.h"
 #include "soundfonts/scansione_banchi.h"
 #include "soundfonts/sf2_prova.h"
+#include "soundfonts/tabella_intonazione_banchi.h"
+#include "support/ambiente_prova.h"
 #include "support/banchi_prova.h"
 #include "support/file_temp.h"
 #include "support/wav_builder.h"
@@ -139,6 +142,32 @@ TEST_F(RicercaSF, SfzByNameAndQualityWithMissingSamples) {
     EXPECT_NE(riepilogo.find("\n1 file .sfz scartati perche' mancano i campioni (file audio) a cui rimandano (oltre il "
                              "20%).\n"),
               std::string::npos);
+}
+
+// A bank whose stored tuning is off for the family is passed over for the next one; a folder
+// of bare samples gets its automatic .sfz, which then takes part in the search.
+TEST_F(RicercaSF, StoredOutOfTuneBanksArePassedOverAndBareSamplesGetAnSfz) {
+    AmbienteProva ambiente;
+    ambiente.Imposta("HOME", dir_.file("home"));
+    fs::create_directories(dir_.file("home"));
+    AzzeraCartelleZor();
+    AzzeraTabellaIntonazioneBanchi();
+    const std::string stonato = Sfz("Flute.sfz", 4, 0);
+    const std::string secondo = Sfz("Flute 2.sfz", 4, 0);
+    fs::create_directories(PercorsoIntonazioneBanchi().substr(0, PercorsoIntonazioneBanchi().rfind('/')));
+    std::ofstream(PercorsoIntonazioneBanchi()) << ChiaveIntonazioneBanco(stonato, -1) << "\t14\t2\t8\n";
+    AzzeraTabellaIntonazioneBanchi();
+    fs::create_directories(cartella_ + "Oboe");
+    for (const char* nota : {"C4", "E4", "G4"})
+        ScriviWavProva(cartella_ + "Oboe/oboe_" + nota + ".wav", {}, std::vector<double>(64, 0.1));
+
+    const TEsitoRicercaSF esito = Cerca(".sfz", cartella_);
+    EXPECT_EQ(esito.Proposte[9], secondo);
+    ASSERT_EQ(esito.SfzCreati.size(), 1u);
+    EXPECT_EQ(esito.SfzCreati[0].rfind(cartella_ + "Oboe/", 0), 0u) << esito.SfzCreati[0];
+    EXPECT_EQ(esito.Candidati, 3u);
+    AzzeraTabellaIntonazioneBanchi();
+    AzzeraCartelleZor();
 }
 
 TEST_F(RicercaSF, Sf2WithoutTheFamilysInstrumentIsRejected) {
