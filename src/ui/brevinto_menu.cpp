@@ -19,6 +19,7 @@
 #include "services/pulizia_scarti.h"
 #include "styles/catalogo_stili.h"
 #include "ui/brevinto.h"
+#include "ui/intonazione_banchi_ui.h"
 #include "ui/proposte_finestra.h"
 
 namespace fs = std::filesystem;
@@ -100,8 +101,6 @@ void TFbrevinto::CreaMenuPrincipale() {
     }
     MenuAiuto = MenuPrincipale->addMenu(QString());
     for (int32_t tag : {6, 7}) NuovaVoceMenuPrincipale(MenuAiuto, tag);
-    // The bank tuning check is not part of the program yet.
-    VociMenuPrincipale[13]->setEnabled(false);
     AggiornaTestiMenuPrincipale();
 }
 
@@ -150,9 +149,8 @@ void TFbrevinto::MenuPrincipaleClick(int32_t tag) {
                     TestoVuoto(midi) ? std::string() : fs::absolute(midi).parent_path().string(), en);
             }
             break;
-        default:
-            // The bank tuning check (13) is not part of this window yet.
-            break;
+        case 13: ControllaIntonazioneBanchi(); break;
+        default: break;
     }
 }
 

@@ -368,8 +368,7 @@ TEST_F(BrevintoCompleta, OgniVoceDelMenu) {
     EXPECT_EQ(finestra_->findChildren<QMenuBar*>().size(), 1u);
     finestra_->CreaMenuPrincipale();
     EXPECT_EQ(finestra_->findChildren<QMenuBar*>().size(), 1u) << "built once";
-    EXPECT_FALSE(finestra_->VociMenuPrincipale[13]->isEnabled());
-    for (int tag : {3, 4, 5}) EXPECT_TRUE(finestra_->VociMenuPrincipale[tag]->isEnabled()) << tag;
+    for (int tag : {3, 4, 5, 13}) EXPECT_TRUE(finestra_->VociMenuPrincipale[tag]->isEnabled()) << tag;
 
     finestra_->MenuPrincipaleClick(2);
     EXPECT_EQ(Messaggi(), std::vector<std::string>{"Carica prima un file MIDI/KAR."});
@@ -407,11 +406,19 @@ TEST_F(BrevintoCompleta, OgniVoceDelMenu) {
     dialoghi_.Chiamate.clear();
     finestra_->MenuPrincipaleClick(11);
     EXPECT_FALSE(dialoghi_.Chiamate.empty());
-    for (int tag : {0, 13, 14}) {
+    for (int tag : {0, 14}) {
         dialoghi_.Chiamate.clear();
         finestra_->MenuPrincipaleClick(tag);
         EXPECT_TRUE(dialoghi_.Chiamate.empty()) << tag;
     }
+    // Tag 13, the bank tuning check, first asks which kind of bank; cancelled, nothing else.
+    FBrevinto = finestra_.get();
+    dialoghi_.Chiamate.clear();
+    dialoghi_.Risposte = {platform::RispostaMessaggio::rmAnnulla};
+    finestra_->MenuPrincipaleClick(13);
+    FBrevinto = nullptr;
+    ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
+    EXPECT_NE(dialoghi_.Chiamate[0].Testo.find("Scegli il tipo da controllare"), std::string::npos);
     bool regole = false;
     QuandoAperto("DlgCorrezioniFamiglia", [&](QDialog*) { regole = true; });
     finestra_->MenuPrincipaleClick(4);
