@@ -105,7 +105,7 @@ TEST_F(WorkerTuneTest, StopMidProbeEndsItsProgramAndNeverStartsTheRenderer) {
     // Wait until the probe's program runs.
     bool inSonda = false;
     for (int i = 0; i < 400 && !inSonda; ++i) {
-        inSonda = !ProcessiRimasti("sleep 30").empty();
+        inSonda = !ProcessiRimasti(cartella.percorso().string()).empty();
         if (!inSonda) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(inSonda);
@@ -119,7 +119,7 @@ TEST_F(WorkerTuneTest, StopMidProbeEndsItsProgramAndNeverStartsTheRenderer) {
     // A stopped worker's lines are dropped.
     EXPECT_TRUE(righe.empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_TRUE(ProcessiRimasti("sleep 30").empty());
+    EXPECT_TRUE(ProcessiRimasti(cartella.percorso().string()).empty());
 }
 
 // Two renders of the same bank and song ask for the same probes: each is rendered once, and
@@ -157,7 +157,7 @@ TEST_F(WorkerTuneTest, AProbeLeftByAStoppedWorkerIsRenderedByTheWaitingOne) {
     AvviaIntonazioneParallela(a, ffmpeg, 0);
     bool inSonda = false;
     for (int i = 0; i < 400 && !inSonda; ++i) {
-        inSonda = !ProcessiRimasti("sleep 30").empty();
+        inSonda = !ProcessiRimasti(cartella.percorso().string()).empty();
         if (!inSonda) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(inSonda);
@@ -171,7 +171,7 @@ TEST_F(WorkerTuneTest, AProbeLeftByAStoppedWorkerIsRenderedByTheWaitingOne) {
     EXPECT_EQ(sonde, 2);
     ASSERT_FALSE(righe.empty());
     EXPECT_EQ(righe.back().rfind("intonazione: tempo controllo canale parallelo ", 0), 0u);
-    EXPECT_TRUE(ProcessiRimasti("sleep 30").empty());
+    EXPECT_TRUE(ProcessiRimasti(cartella.percorso().string()).empty());
 }
 
 }  // namespace
