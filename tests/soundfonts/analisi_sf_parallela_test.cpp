@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "support/banchi_prova.h"
 
@@ -29,6 +30,9 @@ TEST(AnalisiSfParallela, EmptyArrayReturnsWithoutPumping) {
 
 TEST(AnalisiSfParallela, TenJobsNeverExceedTheLimit) {
     if (!fs::exists(kTim)) GTEST_SKIP() << "no TimGM6mb.sf2";
+    // A thread sanitizer starts a thread of its own at the process's first thread creation:
+    // one thread made and joined first keeps it out of the counts below.
+    std::thread([] {}).join();
     for (const int32_t limite : {4, 0, 20}) {
         TJobsAnalisiSF jobs(10);
         for (size_t i = 0; i < jobs.size(); ++i) {
