@@ -89,6 +89,9 @@ TEST_F(CalibrazioneCartellaFinestra, CancelFlagStopsTheCalibration) {
         if (FBrevinto != nullptr) FBrevinto->Job.RichiestaAnnullo = true;
     };
     dialoghi_.Risposte = {platform::RispostaMessaggio::rmSi};
+    // The pool's first yield must reach the hook: a yield just before (while the window was
+    // made) would let it skip that one, and a fast renderer finish the first banks unstopped.
+    AzzeraStatoCedeUI();
     CalibraCartellaSfz();
     EXPECT_TRUE(Ultimo().starts_with("Calibrazione terminata: ")) << Ultimo();
     const size_t misurati = platform::FileIni(PercorsoCalibrazioneSfz()).ReadSection("Livelli").size();
