@@ -271,6 +271,41 @@ TEST_F(MotoreReale, SeparationOnABrokenGpu) {
     EXPECT_NE(Python(argomenti).codiceUscita, 0);
 }
 
+// The model's input spectrogram of a chunk against a plain DFT of the chunk reflected about
+// its end samples, frame by frame, as the model was trained: the edges are where a padding
+// fault shows.
+TEST_F(MotoreReale, ModelSpectrogramReflectsTheChunkEdges) {
+    if (!fs::exists("/usr/bin/node")) GTEST_SKIP() << "node missing";
+    std::ofstream(dir_.file("spettro.mjs")) << "import { spettroIngresso } from '" << kHelper << R"(separazione/htdemucs.js';
+const T = 5000, C = 2, HOP = 1024, N = 4096, BORDO = 1536, F = N / 2, le = Math.ceil(T / HOP);
+const x = new Float32Array(C * T);
+for (let i = 0, s = 1; i < x.length; i++) { s = (s * 16807) % 2147483647; x[i] = s / 2147483647 - 0.5; }
+const z = spettroIngresso({ data: x, shape: [1, C, T] });
+const campione = (c, j) => x[c * T + (j < 0 ? -j : j >= T ? 2 * (T - 1) - j : j)];
+let errore = 0;
+for (let c = 0; c < C; c++) for (let t = 0; t < le; t++) for (const f of [0, 1, 7, 300, 2047]) {
+  const da = (t + 2) * HOP - BORDO - N / 2;
+  let re = 0, im = 0;
+  for (let m = 0; m < N; m++) {
+    const v = campione(c, da + m) * (0.5 - 0.5 * Math.cos((2 * Math.PI * m) / N)) / Math.sqrt(N);
+    re += v * Math.cos((2 * Math.PI * f * m) / N);
+    im -= v * Math.sin((2 * Math.PI * f * m) / N);
+  }
+  const k = (c * F + f) * le + t;
+  errore = Math.max(errore, Math.hypot(z.real.data[k] - re, z.imag.data[k] - im));
+}
+console.log(z.real.shape.join('x') + ' ' + errore);
+)";
+    const platform::RisultatoProgramma r = platform::EseguiProgramma("/usr/bin/node", {dir_.file("spettro.mjs")});
+    ASSERT_EQ(r.codiceUscita, 0) << r.uscita << r.errori;
+    std::istringstream uscita(r.uscita);
+    std::string forma;
+    double errore = 1;
+    uscita >> forma >> errore;
+    EXPECT_EQ(forma, "1x2x2048x5");
+    EXPECT_LT(errore, 1e-4) << "largest gap to the plain transform";
+}
+
 // Starts within 100 ms of the spoken ones, in order.
 double QuotaEntro100Ms(const std::vector<double>& attesi, const TParoleT& parole) {
     if (parole.size() != attesi.size()) return 0;
