@@ -1,5 +1,6 @@
 // The change handler of the MIDI field on a 16-channel, 4-minute song beside one channel
-// analysis of the same song: loading a song should cost a few analyses, not dozens.
+// analysis of the same song: loading a song should cost a few analyses, not dozens. The
+// handler runs on the same song each time and, in the second form, on two songs in turn.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -62,6 +63,22 @@ void BM_FileNameEditChange(benchmark::State& stato) {
     }
 }
 BENCHMARK(BM_FileNameEditChange)->Unit(benchmark::kMillisecond);
+
+// Two copies of the song in turn: the remembered song changes every time, so every call also
+// writes and flushes the settings file, as a change to another song does.
+void BM_FileNameEditChangeAlterno(benchmark::State& stato) {
+    const std::string midi = Canzone();
+    const std::string copia = Cartella() + "/Music/densa_copia.mid";
+    fs::copy_file(midi, copia, fs::copy_options::overwrite_existing);
+    TFbrevinto finestra;
+    bool primo = false;
+    for (auto _ : stato) {
+        primo = !primo;
+        finestra.f_midikar->ImpostaFileName(primo ? midi : copia);
+        finestra.FileNameEditChange(finestra.f_midikar);
+    }
+}
+BENCHMARK(BM_FileNameEditChangeAlterno)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,11 +1,15 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <span>
+#include <vector>
 
 #include "analysis/midi_taglio.h"
+#include "analysis/midi_taglio_percorso.h"
 #include "analysis/midi_taglio_tempi.h"
 #include "midi/evento_midi.h"
 #include "platform/arrotonda.h"
+#include "platform/file_binario.h"
 
 using namespace midi_taglio;
 
@@ -22,15 +26,22 @@ struct TNotePerSecondo {
     }
 };
 
-TNotePerSecondo ContaNotePerSecondo(const TTempiNote& file, const TSecondiTempo& tabella, int64_t n) {
+// The notes are counted on a second walk over the bytes, once the first has given the whole
+// tempo map: keeping every note of a long song between the two costs more than the walk.
+TNotePerSecondo ContaNotePerSecondo(std::span<const uint8_t> dati, const TSecondiTempo& tabella, int64_t n) {
     TNotePerSecondo note;
     note.N = n;
     for (auto& c : note.Conteggi) c.assign(static_cast<size_t>(n) + 1, 0);
-    for (const TNotaAccesa& e : file.NoteAccese) {
-        if (e.Canale == kCanaleBatteria) continue;
-        const double secondo = std::floor(SecondiAlTick(tabella, e.Tick));
-        if (secondo >= 0 && secondo < static_cast<double>(n)) ++note.Conteggi[e.Canale][static_cast<size_t>(secondo) + 1];
-    }
+    const auto conta = [&note, &tabella, n](int64_t tick, uint8_t stato, std::span<const uint8_t> corpo) {
+        if (!percorso::NotaAccesa(stato, corpo) || CanaleStato(stato) == kCanaleBatteria) return;
+        const double secondo = std::floor(SecondiAlTick(tabella, tick));
+        if (secondo >= 0 && secondo < static_cast<double>(n))
+            ++note.Conteggi[CanaleStato(stato)][static_cast<size_t>(secondo) + 1];
+    };
+    uint16_t formato = 1, divisione = 480;
+    percorso::PercorriDati(dati, formato, divisione, [&conta](std::span<const uint8_t> d, size_t inizio, size_t fine) {
+        return percorso::PercorriTraccia(d, inizio, fine, conta);
+    });
     for (auto& c : note.Conteggi) std::partial_sum(c.begin(), c.end(), c.begin());
     return note;
 }
@@ -46,7 +57,9 @@ int64_t Punteggio(const TNotePerSecondo& note, int64_t inizio, int64_t finestra)
     return punteggio;
 }
 
-double InizioAutoFinestra(const TTempiNote& file, double durataFinestra, int32_t passo) {
+// file: the timing that LeggiTempiNote gives of dati.
+double InizioAutoFinestra(std::span<const uint8_t> dati, const TTempiNote& file, double durataFinestra,
+                          int32_t passo) {
     const TSecondiTempo tabella = SecondiTempi(file.Tempi, file.Divisione);
     const int64_t n = static_cast<int64_t>(std::floor(SecondiAlTick(tabella, file.UltimoTick))) + 2;
     // Beyond the song's length a window changes nothing; the bound keeps the sums in range.
@@ -56,7 +69,7 @@ double InizioAutoFinestra(const TTempiNote& file, double durataFinestra, int32_t
     const int64_t primo = ogniSecondo && n - w > 20 ? 10 : 0;
     const int64_t ultimo = std::max(primo, ogniSecondo ? n - w - 2 : n - 12);
     const int64_t incremento = ogniSecondo ? 1 : passo;
-    const TNotePerSecondo note = ContaNotePerSecondo(file, tabella, n);
+    const TNotePerSecondo note = ContaNotePerSecondo(dati, tabella, n);
     int64_t migliore = primo;
     int64_t punteggioMigliore = Punteggio(note, primo, w);
     for (int64_t s = primo + incremento; s <= ultimo; s += incremento) {
@@ -73,9 +86,11 @@ double InizioAutoFinestra(const TTempiNote& file, double durataFinestra, int32_t
 
 double InizioAutoFinestraMidi(const std::string& nomeFile, double durataFinestra, int32_t passo) {
     try {
+        std::vector<uint8_t> dati;
         TTempiNote file;
-        if (!LeggiTempiNote(nomeFile, file)) return 0;
-        return InizioAutoFinestra(file, durataFinestra, passo);
+        if (nomeFile.empty() || !platform::LeggiFileBinario(nomeFile, dati) || !LeggiTempiNote(dati, file, false))
+            return 0;
+        return InizioAutoFinestra(dati, file, durataFinestra, passo);
     } catch (...) {
         return 0;
     }
@@ -83,15 +98,17 @@ double InizioAutoFinestraMidi(const std::string& nomeFile, double durataFinestra
 
 TDurataEFinestraMidi DurataEFinestraAutoMidi(const std::string& nomeFile, double durataFinestra, int32_t passo) {
     TDurataEFinestraMidi esito;
+    std::vector<uint8_t> dati;
     TTempiNote file;
     try {
-        if (!LeggiTempiNote(nomeFile, file)) return esito;
+        if (nomeFile.empty() || !platform::LeggiFileBinario(nomeFile, dati) || !LeggiTempiNote(dati, file, false))
+            return esito;
         esito.Durata = TickASecondi(file.Tempi, file.Divisione, file.UltimoTick);
     } catch (...) {
         return esito;
     }
     try {
-        esito.InizioFinestra = InizioAutoFinestra(file, durataFinestra, passo);
+        esito.InizioFinestra = InizioAutoFinestra(dati, file, durataFinestra, passo);
     } catch (...) {
         esito.InizioFinestra = 0;
     }

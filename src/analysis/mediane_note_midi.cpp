@@ -1,5 +1,5 @@
 #include "analysis/midi_taglio.h"
-#include "analysis/midi_taglio_file.h"
+#include "analysis/midi_taglio_percorso.h"
 
 using namespace midi_taglio;
 
@@ -23,15 +23,18 @@ int32_t NotaMediana(const std::array<int64_t, 128>& perNota) {
 bool MedianeNoteCanaliMidi(const std::string& nomeFile, TMedianeNote& mediane) {
     mediane.fill(-1);
     try {
-        uint16_t formato = 0, divisione = 0;
-        TArrTracce tracce;
-        if (!LeggiMidiFile(nomeFile, formato, divisione, tracce)) return false;
+        // The notes are counted as the walk meets them: keeping every event of a long song
+        // only to count its note-ons costs more than the counting.
         std::array<std::array<int64_t, 128>, 16> conteggi{};
-        for (const TTraccia& t : tracce) {
-            for (const TEvT& e : t.Eventi) {
-                if (ENotaOn(e)) ++conteggi[CanaleStato(e.Dati[0])][e.Dati[1] & 0x7F];
-            }
-        }
+        const auto conta = [&conteggi](int64_t, uint8_t stato, std::span<const uint8_t> corpo) {
+            if (percorso::NotaAccesa(stato, corpo)) ++conteggi[CanaleStato(stato)][corpo[0] & 0x7F];
+        };
+        uint16_t formato = 0, divisione = 0;
+        const int32_t tracce = percorso::PercorriFile(
+            nomeFile, formato, divisione, [&conta](std::span<const uint8_t> dati, size_t inizio, size_t fine) {
+                return percorso::PercorriTraccia(dati, inizio, fine, conta);
+            });
+        if (tracce <= 0) return false;
         for (size_t c = 0; c < 16; ++c) mediane[c] = NotaMediana(conteggi[c]);
         return true;
     } catch (...) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "midi/chunk_midi.h"
@@ -64,17 +65,19 @@ bool PercorriTraccia(std::span<const uint8_t> dati, size_t inizio, size_t fine, 
     return true;
 }
 
+// A note-on with velocity above 0, from the status and what follows it.
+inline bool NotaAccesa(uint8_t stato, std::span<const uint8_t> corpo) {
+    return corpo.size() >= 2 && EStatoCanale(stato) && EStatoNotaOn(stato, corpo[1]);
+}
+
 // Format 1 and division 480 until the header has been read; then traccia(dati, inizio, fine)
-// for every declared track up to the first chunk that is not "MTrk". -1 for a missing file,
-// a header other than "MThd", a zero or time-code division or a track traccia refuses;
+// for every declared track of the file's bytes up to the first chunk that is not "MTrk". -1
+// for a header other than "MThd", a zero or time-code division or a track traccia refuses;
 // otherwise the number of tracks walked.
 template <class Traccia>
-int32_t PercorriFile(const std::string& nomeFile, uint16_t& formato, uint16_t& divisione, Traccia&& traccia) {
+int32_t PercorriDati(std::span<const uint8_t> dati, uint16_t& formato, uint16_t& divisione, Traccia&& traccia) {
     formato = 1;
     divisione = 480;
-    std::vector<uint8_t> contenuto;
-    if (nomeFile.empty() || !platform::LeggiFileBinario(nomeFile, contenuto)) return -1;
-    const std::span<const uint8_t> dati(contenuto);
     if (!HaIntestazioneMidi(dati)) return -1;
     formato = LeggiBE16(dati, 8);
     const uint16_t dichiarate = NumeroTracceIntestazione(dati);
@@ -90,6 +93,16 @@ int32_t PercorriFile(const std::string& nomeFile, uint16_t& formato, uint16_t& d
         pos = fine;
     }
     return lette;
+}
+
+// PercorriDati over a file; -1 also for a missing file.
+template <class Traccia>
+int32_t PercorriFile(const std::string& nomeFile, uint16_t& formato, uint16_t& divisione, Traccia&& traccia) {
+    formato = 1;
+    divisione = 480;
+    std::vector<uint8_t> contenuto;
+    if (nomeFile.empty() || !platform::LeggiFileBinario(nomeFile, contenuto)) return -1;
+    return PercorriDati(contenuto, formato, divisione, std::forward<Traccia>(traccia));
 }
 
 }  // namespace midi_taglio::percorso

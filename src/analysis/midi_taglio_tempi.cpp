@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analysis/midi_taglio_percorso.h"
+#include "platform/file_binario.h"
 
 namespace midi_taglio {
 namespace {
@@ -35,26 +36,32 @@ bool LeggiFileTempi(const std::string& nomeFile, TFileTempi& file) {
     return true;
 }
 
-bool LeggiTempiNote(const std::string& nomeFile, TTempiNote& file) {
+bool LeggiTempiNote(std::span<const uint8_t> dati, TTempiNote& file, bool note) {
     file = TTempiNote{};
-    const auto visita = [&file](int64_t tick, uint8_t stato, std::span<const uint8_t> corpo) {
+    const auto visita = [&file, note](int64_t tick, uint8_t stato, std::span<const uint8_t> corpo) {
         file.UltimoTick = std::max(file.UltimoTick, tick);
         // The same tests as ETempo and ENotaOn on the event's bytes (status, then corpo).
         if (stato == 0xFF && corpo.size() == 5 && corpo[0] == 0x51 && corpo[1] == 3) {
             file.Tempi.Tick.push_back(tick);
             file.Tempi.Microsecondi.push_back((corpo[2] << 16) | (corpo[3] << 8) | corpo[4]);
-        } else if (corpo.size() >= 2 && EStatoCanale(stato) && EStatoNotaOn(stato, corpo[1])) {
+        } else if (note && percorso::NotaAccesa(stato, corpo)) {
             file.NoteAccese.push_back({tick, CanaleStato(stato)});
         }
     };
     uint16_t formato = 1;
-    const int32_t tracce = percorso::PercorriFile(
-        nomeFile, formato, file.Divisione, [&visita](std::span<const uint8_t> dati, size_t inizio, size_t fine) {
-            return percorso::PercorriTraccia(dati, inizio, fine, visita);
+    const int32_t tracce = percorso::PercorriDati(
+        dati, formato, file.Divisione, [&visita](std::span<const uint8_t> d, size_t inizio, size_t fine) {
+            return percorso::PercorriTraccia(d, inizio, fine, visita);
         });
     if (tracce <= 0) return false;
     OrdinaMappaTempo(file.Tempi);
     return true;
+}
+
+bool LeggiTempiNote(const std::string& nomeFile, TTempiNote& file) {
+    file = TTempiNote{};
+    std::vector<uint8_t> contenuto;
+    return !nomeFile.empty() && platform::LeggiFileBinario(nomeFile, contenuto) && LeggiTempiNote(contenuto, file, true);
 }
 
 // A tempo of 0 is kept: time stands still there, and a cut after it lands on the last tick.

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ struct TTempiNote {
 
 // False exactly when LeggiFileTempi is.
 bool LeggiTempiNote(const std::string& nomeFile, TTempiNote& file);
+
+// The same read of a file's bytes already in memory; with note false the note-ons are not
+// kept (the timing alone).
+bool LeggiTempiNote(std::span<const uint8_t> dati, TTempiNote& file, bool note);
 
 // The map's segments for many ticks of one file (SecondiAlTick gives TickASecondi of each in
 // O(log n), the same double).

@@ -69,6 +69,7 @@ FileIni::FileIni(std::string percorso) : percorso_(std::move(percorso)) {
     std::string contenuto;
     if (LeggiTutto(percorso_, contenuto)) {
         SetText(contenuto);
+        letto_ = std::move(contenuto);
     } else if (errno != ENOENT && errno != ENOTDIR) {
         throw std::runtime_error("Impossibile leggere " + percorso_ + ": " + std::strerror(errno));
     }
@@ -269,5 +270,7 @@ bool FileIni::UpdateFile() const {
     std::string messaggio;
     return UpdateFile(messaggio);
 }
+
+bool FileIni::Unchanged() const { return letto_.has_value() && *letto_ == Text(); }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -77,6 +78,10 @@ public:
     bool UpdateFile(std::string& messaggio) const;
     bool UpdateFile() const;
 
+    // True when the file as it was loaded already holds exactly what UpdateFile would write
+    // (false when there was no file).
+    bool Unchanged() const;
+
 private:
     struct Riga {
         bool voce = false;   // a "key=value" line
@@ -98,6 +103,7 @@ private:
     std::string percorso_;
     std::vector<std::string> preambolo_;  // lines before the first section
     std::vector<Sezione> sezioni_;
+    std::optional<std::string> letto_;  // the file's bytes as loaded
 };
 
 }  // namespace platform

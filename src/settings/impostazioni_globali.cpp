@@ -24,5 +24,7 @@ void SalvaImpostazioniGlobali(const std::string& percorso, const TImpostazioniGl
     platform::FileIni ini(percorso);
     ScriviChiaviFileImpostazioni(ini, impostazioni);
     ScriviChiaviOpzioni(ini, "Opzioni", impostazioni);
-    SalvaIni(ini);
+    // The same bytes need no new flushed copy: most saves (every song change) store what the
+    // file already holds, and the flush is the slowest step of loading a song.
+    if (!ini.Unchanged()) SalvaIni(ini);
 }

@@ -66,8 +66,9 @@ TImpostazioniGlobali ImpostazioniDiDefault();
 // cannot be read throws std::runtime_error.
 TImpostazioniGlobali CaricaImpostazioniGlobali(const std::string& percorso, bool applica);
 
-// Writes every field; other keys and sections of the file stay. Throws std::runtime_error
-// when the file cannot be read or written.
+// Writes every field; other keys and sections of the file stay, and a file that already
+// holds exactly the bytes to write is left as it is. Throws std::runtime_error when the
+// file cannot be read or written.
 void SalvaImpostazioniGlobali(const std::string& percorso, const TImpostazioniGlobali& impostazioni);
 
 // Genre presets 1-5 of the MIDI-to-audio window; riverbero gets the name of the impulse

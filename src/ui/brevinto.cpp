@@ -457,12 +457,20 @@ void TFbrevinto::MostraGriglia(const TTestiGriglia& griglia) {
     sg_canaliConfig->setColumnCount(griglia.Colonne);
     // The colours and the mute column's "Si" are the grid's owner drawing; a cell's hint is
     // its whole text.
+    // The cells are kept and only a changed text is set: a song change rewrites the grid
+    // several times with mostly the same texts.
     for (int r = 0; r < static_cast<int>(griglia.Righe.size()); ++r) {
         for (int c = 0; c < griglia.Colonne; ++c) {
             const QString testo = QString::fromStdString(griglia.Cella(c, r));
-            auto* cella = new QTableWidgetItem(testo);
-            cella->setToolTip(testo);
-            sg_canaliConfig->setItem(r, c, cella);
+            QTableWidgetItem* cella = sg_canaliConfig->item(r, c);
+            if (cella == nullptr) {
+                cella = new QTableWidgetItem(testo);
+                cella->setToolTip(testo);
+                sg_canaliConfig->setItem(r, c, cella);
+            } else if (cella->text() != testo || cella->toolTip() != testo) {
+                cella->setText(testo);
+                cella->setToolTip(testo);
+            }
         }
     }
     sg_canaliConfig->viewport()->update();

@@ -132,6 +132,7 @@ TEST(MidiTaglioReali, LengthsCutsAndWindowsAgreeWithMido) {
     for (const TBranoReale& b : corpus.Brani) {
         const double* mido = LunghezzaMido(corpus, b.Percorso);
         StessiTempiDellaLetturaIntera(b.Percorso);
+        StesseMedianeDellaLetturaIntera(b.Percorso);
         if (mido == nullptr || b.Durata < 0) continue;  // damaged files either reader refuses
         EXPECT_NEAR(b.Durata, *mido, 1e-6) << b.Percorso;
         ++confrontati;

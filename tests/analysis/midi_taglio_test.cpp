@@ -108,6 +108,7 @@ TEST(LeggiMidiFileTaglio, DamagedTracksAndHeaders) {
         EXPECT_EQ(EventiGrezzi(f), caso.Atteso);
         EXPECT_EQ(DurataMidiSecondi(f) < 0, caso.Atteso.empty());
         StessiTempiDellaLetturaIntera(f);
+        StesseMedianeDellaLetturaIntera(f);
     }
     uint16_t formato = 0, divisione = 0;
     midi_taglio::TArrTracce tracce;

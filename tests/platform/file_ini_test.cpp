@@ -65,6 +65,35 @@ TEST(FileIni, KeepsAnUntouchedFileByteForByte) {
     EXPECT_EQ(LeggiFile(percorso), kOriginale);
 }
 
+TEST(FileIni, UnchangedOnlyWhenTheFileAlreadyHoldsTheTextToWrite) {
+    const std::string cartella = CartellaDiProva("invariato");
+    struct TCaso {
+        const char* Nome;
+        const char* Contenuto;  // nullptr: no file
+        void (*Modifica)(FileIni&);
+        bool Invariato;
+    };
+    const std::vector<TCaso> casi = {
+        {"loaded and not touched", "[A]\nk=1\n", [](FileIni&) {}, true},
+        {"the same value written again", "[A]\nk=1\n", [](FileIni& i) { i.WriteInteger("a", "K", 1); }, true},
+        {"another value", "[A]\nk=1\n", [](FileIni& i) { i.WriteInteger("A", "k", 2); }, false},
+        {"a new key", "[A]\nk=1\n", [](FileIni& i) { i.WriteString("A", "j", ""); }, false},
+        {"a layout the writer normalises", "[A]\r\nk=1\r\n", [](FileIni&) {}, false},
+        {"an empty file", "", [](FileIni&) {}, true},
+        {"no file", nullptr, [](FileIni&) {}, false},
+    };
+    for (const TCaso& caso : casi) {
+        SCOPED_TRACE(caso.Nome);
+        const std::string percorso = cartella + "a.ini";
+        std::filesystem::remove(percorso);
+        if (caso.Contenuto != nullptr) std::ofstream(percorso, std::ios::binary) << caso.Contenuto;
+        FileIni ini(percorso);
+        caso.Modifica(ini);
+        EXPECT_EQ(ini.Unchanged(), caso.Invariato);
+    }
+    EXPECT_FALSE(FileIni().Unchanged());
+}
+
 TEST(FileIni, ReadsWithoutRegardToCaseAndTrimsBlanks) {
     const FileIni ini = DaTesto(kOriginale);
     EXPECT_EQ(ini.ReadString("file", "ULTIMOMIDI", "x"), "/songs/Ballad.mid");

@@ -1,6 +1,7 @@
 #include "settings/impostazioni_globali.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,34 @@ TEST_F(ImpostazioniGlobali, OtherSectionsAndKeysSurviveASave) {
         EXPECT_NE(testo.find(riga), std::string::npos) << riga << "\n---\n" << testo;
     }
     EXPECT_EQ(CaricaImpostazioniGlobali(ini_, false), s);
+}
+
+// A save that would write the bytes already there keeps the file; one edited by another
+// program since is written as before.
+TEST_F(ImpostazioniGlobali, SameBytesKeepTheFileAnEditOnDiskIsRewritten) {
+    TImpostazioniGlobali s = ImpostazioniDiDefault();
+    s.Volume = 70;
+    SalvaImpostazioniGlobali(ini_, s);
+    const std::string scritto = Leggi(ini_);
+    const auto nodo = [this] {
+        struct stat info {};
+        return ::stat(ini_.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    const auto primo = nodo();
+    SalvaImpostazioniGlobali(ini_, s);
+    EXPECT_EQ(nodo(), primo);  // not replaced
+    EXPECT_EQ(Leggi(ini_), scritto);
+
+    std::string modificato = scritto;
+    modificato.replace(modificato.find("Volume=70"), 9, "Volume=55");
+    Scrivi(ini_, modificato + "\n[Altro]\nk=1\n");
+    SalvaImpostazioniGlobali(ini_, s);
+    EXPECT_EQ(Leggi(ini_), scritto + "\n[Altro]\nk=1\n");
+    EXPECT_EQ(CaricaImpostazioniGlobali(ini_, false), s);
+
+    Scrivi(ini_, "\xEF\xBB\xBF" + scritto);  // same keys, a byte-order mark the writer drops
+    SalvaImpostazioniGlobali(ini_, s);
+    EXPECT_EQ(Leggi(ini_), scritto);
 }
 
 TEST_F(ImpostazioniGlobali, ValuesFixedOnLoad) {
