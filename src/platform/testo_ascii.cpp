@@ -1,7 +1,7 @@
 #include "platform/testo_ascii.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <string_view>
 
 std::string MaiuscolaIniziale(const std::string& testo) {
     std::string risultato = testo;
@@ -23,8 +23,15 @@ bool UgualiSenzaMaiuscole(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), uguali);
 }
 
+// As std::filesystem::path::extension would answer, without building a path: bank walks ask
+// it of every entry.
 std::string EstensioneMinuscola(const std::string& percorso) {
-    return MinuscoleAscii(std::filesystem::path(percorso).extension().string());
+    const size_t barra = percorso.rfind('/');
+    const std::string_view nome = std::string_view(percorso).substr(barra == std::string::npos ? 0 : barra + 1);
+    if (nome == "..") return {};
+    const size_t punto = nome.rfind('.');
+    if (punto == std::string_view::npos || punto == 0) return {};
+    return MinuscoleAscii(nome.substr(punto));
 }
 
 bool TestoVuoto(std::string_view testo) {

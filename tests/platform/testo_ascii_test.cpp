@@ -50,6 +50,7 @@ TEST(TestoAscii, EstensioneMinuscolaDelNomeDelFile) {
     const std::pair<const char*, const char*> casi[] = {
         {"/banchi/Piano.SFZ", ".sfz"}, {"canzone.Mid", ".mid"}, {"archivio.tar.GZ", ".gz"}, {"cartella.SF2/nome", ""},
         {"/banchi/.sfz", ""},          {"nome.", "."},          {"Città.MP3", ".mp3"},       {"", ""},
+        {"banchi/..", ""},             {".", ""},               {"banchi.SFZ/", ""},         {"/a.b/c..SF2", ".sf2"},
     };
     for (const auto& [percorso, attesa] : casi) EXPECT_EQ(EstensioneMinuscola(percorso), attesa) << percorso;
 }
