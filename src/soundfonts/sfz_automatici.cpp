@@ -110,8 +110,8 @@ bool Assestata(const TCoperturaSfz& c, int64_t adessoNs) {
     const auto assestata = [adessoNs](const TFirmaFileSfz& f) {
         return std::max(f.DataNs, f.CambioNs) <= adessoNs - StatoSfzAutomatici.AssestamentoNs;
     };
-    return assestata(c.Firma) &&
-           std::all_of(c.Inclusi.begin(), c.Inclusi.end(), [&](const auto& incluso) { return assestata(incluso.second); });
+    return assestata(c.Firma) && std::all_of(c.Inclusi.begin(), c.Inclusi.end(),
+                                             [&](const auto& incluso) { return assestata(incluso.second); });
 }
 
 // The bank's coverage: the remembered one while it and its includes are unchanged, else
