@@ -25,9 +25,13 @@ bool UgualiSenzaMaiuscole(std::string_view a, std::string_view b) {
 
 // As std::filesystem::path::extension would answer, without building a path: bank walks ask
 // it of every entry.
-std::string EstensioneMinuscola(const std::string& percorso) {
+std::string_view NomeInPercorso(std::string_view percorso) {
     const size_t barra = percorso.rfind('/');
-    const std::string_view nome = std::string_view(percorso).substr(barra == std::string::npos ? 0 : barra + 1);
+    return percorso.substr(barra == std::string_view::npos ? 0 : barra + 1);
+}
+
+std::string EstensioneMinuscola(const std::string& percorso) {
+    const std::string_view nome = NomeInPercorso(percorso);
     if (nome == "..") return {};
     const size_t punto = nome.rfind('.');
     if (punto == std::string_view::npos || punto == 0) return {};

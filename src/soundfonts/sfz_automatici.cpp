@@ -396,7 +396,7 @@ void CercaCampioniCartella(const std::string& cartella, int32_t profondita, TCar
     std::error_code ec;
     for (fs::directory_iterator it(cartella, fs::directory_options::skip_permission_denied, ec), fine;
          !ec && it != fine; it.increment(ec)) {
-        const std::string nome = it->path().filename().string();
+        const std::string nome(NomeInPercorso(it->path().native()));
         std::error_code ev;
         if (nome.starts_with(".") || it->is_symlink(ev)) continue;
         if (it->is_directory(ev)) {
