@@ -1,20 +1,25 @@
 // The family bank searches, each beside its plain alternative:
 // - the folder search over a generated tree of 2,000 .sfz banks (100 folders of 20 banks
-//   named after the families, each over 24 of its folder's samples) with an empty quality cache, against the same
-//   search once the cache file holds every measurement;
+//   named after the families, each over 24 of its folder's samples) with every cache empty,
+//   against the second search of the same tree, which finds its measurements in the quality
+//   cache and the banks' sample folders remembered;
 // - the alternative-bank menu of a family folder of 450 banks (sorted, capped at 400,
 //   grouped by name prefix), against a plain listing of the folder's names.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "soundfonts/cache_qualita_sf.h"
 #include "soundfonts/menu_sf_alternativi.h"
 #include "soundfonts/ricerca_sf_famiglie.h"
+#include "soundfonts/sfz_automatici.h"
+#include "soundfonts/stato_config.h"
 
 namespace {
 
@@ -62,6 +67,9 @@ struct TAlbero {
         fs::create_directories(famiglia);
         for (int i = 0; i < 450; ++i)
             std::ofstream(famiglia / (std::string(kParole[i % 16]) + " " + std::to_string(i) + ".sf2")) << i;
+        // A library is installed before it is searched: banks changed in the last two seconds
+        // are read again by every search.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     }
     ~TAlbero() {
         std::error_code ec;
@@ -82,24 +90,40 @@ TDatiRicercaSF Dati() {
     return dati;
 }
 
-void CercaConCache(bool vuota, benchmark::State& stato) {
+// Every cache cleared: the quality cache file, its lines in memory and the bank coverage.
+void Azzera() {
+    ReimpostaStatoQualitaSF();
+    ReimpostaStatoSoundfont();
+    fs::remove(Albero().Cache());
+    StatoQualitaSF.SFQualitaCacheFile = Albero().Cache();
+}
+
+TEsitoRicercaSF Cerca(const TDatiRicercaSF& dati) {
+    TEsitoRicercaSF esito = CercaBanchiFamiglie(dati);
+    SfCacheSalva();
+    return esito;
+}
+
+// The search from cold, or (seconda) the second search of the same tree in the same run,
+// after a cold first one outside the timing.
+void Ricerca(bool seconda, benchmark::State& stato) {
     const TDatiRicercaSF dati = Dati();
     for (auto _ : stato) {
         stato.PauseTiming();
-        ReimpostaStatoQualitaSF();
-        if (vuota) fs::remove(Albero().Cache());
-        StatoQualitaSF.SFQualitaCacheFile = Albero().Cache();
+        Azzera();
+        if (seconda) Cerca(dati);
+        const int64_t letti = StatoSfzAutomatici.BanchiLetti;
         stato.ResumeTiming();
-        const TEsitoRicercaSF esito = CercaBanchiFamiglie(dati);
-        SfCacheSalva();
+        const TEsitoRicercaSF esito = Cerca(dati);
         benchmark::DoNotOptimize(esito.NumeroProposte);
         stato.counters["misure"] = esito.Misure;
+        stato.counters["letti"] = static_cast<double>(StatoSfzAutomatici.BanchiLetti - letti);
     }
-    ReimpostaStatoQualitaSF();
+    Azzera();
 }
 
-void BM_RicercaPrima(benchmark::State& stato) { CercaConCache(true, stato); }
-void BM_RicercaConCache(benchmark::State& stato) { CercaConCache(false, stato); }
+void BM_RicercaPrima(benchmark::State& stato) { Ricerca(false, stato); }
+void BM_RicercaConCache(benchmark::State& stato) { Ricerca(true, stato); }
 
 void BM_MenuFamiglia(benchmark::State& stato) {
     TDatiMenuSF dati;

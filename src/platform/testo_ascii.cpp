@@ -1,7 +1,7 @@
 #include "platform/testo_ascii.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <string_view>
 
 std::string MaiuscolaIniziale(const std::string& testo) {
     std::string risultato = testo;
@@ -23,8 +23,19 @@ bool UgualiSenzaMaiuscole(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), uguali);
 }
 
+// As std::filesystem::path::extension would answer, without building a path: bank walks ask
+// it of every entry.
+std::string_view NomeInPercorso(std::string_view percorso) {
+    const size_t barra = percorso.rfind('/');
+    return percorso.substr(barra == std::string_view::npos ? 0 : barra + 1);
+}
+
 std::string EstensioneMinuscola(const std::string& percorso) {
-    return MinuscoleAscii(std::filesystem::path(percorso).extension().string());
+    const std::string_view nome = NomeInPercorso(percorso);
+    if (nome == "..") return {};
+    const size_t punto = nome.rfind('.');
+    if (punto == std::string_view::npos || punto == 0) return {};
+    return MinuscoleAscii(nome.substr(punto));
 }
 
 bool TestoVuoto(std::string_view testo) {

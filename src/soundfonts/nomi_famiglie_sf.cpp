@@ -1,5 +1,6 @@
 #include "soundfonts/nomi_famiglie_sf.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <vector>
@@ -95,13 +96,27 @@ const std::vector<TParolaPesata>& ParoleFamiglia(int32_t famiglia) {
     return tabelle[static_cast<size_t>(famiglia)];
 }
 
+// The characters that follow a blank in the text: a keyword can only match where a blank is
+// followed by its first letter, which rules out most of a table before any search.
+std::array<bool, 256> IniziParole(const std::string& testo) {
+    std::array<bool, 256> inizi{};
+    for (size_t i = 1; i < testo.size(); ++i)
+        if (testo[i - 1] == ' ') inizi[static_cast<unsigned char>(testo[i])] = true;
+    return inizi;
+}
+
+bool Contiene(const std::string& testo, const std::array<bool, 256>& inizi, const std::string& modello) {
+    return inizi[static_cast<unsigned char>(modello[1])] && testo.find(modello) != std::string::npos;
+}
+
 // The points of the table's keywords, and whether any of positive weight matched.
 int32_t PuntiParole(int32_t famiglia, const std::string& nome, const std::string& cartella, bool& positivo) {
     int32_t punti = 0;
     positivo = false;
+    const std::array<bool, 256> iniziNome = IniziParole(nome), iniziCartella = IniziParole(cartella);
     for (const TParolaPesata& p : ParoleFamiglia(famiglia)) {
-        const bool nelNome = nome.find(p.Modello) != std::string::npos;
-        if (!nelNome && cartella.find(p.Modello) == std::string::npos) continue;
+        const bool nelNome = Contiene(nome, iniziNome, p.Modello);
+        if (!nelNome && !Contiene(cartella, iniziCartella, p.Modello)) continue;
         punti += nelNome ? 3 * p.Peso : p.Peso;
         if (p.Peso > 0) positivo = true;
     }
@@ -132,24 +147,41 @@ bool ContieneParolaChiave(const std::string& testo, const std::string& parola) {
     return testo.find(ModelloParola(parola)) != std::string::npos;
 }
 
-bool NomeConKeyswitch(const std::string& testo) {
-    for (const char* parola : kParoleKeyswitch)
-        if (ContieneParolaChiave(testo, parola)) return true;
-    return false;
+namespace {
+
+template <size_t N>
+std::array<std::string, N> Modelli(const std::array<const char*, N>& parole) {
+    std::array<std::string, N> modelli;
+    for (size_t i = 0; i < N; ++i) modelli[i] = ModelloParola(parole[i]);
+    return modelli;
 }
+
+template <size_t N>
+int32_t Conta(const std::string& testo, const std::array<bool, 256>& inizi, const std::array<std::string, N>& modelli) {
+    return static_cast<int32_t>(
+        std::count_if(modelli.begin(), modelli.end(), [&](const std::string& m) { return Contiene(testo, inizi, m); }));
+}
+
+const std::array<std::string, kParoleKeyswitch.size()>& ModelliKeyswitch() {
+    static const auto modelli = Modelli(kParoleKeyswitch);
+    return modelli;
+}
+
+}  // namespace
+
+bool NomeConKeyswitch(const std::string& testo) { return Conta(testo, IniziParole(testo), ModelliKeyswitch()) > 0; }
 
 int32_t PunteggioNomeFamiglia(int32_t famiglia, const std::string& nome, const std::string& cartella, bool sfz) {
     if (famiglia < 0 || famiglia >= kFamiglieSF) return 0;
     bool positivo = false;
     int32_t punti = PuntiParole(famiglia, nome, cartella, positivo);
     if (!positivo) return 0;
+    static const auto effetti = Modelli(std::array<const char*, 2>{"fx", "noise"});
+    static const auto penalita = Modelli(kParolePenalita);
+    const std::array<bool, 256> iniziNome = IniziParole(nome);
     if (sfz) punti += 2;
-    if (famiglia != 12 && famiglia != 15) {
-        for (const char* parola : {"fx", "noise"})
-            if (ContieneParolaChiave(nome, parola)) --punti;
-    }
-    for (const char* parola : kParolePenalita)
-        if (ContieneParolaChiave(nome, parola)) --punti;
-    if (NomeConKeyswitch(nome) || NomeConKeyswitch(cartella)) punti -= 3;
+    if (famiglia != 12 && famiglia != 15) punti -= Conta(nome, iniziNome, effetti);
+    punti -= Conta(nome, iniziNome, penalita);
+    if (Conta(nome, iniziNome, ModelliKeyswitch()) > 0 || NomeConKeyswitch(cartella)) punti -= 3;
     return punti;
 }

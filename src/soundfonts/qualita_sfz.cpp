@@ -38,6 +38,7 @@ struct TLetturaSfz {
     std::map<std::string, int32_t> IndiceCampioni;
     int32_t SeqMassima = 0;
     int32_t Righe = 0;
+    std::vector<std::string>* Inclusi = nullptr;  // the included files opened or looked for
 };
 
 std::string NormalizzaBarreSfz(std::string s) {
@@ -255,7 +256,9 @@ std::vector<std::string> Righe(const std::vector<uint8_t>& byte) {
 
 void LeggiFileSfz(TLetturaSfz& l, const std::string& file, int32_t profondita) {
     std::vector<uint8_t> byte;
-    if (profondita > kProfonditaInclude || !platform::FileEsiste(file) || !platform::LeggiFileBinario(file, byte)) return;
+    if (profondita > kProfonditaInclude) return;
+    if (profondita > 0 && l.Inclusi != nullptr) l.Inclusi->push_back(file);
+    if (!platform::FileEsiste(file) || !platform::LeggiFileBinario(file, byte)) return;
     bool inCommento = false;
     for (std::string riga : Righe(byte)) {
         if (++l.Righe > kMassimoRighe) return;
@@ -312,10 +315,12 @@ void MisuraCampioni(const TLetturaSfz& l, TQualitaSF& q) {
 }
 
 // The reading shared by the measures and the sample list (elenco given).
-TQualitaSF MisuraSfzInterna(const std::string& percorso, bool batteria, std::vector<std::string>* elenco) {
+TQualitaSF MisuraSfzInterna(const std::string& percorso, bool batteria, std::vector<std::string>* elenco,
+                            std::vector<std::string>* inclusi = nullptr) {
     TQualitaSF q = QualitaVuota();
     TLetturaSfz l;
     l.Misura = elenco == nullptr;
+    l.Inclusi = inclusi;
     const std::string completo = platform::PercorsoCompleto(percorso);
     l.Base = std::filesystem::path(completo).parent_path().string() + "/";
     try {
@@ -371,6 +376,7 @@ TQualitaSF MisuraQualitaSFZ(const std::string& percorso, bool batteria) {
     return q;
 }
 
-void CampioniUsatiSfz(const std::string& percorso, std::vector<std::string>& campioni) {
-    MisuraSfzInterna(percorso, false, &campioni);
+void CampioniUsatiSfz(const std::string& percorso, std::vector<std::string>& campioni,
+                      std::vector<std::string>* inclusi) {
+    MisuraSfzInterna(percorso, false, &campioni, inclusi);
 }

@@ -18,8 +18,10 @@ TQualitaSF MisuraQualitaSFZ(const std::string& percorso, bool batteria);
 TQualitaSF MisuraQualitaSfzSenzaCache(const std::string& percorso, bool batteria);
 
 // Appends the absolute paths of every sample file the bank refers to, release and
-// keyswitched regions included, in order of first use.
-void CampioniUsatiSfz(const std::string& percorso, std::vector<std::string>& campioni);
+// keyswitched regions included, in order of first use; inclusi, when given, gets the path of
+// every "#include" file opened or looked for, so that a caller can tell when the list changes.
+void CampioniUsatiSfz(const std::string& percorso, std::vector<std::string>& campioni,
+                      std::vector<std::string>* inclusi = nullptr);
 
 // A note value as a key: "61", "c#4", "db4" (c4 is 60); the default when unreadable.
 int32_t NumeroNotaSfz(const std::string& testo, int32_t predefinito);

@@ -21,7 +21,7 @@ std::vector<std::string> ElencaFileBanchi(const std::string& cartella, const std
         if (voci % limiti.PassoCedeUI == 0) CedeUI();
         const fs::directory_entry& voce = *it;
         std::error_code ev;
-        if (limiti.SaltaNascosti && voce.path().filename().string().starts_with(".")) {
+        if (limiti.SaltaNascosti && NomeInPercorso(voce.path().native()).starts_with('.')) {
             if (voce.is_directory(ev)) it.disable_recursion_pending();
             continue;
         }

@@ -1,10 +1,12 @@
 #include "soundfonts/sfz_automatici.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -54,14 +56,15 @@ int32_t Numero(const std::string& cifre) {
     return n;
 }
 
-// The folder and its ancestors up to and including the root.
+// The folder and its ancestors up to and including the root. A folder already in the set
+// brought its ancestors with it.
 void AggiungiConAntenati(TInsiemeCartelle& insieme, const std::string& cartella, const std::string& radice) {
-    const size_t lunghezzaRadice = Chiave(radice).size();
+    const std::string chiaveRadice = Chiave(radice);
     std::string c = SenzaSeparatore(cartella);
-    while (Chiave(c).size() >= lunghezzaRadice) {
-        insieme.insert(Chiave(c));
+    for (std::string k = Chiave(c); k.size() >= chiaveRadice.size(); k = Chiave(c)) {
+        if (!insieme.insert(k).second) break;
         const std::string su = Genitore(c);
-        if (Chiave(c) == Chiave(radice) || su == c || su.empty()) break;
+        if (k == chiaveRadice || su == c || su.empty()) break;
         c = su;
     }
 }
@@ -88,22 +91,78 @@ struct TCopertura {
     TInsiemeCartelle S1, S2, S3, S4;
 };
 
+TFirmaFileSfz Firma(const std::string& percorso) {
+    struct stat info {};
+    if (::stat(percorso.c_str(), &info) != 0) return {};
+    const auto ns = [](const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return {static_cast<int64_t>(info.st_size), ns(info.st_mtim), ns(info.st_ctim)};
+}
+
+bool Invariata(const TCoperturaSfz& c) {
+    if (!(Firma(c.Completo) == c.Firma)) return false;
+    return std::all_of(c.Inclusi.begin(), c.Inclusi.end(),
+                       [](const auto& incluso) { return Firma(incluso.first) == incluso.second; });
+}
+
+// A file changed shortly before its reading may change again within the same timestamp tick
+// without showing it; its coverage is not kept.
+bool Assestata(const TCoperturaSfz& c, int64_t adessoNs) {
+    const auto assestata = [adessoNs](const TFirmaFileSfz& f) {
+        return std::max(f.DataNs, f.CambioNs) <= adessoNs - StatoSfzAutomatici.AssestamentoNs;
+    };
+    return assestata(c.Firma) && std::all_of(c.Inclusi.begin(), c.Inclusi.end(),
+                                             [&](const auto& incluso) { return assestata(incluso.second); });
+}
+
+// The bank's coverage: the remembered one while it and its includes are unchanged, else
+// read now into letta (and remembered when its files have settled); null when the reading
+// raised, which counts as a bank without samples. The signatures are taken before the
+// reading, so a change made meanwhile shows next time.
+const TCoperturaSfz* CoperturaBanco(const std::string& percorso, TCoperturaSfz& letta) {
+    // An absolute path names the same file whatever the working folder: it is its own key.
+    const std::string chiave = percorso.starts_with('/') ? percorso : platform::PercorsoCompleto(percorso);
+    auto& coperture = StatoSfzAutomatici.Coperture;
+    if (const auto nota = coperture.find(chiave); nota != coperture.end()) {
+        if (Invariata(nota->second)) return &nota->second;
+        coperture.erase(nota);
+    }
+    const int64_t adessoNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    letta = TCoperturaSfz{};
+    letta.Completo = platform::PercorsoCompleto(percorso);
+    letta.Firma = Firma(letta.Completo);
+    letta.Cartella = Genitore(letta.Completo);
+    std::vector<std::string> campioni, inclusi;
+    ++StatoSfzAutomatici.BanchiLetti;
+    try {
+        CampioniUsatiSfz(letta.Completo, campioni, &inclusi);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    for (const std::string& incluso : inclusi) letta.Inclusi.emplace_back(incluso, Firma(incluso));
+    std::set<std::string> viste;
+    for (const std::string& campione : campioni)
+        if (std::string cartella = Genitore(campione); viste.insert(cartella).second)
+            letta.CartelleCampioni.push_back(std::move(cartella));
+    if (!Assestata(letta, adessoNs)) return &letta;
+    return &coperture.emplace(chiave, std::move(letta)).first->second;
+}
+
 TCopertura Coperte(const std::string& radice, const std::vector<std::string>& fileSfz) {
     TCopertura c;
+    TCoperturaSfz letta;
     for (size_t i = 0; i < fileSfz.size(); ++i) {
-        const std::string cartella = Genitore(platform::PercorsoCompleto(fileSfz[i]));
+        const TCoperturaSfz* banco = CoperturaBanco(fileSfz[i], letta);
+        const std::string cartella =
+            banco != nullptr ? banco->Cartella : Genitore(platform::PercorsoCompleto(fileSfz[i]));
         c.S1.insert(Chiave(cartella));
         AggiungiConAntenati(c.S2, cartella, radice);
-        std::vector<std::string> campioni;
-        try {
-            CampioniUsatiSfz(fileSfz[i], campioni);
-        } catch (const std::exception&) {
-            campioni.clear();
-        }
-        for (const std::string& campione : campioni) {
-            c.S3.insert(Chiave(Genitore(campione)));
-            AggiungiConAntenati(c.S4, Genitore(campione), radice);
-        }
+        if (banco != nullptr)
+            for (const std::string& campioni : banco->CartelleCampioni) {
+                c.S3.insert(Chiave(campioni));
+                AggiungiConAntenati(c.S4, campioni, radice);
+            }
         if (i % 20 == 0) CedeUI();
     }
     return c;
@@ -279,6 +338,10 @@ bool ScriviEsclusivo(const std::string& percorso, const std::string& testo, bool
 
 }  // namespace
 
+TStatoSfzAutomatici StatoSfzAutomatici;
+
+void ReimpostaStatoSfzAutomatici() { StatoSfzAutomatici = TStatoSfzAutomatici{}; }
+
 int32_t StratoDinamicaDaNome(const std::string& token) {
     static const std::map<std::string, int32_t> kParole = {
         {"ppp", 1}, {"pp", 2}, {"p", 3}, {"soft", 3}, {"mp", 4}, {"mf", 5}, {"med", 5},  {"medium", 5},
@@ -333,7 +396,7 @@ void CercaCampioniCartella(const std::string& cartella, int32_t profondita, TCar
     std::error_code ec;
     for (fs::directory_iterator it(cartella, fs::directory_options::skip_permission_denied, ec), fine;
          !ec && it != fine; it.increment(ec)) {
-        const std::string nome = it->path().filename().string();
+        const std::string nome(NomeInPercorso(it->path().native()));
         std::error_code ev;
         if (nome.starts_with(".") || it->is_symlink(ev)) continue;
         if (it->is_directory(ev)) {

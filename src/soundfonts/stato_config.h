@@ -10,6 +10,6 @@ struct TStatoConfigManager {
 // The one process-wide state, written on the GUI thread before a job starts.
 extern TStatoConfigManager StatoConfigManager;
 
-// The switch and the SFZ answers remembered for the run back to the program's start. Tests
-// call it between cases.
+// The switch, the SFZ answers and the bank coverage remembered for the run back to the
+// program's start. Tests call it between cases.
 void ReimpostaStatoSoundfont();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 TEST(TestoAscii, MaiuscolaInizialeSoloPerLettereAsciiMinuscole) {
     const std::pair<const char*, const char*> casi[] = {
         {"reverb", "Reverb"}, {"z", "Z"}, {"Sala", "Sala"}, {"àmbito", "àmbito"}, {"3 sale", "3 sale"}, {"", ""}};
@@ -50,8 +52,11 @@ TEST(TestoAscii, EstensioneMinuscolaDelNomeDelFile) {
     const std::pair<const char*, const char*> casi[] = {
         {"/banchi/Piano.SFZ", ".sfz"}, {"canzone.Mid", ".mid"}, {"archivio.tar.GZ", ".gz"}, {"cartella.SF2/nome", ""},
         {"/banchi/.sfz", ""},          {"nome.", "."},          {"Città.MP3", ".mp3"},       {"", ""},
+        {"banchi/..", ""},             {".", ""},               {"banchi.SFZ/", ""},         {"/a.b/c..SF2", ".sf2"},
     };
     for (const auto& [percorso, attesa] : casi) EXPECT_EQ(EstensioneMinuscola(percorso), attesa) << percorso;
+    for (const char* percorso : {"/banchi/.Piano.sfz", "nome", "a//b", "/", "cartella/", ""})
+        EXPECT_EQ(NomeInPercorso(percorso), std::filesystem::path(percorso).filename().string()) << percorso;
 }
 
 TEST(TestoAscii, TestoVuotoSoloPerSpaziEControlli) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -144,6 +145,64 @@ TEST_F(SfzAutomaticiAlbero, TreesGiveTheExactFiles) {
     fs::create_symlink(c.file("altrove.sfz"), radice + "/Dyn/Dyn_auto.sfz");
     EXPECT_EQ(GeneraSfzAutomatici(radice, {radice + "/Ha sfz/mio.sfz", radice + "/Altro/usa.sfz"}, creati, errori), 0);
     EXPECT_FALSE(fs::exists(c.file("altrove.sfz")));
+}
+
+// The samples each bank covers are remembered: a later call reads only a bank whose file or
+// included file changed (a rewrite of the same size shows by its time), and a bank changed
+// just before the call is read every time.
+TEST(SfzAutomatici, CoverageIsReadAgainOnlyForAChangedBank) {
+    CartellaTest c;
+    const std::string radice = c.file("radice");
+    for (const char* cartella : {"Piano", "Organ"}) {
+        fs::create_directories(radice + "/" + cartella);
+        for (const char* nota : {"c4", "d4", "e4"}) ScriviContenuto(radice + "/" + cartella + "/" + nota + ".wav", "");
+    }
+    fs::create_directories(radice + "/Banchi");
+    const std::string a = radice + "/Banchi/a.sfz", b = radice + "/Banchi/b.sfz";
+    const std::string regioni = radice + "/Banchi/regioni.txt";
+    ScriviContenuto(a, "<region> sample=../Piano/c4.wav\n");
+    ScriviContenuto(b, "#include \"regioni.txt\"\n");
+    ScriviContenuto(regioni, "<region> sample=../Organ/c4.wav\n");
+    // Rewritten with the same size. Two saves within one timestamp tick show the same time, so
+    // the time is set a second apart (earlier, to stay in the past).
+    const auto riscrivi = [](const std::string& percorso, const std::string& testo) {
+        const auto prima = fs::last_write_time(percorso);
+        ScriviContenuto(percorso, testo);
+        fs::last_write_time(percorso, prima - std::chrono::seconds(1));
+    };
+    const auto genera = [&] {
+        std::vector<std::string> creati, errori;
+        GeneraSfzAutomatici(radice, {a, b}, creati, errori);
+        EXPECT_TRUE(errori.empty());
+        std::vector<std::string> nomi;
+        for (const std::string& f : creati) nomi.push_back(fs::relative(f, radice).string());
+        return nomi;
+    };
+    ReimpostaStatoSfzAutomatici();
+    StatoSfzAutomatici.AssestamentoNs = 0;
+    EXPECT_TRUE(genera().empty());
+    EXPECT_EQ(StatoSfzAutomatici.BanchiLetti, 2);
+    EXPECT_TRUE(genera().empty());
+    EXPECT_EQ(StatoSfzAutomatici.BanchiLetti, 2) << "nothing changed, nothing read";
+
+    riscrivi(a, "<region> sample=../Organ/c4.wav\n");
+    EXPECT_EQ(genera(), std::vector<std::string>{"Piano/Piano_auto.sfz"});
+    EXPECT_EQ(StatoSfzAutomatici.BanchiLetti, 3) << "only the changed bank";
+
+    fs::remove(radice + "/Piano/Piano_auto.sfz");
+    riscrivi(regioni, "<region> sample=../Piano/c4.wav\n");
+    EXPECT_TRUE(genera().empty()) << "the bank including the changed file covers the piano now";
+    EXPECT_EQ(StatoSfzAutomatici.BanchiLetti, 4);
+
+    // Files just written are not trusted to show their next change.
+    ReimpostaStatoSfzAutomatici();
+    ScriviContenuto(a, "<region> sample=../Organ/c4.wav\n");
+    ScriviContenuto(b, "#include \"regioni.txt\"\n");
+    ScriviContenuto(regioni, "<region> sample=../Piano/c4.wav\n");
+    EXPECT_TRUE(genera().empty());
+    EXPECT_TRUE(genera().empty());
+    EXPECT_EQ(StatoSfzAutomatici.BanchiLetti, 4);
+    ReimpostaStatoSfzAutomatici();
 }
 
 TEST_F(SfzAutomaticiAlbero, FilePlaysAndTakesVariants) {
