@@ -116,6 +116,8 @@ void Riepilogo(ebur128_state* s, const TRichiestaEbur128& r, int canali, TMisura
 
 }  // namespace
 
+double AlDecimo(double Valore) { return std::round(Valore * 10.0) / 10.0; }
+
 bool MisuraEbur128(const std::string& File, const TRichiestaEbur128& Richiesta, TMisuraEbur128& Misura,
                    std::string& Errore) {
     Misura = TMisuraEbur128{};

@@ -30,3 +30,7 @@ struct TMisuraEbur128 {
 // nor stereo, or the meter cannot be set up.
 bool MisuraEbur128(const std::string& File, const TRichiestaEbur128& Richiesta, TMisuraEbur128& Misura,
                    std::string& Errore);
+
+// A figure to the tenth, as ffmpeg prints it: the measures that replace a reading of
+// ffmpeg's output take it this way, so that what follows from them stays as it was.
+double AlDecimo(double Valore);

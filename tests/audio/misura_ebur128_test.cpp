@@ -177,7 +177,7 @@ TEST_F(MisuraEbur128Reale, StemLoudnessAndWindowsAgreeWithFFmpeg) {
     for (size_t i = 0; i < file_->size(); ++i) {
         const std::string nome = fs::path((*file_)[i]).filename().string();
         const TRiferimento atteso = MisuraFFmpeg((*file_)[i]);
-        EXPECT_NEAR(lufs[i], atteso.Integrato, 0.1) << nome;
+        EXPECT_NEAR(lufs[i], atteso.Integrato, 0.1 + 1e-9) << nome;
         // ffmpeg prints no number for a window of digital silence, so its series may end
         // earlier; a window that only one series has must be silent.
         const TProfiloLoudness& p = profili[i];
@@ -193,7 +193,7 @@ TEST_F(MisuraEbur128Reale, StemLoudnessAndWindowsAgreeWithFFmpeg) {
                 dove = k;
             }
         }
-        EXPECT_LE(scarto, 0.1) << nome << " window " << dove;
+        EXPECT_LE(scarto, 0.1 + 1e-9) << nome << " window " << dove;  // one step of the tenth both keep
     }
 }
 
