@@ -61,6 +61,7 @@ void BM_CreaFileAudioControStradaSemplice(benchmark::State& stato) {
             stato.SkipWithError(dialoghi.Chiamate.empty() ? "job failed" : dialoghi.Chiamate.back().Testo.c_str());
             break;
         }
+        ConservaProdotti("motore0", CartellaFilesDelMidi(midi) + "canzone_log_diagnosi.txt", NomeUscitaCreaFile(midi, 0));
         if (!CronometraStradaSemplice(stato, casa, midi, semplice)) break;
     }
     ContatoriRapporto(stato, nostro, semplice);

@@ -120,6 +120,8 @@ void BM_Motore1ControStradaSemplice(benchmark::State& stato) {
             break;
         }
         const TFasi f = FasiDalLog(CartellaFilesDelMidi(midi) + "canzone_log_diagnosi.txt");
+        ConservaProdotti(bilancia ? "motore1_predefinito" : "motore1_senza_bilanciamento",
+                         CartellaFilesDelMidi(midi) + "canzone_log_diagnosi.txt", NomeUscitaCreaFile(midi, 0));
         fasi.Preparazione += f.Preparazione;
         fasi.Render += f.Render;
         fasi.Bilanciamento += f.Bilanciamento;

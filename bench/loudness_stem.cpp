@@ -1,8 +1,9 @@
-// Loudness of 16 float stereo stems of 4 minutes (44.1 kHz, as the renders write them): the
-// balancing's parallel measurement from cold (every stem through ffmpeg, as many at once as
-// the machine has processors), the same call again with every stem unchanged (the run's
-// cache), and beside them the plain way a user would script it: one ffmpeg ebur128 run after
-// the other. The stems (about 1.35 GB) are written once into the private temporary folder.
+// Loudness of 16 float stereo stems of 4 minutes (44.1 kHz): the balancing's parallel
+// measurement from cold (every stem measured in this process, as many at once as the machine
+// has processors), the same call again with every stem unchanged (the run's cache), and side
+// by side one stem after the other: the in-process meter and the plain way a user would
+// script it, one ffmpeg ebur128 run each. The stems (about 1.35 GB) are written once into
+// the private temporary folder.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "services/percorsi_programmi.h"
 #include "platform/core_cpu.h"
 #include "audio/esegui_ffmpeg.h"
+#include "audio/misura_ebur128.h"
 #include "audio/wav_scrittura.h"
 #include "balance/cache_loudness.h"
 #include "balance/misura_loudness_stem.h"
@@ -104,9 +106,24 @@ void BM_LoudnessStemSeriale(benchmark::State& state) {
     }
 }
 
+void BM_LoudnessStemInternoSeriale(benchmark::State& state) {
+    const std::vector<std::string>& stem = Stem();
+    TRichiestaEbur128 richiesta;
+    richiesta.Finestre = true;
+    for (auto _ : state) {
+        for (const std::string& s : stem) {
+            TMisuraEbur128 misura;
+            std::string errore;
+            if (!MisuraEbur128(s, richiesta, misura, errore)) state.SkipWithError(errore.c_str());
+            benchmark::DoNotOptimize(misura.Integrato);
+        }
+    }
+}
+
 BENCHMARK(BM_LoudnessStemFredda)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_LoudnessStemDallaCache)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_LoudnessStemSeriale)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_LoudnessStemInternoSeriale)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(1);
 
 }  // namespace
 

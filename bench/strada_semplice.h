@@ -104,6 +104,19 @@ inline bool CronometraStradaSemplice(benchmark::State& stato, const fs::path& ca
     return ok;
 }
 
+// With TOBRISA_BENCH_CONSERVA set to a folder, the job's diagnostic log and product of the
+// last run of each kind (nome) are copied there, so that two builds' gains and loudness can
+// be compared afterwards.
+inline void ConservaProdotti(const std::string& nome, const std::string& log, const std::string& prodotto) {
+    const char* cartella = std::getenv("TOBRISA_BENCH_CONSERVA");
+    if (cartella == nullptr || *cartella == '\0') return;
+    std::error_code errore;
+    fs::create_directories(cartella, errore);
+    fs::copy_file(log, fs::path(cartella) / (nome + "_log.txt"), fs::copy_options::overwrite_existing, errore);
+    fs::copy_file(prodotto, fs::path(cartella) / (nome + fs::path(prodotto).extension().string()),
+                  fs::copy_options::overwrite_existing, errore);
+}
+
 // The counters both benchmarks report: the mean seconds of each road and their ratio.
 inline void ContatoriRapporto(benchmark::State& stato, double nostro, double semplice) {
     const double n = static_cast<double>(stato.iterations());

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/esegui_ffmpeg.h"
+#include "audio/misura_ebur128.h"
 #include "platform/formato_numeri.h"
 #include "platform/testo_ascii.h"
 
@@ -87,6 +88,19 @@ bool LeggiIntegratoEbur128(const std::string& TestoUscita, double& Lufs) {
 bool MisuraLoudnessSegmento(const std::string& PercorsoFFmpeg, const std::string& FileAudio, int32_t InizioSec,
                             int32_t DurataSec, double& Loudness) {
     Loudness = 0.0;
+    TRichiestaEbur128 richiesta;
+    if (DurataSec > 0) {
+        richiesta.InizioSec = InizioSec;
+        richiesta.DurataSec = DurataSec;
+    }
+    TMisuraEbur128 interna;
+    std::string errore;
+    if (MisuraEbur128(FileAudio, richiesta, interna, errore)) {
+        const double valore = AlDecimo(interna.Integrato);
+        if (!(valore < 0.0)) return false;
+        Loudness = valore;
+        return true;
+    }
     std::vector<std::string> parametri = {"-nostats", "-loglevel", "info"};
     if (DurataSec > 0) {
         parametri.insert(parametri.end(), {"-ss", std::to_string(InizioSec), "-t", std::to_string(DurataSec)});

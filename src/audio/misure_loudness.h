@@ -22,8 +22,9 @@ bool LeggiRiepilogoEbur128(const std::string& TestoUscita, std::string& ValoreI,
 bool LeggiIntegratoEbur128(const std::string& TestoUscita, double& Lufs);
 
 // Integrated loudness in LUFS of a file, or of DurataSec seconds of it from InizioSec when
-// DurataSec > 0. False when ffmpeg fails, prints no summary or the loudness is not a
-// finite value below 0 (silence included).
+// DurataSec > 0: a mono or stereo WAV measured in this process (MisuraEbur128), any other
+// file by ffmpeg's ebur128 filter. False when ffmpeg fails, prints no summary or the
+// loudness is not a finite value below 0; silence measures -70.
 bool MisuraLoudnessSegmento(const std::string& PercorsoFFmpeg, const std::string& FileAudio, int32_t InizioSec,
                             int32_t DurataSec, double& Loudness);
 

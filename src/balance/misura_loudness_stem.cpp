@@ -1,18 +1,23 @@
 #include "balance/misura_loudness_stem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "services/percorsi_programmi.h"
 #include "platform/core_cpu.h"
 #include "audio/esegui_ffmpeg.h"
 #include "services/log_diagnosi.h"
+#include "audio/misura_ebur128.h"
 #include "audio/misure_loudness.h"
 #include "balance/cache_loudness.h"
 #include "platform/blocco_avvio.h"
+#include "platform/cede_ui.h"
 #include "platform/pool_processi.h"
 
 namespace {
@@ -32,13 +37,71 @@ std::vector<std::string> ArgomentiEbur128(const std::string& file) {
     return argomenti;
 }
 
-// Serves the file from the cache or starts its run. False when the file is finished at once
-// (missing, cached, or the start failed).
+// One file's measure taken in this process: its loudness and windows, or false when the file
+// is not a WAV that can be read here (ffmpeg measures it then).
+struct TMisuraInterna {
+    bool Ok = false;
+    double Lufs = kNonMisurato;
+    TProfiloLoudness Profilo;
+};
+
+TMisuraInterna MisuraInterna(const std::string& file) {
+    TRichiestaEbur128 richiesta;
+    richiesta.Finestre = true;
+    TMisuraEbur128 misura;
+    std::string errore;
+    TMisuraInterna esito;
+    if (!MisuraEbur128(file, richiesta, misura, errore)) return esito;
+    esito.Ok = true;
+    esito.Lufs = AlDecimo(misura.Integrato);
+    esito.Profilo = std::move(misura.Momentanea);
+    if (esito.Profilo.size() > kMaxFinestreProfilo) esito.Profilo.resize(kMaxFinestreProfilo);
+    for (double& v : esito.Profilo) v = AlDecimo(v);
+    return esito;
+}
+
+// Measures the files at the given indices in this process, as many at once as there are
+// workers, while the UI is pumped on this thread.
+std::vector<TMisuraInterna> MisureInterne(const std::vector<std::string>& file, const std::vector<size_t>& indici,
+                                         size_t lavoratori) {
+    std::vector<TMisuraInterna> esiti(indici.size());
+    std::atomic<size_t> prossimo{0};
+    std::atomic<size_t> finiti{0};
+    const auto lavora = [&] {
+        for (size_t k = prossimo++; k < indici.size(); k = prossimo++) {
+            esiti[k] = MisuraInterna(file[indici[k]]);
+            ++finiti;
+        }
+    };
+    {
+        std::vector<std::jthread> fili;
+        try {
+            for (size_t f = 0; f < std::min(lavoratori, indici.size()); ++f) fili.emplace_back(lavora);
+        } catch (const std::system_error&) {
+            if (fili.empty()) lavora();  // no thread to be had: measured here, the UI waits
+        }
+        while (finiti < indici.size()) {
+            CedeUI();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    return esiti;
+}
+
+// Serves the file from the cache or from the measure taken here, or starts its ffmpeg run.
+// False when the file is finished at once (missing, cached, measured here, or the start
+// failed).
 bool AvviaMisura(const std::string& file, TMisura& misura, double& lufs, TProfiloLoudness& profilo,
-                 int32_t& trovati) {
+                 int32_t& trovati, TMisuraInterna* interna) {
     std::error_code errore;
     if (!std::filesystem::is_regular_file(file, errore)) return false;
     misura.Chiave = ChiaveCacheLoudness(file);
+    if (interna != nullptr && interna->Ok) {
+        lufs = interna->Lufs;
+        profilo = std::move(interna->Profilo);
+        MemorizzaCacheLoudness(misura.Chiave, lufs, profilo);
+        return false;
+    }
     const int32_t voce = CercaCacheLoudness(misura.Chiave);
     if (voce >= 0) {
         lufs = VoceCacheLoudness(voce).Lufs;
@@ -65,10 +128,28 @@ void RaccogliMisura(TMisura& misura, double& lufs, TProfiloLoudness& profilo) {
     misura.Processo.reset();
 }
 
+// The files the cache does not hold, each measured in this process first.
+std::vector<TMisuraInterna*> MisureNonInCache(const std::vector<std::string>& file, size_t lavoratori,
+                                             std::vector<TMisuraInterna>& esiti) {
+    std::vector<size_t> indici;
+    for (size_t i = 0; i < file.size(); ++i) {
+        std::error_code errore;
+        if (std::filesystem::is_regular_file(file[i], errore) && CercaCacheLoudness(ChiaveCacheLoudness(file[i])) < 0) {
+            indici.push_back(i);
+        }
+    }
+    esiti = MisureInterne(file, indici, lavoratori);
+    std::vector<TMisuraInterna*> perFile(file.size(), nullptr);
+    for (size_t k = 0; k < indici.size(); ++k) perFile[indici[k]] = &esiti[k];
+    return perFile;
+}
+
 // A file served at once (cached, missing, not started) leaves its slot to the next one in the
 // same turn: unchanged stems never wait for a turn of the loop.
 void Misura(const std::vector<std::string>& file, std::vector<double>& lufs, TProfiliLoudness& profili,
             size_t lavoratori, int32_t& trovati) {
+    std::vector<TMisuraInterna> esiti;
+    const std::vector<TMisuraInterna*> interne = MisureNonInCache(file, lavoratori, esiti);
     std::vector<TMisura> misure(file.size());
     platform::OpzioniPool opzioni;
     opzioni.slot = lavoratori;
@@ -76,7 +157,8 @@ void Misura(const std::vector<std::string>& file, std::vector<double>& lufs, TPr
     platform::TPoolProcessi pool(
         file.size(), opzioni,
         [&](size_t i) -> platform::Processo* {
-            return AvviaMisura(file[i], misure[i], lufs[i], profili[i], trovati) ? misure[i].Processo.get() : nullptr;
+            return AvviaMisura(file[i], misure[i], lufs[i], profili[i], trovati, interne[i]) ? misure[i].Processo.get()
+                                                                                           : nullptr;
         },
         [&](size_t i, platform::Processo&, platform::EsitoAttesa) -> platform::Processo* {
             RaccogliMisura(misure[i], lufs[i], profili[i]);

@@ -4,17 +4,18 @@
 
 #include "balance/profilo_loudness.h"
 
-// Integrated loudness and 100 ms momentary profile of every stem of a list: one ffmpeg
-// EBU R128 run per stem ("aresample=48000,ebur128", one thread each), as many at once as
-// NumeroCoreFisici, each started through the process-launch lock; unchanged stems come from
-// the run's loudness cache. GUI thread only (it pumps the UI while it waits); callers never
-// run two measurements at once.
+// Integrated loudness and 100 ms momentary profile of every stem of a list; unchanged stems
+// come from the run's loudness cache. A WAV is measured in this process (MisuraEbur128, the
+// same figures as ffmpeg's ebur128 filter), as many at once as NumeroCoreFisici; a file it
+// cannot read gets one ffmpeg EBU R128 run ("aresample=48000,ebur128", one thread each), as
+// many at once, each started through the process-launch lock. GUI thread only (it pumps the
+// UI while it waits); callers never run two measurements at once.
 
 // Element i of lufs and of profili (exactly one value and one series per file) belong to
 // file i. -999 with an empty series: a missing file or a start that failed (neither is
-// cached); -999 with what was printed: no summary from ffmpeg (cached as it is). Logs
-// "loudness: <hits> di <n> file dalla cache (non cambiati)" when any file came from the
-// cache, also when an exception leaves the call.
+// cached); -999 with what was printed: no summary from ffmpeg (cached as it is). Silence
+// measures -70. Logs "loudness: <hits> di <n> file dalla cache (non cambiati)" when any file
+// came from the cache, also when an exception leaves the call.
 void MisuraLoudnessParallela(const std::vector<std::string>& file, std::vector<double>& lufs,
                              TProfiliLoudness& profili);
 

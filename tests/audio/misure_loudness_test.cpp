@@ -227,7 +227,10 @@ TEST_F(MisuraLoudnessSegmentoTest, SilenceReadsAsTheMeterFloorAndErrorsFail) {
     EXPECT_DOUBLE_EQ(loudness, -70.0);
     EXPECT_FALSE(MisuraLoudnessSegmento("/usr/bin/ffmpeg", dir.file("manca.wav"), 0, 0, loudness));
     EXPECT_DOUBLE_EQ(loudness, 0.0);
-    EXPECT_FALSE(MisuraLoudnessSegmento(dir.file("nessun_ffmpeg"), file_, 0, 0, loudness));
+    // A file this process cannot read goes to ffmpeg, here one that does not exist.
+    const std::string testo = dir.file("testo.wav");
+    std::ofstream(testo) << "not audio";
+    EXPECT_FALSE(MisuraLoudnessSegmento(dir.file("nessun_ffmpeg"), testo, 0, 0, loudness));
 }
 
 TEST(MisuraLoudnessSegmento, AnInfiniteLoudnessFails) {
