@@ -1,7 +1,7 @@
-// "Crea File Audio" with engine 0 on a four-minute 16-channel song, side by side with the
-// plain road a user would script: one fluidsynth render of the same song and SoundFont at
-// 48 kHz, then an ffmpeg encode to a 320 kbit/s MP3. Both run in every iteration, each timed
-// on its own. Counters: seconds of our job, seconds of the plain road, and their ratio.
+// "Crea File Audio" with engine 0 on a four-minute 16-channel song (or the file that
+// TOBRISA_BENCH_SONG names), side by side with the plain road a user would script: one
+// fluidsynth render of the same song and SoundFont at 48 kHz, then an ffmpeg encode to a
+// 320 kbit/s MP3. Both run in every iteration, each timed on its own. Counters: seconds of our job, seconds of the plain road, and their ratio.
 // The job runs headless: a temporary home, scripted dialogs and no window callbacks.
 #include <benchmark/benchmark.h>
 
@@ -38,7 +38,10 @@ void BM_CreaFileAudioControStradaSemplice(benchmark::State& stato) {
     ReimpostaStati();
     ImpostaPercorsoArchivio(PercorsoIniPrincipale());
     const std::string midi = (casa / "canzone.mid").string();
-    platform::ScriviFileBinario(midi, Canzone());
+    if (!platform::ScriviFileBinario(midi, CanzoneDelBanco()) || fs::file_size(midi) == 0) {
+        stato.SkipWithError("song unreadable (TOBRISA_BENCH_SONG)");
+        return;
+    }
     DialoghiFinti dialoghi;
     TStatoJobBrevinto job;
     TControlliCreaFile controlli;
@@ -66,6 +69,7 @@ void BM_CreaFileAudioControStradaSemplice(benchmark::State& stato) {
     }
     ContatoriRapporto(stato, nostro, semplice);
     stato.SetLabel(std::to_string(static_cast<int>(DurataMidiSecondi(midi) + 0.5)) + " s di brano");
+    ConservaLogDelBanco(CartellaFilesDelMidi(midi) + "canzone_log_diagnosi.txt");
     ReimpostaStati();
     fs::remove_all(casa);
 }

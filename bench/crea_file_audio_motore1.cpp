@@ -1,8 +1,8 @@
 // "Crea File Audio" with engine 1 (every used channel rendered by its own fluidsynth, the
-// renders side by side, then the mix and master) on a four-minute 16-channel song, side by
-// side with the plain road a user would script: one fluidsynth render of the whole song with
-// the same SoundFont at 48 kHz, then an ffmpeg encode to a 320 kbit/s MP3. Both run in every
-// iteration, each timed on its own. Counters: seconds of our job, of the plain road, their
+// renders side by side, then the mix and master) on a four-minute 16-channel song (or the
+// file that TOBRISA_BENCH_SONG names), side by side with the plain road a user would
+// script: one fluidsynth render of the whole song with the same SoundFont at 48 kHz, then an
+// ffmpeg encode to a 320 kbit/s MP3. Both run in every iteration, each timed on its own. Counters: seconds of our job, of the plain road, their
 // ratio, and the job's phases read from the song's diagnostic log (preparation of the
 // channels, their renders, the stem balancing, the mix); the label ends with the job's own
 // timing line. The job runs once with the stem balancing off and once with the defaults.
@@ -91,7 +91,10 @@ void BM_Motore1ControStradaSemplice(benchmark::State& stato) {
         std::ofstream(PercorsoIniPrincipale()) << "[Opzioni]\nBilanciaVolumi=0\n";
     }
     const std::string midi = (casa / "canzone.mid").string();
-    platform::ScriviFileBinario(midi, Canzone());
+    if (!platform::ScriviFileBinario(midi, CanzoneDelBanco()) || fs::file_size(midi) == 0) {
+        stato.SkipWithError("song unreadable (TOBRISA_BENCH_SONG)");
+        return;
+    }
     DialoghiFinti dialoghi;
     TStatoJobBrevinto job;
     TControlliCreaFile controlli;
@@ -137,6 +140,7 @@ void BM_Motore1ControStradaSemplice(benchmark::State& stato) {
         stato.counters["mix_s"] = fasi.Mix / n;
     }
     stato.SetLabel(std::to_string(static_cast<int>(DurataMidiSecondi(midi) + 0.5)) + " s di brano; " + tempiMixer);
+    ConservaLogDelBanco(CartellaFilesDelMidi(midi) + "canzone_log_diagnosi.txt");
     ReimpostaStati();
     fs::remove_all(casa);
 }

@@ -168,14 +168,27 @@ void Scrivi(benchmark::State& state, const TCaso& caso) {
     Contatori(state, caso);
 }
 
-// What a pass on the merged list does: read all tracks, sort, write one format-0 track.
+// The merged list read straight into its sorted order.
+void LeggiOrdinato(benchmark::State& state, const TCaso& caso) {
+    for (auto _ : state) {
+        uint16_t divisione = 0;
+        TArrayEventi eventi;
+        if (!LeggiTutteTracceMidiOrdinate(caso.Percorso, divisione, eventi)) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(eventi.data());
+    }
+    Contatori(state, caso);
+}
+
+// What a pass on the merged list does: read all tracks sorted, write one format-0 track.
 void LeggiOrdinaScrivi(benchmark::State& state, const TCaso& caso) {
     const std::string uscita = NomeFileTempUnico("bench_lor_", ".mid");
     for (auto _ : state) {
         uint16_t divisione = 0;
         TArrayEventi eventi;
-        LeggiTutteTracceMidi(caso.Percorso, divisione, eventi);
-        OrdinaEventi(eventi);
+        LeggiTutteTracceMidiOrdinate(caso.Percorso, divisione, eventi);
         std::vector<uint8_t> contenuto = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
                                           static_cast<uint8_t>(divisione >> 8), static_cast<uint8_t>(divisione)};
         ScriviChunkTraccia(contenuto, eventi);
@@ -204,7 +217,7 @@ void PassoTracce(benchmark::State& state, const TCaso& caso) {
 void Registra(const std::string& nome, const TCaso& caso) {
     using TMisura = void (*)(benchmark::State&, const TCaso&);
     const std::pair<const char*, TMisura> misure[] = {
-        {"Read", Leggi}, {"Sort", Ordina}, {"Write", Scrivi},
+        {"Read", Leggi}, {"Sort", Ordina}, {"ReadSorted", LeggiOrdinato}, {"Write", Scrivi},
         {"ReadSortWrite", LeggiOrdinaScrivi}, {"TrackPass", PassoTracce}};
     for (const auto& [titolo, misura] : misure) {
         benchmark::RegisterBenchmark((std::string(titolo) + "/" + nome).c_str(), misura, caso)

@@ -1,7 +1,8 @@
 #pragma once
-// What the "Crea File Audio" benchmarks share: the four-minute 16-channel song, a home of
-// their own, the module states reset around a run, and the plain road a user would script
-// (one fluidsynth render of the whole song, then an ffmpeg MP3 encode).
+// What the "Crea File Audio" benchmarks share: the four-minute 16-channel song (or a song
+// named in the environment), a home of their own, the module states reset around a run, and
+// the plain road a user would script (one fluidsynth render of the whole song, then an
+// ffmpeg MP3 encode).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "balance/regole_volume.h"
 #include "midi/passo_midi.h"
 #include "midi/stato_midi.h"
+#include "platform/file_binario.h"
 #include "platform/processo.h"
 #include "support/canzone_densa.h"
 
@@ -54,6 +56,26 @@ inline std::vector<uint8_t> Canzone() {
     file.Tracce.push_back(canzone_densa::TracciaDirettore(kBattute));
     for (uint8_t c = 0; c < 16; ++c) file.Tracce.push_back(canzone_densa::TracciaCanale(c, kBattute));
     return ScriviFileMidiTracce(file);
+}
+
+// The song a "Crea File Audio" benchmark runs: the file named by TOBRISA_BENCH_SONG when it is
+// set (a real song of another shape), else the four-minute 16-channel song. Empty when the
+// named file cannot be read.
+inline std::vector<uint8_t> CanzoneDelBanco() {
+    const char* percorso = std::getenv("TOBRISA_BENCH_SONG");
+    if (percorso == nullptr || *percorso == '\0') return Canzone();
+    std::vector<uint8_t> contenuto;
+    if (!platform::LeggiFileBinario(percorso, contenuto)) contenuto.clear();
+    return contenuto;
+}
+
+// Copies the last run's diagnostic log to the file TOBRISA_BENCH_LOG names, when it is set,
+// so its per-phase times can be read after the benchmark has removed its home.
+inline void ConservaLogDelBanco(const std::string& log) {
+    const char* copia = std::getenv("TOBRISA_BENCH_LOG");
+    if (copia == nullptr || *copia == '\0') return;
+    std::error_code errore;
+    fs::copy_file(log, copia, fs::copy_options::overwrite_existing, errore);
 }
 
 // A home of its own, so the job's settings, archive and folders never touch the user's.

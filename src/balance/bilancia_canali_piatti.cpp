@@ -6,6 +6,7 @@
 #include "balance/bilancia_canali_interno.h"
 #include "balance/misura_loudness_stem.h"
 #include "balance/piatti_contestuali.h"
+#include "balance/piatti_interno.h"
 #include "balance/recupero_parti.h"
 #include "balance/regole_volume.h"
 #include "platform/file_ini.h"
@@ -22,19 +23,6 @@ int32_t StemBatteria(const TLavoroBilancio& x) {
     return batteria;
 }
 
-// The song's arrangement: rock mode balances kick and snare apart, disco mode never raises them.
-void ModiArrangiamento(const std::string& midi, bool& rock, bool& disco) {
-    rock = false;
-    disco = false;
-    std::error_code errore;
-    if (midi.empty() || !std::filesystem::exists(PercorsoSidecar(midi), errore)) return;
-    const platform::FileIni ini(PercorsoSidecar(midi));
-    const std::string tipo = ini.ReadString("Arrangiamento", "Tipo", "");
-    rock = (tipo == "RocknrollBoogie" || tipo == "RockBlues" || tipo == "DiscoFunk") &&
-           ini.ReadBool("Arrangiamento", "EquilibraCorpo", true);
-    disco = rock && tipo == "DiscoFunk";
-}
-
 void Piatti(const TLavoroBilancio& x, size_t batteria, const TControlliBilanciamento& controlli, bool rock,
             bool disco) {
     std::string messaggio;
@@ -47,13 +35,25 @@ void Piatti(const TLavoroBilancio& x, size_t batteria, const TControlliBilanciam
 
 }  // namespace
 
+void ModiArrangiamentoPiatti(const std::string& midi, bool& rock, bool& disco) {
+    rock = false;
+    disco = false;
+    std::error_code errore;
+    if (midi.empty() || !std::filesystem::exists(PercorsoSidecar(midi), errore)) return;
+    const platform::FileIni ini(PercorsoSidecar(midi));
+    const std::string tipo = ini.ReadString("Arrangiamento", "Tipo", "");
+    rock = (tipo == "RocknrollBoogie" || tipo == "RockBlues" || tipo == "DiscoFunk") &&
+           ini.ReadBool("Arrangiamento", "EquilibraCorpo", true);
+    disco = rock && tipo == "DiscoFunk";
+}
+
 void PiattiBilancio(TLavoroBilancio& x, const TControlliBilanciamento& controlli, const std::string& midi) {
     const int32_t batteria = StemBatteria(x);
     if (batteria < 0) return;
     const uint64_t inizio = platform::TickCountMs();
     bool rock = false;
     bool disco = false;
-    ModiArrangiamento(midi, rock, disco);
+    ModiArrangiamentoPiatti(midi, rock, disco);
     StatoBilanciamento(controlli, "Controllo batteria contestuale...");
     if (RegolaVolumeAttiva('Y')) Piatti(x, static_cast<size_t>(batteria), controlli, rock, disco);
     LogDiagnosi("TEMPI bilanciamento - controllo piatti: " + std::to_string(platform::TickCountMs() - inizio) + " ms");

@@ -48,8 +48,7 @@ int32_t ClasseNotaBatteria(int32_t nota) {
 bool LeggiColpiPiatti(const std::string& midi, bool modoRock, TColpiPiatti& colpi) {
     uint16_t divisione = 0;
     TArrayEventi eventi;
-    if (!LeggiTutteTracceMidi(midi, divisione, eventi) || divisione == 0 || (divisione & 0x8000) != 0) return false;
-    OrdinaEventi(eventi);
+    if (!LeggiTutteTracceMidiOrdinate(midi, divisione, eventi) || divisione == 0 || (divisione & 0x8000) != 0) return false;
     TOrologioTempo orologio;
     orologio.Divisione = divisione;
     orologio.Ordine = TOrdineDivisioni::odDivisionePoiMilione;

@@ -81,8 +81,7 @@ void LivelloNominaleCanali(const std::string& midi, std::array<double, 16>& live
     credibili.fill(false);
     uint16_t divisione = 0;
     TArrayEventi eventi;
-    if (midi.empty() || !LeggiTutteTracceMidi(midi, divisione, eventi)) return;
-    OrdinaEventi(eventi);
+    if (midi.empty() || !LeggiTutteTracceMidiOrdinate(midi, divisione, eventi)) return;
     std::array<TCanaleNominale, 16> canali{};
     PrimoPassaggio(eventi, canali);
     std::array<bool, 16> cori{};

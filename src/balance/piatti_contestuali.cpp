@@ -39,16 +39,6 @@ struct TPuliziaPiatti {
 
 std::string Db4(double v) { return platform::FormatFloat("0.0000", v); }
 
-bool ComandoUtilizzabile(const TRenderPiatti& r) {
-    const auto midi = std::find(r.Parametri.begin(), r.Parametri.end(), r.MidiCopia);
-    const auto opzione = std::find(r.Parametri.begin(), r.Parametri.end(), "-F");
-    return midi != r.Parametri.end() && opzione != r.Parametri.end() && opzione + 1 != r.Parametri.end();
-}
-
-bool AbbastanzaColpi(const TColpiPiatti& colpi, bool modoRock) {
-    return colpi.Colpi[0] >= 4 || colpi.Colpi[1] >= 4 || (modoRock && (colpi.Colpi[3] >= 4 || colpi.Colpi[4] >= 4));
-}
-
 // The sum of the class renders at the stem's gain minus the stem: what the split misses.
 std::string GrafoDifferenza(int32_t n, double guadagno) {
     std::string g;
@@ -129,7 +119,7 @@ bool CorreggiBatteria(const TIngressiPiatti& x, const std::string& ffmpeg, const
     if (campioni < 1) throw std::runtime_error("Durata WAV non leggibile");
     TColpiPiatti colpi;
     if (!LeggiColpiPiatti(RenderPiattiRegistrato().MidiCopia, x.Rock, colpi)) return false;
-    if (!AbbastanzaColpi(colpi, x.Rock) || !ComandoUtilizzabile(RenderPiattiRegistrato())) return false;
+    if (!AbbastanzaColpiPiatti(colpi, x.Rock) || !ComandoPiattiUtilizzabile(RenderPiattiRegistrato())) return false;
     const int32_t n = x.Rock ? 5 : 3;
     RenderClassiPiatti(n, x.Rock, continua, pulizia.Classi);
 
@@ -174,6 +164,17 @@ bool CorreggiBatteria(const TIngressiPiatti& x, const std::string& ffmpeg, const
 }
 
 }  // namespace
+
+bool ComandoPiattiUtilizzabile(const TRenderPiatti& r) {
+    const auto midi = std::find(r.Parametri.begin(), r.Parametri.end(), r.MidiCopia);
+    const auto opzione = std::find(r.Parametri.begin(), r.Parametri.end(), "-F");
+    return !r.MidiCopia.empty() && midi != r.Parametri.end() && opzione != r.Parametri.end() &&
+           opzione + 1 != r.Parametri.end();
+}
+
+bool AbbastanzaColpiPiatti(const TColpiPiatti& colpi, bool modoRock) {
+    return colpi.Colpi[0] >= 4 || colpi.Colpi[1] >= 4 || (modoRock && (colpi.Colpi[3] >= 4 || colpi.Colpi[4] >= 4));
+}
 
 bool RegolaPiattiContestuali(const std::vector<std::string>& stem, const TProfiliLoudness& profili,
                              const std::vector<bool>& attivi, const std::vector<double>& guadagni,

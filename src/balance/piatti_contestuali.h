@@ -36,6 +36,12 @@ double GuadagnoPiattiContestuale(const TProfiloLoudness& classe, const TProfiliL
                                  double spostamento, const TFinestrePiatti& finestre, bool consentiRialzo,
                                  double& rapporto, int32_t& finestreUsate, bool fasciaAccompagnamento);
 
+// Starts the class renders of the registered drum render at once, beside the other renders,
+// when the control will ask for them: rule Y on, a usable command and enough hits for the
+// song's arrangement mode. The control waits for them instead of rendering again when the
+// registration and the mode are the same; PulisciRenderPiatti stops them. GUI thread only.
+void AnticipaRenderClassiPiatti(const std::string& midiBrano);
+
 // Corrects the drum stem (stem[indiceBatteria]) in place from the registered drum render;
 // true only when a corrected stem was written. Per-stem lists: stem, profili, attivi, guadagni
 // (static gains, dB). guadagnoUtente is the linear grid volume of the drum stem, loudnessBatteria

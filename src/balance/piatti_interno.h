@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "balance/piatti_contestuali.h"
+#include "balance/registro_piatti.h"
 
 // Pieces of the contextual cymbal control.
 
@@ -17,6 +18,13 @@ struct TColpiPiatti {
     std::array<int32_t, kClassiPiatti> VelocitaMassima{};
     std::array<TFinestrePiatti, kClassiPiatti> Finestre{};
 };
+
+// The registered command can be run for a class: it names the MIDI copy and an output after "-F".
+bool ComandoPiattiUtilizzabile(const TRenderPiatti& r);
+// Enough hits of the classes the control corrects (crash, ride; in rock mode kick, snare).
+bool AbbastanzaColpiPiatti(const TColpiPiatti& colpi, bool modoRock);
+// The song's arrangement: rock mode balances kick and snare apart, disco mode never raises them.
+void ModiArrangiamentoPiatti(const std::string& midi, bool& rock, bool& disco);
 
 // Counts the hits and marks the windows to measure; false when the MIDI cannot be read or has
 // no usable division (0 or time code).
@@ -46,5 +54,9 @@ struct TRenderClassi {
 };
 
 // Renders every class at once with the registered command; throws "Timeout render piatti" or
-// "Render separato piatti fallito". The files named in file are the caller's to delete.
+// "Render separato piatti fallito". The files named in file are the caller's to delete. Class
+// renders started ahead for the same registration and mode are waited for, not run again.
 void RenderClassiPiatti(int32_t classi, bool modoRock, const TPiattiContinua& continua, TRenderClassi& file);
+
+// Stops the class renders started ahead and deletes their files.
+void FermaClassiAnticipate();

@@ -8,6 +8,7 @@
 #include "audio/stato_mixer.h"
 #include "balance/piatti_interno.h"
 #include "balance/registro_piatti.h"
+#include "balance/regole_volume.h"
 #include "midi/nome_temp.h"
 #include "platform/file_semplici.h"
 #include "platform/pool_processi.h"
@@ -43,7 +44,111 @@ std::vector<std::string> ParametriClasse(const TRenderPiatti& r, size_t posMidi,
     return parametri;
 }
 
+// The class renders started ahead, beside the channel renders, and the registration and mode
+// they were started for. GUI thread only, as the registration.
+struct TClassiAnticipate {
+    std::string MidiCopia;  // "" when none runs
+    bool Rock = false;
+    uint64_t InizioMs = 0;
+    std::vector<std::unique_ptr<platform::Processo>> Processi;
+    TRenderClassi File;
+};
+
+TClassiAnticipate Anticipate;
+
+struct TPosizioniComando {
+    size_t Midi;
+    size_t Wav;
+};
+
+TPosizioniComando PosizioniComando(const TRenderPiatti& r) {
+    const auto midi = std::find(r.Parametri.begin(), r.Parametri.end(), r.MidiCopia);
+    const auto opzione = std::find(r.Parametri.begin(), r.Parametri.end(), "-F");
+    return {static_cast<size_t>(midi - r.Parametri.begin()), static_cast<size_t>(opzione - r.Parametri.begin()) + 1};
+}
+
+// Names the class's MIDI and WAV in file and writes the MIDI.
+void PreparaClasse(const TRenderPiatti& r, size_t k, bool modoRock, TRenderClassi& file) {
+    const std::string classe = std::to_string(k);
+    file.Midi.push_back(NomeFileTempUnico("zor_piatti_g" + classe + "_", ".mid"));
+    file.Wav.push_back(fs::path(file.Midi.back()).replace_extension(".wav").string());
+    FiltraMidiPiatti(r.MidiCopia, file.Midi.back(), static_cast<int32_t>(k), modoRock);
+}
+
+platform::OpzioniProcesso OpzioniRenderClasse() {
+    platform::OpzioniProcesso opzioni;
+    opzioni.catturaUscita = false;
+    return opzioni;
+}
+
+void VerificaRenderClassi(const std::vector<const platform::Processo*>& processi, const TRenderClassi& file) {
+    for (size_t k = 0; k < processi.size(); ++k) {
+        if (!processi[k]->Avviato() || processi[k]->CodiceUscita() != 0 || !platform::FileEsiste(file.Wav[k])) {
+            throw std::runtime_error("Render separato piatti fallito");
+        }
+    }
+}
+
+// Waits for the renders started ahead under the same limit as the pool's, then hands their
+// files to the caller.
+void AttendiClassiAnticipate(const TPiattiContinua& continua, TRenderClassi& file) {
+    for (;;) {
+        VerificaInterruzionePiatti(continua);
+        const bool inCorso = std::any_of(Anticipate.Processi.begin(), Anticipate.Processi.end(),
+                                         [](const auto& p) { return p->Avviato() && p->InEsecuzione(); });
+        if (!inCorso) break;
+        if (platform::TickCountMs() - Anticipate.InizioMs > kLimiteMs) throw std::runtime_error("Timeout render piatti");
+        Dormi(10);
+    }
+    // The files are the caller's now; the ended processes stay for the verdict until the
+    // registration is cleared.
+    file = std::move(Anticipate.File);
+    Anticipate.File = TRenderClassi{};
+    Anticipate.MidiCopia.clear();
+    std::vector<const platform::Processo*> processi;
+    for (const auto& p : Anticipate.Processi) processi.push_back(p.get());
+    VerificaRenderClassi(processi, file);
+}
+
 }  // namespace
+
+void FermaClassiAnticipate() {
+    for (auto& p : Anticipate.Processi) {
+        if (p->Avviato()) p->Ferma(kAttesaFermaMs);
+    }
+    std::error_code errore;
+    for (const auto* lista : {&Anticipate.File.Midi, &Anticipate.File.Wav}) {
+        for (const std::string& f : *lista) fs::remove(f, errore);
+    }
+    Anticipate = TClassiAnticipate{};
+}
+
+void AnticipaRenderClassiPiatti(const std::string& midiBrano) {
+    FermaClassiAnticipate();
+    const TRenderPiatti& r = RenderPiattiRegistrato();
+    if (!RegolaVolumeAttiva('Y') || !ComandoPiattiUtilizzabile(r)) return;
+    bool rock = false;
+    bool disco = false;
+    ModiArrangiamentoPiatti(midiBrano, rock, disco);
+    TColpiPiatti colpi;
+    if (!LeggiColpiPiatti(r.MidiCopia, rock, colpi) || !AbbastanzaColpiPiatti(colpi, rock)) return;
+    const TPosizioniComando pos = PosizioniComando(r);
+    Anticipate.MidiCopia = r.MidiCopia;
+    Anticipate.Rock = rock;
+    Anticipate.InizioMs = platform::TickCountMs();
+    try {
+        for (size_t k = 0; k < (rock ? 5u : 3u); ++k) {
+            PreparaClasse(r, k, rock, Anticipate.File);
+            Anticipate.Processi.push_back(std::make_unique<platform::Processo>());
+            Anticipate.Processi.back()->Avvia(
+                r.Eseguibile, ParametriClasse(r, pos.Midi, pos.Wav, Anticipate.File.Midi.back(), Anticipate.File.Wav.back()),
+                OpzioniRenderClasse());
+        }
+    } catch (...) {
+        // The control renders them itself, and reports what failed.
+        FermaClassiAnticipate();
+    }
+}
 
 void VerificaInterruzionePiatti(const TPiattiContinua& continua) {
     if (continua && !continua()) throw std::runtime_error(kInterrottoUtente);
@@ -77,14 +182,15 @@ void EseguiFFmpegPiatti(const std::string& ffmpeg, const std::string& grafo, con
 // ended, so one failed class never cuts the others short.
 void RenderClassiPiatti(int32_t classi, bool modoRock, const TPiattiContinua& continua, TRenderClassi& file) {
     const TRenderPiatti& r = RenderPiattiRegistrato();
-    const auto midi = std::find(r.Parametri.begin(), r.Parametri.end(), r.MidiCopia);
-    const auto opzione = std::find(r.Parametri.begin(), r.Parametri.end(), "-F");
-    const size_t posMidi = static_cast<size_t>(midi - r.Parametri.begin());
-    const size_t posWav = static_cast<size_t>(opzione - r.Parametri.begin()) + 1;
     const size_t n = static_cast<size_t>(std::max(classi, 0));
+    if (!Anticipate.MidiCopia.empty() && Anticipate.MidiCopia == r.MidiCopia && Anticipate.Rock == modoRock &&
+        Anticipate.Processi.size() == n) {
+        AttendiClassiAnticipate(continua, file);
+        return;
+    }
+    FermaClassiAnticipate();
+    const TPosizioniComando pos = PosizioniComando(r);
     std::vector<platform::Processo> processi(n);
-    platform::OpzioniProcesso opzioniRender;
-    opzioniRender.catturaUscita = false;
     platform::OpzioniPool opzioni;
     opzioni.slot = n;
     opzioni.limiteMs = kLimiteMs;
@@ -98,12 +204,9 @@ void RenderClassiPiatti(int32_t classi, bool modoRock, const TPiattiContinua& co
     platform::TPoolProcessi pool(
         n, opzioni,
         [&](size_t k) {
-            const std::string classe = std::to_string(k);
-            file.Midi.push_back(NomeFileTempUnico("zor_piatti_g" + classe + "_", ".mid"));
-            file.Wav.push_back(fs::path(file.Midi.back()).replace_extension(".wav").string());
-            FiltraMidiPiatti(r.MidiCopia, file.Midi.back(), static_cast<int32_t>(k), modoRock);
-            processi[k].Avvia(r.Eseguibile, ParametriClasse(r, posMidi, posWav, file.Midi.back(), file.Wav.back()),
-                              opzioniRender);
+            PreparaClasse(r, k, modoRock, file);
+            processi[k].Avvia(r.Eseguibile, ParametriClasse(r, pos.Midi, pos.Wav, file.Midi.back(), file.Wav.back()),
+                              OpzioniRenderClasse());
             return &processi[k];
         },
         [](size_t, platform::Processo&, platform::EsitoAttesa esito) -> platform::Processo* {
@@ -111,9 +214,7 @@ void RenderClassiPiatti(int32_t classi, bool modoRock, const TPiattiContinua& co
             return nullptr;
         });
     pool.Esegui();
-    for (size_t k = 0; k < n; ++k) {
-        if (!processi[k].Avviato() || processi[k].CodiceUscita() != 0 || !platform::FileEsiste(file.Wav[k])) {
-            throw std::runtime_error("Render separato piatti fallito");
-        }
-    }
+    std::vector<const platform::Processo*> avviati;
+    for (const platform::Processo& p : processi) avviati.push_back(&p);
+    VerificaRenderClassi(avviati, file);
 }

@@ -46,8 +46,7 @@ bool ProponiRegoleVolumeMidi(const std::string& nomeFile, std::string& lettere, 
     if (nomeFile.empty()) return false;
     uint16_t divisione = 480;
     TArrayEventi eventi;
-    if (!LeggiTutteTracceMidi(nomeFile, divisione, eventi) || eventi.empty()) return false;
-    OrdinaEventi(eventi);
+    if (!LeggiTutteTracceMidiOrdinate(nomeFile, divisione, eventi) || eventi.empty()) return false;
 
     TMappaTempo mappa;
     AggiungiTempi(mappa, eventi, TPayloadTempo::ptAlmenoTre);

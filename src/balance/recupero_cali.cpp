@@ -136,11 +136,10 @@ bool PreparaAnalisiCali(const std::string& midi, TAnalisiCali& analisi) {
     }
     if ((testa[12] & 0x80) != 0 || testa[8] != 0 || testa[9] > 1) return false;
     uint16_t divisione = 0;
-    if (!LeggiTutteTracceMidi(midi, divisione, analisi.Eventi) || divisione == 0) {
+    if (!LeggiTutteTracceMidiOrdinate(midi, divisione, analisi.Eventi) || divisione == 0) {
         analisi = TAnalisiCali{};
         return false;
     }
-    OrdinaEventi(analisi.Eventi);
     TOrologioTempo orologio;
     orologio.Divisione = divisione;
     orologio.Ordine = TOrdineDivisioni::odDivisionePoiMilione;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "balance/piatti_interno.h"
 #include "midi/nome_temp.h"
 #include "platform/testo_ascii.h"
 
@@ -15,6 +16,7 @@ TRenderPiatti Registrato;
 }  // namespace
 
 void PulisciRenderPiatti() {
+    FermaClassiAnticipate();
     if (!Registrato.MidiCopia.empty()) {
         std::error_code errore;
         fs::remove(Registrato.MidiCopia, errore);

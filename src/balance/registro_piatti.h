@@ -19,7 +19,8 @@ struct TRenderPiatti {
 void RegistraRenderPiatti(const std::string& eseguibile, const std::vector<std::string>& argomenti,
                           const std::string& midi, const std::string& wav);
 
-// Deletes the MIDI copy and empties the registration.
+// Deletes the MIDI copy and empties the registration; class renders started ahead for it are
+// stopped and their files deleted.
 void PulisciRenderPiatti();
 
 // The current registration (MidiCopia empty when none).

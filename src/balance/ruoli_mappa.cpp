@@ -82,8 +82,7 @@ bool PreparaRuoli(const std::string& nomeFile, int32_t canaleGuida, bool flagGui
 
     uint16_t divisione = 0;
     TArrayEventi eventi;
-    if (!LeggiTutteTracceMidi(percorso, divisione, eventi)) return false;
-    OrdinaEventi(eventi);
+    if (!LeggiTutteTracceMidiOrdinate(percorso, divisione, eventi)) return false;
 
     TAnalisiRuoli analisi;
     analisi.CanaleGuida = canaleGuida;

@@ -48,12 +48,11 @@ bool CreaSrtDaMidi(const std::string& nomeMidi, const std::string& nomeSrt, int3
     Imposta(messaggio, MessaggioNessunTesto());
     uint16_t divisione = 0;
     TArrayEventi eventi;
-    if (!LeggiTutteTracceMidi(nomeMidi, divisione, eventi)) {
+    if (!LeggiTutteTracceMidiOrdinate(nomeMidi, divisione, eventi)) {
         Imposta(messaggio, Testo("Cannot read the MIDI file.", "Impossibile leggere il file MIDI."));
         return false;
     }
     if (divisione == 0) divisione = 480;
-    OrdinaEventi(eventi);
     const TMappaTempiTesti tempi = MappaTempiTesti(eventi, divisione);
 
     TTestiMidi testi = RaccogliSillabeMidi(eventi);

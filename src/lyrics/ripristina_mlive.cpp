@@ -17,8 +17,7 @@ TChiaveSync Chiave(const TEventoMidi& e) { return {e.Tick, e.Dato1, e.Dato2}; }
 int32_t RipristinaClockMLive(const std::string& nomeMidi, uint16_t divisione, TArrayEventi& eventi) {
     uint16_t divisioneOrigine = 0;
     TArrayEventi origine;
-    if (!LeggiTutteTracceMidi(nomeMidi, divisioneOrigine, origine)) return 0;
-    OrdinaEventi(origine);
+    if (!LeggiTutteTracceMidiOrdinate(nomeMidi, divisioneOrigine, origine)) return 0;
     TSillabeMLive sillabe;
     std::string titolo, artista;
     if (!EstraiTestiMLive(origine, sillabe, titolo, artista)) return 0;

@@ -126,28 +126,30 @@ size_t CodificaVLQ(uint8_t* uscita, uint32_t valore) {
     return n;
 }
 
-// The bytes before the payload are written straight into the output: appending them one
-// by one makes the vector check its room and reload its end for every byte.
-void ScriviEvento(std::vector<uint8_t>& uscita, uint32_t delta, const TEventoMidi& e) {
-    constexpr size_t kMassimoTesta = 4 + 2 + 4;  // delta, status and meta type, length
-    const size_t inizio = uscita.size();
-    uscita.resize(inizio + kMassimoTesta);
-    uint8_t* testa = uscita.data() + inizio;
-    size_t n = CodificaVLQ(testa, delta);
+// The bytes of one event written at uscita, which has room for kMassimoTesta bytes and the
+// payload; returns how many. Writing through a pointer spares the vector a size check and an
+// end reload for every byte.
+constexpr size_t kMassimoTesta = 4 + 2 + 4;  // delta, status and meta type, length
+
+size_t LunghezzaCarico(const TEventoMidi& e) {
+    return e.Tipo < 0xF0 ? 0 : std::min<size_t>(e.Dati.size(), kMassimoVLQ);
+}
+
+size_t ScriviEvento(uint8_t* uscita, uint32_t delta, const TEventoMidi& e) {
+    size_t n = CodificaVLQ(uscita, delta);
     if (e.Tipo < 0xF0) {
-        testa[n++] = static_cast<uint8_t>(e.Tipo | (e.Canale & 0x0F));
-        testa[n++] = e.Dato1;
-        if (e.Tipo != 0xC0 && e.Tipo != 0xD0) testa[n++] = e.Dato2;
-        uscita.resize(inizio + n);
-        return;
+        uscita[n++] = static_cast<uint8_t>(e.Tipo | (e.Canale & 0x0F));
+        uscita[n++] = e.Dato1;
+        if (e.Tipo != 0xC0 && e.Tipo != 0xD0) uscita[n++] = e.Dato2;
+        return n;
     }
-    testa[n++] = e.Tipo;
-    if (e.Tipo == 0xFF) testa[n++] = e.TipoMeta;
+    uscita[n++] = e.Tipo;
+    if (e.Tipo == 0xFF) uscita[n++] = e.TipoMeta;
     // Every system event is read with a length and a payload, so it is written back so.
-    const size_t lunghezza = std::min<size_t>(e.Dati.size(), kMassimoVLQ);
-    n += CodificaVLQ(testa + n, static_cast<uint32_t>(lunghezza));
-    uscita.resize(inizio + n);
-    uscita.insert(uscita.end(), e.Dati.begin(), e.Dati.begin() + static_cast<std::ptrdiff_t>(lunghezza));
+    const size_t lunghezza = LunghezzaCarico(e);
+    n += CodificaVLQ(uscita + n, static_cast<uint32_t>(lunghezza));
+    std::copy_n(e.Dati.data(), lunghezza, uscita + n);
+    return n + lunghezza;
 }
 
 bool PrimaDi(const TEventoMidi& a, const TEventoMidi& b) {
@@ -164,16 +166,20 @@ std::vector<size_t> InizioRun(const TArrayEventi& lista) {
 }
 
 // The key of a run's first event not yet merged; on equal keys the earlier run goes first.
+// Tick, order key and run are packed into two unsigned words compared without branches: the
+// heap's comparisons are where a merge spends its time, and their outcome cannot be guessed.
 struct TTestaRun {
-    int64_t Tick;
-    int32_t Ordine;
-    uint32_t Run;
+    uint64_t Tick;    // the tick with its sign bit flipped, so unsigned order is signed order
+    uint64_t Ordine;  // the order key likewise in the high half, the run in the low half
+
+    TTestaRun(int64_t tick, int32_t ordine, uint32_t run)
+        : Tick(static_cast<uint64_t>(tick) ^ (uint64_t{1} << 63)),
+          Ordine((uint64_t{static_cast<uint32_t>(ordine) ^ (uint32_t{1} << 31)} << 32) | run) {}
+    uint32_t Run() const { return static_cast<uint32_t>(Ordine); }
 };
 
 bool TestaPrima(const TTestaRun& a, const TTestaRun& b) {
-    if (a.Tick != b.Tick) return a.Tick < b.Tick;
-    if (a.Ordine != b.Ordine) return a.Ordine < b.Ordine;
-    return a.Run < b.Run;
+    return (a.Tick < b.Tick) | ((a.Tick == b.Tick) & (a.Ordine < b.Ordine));
 }
 
 // Replaces the root of a min-heap of run heads and moves the new one down to its place.
@@ -201,7 +207,7 @@ void FondiRun(TArrayEventi& lista, const std::vector<size_t>& inizi) {
     TArrayEventi fusa;
     fusa.reserve(lista.size());
     while (!heap.empty()) {
-        const uint32_t r = heap[0].Run;
+        const uint32_t r = heap[0].Run();
         fusa.push_back(std::move(lista[testa[r]++]));
         if (testa[r] < fine[r]) {
             SostituisciRadice(heap, chiave(r));
@@ -212,6 +218,100 @@ void FondiRun(TArrayEventi& lista, const std::vector<size_t>& inizi) {
         }
     }
     lista.swap(fusa);
+}
+
+// The tracks of a file, counted first: that sizes the list once (a song's list is large, and
+// growing it step by step would move and touch every event several times).
+struct TTracceContate {
+    std::vector<TChunkTraccia> Chunk;
+    std::vector<size_t> Eventi;  // events to read per track; tracks past the last one are left out
+    size_t Totale = 0;
+};
+
+TTracceContate ContaTracce(std::span<const uint8_t> dati) {
+    TTracceContate t;
+    t.Chunk = ElencaChunkTracce(dati);
+    for (const TChunkTraccia& c : t.Chunk) {
+        const size_t n = ContaEventiTraccia(c.Corpo);
+        // Order keys are 32-bit: a track whose keys would not fit ends the reading.
+        const int64_t ultimaChiave =
+            static_cast<int64_t>(t.Eventi.size()) * kPassoOrdineTraccia + static_cast<int64_t>(n) - 1;
+        if (ultimaChiave > std::numeric_limits<int32_t>::max()) break;
+        t.Eventi.push_back(n);
+        t.Totale += n;
+    }
+    return t;
+}
+
+// One track being merged: its reader, the events left and the next event, read ahead.
+struct TTracciaInFusione {
+    TLettoreTraccia Lettore;
+    size_t Restanti = 0;
+    int32_t Ordine = 0;
+    TEventoMidi Prossimo;
+
+    bool Avanza() {
+        if (Restanti == 0) return false;
+        Prossimo = TEventoMidi{};
+        if (!Lettore.Leggi(Prossimo)) return false;
+        Prossimo.Ordine = Ordine++;
+        --Restanti;
+        return true;
+    }
+};
+
+// Reads the tracks straight into their sorted order: each track is in order already, so a
+// min-heap of the tracks' next events gives the list OrdinaEventi would make of the merged
+// one (ties by track, as its stable order), without building the unsorted list first.
+void AggiungiTracceOrdinate(const TTracceContate& t, TArrayEventi& lista) {
+    std::vector<TTracciaInFusione> tracce(t.Eventi.size());
+    std::vector<TTestaRun> heap;
+    for (size_t i = 0; i < tracce.size(); ++i) {
+        tracce[i].Lettore = TLettoreTraccia{t.Chunk[i].Corpo};
+        tracce[i].Restanti = t.Eventi[i];
+        tracce[i].Ordine = static_cast<int32_t>(i) * kPassoOrdineTraccia;
+        if (tracce[i].Avanza())
+            heap.push_back(TTestaRun{tracce[i].Prossimo.Tick, tracce[i].Prossimo.Ordine, static_cast<uint32_t>(i)});
+    }
+    std::make_heap(heap.begin(), heap.end(), [](const TTestaRun& a, const TTestaRun& b) { return TestaPrima(b, a); });
+    while (!heap.empty()) {
+        const uint32_t indice = heap[0].Run();
+        TTracciaInFusione& traccia = tracce[indice];
+        lista.push_back(std::move(traccia.Prossimo));
+        if (traccia.Avanza()) {
+            SostituisciRadice(heap, TTestaRun{traccia.Prossimo.Tick, traccia.Prossimo.Ordine, indice});
+        } else {
+            const TTestaRun ultima = heap.back();
+            heap.pop_back();
+            if (!heap.empty()) SostituisciRadice(heap, ultima);
+        }
+    }
+}
+
+bool LeggiTracceFile(const std::string& nomeFile, uint16_t& divisione, TArrayEventi& lista, bool ordinate) {
+    lista.clear();
+    divisione = kDivisioneMidiDiRiserva;
+    if (nomeFile.empty()) return false;
+    try {
+        std::vector<uint8_t> contenuto;
+        if (!platform::LeggiFileBinario(nomeFile, contenuto)) return false;
+        const std::span<const uint8_t> dati(contenuto);
+        if (!HaIntestazioneMidi(dati)) return false;
+        divisione = DivisioneIntestazione(dati);
+        const TTracceContate tracce = ContaTracce(dati);
+        lista.reserve(tracce.Totale);
+        if (ordinate) {
+            AggiungiTracceOrdinate(tracce, lista);
+            return true;
+        }
+        for (size_t i = 0; i < tracce.Eventi.size(); ++i) {
+            AggiungiEventiTraccia(tracce.Chunk[i].Corpo, tracce.Eventi[i], static_cast<int32_t>(i) * kPassoOrdineTraccia,
+                                  lista);
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -241,15 +341,22 @@ void ScriviTraccia(std::vector<uint8_t>& uscita, TArrayEventi& lista) {
         std::rotate(it, it + 1, lista.end());
     }
     int64_t precedente = 0;
+    // The output grows ahead of the events, by as much as the track has written so far, and
+    // is cut to what was written.
+    const size_t inizio = uscita.size();
+    size_t scritti = inizio;
     for (const TEventoMidi& e : lista) {
+        const size_t spazio = kMassimoTesta + LunghezzaCarico(e);
+        if (uscita.size() - scritti < spazio) uscita.resize(scritti + std::max(spazio, scritti - inizio + 4096));
         // The moved end of track may lie before the events it now follows: delta 0. Ticks of
         // corrupt input can lie so far apart that their signed difference would overflow.
         const uint64_t distanza = static_cast<uint64_t>(e.Tick) - static_cast<uint64_t>(precedente);
         const uint32_t delta =
             e.Tick <= precedente ? 0 : static_cast<uint32_t>(std::min<uint64_t>(distanza, kMassimoVLQ));
-        ScriviEvento(uscita, delta, e);
+        scritti += ScriviEvento(uscita.data() + scritti, delta, e);
         precedente = e.Tick;
     }
+    uscita.resize(scritti);
 }
 
 void ScriviChunkTraccia(std::vector<uint8_t>& uscita, TArrayEventi& lista) {
@@ -261,36 +368,11 @@ void ScriviChunkTraccia(std::vector<uint8_t>& uscita, TArrayEventi& lista) {
 }
 
 bool LeggiTutteTracceMidi(const std::string& nomeFile, uint16_t& divisione, TArrayEventi& lista) {
-    lista.clear();
-    divisione = kDivisioneMidiDiRiserva;
-    if (nomeFile.empty()) return false;
-    try {
-        std::vector<uint8_t> contenuto;
-        if (!platform::LeggiFileBinario(nomeFile, contenuto)) return false;
-        const std::span<const uint8_t> dati(contenuto);
-        if (!HaIntestazioneMidi(dati)) return false;
-        divisione = DivisioneIntestazione(dati);
-        const std::vector<TChunkTraccia> chunk = ElencaChunkTracce(dati);
-        // Counting first sizes the list once: a song's list is large, and growing it step by
-        // step would move and touch every event several times.
-        std::vector<size_t> eventi;
-        size_t totale = 0;
-        for (const TChunkTraccia& c : chunk) {
-            const size_t n = ContaEventiTraccia(c.Corpo);
-            // Order keys are 32-bit: a track whose keys would not fit ends the reading.
-            const int64_t ultimaChiave =
-                static_cast<int64_t>(eventi.size()) * kPassoOrdineTraccia + static_cast<int64_t>(n) - 1;
-            if (ultimaChiave > std::numeric_limits<int32_t>::max()) break;
-            eventi.push_back(n);
-            totale += n;
-        }
-        lista.reserve(totale);
-        for (size_t i = 0; i < eventi.size(); ++i)
-            AggiungiEventiTraccia(chunk[i].Corpo, eventi[i], static_cast<int32_t>(i) * kPassoOrdineTraccia, lista);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return LeggiTracceFile(nomeFile, divisione, lista, false);
+}
+
+bool LeggiTutteTracceMidiOrdinate(const std::string& nomeFile, uint16_t& divisione, TArrayEventi& lista) {
+    return LeggiTracceFile(nomeFile, divisione, lista, true);
 }
 
 void OrdinaEventi(TArrayEventi& lista) {

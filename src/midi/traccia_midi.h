@@ -26,6 +26,8 @@ void ScriviChunkTraccia(std::vector<uint8_t>& uscita, TArrayEventi& lista);
 // Reads every track of a file into one merged, unsorted list with Ordine = track x 1,000,000 +
 // index. False for a missing file, a short or foreign header, or a read error.
 bool LeggiTutteTracceMidi(const std::string& nomeFile, uint16_t& divisione, TArrayEventi& lista);
+// The same list already sorted, as OrdinaEventi would leave it, read without a second list.
+bool LeggiTutteTracceMidiOrdinate(const std::string& nomeFile, uint16_t& divisione, TArrayEventi& lista);
 
 void OrdinaEventi(TArrayEventi& lista);
 void RiscalaTickEventi(TArrayEventi& lista, uint16_t divisioneOrigine, uint16_t divisioneDestinazione);

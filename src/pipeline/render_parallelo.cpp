@@ -20,6 +20,7 @@
 #include "balance/regole_ruoli.h"
 #include "balance/ingressi_bilanciamento.h"
 #include "analysis/mappa_eco.h"
+#include "balance/piatti_contestuali.h"
 #include "balance/registro_piatti.h"
 #include "balance/registro_render.h"
 #include "pipeline/intonazione_render.h"
@@ -356,7 +357,12 @@ platform::Processo* TPoolRender::Chiudi(size_t k) {
 
 // The command that made the stem, for the cymbal and part re-renders of the balancing.
 void TPoolRender::RegistraPerBilanciamento(const TRenderCanale& r) {
-    if (r.Canale == kCanaleBatteria) RegistraRenderPiatti(r.Eseguibile, r.Argomenti, r.Midi, r.Stem);
+    if (r.Canale == kCanaleBatteria) {
+        RegistraRenderPiatti(r.Eseguibile, r.Argomenti, r.Midi, r.Stem);
+        // The class renders need only this render's MIDI and command: they run beside the
+        // channels still rendering.
+        AnticipaRenderClassiPiatti(l_.Midi);
+    }
     const bool sfizz = std::find(r.Argomenti.begin(), r.Argomenti.end(), "--sfz") != r.Argomenti.end();
     RegistraRenderParte(r.Eseguibile, r.Argomenti, r.Midi, r.Stem, r.Canale,
                         sfizz ? GuadagnoDaTesto(r.TestoGuadagno) : 1.0, false);

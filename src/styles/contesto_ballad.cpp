@@ -125,8 +125,7 @@ bool AnalizzaBallad(const std::string& sorgente, TContestoBallad& contesto, std:
     rapporto.clear();
     uint16_t divisione = 0;
     TArrayEventi lista;
-    if (!LeggiTutteTracceMidi(sorgente, divisione, lista) || divisione == 0 || (divisione & 0x8000) != 0) return false;
-    OrdinaEventi(lista);
+    if (!LeggiTutteTracceMidiOrdinate(sorgente, divisione, lista) || divisione == 0 || (divisione & 0x8000) != 0) return false;
     contesto.TickPerBattito = divisione;
     int64_t ultimo = 0;
     for (const TEventoMidi& e : lista) ultimo = std::max(ultimo, e.Tick);

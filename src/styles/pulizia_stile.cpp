@@ -436,8 +436,7 @@ bool BendImpulsivoAnomalo(const TArrayEventi& eventi, const std::vector<int32_t>
 bool PuliziaStile(const std::string& percorso, const TCanaliInfoArray& canali, std::string& rapporto) {
     rapporto.clear();
     TLavoroPulizia l;
-    if (!LeggiTutteTracceMidi(percorso, l.Divisione, l.Eventi)) return false;
-    OrdinaEventi(l.Eventi);
+    if (!LeggiTutteTracceMidiOrdinate(percorso, l.Divisione, l.Eventi)) return false;
     const int32_t q = std::max(1, l.Divisione / 4);
     for (int32_t n = 0; n < 16; ++n) l.Canali[n].Programma = canali[n].Programma;
     for (const TEventoMidi& e : l.Eventi)

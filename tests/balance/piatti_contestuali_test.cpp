@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -13,6 +14,7 @@
 #include "balance/misura_loudness_stem.h"
 #include "balance/piatti_interno.h"
 #include "balance/registro_piatti.h"
+#include "balance/regole_volume.h"
 #include "balance/stem_prova.h"
 #include "platform/processo.h"
 #include "support/file_temp.h"
@@ -300,6 +302,58 @@ TEST_F(PiattiContestuali, FailuresKeepTheKitAndAStopPassesOn) {
                  std::runtime_error);
     EXPECT_TRUE(RenderPiattiRegistrato().MidiCopia.empty());
     EXPECT_EQ(LeggiTesto(stem_[0]), prima);
+    EXPECT_EQ(FileTemporanei("zor_piatti_"), 0);
+}
+
+// The class renders started ahead, beside the channel renders, give the stem the same bytes
+// as those rendered when the control asks; ahead renders of another mode are not used, and
+// the clean-up removes ahead renders nobody took.
+TEST_F(PiattiContestuali, ClassRendersStartedAheadGiveTheSameStem) {
+    ASSERT_TRUE(RegolaVolumeAttiva('Y'));
+    const std::string originale = cartella_.file("originale.wav");
+    fs::copy_file(stem_[0], originale);
+    ASSERT_TRUE(Regola(false, false)) << messaggio_;
+    const std::string dopo = LeggiTesto(stem_[0]);
+    const std::string messaggioDopo = messaggio_;
+
+    fs::copy_file(originale, stem_[0], fs::copy_options::overwrite_existing);
+    AzzeraCacheLoudness();
+    RegistraRenderPiatti(fluidsynth_, argomenti_, midi_, stem_[0]);
+    AnticipaRenderClassiPiatti(midi_);
+    EXPECT_GE(FileTemporanei("zor_piatti_g"), 3);  // the class MIDIs; the WAVs come as they render
+    ASSERT_TRUE(Regola(false, false)) << messaggio_;
+    EXPECT_EQ(LeggiTesto(stem_[0]), dopo);
+    EXPECT_EQ(messaggio_, messaggioDopo);
+    EXPECT_EQ(FileTemporanei("zor_piatti_"), 0);
+
+    // The control takes the renders started ahead instead of starting its own.
+    RegistraRenderPiatti(fluidsynth_, argomenti_, midi_, stem_[0]);
+    AnticipaRenderClassiPiatti(midi_);
+    std::vector<std::string> avanti;
+    for (const auto& voce : fs::directory_iterator(platform::CartellaTemporanea())) {
+        const std::string nome = voce.path().filename().string();
+        if (nome.starts_with("zor_piatti_g") && voce.path().extension() == ".mid") avanti.push_back(nome);
+    }
+    TRenderClassi classi;
+    RenderClassiPiatti(3, false, nullptr, classi);
+    std::sort(avanti.begin(), avanti.end());
+    std::vector<std::string> presi;
+    for (const std::string& f : classi.Midi) presi.push_back(fs::path(f).filename().string());
+    std::sort(presi.begin(), presi.end());
+    EXPECT_EQ(presi, avanti);
+    for (const auto* lista : {&classi.Midi, &classi.Wav})
+        for (const std::string& f : *lista) fs::remove(f);
+
+    AnticipaRenderClassiPiatti(midi_);
+    TRenderClassi rock;
+    RenderClassiPiatti(5, true, nullptr, rock);
+    EXPECT_EQ(rock.Wav.size(), 5u);
+    EXPECT_EQ(FileTemporanei("zor_piatti_g"), 10);  // the ahead renders are gone
+    for (const auto* lista : {&rock.Midi, &rock.Wav})
+        for (const std::string& f : *lista) fs::remove(f);
+
+    AnticipaRenderClassiPiatti(midi_);
+    PulisciRenderPiatti();
     EXPECT_EQ(FileTemporanei("zor_piatti_"), 0);
 }
 

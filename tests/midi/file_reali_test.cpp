@@ -276,6 +276,72 @@ TEST_P(FileRealiTest, MidoReadsTheWriteBackAsTheOriginal) {
     }
 }
 
+// The merged-list chain (read every track, sort, write one track) with the sorted read in
+// place of read-then-sort; the bytes the pass writes and the order keys it sorted by.
+struct TCatena {
+    std::vector<uint8_t> Byte;
+    std::vector<int32_t> Ordini;
+};
+
+TCatena Catena(const std::string& percorso, bool lettoOrdinato) {
+    TCatena catena;
+    uint16_t divisione = 0;
+    TArrayEventi eventi;
+    if (lettoOrdinato) {
+        EXPECT_TRUE(LeggiTutteTracceMidiOrdinate(percorso, divisione, eventi));
+    } else {
+        EXPECT_TRUE(LeggiTutteTracceMidi(percorso, divisione, eventi));
+        OrdinaEventi(eventi);
+    }
+    for (const TEventoMidi& e : eventi) catena.Ordini.push_back(e.Ordine);
+    ScriviChunkTraccia(catena.Byte, eventi);
+    return catena;
+}
+
+// Every track repeated `volte` times back to back, as the dense file of the MIDI benchmark.
+std::string FileDenso(const std::string& percorso, int volte) {
+    TFileMidiTracce base;
+    if (!LeggiFileMidiTracce(percorso, base)) return "";
+    TFileMidiTracce denso;
+    denso.Intestazione = base.Intestazione;
+    for (const TArrayEventi& t : base.Tracce) {
+        const int64_t periodo = std::max<int64_t>(1, t.empty() ? 0 : t.back().Tick);
+        TArrayEventi& nuova = denso.Tracce.emplace_back();
+        for (int r = 0; r < volte; ++r) {
+            for (TEventoMidi e : t) {
+                if (EFineTraccia(e)) continue;
+                e.Tick += r * periodo;
+                e.Ordine = static_cast<int32_t>(nuova.size());
+                nuova.push_back(std::move(e));
+            }
+        }
+    }
+    const std::string nome = NomeFileTempUnico("denso_", ".mid");
+    return platform::ScriviFileBinario(nome, ScriviFileMidiTracce(denso)) ? nome : "";
+}
+
+TEST_P(FileRealiTest, SortedReadWritesTheSameMergedTrack) {
+    std::string grande;
+    for (const TFileReale& f : *file_) {
+        if (!f.Mido.Errore.empty()) continue;
+        SCOPED_TRACE(f.Percorso);
+        const TCatena prima = Catena(f.Percorso, false);
+        const TCatena dopo = Catena(f.Percorso, true);
+        EXPECT_EQ(dopo.Byte, prima.Byte);
+        EXPECT_EQ(dopo.Ordini, prima.Ordini);
+        if (grande.empty() || fs::file_size(f.Percorso) > fs::file_size(grande)) grande = f.Percorso;
+    }
+    if (grande.empty()) return;
+    const std::string denso = FileDenso(grande, 20);
+    ASSERT_FALSE(denso.empty());
+    SCOPED_TRACE(denso);
+    const TCatena prima = Catena(denso, false);
+    const TCatena dopo = Catena(denso, true);
+    EXPECT_EQ(dopo.Byte, prima.Byte);
+    EXPECT_EQ(dopo.Ordini, prima.Ordini);
+    fs::remove(denso);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cartelle, FileRealiTest, ::testing::ValuesIn(CartelleReali()),
                          [](const ::testing::TestParamInfo<TCartellaReale>& p) { return p.param.Nome; });
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
@@ -214,6 +215,55 @@ TEST_F(LetturaFile, Failures) {
     sbagliato[3] = 'x';
     EXPECT_FALSE(Leggi(sbagliato));
     EXPECT_EQ(divisione, 480);
+}
+
+// The sorted read must give exactly the merged read sorted afterwards: same events, same
+// order keys, ties between tracks in track order.
+using TChiaveEvento = std::tuple<int64_t, uint8_t, uint8_t, uint8_t, uint8_t, uint8_t, Bytes, int32_t>;
+std::vector<TChiaveEvento> Chiavi(const TArrayEventi& lista) {
+    std::vector<TChiaveEvento> chiavi;
+    for (const TEventoMidi& e : lista)
+        chiavi.emplace_back(e.Tick, e.Tipo, e.Canale, e.Dato1, e.Dato2, e.TipoMeta, e.Dati, e.Ordine);
+    return chiavi;
+}
+
+Bytes NoteStessoTick(size_t n) {
+    Bytes corpo{0x00, 0x90, 0x3C, 0x40};
+    for (size_t i = 1; i < n; ++i) corpo.insert(corpo.end(), {0x00, 0x3C, 0x40});  // running status
+    return corpo;
+}
+
+TEST_F(LetturaFile, SortedReadEqualsTheMergedReadSorted) {
+    const Bytes lenta{0x00, 0x90, 0x30, 0x40, 0x60, 0x80, 0x30, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+    const Bytes fitta{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x30, 0xC1, 0x05, 0x30, 0x91, 0x40, 0x50,
+                      0x30, 0x40, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+    const Bytes tagliata{0x00, 0x92, 0x45, 0x40, 0x60, 0x92};
+    Bytes moltiTracce = FileMidi(1, 2150, 96, {});
+    for (int i = 0; i < 2150; ++i) {
+        const Bytes chunk = ChunkTraccia(kCorpoNota);
+        moltiTracce.insert(moltiTracce.end(), chunk.begin(), chunk.end());
+    }
+    const struct {
+        const char* nome;
+        Bytes file;
+    } casi[] = {
+        {"interleaved tracks and ties", FileMidi(1, 3, 96, {ChunkTraccia(lenta), ChunkTraccia(fitta), ChunkTraccia(lenta)})},
+        {"cut last track", FileMidi(1, 2, 96, {ChunkTraccia(fitta), ChunkTraccia(tagliata)})},
+        {"tracks past the order keys", moltiTracce},
+        // A track of more than 1,000,000 events shares order keys with the next track.
+        {"shared order keys", FileMidi(1, 2, 96, {ChunkTraccia(NoteStessoTick(1'000'002)), ChunkTraccia(kCorpoNota)})},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        ASSERT_TRUE(Leggi(caso.file));
+        OrdinaEventi(lista);
+        TArrayEventi ordinati{Nota(99, 0, 1, 1)};  // the reader must empty the list first
+        uint16_t divisioneOrdinata = 0;
+        ASSERT_TRUE(LeggiTutteTracceMidiOrdinate(nome, divisioneOrdinata, ordinati));
+        EXPECT_EQ(divisioneOrdinata, divisione);
+        EXPECT_EQ(Chiavi(ordinati), Chiavi(lista));
+    }
+    EXPECT_FALSE(LeggiTutteTracceMidiOrdinate(cartella.file("missing.mid"), divisione, lista));
 }
 
 TEST(OrdinaEventi, ByTickThenOrderKeepingEqualKeysInListOrder) {
