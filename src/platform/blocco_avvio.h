@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,3 +14,14 @@
 // reaches the caller with the lock already left.
 bool LanciaProcessoSicuro(platform::Processo& processo, const std::string& programma,
                           const std::vector<std::string>& argomenti, const platform::OpzioniProcesso& opzioni = {});
+
+// What the lock has cost since the process began: the starts made, how many found the lock
+// taken, the nanoseconds those spent waiting for it and the nanoseconds it was held. Only a
+// start that finds the lock taken reads the clock to wait.
+struct TContiBloccoLancio {
+    uint64_t Avvii = 0;
+    uint64_t Attese = 0;
+    uint64_t AttesaNs = 0;
+    uint64_t TenutoNs = 0;
+};
+TContiBloccoLancio ContiBloccoLancio();

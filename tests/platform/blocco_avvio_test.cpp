@@ -13,6 +13,7 @@ const std::string kEco = std::string(TOBRISA_TEST_HELPERS_DIR) + "/tobrisa_echo_
 
 TEST(BloccoAvvio, StartsFromManyThreadsRunSideBySide) {
     constexpr int kFili = 12;
+    const TContiBloccoLancio prima = ContiBloccoLancio();
     std::vector<std::string> uscite(kFili);
     std::vector<std::thread> fili;
     for (int i = 0; i < kFili; ++i) {
@@ -24,6 +25,13 @@ TEST(BloccoAvvio, StartsFromManyThreadsRunSideBySide) {
         });
     }
     for (std::thread& f : fili) f.join();
+    const TContiBloccoLancio dopo = ContiBloccoLancio();
+    EXPECT_EQ(dopo.Avvii - prima.Avvii, static_cast<uint64_t>(kFili));
+    EXPECT_LE(dopo.Attese - prima.Attese, static_cast<uint64_t>(kFili));
+    EXPECT_GT(dopo.TenutoNs, prima.TenutoNs);
+    if (dopo.Attese == prima.Attese) {
+        EXPECT_EQ(dopo.AttesaNs, prima.AttesaNs);
+    }
     for (int i = 0; i < kFili; ++i) {
         EXPECT_EQ(uscite[static_cast<size_t>(i)], std::string("filo\0", 5) + std::to_string(i) + std::string(1, '\0'));
     }
@@ -31,8 +39,10 @@ TEST(BloccoAvvio, StartsFromManyThreadsRunSideBySide) {
 
 TEST(BloccoAvvio, FailedStartLeavesTheLockFree) {
     platform::Processo mancante;
+    const uint64_t avvii = ContiBloccoLancio().Avvii;
     EXPECT_FALSE(LanciaProcessoSicuro(mancante, "/non/esiste/programma", {}));
     EXPECT_FALSE(mancante.Errore().empty());
+    EXPECT_EQ(ContiBloccoLancio().Avvii, avvii + 1) << "a failed start is counted too";
 
     std::thread altro([] {
         platform::Processo processo;
