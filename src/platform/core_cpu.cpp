@@ -1,3 +1,6 @@
+#include <sched.h>
+
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <string_view>
@@ -32,15 +35,31 @@ int32_t ContaElencoCpu(std::string_view elenco) {
     return static_cast<int32_t>(totale);
 }
 
+// The processors this thread may run on (taskset, a container's cpuset); 0 when unknown.
+int32_t ContaCpuConsentite() {
+    for (int32_t cpu = 1024; cpu <= 1 << 20; cpu *= 2) {
+        cpu_set_t* insieme = CPU_ALLOC(cpu);
+        if (insieme == nullptr) return 0;
+        const size_t dimensione = CPU_ALLOC_SIZE(cpu);
+        CPU_ZERO_S(dimensione, insieme);
+        const bool letto = sched_getaffinity(0, dimensione, insieme) == 0;
+        const int32_t numero = letto ? CPU_COUNT_S(dimensione, insieme) : 0;
+        CPU_FREE(insieme);
+        if (letto || errno != EINVAL) return numero;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int32_t NumeroCoreFisici() {
-    // Every processor the kernel has online (logical ones: a pool of outside processes can
-    // keep each of them busy).
-    int32_t numero = 0;
+    // Every processor this process may use (logical ones: a pool of outside processes can
+    // keep each of them busy). A process held to fewer processors than the machine has
+    // sizes its pools to those, or its outside processes would queue for them.
+    int32_t numero = ContaCpuConsentite();
     std::ifstream online("/sys/devices/system/cpu/online");
     std::string elenco;
-    if (online && std::getline(online, elenco)) numero = ContaElencoCpu(elenco);
+    if (numero < 1 && online && std::getline(online, elenco)) numero = ContaElencoCpu(elenco);
     if (numero < 1) numero = static_cast<int32_t>(std::thread::hardware_concurrency());
     return numero < 1 ? 1 : numero;
 }
