@@ -7,11 +7,9 @@
 // channels, their renders, the stem balancing, the mix); the label ends with the job's own
 // timing line. The job runs once with the stem balancing off and once with the defaults.
 //
-// The render pool sizes itself from the online processor list, so a smaller machine is
-// played on a larger one by pinning the benchmark and showing it a shorter list, as root:
-//   echo 0-7 > /tmp/online8
-//   unshare -m sh -c 'mount --bind /tmp/online8 /sys/devices/system/cpu/online &&
-//                     taskset -c 0-7 bin/bench_crea_file_audio_motore1'
+// The render pool sizes itself from the processors the process may run on, so a smaller
+// machine is played on a larger one by pinning the benchmark:
+//   taskset -c 0-7 bin/bench_crea_file_audio_motore1
 #include <benchmark/benchmark.h>
 
 #include <chrono>
