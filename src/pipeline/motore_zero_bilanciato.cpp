@@ -201,13 +201,15 @@ void RenderizzaZeroBilanciato(const TComandoRender& processo, const std::string&
                               const std::string& percorsoFFmpeg, int32_t canaleRiferimento,
                               const TAudioZeroBilancia& suStem, const TAudioZeroPompa& pompa,
                               const TAudioZeroAnnullato& annullato, std::string& wavRiferimento,
-                              int32_t maxParalleli, const std::string& rapportoIntonazione) {
+                              int32_t maxParalleli, const std::string& rapportoIntonazione,
+                              const std::string& midiBrano) {
     wavRiferimento.clear();
     const int32_t indiceUscita = IndiceUscita(processo.Parametri);
     if (indiceUscita < 0) throw std::runtime_error("Parametri rendering audio incompleti");
     const std::string uscita = processo.Parametri[static_cast<size_t>(indiceUscita) + 1];
 
-    TCorsa corsa{processo, midiOmbra, percorsoFFmpeg, pompa, annullato, CartellaCorsa(), {}, rapportoIntonazione};
+    TCorsa corsa{processo, midiOmbra, percorsoFFmpeg, pompa, annullato, CartellaCorsa(), {}, rapportoIntonazione,
+                 midiBrano};
     corsa.Cartella += "/";
     try {
         Corsa(corsa, uscita, canaleRiferimento, suStem, wavRiferimento, maxParalleli);
@@ -242,7 +244,8 @@ void RenderMotoreZeroBilanciato(const TComandoRender& processo, const std::strin
     RenderizzaZeroBilanciato(
         processo, midiOmbra, RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg"), StatoAudioMixer.MixerGuidaRiferimento,
         [&controlli](const std::vector<std::string>& stem) { PassoMotoreZero(stem, controlli); }, [] { CedeUI(); },
-        [&controlli] { return AnnullamentoRichiesto(controlli); }, riferimento, core, PercorsoIntonazioneInsieme());
+        [&controlli] { return AnnullamentoRichiesto(controlli); }, riferimento, core, PercorsoIntonazioneInsieme(),
+        controlli.Midi);
     LogDiagnosi("TEMPI motore 0 - render, bilanciamento e somma: " +
                 std::to_string(platform::TickCountMs() - InizioMotoreZero) + " ms");
     if (riferimento.empty()) return;

@@ -26,6 +26,7 @@ struct TCorsa {
     std::string Cartella;              // with a trailing "/"
     std::vector<std::string> Pulizia;  // every isolated MIDI, part WAV and stem
     std::string RapportoIntonazione;   // the ensemble tuning report; "" none
+    std::string MidiBrano;             // the song, for the cymbal renders ahead; "" none
 };
 
 // Throws the cancel when the user asked for it.

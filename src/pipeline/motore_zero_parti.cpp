@@ -7,6 +7,7 @@
 #include "analysis/isola_canale.h"
 #include "midi/evento_midi.h"
 #include "pipeline/motore_zero_interno.h"
+#include "balance/piatti_contestuali.h"
 #include "balance/registro_piatti.h"
 #include "balance/registro_render.h"
 #include "platform/file_semplici.h"
@@ -78,6 +79,9 @@ void RegistraJob(const TCorsa& corsa, const TJob& j) {
     const std::string stem = corsa.Cartella + "audio_ch" + std::to_string(j.CanaleJob + 1) + ".wav";
     if (j.CanaleJob == kCanaleBatteria && j.WavJob.find("main_ch10.wav") != std::string::npos) {
         RegistraRenderPiatti(corsa.Processo.Eseguibile, j.Parametri, j.MidiJob, stem);
+        // The class renders need only this part's MIDI and command: they run beside the
+        // parts still rendering.
+        if (!corsa.MidiBrano.empty()) AnticipaRenderClassiPiatti(corsa.MidiBrano);
     } else if (j.CanaleJob != kCanaleBatteria && IniziaCon(NomeFile(j.WavJob), "main_ch")) {
         RegistraRenderParte(corsa.Processo.Eseguibile, j.Parametri, j.MidiJob, stem, j.CanaleJob, 1.0, true);
     }

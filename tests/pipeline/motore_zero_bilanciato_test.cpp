@@ -221,6 +221,30 @@ TEST_F(MotoreZeroBilanciatoTest, RendersEachPartSumsTheStemsAndLeavesTheGuideOut
     EXPECT_EQ(CartelleCorsa(), prima);
 }
 
+// Given the song, the drum part's cymbal class renders start as soon as the part is
+// rendered, so the balancing step already finds them; without it none start.
+TEST_F(MotoreZeroBilanciatoTest, TheDrumPartStartsItsCymbalClassRendersAhead) {
+    if (!ProgrammiVeri()) GTEST_SKIP() << "fluidsynth, ffmpeg or TimGM6mb missing";
+    std::vector<TArrayEventi> tracce = {{cp::Tempo(0, 500000)}, {cp::Programma(0, 0, 0)}, {}};
+    for (int i = 0; i < 6; ++i) {
+        cp::AggiungiNota(tracce[1], i * 480, 400, 0, static_cast<uint8_t>(60 + i), 100);
+        cp::AggiungiNota(tracce[2], i * 480, 400, 9, 49, 120);
+    }
+    const std::string midi = cp::ScriviCanzone(dir_.file("brano.mid"), tracce);
+    for (const std::string& brano : {midi, std::string()}) {
+        size_t avanti = 0;
+        const auto suStem = [&avanti](const std::vector<std::string>&) {
+            avanti = cp::FileTempCon(platform::CartellaTemporanea(), "zor_piatti_g");
+        };
+        std::string riferimento;
+        RenderizzaZeroBilanciato(Comando(kFluidsynth, midi), "", kFFmpeg, -1, suStem, {}, [] { return false; },
+                                 riferimento, 4, "", brano);
+        EXPECT_EQ(avanti, brano.empty() ? 0U : 3U) << "song given: " << !brano.empty();
+        PulisciRenderPiatti();
+        EXPECT_EQ(cp::FileTempCon(platform::CartellaTemporanea(), "zor_piatti_"), 0U);
+    }
+}
+
 TEST_F(MotoreZeroBilanciatoTest, PartCommandsAndTheParallelLimit) {
     const std::string midi = Canzone(dir_.file("brano.mid"), {0, 1, 4});
     const std::string finto = Finto("fluidsynth", "sleep 1");
