@@ -12,6 +12,8 @@ namespace {
 constexpr double kNessunValore = -120.7;  // what ffmpeg prints for a window without energy
 constexpr double kSilenzioIntegrato = -70.0;
 constexpr int kCanaliMassimi = 2;
+// A header claiming more would only size the read buffer from outside input.
+constexpr int kFrequenzaMassima = 768000;
 
 struct ChiudiFile {
     void operator()(SNDFILE* f) const { sf_close(f); }
@@ -128,7 +130,8 @@ bool MisuraEbur128(const std::string& File, const TRichiestaEbur128& Richiesta, 
         Errore = sf_strerror(nullptr);
         return false;
     }
-    if (info.channels < 1 || info.channels > kCanaliMassimi || info.samplerate < 10) {
+    if (info.channels < 1 || info.channels > kCanaliMassimi || info.samplerate < 10 ||
+        info.samplerate > kFrequenzaMassima) {
         Errore = "formato non misurabile";
         return false;
     }

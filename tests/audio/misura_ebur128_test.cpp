@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/formato_numeri.h"
 #include "platform/processo.h"
 #include "support/file_temp.h"
+#include "support/wav_builder.h"
 
 namespace {
 
@@ -195,6 +197,33 @@ TEST_F(MisuraEbur128Reale, StemLoudnessAndWindowsAgreeWithFFmpeg) {
         }
         EXPECT_LE(scarto, 0.1 + 1e-9) << nome << " window " << dove;  // one step of the tenth both keep
     }
+}
+
+// Files the meter leaves to ffmpeg: a rate no audio has (the read buffer is sized from the
+// header), more than two channels, and a file that is no WAV.
+TEST(MisuraEbur128, RefusesWhatItCannotMeasure) {
+    CartellaTest dir;
+    const auto scrivi = [&dir](const std::string& nome, uint32_t frequenza, uint16_t canali) {
+        TFormatoWavProva formato;
+        formato.Frequenza = frequenza;
+        formato.Canali = canali;
+        ScriviWavProva(dir.file(nome), formato, Sinusoide(440.0, 0.5, 48000, 4800, canali));
+        return dir.file(nome);
+    };
+    const std::string testo = dir.file("testo.wav");
+    std::ofstream(testo) << "not audio";
+    for (const std::string& file : {scrivi("enorme.wav", 2000000000U, 2), scrivi("sei.wav", 48000, 6), testo}) {
+        TMisuraEbur128 misura;
+        std::string errore;
+        EXPECT_FALSE(MisuraEbur128(file, TRichiestaEbur128{}, misura, errore)) << file;
+        if (file != testo) {
+            EXPECT_EQ(errore, "formato non misurabile") << file;
+        }
+        EXPECT_FALSE(errore.empty()) << file;
+    }
+    TMisuraEbur128 misura;
+    std::string errore;
+    EXPECT_TRUE(MisuraEbur128(scrivi("buono.wav", 48000, 2), TRichiestaEbur128{}, misura, errore)) << errore;
 }
 
 }  // namespace
