@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <utility>
 
 #include "analysis/bilancia_livelli.h"
 #include "analysis/raddoppio.h"
@@ -89,6 +90,7 @@ private:
     std::vector<bool> accettato_;
     const int32_t core_;
     const size_t slot_;
+    const std::vector<size_t> ordine_;  // pool job -> channel-list entry
     std::array<bool, 16> raddoppio_{};
     TFinestraCanali finestra_;
     TContestoRecupero contesto_;
@@ -110,8 +112,9 @@ TPoolRender::TPoolRender(TLavoroCreaFile& l, TModoPreascoltoCanali* preascolto)
       accettato_(n_, false),
       core_(l.Core > 0 ? l.Core : NumeroCoreFisici()),
       slot_(static_cast<size_t>(SlotRenderCanali(core_, static_cast<int32_t>(n_)))),
-      processi_(n_, Opzioni(), [this](size_t k) { return Avvia(k); },
-                [this](size_t k, platform::Processo&, platform::EsitoAttesa) { return Chiudi(k); }) {
+      ordine_(OrdineAvvioCanali(l)),
+      processi_(n_, Opzioni(), [this](size_t j) { return Avvia(ordine_[j]); },
+                [this](size_t j, platform::Processo&, platform::EsitoAttesa) { return Chiudi(ordine_[j]); }) {
     LogDiagnosi("render per canale: " + std::to_string(slot_) + " processi, CPU disponibili " + std::to_string(core_));
     if (l.Impostazioni.RaddoppioStrumenti) {
         std::array<int32_t, 16> programmi{};
@@ -163,7 +166,7 @@ platform::OpzioniPool TPoolRender::Opzioni() {
     opzioni.annullato = [this] { return Annullato(); };
     if (p_) opzioni.perGiro = [this] { StatoInCorso(); };
     // A channel whose tuning check runs on a worker is busy before its renderer starts.
-    opzioni.inCorso = [this](size_t k, platform::Processo&) { return RenderIntonazioneInCorso(voci_[k]); };
+    opzioni.inCorso = [this](size_t j, platform::Processo&) { return RenderIntonazioneInCorso(voci_[ordine_[j]]); };
     return opzioni;
 }
 
@@ -185,7 +188,7 @@ std::string TPoolRender::Suffisso() const { return p_->TestoAvanzamento ? p_->Te
 // The channels being rendered, shown only when the text changes.
 void TPoolRender::StatoInCorso() {
     std::vector<int32_t> canali;
-    for (const size_t k : processi_.LavoriInCorso()) canali.push_back(l_.Canali[k].Canale + 1);
+    for (const size_t j : processi_.LavoriInCorso()) canali.push_back(l_.Canali[ordine_[j]].Canale + 1);
     const std::string testo =
         TestoRenderPreascolto(static_cast<int32_t>(finite_), static_cast<int32_t>(n_), canali,
                               GetLanguage() == langEN) +
@@ -383,6 +386,23 @@ void TPoolRender::Avanzamento() {
 }
 
 }  // namespace
+
+// GM ensembles (strings, choir, synth strings) and pads hold their notes long after the note-off.
+static bool RilascioLungo(int32_t programma) {
+    return (programma >= 48 && programma <= 55) || (programma >= 88 && programma <= 95);
+}
+
+std::vector<size_t> OrdineAvvioCanali(const TLavoroCreaFile& l) {
+    std::vector<size_t> ordine(l.Canali.size());
+    for (size_t k = 0; k < ordine.size(); ++k) ordine[k] = k;
+    const auto peso = [&l](size_t k) {
+        const auto c = static_cast<size_t>(l.Canali[k].Canale);
+        const bool lungo = l.Canali[k].Canale != kCanaleBatteria && RilascioLungo(l.Fatti.Info[c].Programma);
+        return std::make_pair(lungo, l.Fatti.Polifonia[c]);
+    };
+    std::stable_sort(ordine.begin(), ordine.end(), [&peso](size_t a, size_t b) { return peso(a) > peso(b); });
+    return ordine;
+}
 
 int32_t SlotRenderCanali(int32_t core, int32_t canali) { return std::min(std::max(core, 1), canali); }
 

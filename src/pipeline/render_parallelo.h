@@ -17,6 +17,12 @@ struct TModoPreascoltoCanali;
 // Renderers at once: the processors, at least 1, at most the channels to render.
 int32_t SlotRenderCanali(int32_t core, int32_t canali);
 
+// The order the pool starts the channels of l.Canali in (indexes into it): the channels that
+// can be expected to render longest first, so that no long render starts last and holds the
+// phase open alone. Programs with long releases (ensembles, pads) lead, then the higher mean
+// polyphony; ties keep the list order.
+std::vector<size_t> OrdineAvvioCanali(const TLavoroCreaFile& l);
+
 // The gain on the renderer's command line: 0.4 x the channel gain as "0.0###".
 std::string TestoGuadagnoRender(double guadagno);
 

@@ -257,6 +257,30 @@ TEST_F(PoolRender, StemInOrdineDiCanale) {
     EXPECT_EQ(l_.Stem, attesi);
 }
 
+// One slot shows the start order: long-release programs first (not a drum kit that shares
+// the number), then the higher mean polyphony, ties in list order; the stems still come
+// back in channel order.
+TEST_F(PoolRender, CanaliPiuLunghiAvviatiPerPrimi) {
+    l_.Core = 1;
+    Canale(0, "piano.sf2", "picco 0.5");
+    Canale(9, "kit.sf2", "picco 0.5", 1.0, 48);
+    Canale(2, "piano.sf2", "picco 0.5");
+    Canale(3, "archi.sf2", "picco 0.5", 1.0, 48);
+    Canale(4, "pad.sf2", "picco 0.5", 1.0, 89);
+    l_.Fatti.Polifonia = {1.0, 1.0, 3.0, 1.0, 2.0, 1.0, 1.0, 1.0, 1.0, 6.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+    EXPECT_EQ(OrdineAvvioCanali(l_), (std::vector<size_t>{4, 3, 1, 2, 0}));
+    ASSERT_EQ(RenderCanaliParallelo(l_), TEsitoCreaFile::Completato);
+    std::vector<std::string> avviati;
+    for (const std::string& riga : Righe(LeggiTesto(registro_))) {
+        const auto campi = Campi(riga);
+        for (size_t i = 0; i + 1 < campi.size(); ++i)
+            if (campi[i] == "-F") avviati.push_back(campi[i + 1]);
+    }
+    const auto stem = [&](int32_t c) { return StemCanale(CartellaFilesDelMidi(l_.Midi), l_.Midi, c); };
+    EXPECT_EQ(avviati, (std::vector<std::string>{stem(4), stem(3), stem(9), stem(2), stem(0)}));
+    EXPECT_EQ(l_.Stem, (std::vector<std::string>{stem(0), stem(2), stem(3), stem(4), stem(9)}));
+}
+
 // The exact command lines: fluidsynth with the gain, one synthesis core and the reverb (off
 // for the dry drums and whenever an impulse response is chosen); sfizz_render without a
 // gain, which the stem gets afterwards.
