@@ -126,11 +126,13 @@ void Contatori(benchmark::State& state, const TCaso& caso) {
     state.counters["x_mido"] = benchmark::Counter(caso.SecondiMido, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Reads the merged list with Lettura: track after track, or straight into its sorted order.
+template <bool (*Lettura)(const std::string&, uint16_t&, TArrayEventi&)>
 void Leggi(benchmark::State& state, const TCaso& caso) {
     for (auto _ : state) {
         uint16_t divisione = 0;
         TArrayEventi eventi;
-        if (!LeggiTutteTracceMidi(caso.Percorso, divisione, eventi)) {
+        if (!Lettura(caso.Percorso, divisione, eventi)) {
             state.SkipWithError("read failed");
             break;
         }
@@ -164,20 +166,6 @@ void Scrivi(benchmark::State& state, const TCaso& caso) {
             state.SkipWithError("write failed");
             break;
         }
-    }
-    Contatori(state, caso);
-}
-
-// The merged list read straight into its sorted order.
-void LeggiOrdinato(benchmark::State& state, const TCaso& caso) {
-    for (auto _ : state) {
-        uint16_t divisione = 0;
-        TArrayEventi eventi;
-        if (!LeggiTutteTracceMidiOrdinate(caso.Percorso, divisione, eventi)) {
-            state.SkipWithError("read failed");
-            break;
-        }
-        benchmark::DoNotOptimize(eventi.data());
     }
     Contatori(state, caso);
 }
@@ -217,7 +205,8 @@ void PassoTracce(benchmark::State& state, const TCaso& caso) {
 void Registra(const std::string& nome, const TCaso& caso) {
     using TMisura = void (*)(benchmark::State&, const TCaso&);
     const std::pair<const char*, TMisura> misure[] = {
-        {"Read", Leggi}, {"Sort", Ordina}, {"ReadSorted", LeggiOrdinato}, {"Write", Scrivi},
+        {"Read", Leggi<LeggiTutteTracceMidi>}, {"Sort", Ordina},
+        {"ReadSorted", Leggi<LeggiTutteTracceMidiOrdinate>}, {"Write", Scrivi},
         {"ReadSortWrite", LeggiOrdinaScrivi}, {"TrackPass", PassoTracce}};
     for (const auto& [titolo, misura] : misure) {
         benchmark::RegisterBenchmark((std::string(titolo) + "/" + nome).c_str(), misura, caso)

@@ -93,9 +93,7 @@ std::vector<TMisuraInterna> MisureInterne(const std::vector<std::string>& file, 
 // failed).
 bool AvviaMisura(const std::string& file, TMisura& misura, double& lufs, TProfiloLoudness& profilo,
                  int32_t& trovati, TMisuraInterna* interna) {
-    std::error_code errore;
-    if (!std::filesystem::is_regular_file(file, errore)) return false;
-    misura.Chiave = ChiaveCacheLoudness(file);
+    if (misura.Chiave.empty()) return false;  // not a regular file
     if (interna != nullptr && interna->Ok) {
         lufs = interna->Lufs;
         profilo = std::move(interna->Profilo);
@@ -128,15 +126,17 @@ void RaccogliMisura(TMisura& misura, double& lufs, TProfiloLoudness& profilo) {
     misura.Processo.reset();
 }
 
-// The files the cache does not hold, each measured in this process first.
+// The files the cache does not hold, each measured in this process first. Every regular
+// file's cache key is taken here, before its measure, so a file changed meanwhile is
+// stored under its older key and measured again next time.
 std::vector<TMisuraInterna*> MisureNonInCache(const std::vector<std::string>& file, size_t lavoratori,
-                                             std::vector<TMisuraInterna>& esiti) {
+                                             std::vector<TMisura>& misure, std::vector<TMisuraInterna>& esiti) {
     std::vector<size_t> indici;
     for (size_t i = 0; i < file.size(); ++i) {
         std::error_code errore;
-        if (std::filesystem::is_regular_file(file[i], errore) && CercaCacheLoudness(ChiaveCacheLoudness(file[i])) < 0) {
-            indici.push_back(i);
-        }
+        if (!std::filesystem::is_regular_file(file[i], errore)) continue;
+        misure[i].Chiave = ChiaveCacheLoudness(file[i]);
+        if (CercaCacheLoudness(misure[i].Chiave) < 0) indici.push_back(i);
     }
     esiti = MisureInterne(file, indici, lavoratori);
     std::vector<TMisuraInterna*> perFile(file.size(), nullptr);
@@ -148,9 +148,9 @@ std::vector<TMisuraInterna*> MisureNonInCache(const std::vector<std::string>& fi
 // same turn: unchanged stems never wait for a turn of the loop.
 void Misura(const std::vector<std::string>& file, std::vector<double>& lufs, TProfiliLoudness& profili,
             size_t lavoratori, int32_t& trovati) {
-    std::vector<TMisuraInterna> esiti;
-    const std::vector<TMisuraInterna*> interne = MisureNonInCache(file, lavoratori, esiti);
     std::vector<TMisura> misure(file.size());
+    std::vector<TMisuraInterna> esiti;
+    const std::vector<TMisuraInterna*> interne = MisureNonInCache(file, lavoratori, misure, esiti);
     platform::OpzioniPool opzioni;
     opzioni.slot = lavoratori;
     opzioni.pausaMs = 10;
