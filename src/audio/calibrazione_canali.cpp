@@ -11,6 +11,7 @@
 #include "platform/file_semplici.h"
 #include "platform/processo.h"
 #include "platform/tempo.h"
+#include "services/ambiente_render.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ struct FileDaEliminare {
 // The test note's peak, or 0 when the render gave no file.
 double PiccoDiProva(const std::string& fluidsynth, const std::string& banco, const std::string& midi,
                     const std::string& wav) {
-    platform::OpzioniProcesso opzioni;
+    platform::OpzioniProcesso opzioni = OpzioniRenderSuFile();
     opzioni.catturaUscita = false;
     platform::Processo render;
     FileDaEliminare uscita{wav};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/processo.h"
+#include "services/ambiente_render.h"
 
 // The end of every per-channel render: is the stem usable, and if not, one more try. A silent
 // SFZ stem climbs a ladder (another SFZ of the same instrument, then the song's SoundFont
@@ -24,7 +25,7 @@ struct TRenderCanale {
     std::unique_ptr<platform::Processo> Processo;  // the render; null before the first start
     std::string Eseguibile;                        // fluidsynth or sfizz_render
     std::vector<std::string> Argomenti;
-    platform::OpzioniProcesso Opzioni;
+    platform::OpzioniProcesso Opzioni = OpzioniRenderSuFile();
 
     int32_t Canale = 0;        // 0-based
     int32_t ProgrammaGM = -1;  // the channel's first program, for the alternative-SFZ search

@@ -13,6 +13,7 @@
 #include "platform/file_semplici.h"
 #include "platform/pool_processi.h"
 #include "platform/tempo.h"
+#include "services/ambiente_render.h"
 
 namespace fs = std::filesystem;
 
@@ -76,7 +77,7 @@ void PreparaClasse(const TRenderPiatti& r, size_t k, bool modoRock, TRenderClass
 }
 
 platform::OpzioniProcesso OpzioniRenderClasse() {
-    platform::OpzioniProcesso opzioni;
+    platform::OpzioniProcesso opzioni = OpzioniRenderSuFile();
     opzioni.catturaUscita = false;
     return opzioni;
 }

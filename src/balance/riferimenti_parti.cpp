@@ -13,6 +13,7 @@
 #include "platform/blocco_avvio.h"
 #include "platform/unita.h"
 #include "platform/pool_processi.h"
+#include "services/ambiente_render.h"
 
 namespace fs = std::filesystem;
 
@@ -80,7 +81,7 @@ std::string Prepara(const std::string& chiave, const std::string& midi, int32_t 
 
 // The process to poll, null when the start failed (the job then has its status).
 platform::Processo* Avvia(TLavoroRiferimento& lavoro, std::string& wav, std::string& stato) {
-    platform::OpzioniProcesso opzioni;
+    platform::OpzioniProcesso opzioni = OpzioniRenderSuFile();
     opzioni.catturaUscita = false;
     std::string errore;
     try {

@@ -12,6 +12,7 @@
 #include "midi/nome_temp.h"
 #include "platform/cede_ui.h"
 #include "platform/blocco_avvio.h"
+#include "services/ambiente_render.h"
 
 namespace fs = std::filesystem;
 
@@ -65,7 +66,7 @@ void RenderRiferimentoSenzaGuida(const std::string& eseguibile, const std::vecto
     std::vector<std::string> copia = argomenti;
     copia[f + 1] = wav;
     copia.back() = midi;
-    platform::OpzioniProcesso opzioni;
+    platform::OpzioniProcesso opzioni = OpzioniRenderSuFile();
     opzioni.catturaUscita = false;
     const bool avviato = LanciaProcessoSicuro(processo, eseguibile, copia, opzioni);
     if (avviato) AttendiRender(processo, annulla);

@@ -18,6 +18,7 @@
 #include "pipeline/griglia_midi.h"
 #include "platform/file_semplici.h"
 #include "pipeline/intonazione_render.h"
+#include "services/ambiente_render.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ platform::EsitoAttesa RenderizzaMotoreZero(const std::string& fluidsynth, const 
     std::vector<std::string> comando = argomenti;
     ControllaComandoConIntonazione(fluidsynth, comando);
     platform::Processo processo;
-    platform::OpzioniProcesso opzioni;
+    platform::OpzioniProcesso opzioni = OpzioniRenderSuFile();
     opzioni.catturaUscita = false;
     if (!processo.Avvia(fluidsynth, comando, opzioni)) throw std::runtime_error(processo.Errore());
     const auto esito = platform::AttendiProcesso(processo, attesa);

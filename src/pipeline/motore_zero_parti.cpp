@@ -14,6 +14,7 @@
 #include "platform/pool_processi.h"
 #include "soundfonts/intonazione_insieme.h"
 #include "soundfonts/registro_intonazione.h"
+#include "services/ambiente_render.h"
 
 namespace motore_zero {
 
@@ -66,7 +67,7 @@ platform::Processo* AvviaJob(const TCorsa& corsa, TJob& j) {
     CopiaRegistroIntonazione(corsa.Processo.Parametri, j.Parametri,
                              IniziaCon(NomeFile(j.WavJob), "shadow_ch") ? corsa.MidiOmbra : std::string());
     j.ProcessoJob = std::make_unique<platform::Processo>();
-    platform::OpzioniProcesso opzioni;
+    platform::OpzioniProcesso opzioni = OpzioniRenderSuFile();
     opzioni.catturaUscita = false;
     if (!j.ProcessoJob->Avvia(corsa.Processo.Eseguibile, j.Parametri, opzioni)) {
         throw std::runtime_error(j.ProcessoJob->Errore());

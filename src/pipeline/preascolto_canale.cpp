@@ -45,6 +45,7 @@
 #include "soundfonts/opcode_sfz.h"
 #include "soundfonts/registro_sfz.h"
 #include "soundfonts/sfz_attacco_corto.h"
+#include "services/ambiente_render.h"
 
 namespace {
 
@@ -345,7 +346,7 @@ TEsito RenderFluidsynth(TCorsaCanale& r, const std::string& wav) {
         wav, r.testoGuadagno, !asciutta, r.opzioneChorus, r.banco, r.midiCanale);
     // The tuning check may retune the bank through the MIDI; it throws when the user stopped it.
     ControllaComandoConIntonazione(r.fluidsynth, argomenti);
-    platform::OpzioniProcesso opzioni;
+    platform::OpzioniProcesso opzioni = OpzioniRenderSuFile();
     opzioni.catturaUscita = false;
     platform::Processo processo;
     if (!LanciaProcessoSicuro(processo, r.fluidsynth, argomenti, opzioni))

@@ -23,6 +23,7 @@
 #include "platform/processo.h"
 #include "platform/testo_ascii.h"
 #include "platform/unita.h"
+#include "services/ambiente_render.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ void TStemRumoriCorde::Avvia(int32_t canaleSingolo) {
         "-ni", "-o", "synth.reverb.active=yes", "-C", "0", "-g", finestra_.Motore == 0 ? "0.25" : "0.4",
         "-r", "48000", "-F", wav_, banco_, daSuonare};
     // Nobody reads the render's output while the channels render: it goes nowhere.
-    platform::OpzioniProcesso opzioni;
+    platform::OpzioniProcesso opzioni = OpzioniRenderSuFile();
     opzioni.catturaUscita = false;
     render_ = std::make_unique<platform::Processo>();
     if (!render_->Avvia(fluidsynth, argomenti, opzioni)) render_.reset();

@@ -25,6 +25,7 @@
 #include "soundfonts/midi_intonazione.h"
 #include "soundfonts/sf2_preset.h"
 #include "soundfonts/stima_frequenza.h"
+#include "services/ambiente_render.h"
 
 namespace {
 
@@ -263,7 +264,7 @@ bool EseguiProcessoIntonazione(const std::string& programma, const std::vector<s
                                int32_t limiteMs) {
     if (!ContinuaIntonazione()) return false;
     platform::Processo processo;
-    if (!LanciaProcessoSicuro(processo, programma, argomenti)) {
+    if (!LanciaProcessoSicuro(processo, programma, argomenti, OpzioniRenderSuFile())) {
         ++ProcessiIntonazioneFalliti;
         return false;
     }

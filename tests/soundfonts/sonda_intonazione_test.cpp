@@ -13,8 +13,10 @@
 #include "platform/processo.h"
 #include "soundfonts/midi_intonazione.h"
 #include "soundfonts/sonda_intonazione.h"
+#include "support/ambiente_prova.h"
 #include "support/banchi_prova.h"
 #include "support/file_temp.h"
+#include "support/programmi_finti.h"
 
 namespace {
 
@@ -109,6 +111,34 @@ TEST_F(SondaIntonazioneTest, OtherWavsAreLeftToFFmpeg) {
               0);
     EXPECT_FALSE(LeggiWavSonda(wav, campioni));
     EXPECT_TRUE(campioni.empty());
+}
+
+// A probe's renderer starts with SDL's dummy audio and a one-thread OpenMP team whatever the
+// parent's environment says, and fluidsynth writes the same WAV as with the parent's.
+TEST_F(SondaIntonazioneTest, ProbesStartWithoutLiveAudioOrSpinningThreadsAndRenderTheSame) {
+    AmbienteProva ambienteGenitore;
+    ambienteGenitore.Imposta("OMP_NUM_THREADS", "4");
+    ambienteGenitore.Imposta("SDL_AUDIODRIVER", "pulse");
+    const std::string finto = ScriviProgrammaFinto(cartella.percorso(), "renderer",
+                                                   "echo \"$SDL_AUDIODRIVER $OMP_NUM_THREADS\" > \"$1\"");
+    const std::string ambiente = cartella.file("ambiente.txt");
+    ASSERT_TRUE(EseguiProcessoIntonazione(finto, {ambiente}, kLimiteProcessoTuneMs));
+    std::ifstream letto(ambiente);
+    std::string riga;
+    std::getline(letto, riga);
+    EXPECT_EQ(riga, "dummy 1");
+
+    if (!fs::exists(kSf2)) GTEST_SKIP() << "no TimGM6mb";
+    TSondaTune sonda;
+    sonda.Banco = kSf2;
+    const std::string midi = Midi(48, 72, 100);
+    const std::string proprio = cartella.file("proprio.wav");
+    ASSERT_TRUE(EseguiProcessoIntonazione("fluidsynth", ArgomentiRenderSonda(sonda, midi, proprio), kLimiteProcessoTuneMs));
+    platform::OpzioniProcesso genitore;
+    genitore.rimuovi = {"SDL_AUDIODRIVER", "OMP_NUM_THREADS"};
+    const std::string wav = cartella.file("genitore.wav");
+    ASSERT_EQ(platform::EseguiProgramma("fluidsynth", ArgomentiRenderSonda(sonda, midi, wav), genitore).codiceUscita, 0);
+    EXPECT_EQ(Byte(proprio), Byte(wav));
 }
 
 }  // namespace
