@@ -1,5 +1,6 @@
 #include "pipeline/motore_zero_bilanciato.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <filesystem>
@@ -21,9 +22,11 @@
 #include "midi/traccia_midi.h"
 #include "platform/cede_ui.h"
 #include "platform/file_semplici.h"
+#include "platform/pool_processi.h"
 #include "platform/processo.h"
 #include "platform/tempo.h"
 #include "platform/blocco_avvio.h"
+#include "services/ambiente_render.h"
 
 namespace motore_zero {
 
@@ -70,11 +73,11 @@ TCanaliPresenti CanaliConNote(const std::string& midi) {
     return presenti;
 }
 
-// The ffmpeg sums and the whole-song fallback: started under the launch lock, waited for here.
+// The whole-song fallback render: started under the launch lock, waited for here.
 void EseguiEAttendi(const TCorsa& corsa, const std::string& eseguibile, const std::vector<std::string>& parametri) {
     ControllaAnnullo(corsa);
     platform::Processo processo;
-    platform::OpzioniProcesso opzioni;
+    platform::OpzioniProcesso opzioni = OpzioniRenderSuFile();
     opzioni.catturaUscita = false;
     if (!LanciaProcessoSicuro(processo, eseguibile, parametri, opzioni)) throw std::runtime_error(processo.Errore());
     const uint64_t avvio = platform::TickCountMs();
@@ -93,18 +96,80 @@ void EseguiEAttendi(const TCorsa& corsa, const std::string& eseguibile, const st
     }
 }
 
-// A plain sample sum as long as the longest input, in 32-bit float.
-void Somma(const TCorsa& corsa, const std::vector<std::string>& ingressi, const std::string& uscita) {
-    if (ingressi.empty()) throw std::runtime_error("Nessun canale audio da mixare");
+// One plain sample sum: its inputs and the file it writes.
+struct TSomma {
+    std::vector<std::string> Ingressi;
+    std::string Uscita;
+};
+
+// The sum as long as the longest input, in 32-bit float.
+std::vector<std::string> ParametriSomma(const TSomma& somma) {
+    if (somma.Ingressi.empty()) throw std::runtime_error("Nessun canale audio da mixare");
     std::vector<std::string> p = {"-nostdin", "-loglevel", "error", "-y"};
-    for (const std::string& wav : ingressi) AggiungiIngressoFFmpeg(p, wav);
-    if (ingressi.size() > 1) {
-        p.insert(p.end(), {"-filter_complex", "amix=inputs=" + std::to_string(ingressi.size()) +
+    for (const std::string& wav : somma.Ingressi) AggiungiIngressoFFmpeg(p, wav);
+    if (somma.Ingressi.size() > 1) {
+        p.insert(p.end(), {"-filter_complex", "amix=inputs=" + std::to_string(somma.Ingressi.size()) +
                                                   ":normalize=0:duration=longest:dropout_transition=0"});
     }
-    p.insert(p.end(), {"-c:a", "pcm_f32le", uscita});
-    EseguiEAttendi(corsa, corsa.FFmpeg, p);
-    if (!platform::Esiste(uscita)) throw std::runtime_error("Mix bilanciato mancante");
+    p.insert(p.end(), {"-c:a", "pcm_f32le", somma.Uscita});
+    return p;
+}
+
+// How one sum of SommeInsieme ended.
+struct TEsitoSomma {
+    platform::Processo Processo;
+    platform::EsitoAttesa Esito = platform::EsitoAttesa::Finito;
+};
+
+// The first failure in the order of the sums, told as the fallback render tells its own.
+void ControllaSomme(const TCorsa& corsa, const std::vector<TSomma>& somme, const std::vector<TEsitoSomma>& esiti) {
+    ControllaAnnullo(corsa);
+    for (size_t k = 0; k < somme.size(); ++k) {
+        if (esiti[k].Esito == platform::EsitoAttesa::Scaduto) throw std::runtime_error("Timeout bilanciamento audio");
+        const int codice = esiti[k].Processo.CodiceUscita();
+        if (codice != 0) throw std::runtime_error("Rendering bilanciamento audio fallito: " + std::to_string(codice));
+        if (!platform::Esiste(somme[k].Uscita)) throw std::runtime_error("Mix bilanciato mancante");
+    }
+}
+
+// The ffmpeg sums side by side, at most one per processor, each started under the launch lock
+// and watched like the fallback render (the UI pumped, the cancel and the time limit); they
+// read finished stems and write files of their own, so running them at once changes nothing
+// they write.
+void SommeInsieme(const TCorsa& corsa, const std::vector<TSomma>& somme) {
+    if (somme.empty()) return;
+    std::vector<std::vector<std::string>> parametri;
+    for (const TSomma& somma : somme) parametri.push_back(ParametriSomma(somma));
+    ControllaAnnullo(corsa);
+    std::vector<TEsitoSomma> esiti(somme.size());
+    platform::OpzioniPool opzioni;
+    opzioni.slot = std::min(somme.size(), static_cast<size_t>(std::max(NumeroCoreFisici(), 1)));
+    opzioni.limiteMs = kLimiteMs;
+    opzioni.pausaMs = 10;
+    opzioni.cedeUI = false;
+    opzioni.annullato = [&corsa] {
+        ControllaAnnullo(corsa);
+        return false;
+    };
+    opzioni.perGiro = [&corsa] {
+        if (corsa.Pompa) corsa.Pompa();
+    };
+    platform::OpzioniProcesso avvio;
+    avvio.catturaUscita = false;
+    platform::TPoolProcessi pool(
+        somme.size(), opzioni,
+        [&](size_t k) -> platform::Processo* {
+            if (!LanciaProcessoSicuro(esiti[k].Processo, corsa.FFmpeg, parametri[k], avvio)) {
+                throw std::runtime_error(esiti[k].Processo.Errore());
+            }
+            return &esiti[k].Processo;
+        },
+        [&](size_t k, platform::Processo&, platform::EsitoAttesa esito) -> platform::Processo* {
+            esiti[k].Esito = esito;
+            return nullptr;
+        });
+    pool.Esegui();
+    ControllaSomme(corsa, somme, esiti);
 }
 
 struct TStem {
@@ -112,40 +177,47 @@ struct TStem {
     std::vector<std::string> SenzaRiferimento;
 };
 
-// The stem of one channel: its main render, its shadow render, or the sum of both.
-std::string PreparaStem(TCorsa& corsa, int32_t c, bool principale, bool ombra, const std::string& mix) {
-    const std::string n = std::to_string(c + 1);
-    const std::string stem = corsa.Cartella + "audio_ch" + n + ".wav";
-    const std::string parteOmbra = corsa.Cartella + "shadow_ch" + n + ".wav";
-    corsa.Pulizia.push_back(stem);
-    if (principale) {
-        std::error_code ec;
-        fs::rename(corsa.Cartella + "main_ch" + n + ".wav", stem, ec);
-        if (ec) throw std::runtime_error("Preparazione parte audio fallita");
-    }
-    if (!ombra) return stem;
-    if (principale) {
-        Somma(corsa, {stem, parteOmbra}, mix);
-        const bool copiato = Copia(mix, stem);
-        platform::Elimina(mix);
-        if (!copiato) throw std::runtime_error("Copia raddoppio fallita");
-    } else if (!Copia(parteOmbra, stem)) {
-        throw std::runtime_error("Copia ombra fallita");
-    }
-    platform::Elimina(parteOmbra);
-    return stem;
+// The stem of one channel is its main render, its shadow render, or the sum of both.
+// Every main render becomes its stem first, then the sums run side by side, each into a file
+// of its own that then takes the stem's place.
+std::string NomeStem(const TCorsa& corsa, const std::string& prefisso, int32_t c) {
+    return corsa.Cartella + prefisso + std::to_string(c + 1) + ".wav";
 }
 
 TStem PreparaStem(TCorsa& corsa, const TCanaliPresenti& principale, const TCanaliPresenti& ombra,
-                  int32_t canaleRiferimento, const std::string& mix) {
+                  int32_t canaleRiferimento) {
     TStem s;
+    std::vector<TSomma> somme;
     for (int32_t c = 0; c < 16; ++c) {
         ControllaAnnullo(corsa);
         const size_t i = static_cast<size_t>(c);
         if (!principale[i] && !ombra[i]) continue;
-        const std::string stem = PreparaStem(corsa, c, principale[i], ombra[i], mix);
+        const std::string stem = NomeStem(corsa, "audio_ch", c);
+        corsa.Pulizia.push_back(stem);
+        if (principale[i]) {
+            std::error_code ec;
+            fs::rename(NomeStem(corsa, "main_ch", c), stem, ec);
+            if (ec) throw std::runtime_error("Preparazione parte audio fallita");
+        }
+        if (principale[i] && ombra[i]) {
+            somme.push_back({{stem, NomeStem(corsa, "shadow_ch", c)}, NomeStem(corsa, "mix_ch", c)});
+            corsa.Pulizia.push_back(somme.back().Uscita);
+        }
         s.Tutti.push_back(stem);
         if (c != canaleRiferimento) s.SenzaRiferimento.push_back(stem);
+    }
+    SommeInsieme(corsa, somme);
+    for (int32_t c = 0; c < 16; ++c) {
+        ControllaAnnullo(corsa);
+        const size_t i = static_cast<size_t>(c);
+        if (!ombra[i]) continue;
+        const std::string stem = NomeStem(corsa, "audio_ch", c);
+        if (principale[i]) {
+            if (!Sposta(NomeStem(corsa, "mix_ch", c), stem)) throw std::runtime_error("Copia raddoppio fallita");
+        } else if (!Copia(NomeStem(corsa, "shadow_ch", c), stem)) {
+            throw std::runtime_error("Copia ombra fallita");
+        }
+        platform::Elimina(NomeStem(corsa, "shadow_ch", c));
     }
     return s;
 }
@@ -157,19 +229,22 @@ void Corsa(TCorsa& corsa, const std::string& uscita, int32_t canaleRiferimento, 
     if (!corsa.MidiOmbra.empty() && platform::Esiste(corsa.MidiOmbra)) ombra = CanaliConNote(corsa.MidiOmbra);
     RenderParti(corsa, principale, ombra, maxParalleli);
 
-    const std::string mix = corsa.Cartella + "mix.wav";
-    const TStem stem = PreparaStem(corsa, principale, ombra, canaleRiferimento, mix);
+    const TStem stem = PreparaStem(corsa, principale, ombra, canaleRiferimento);
     if (stem.Tutti.empty()) {
         EseguiEAttendi(corsa, corsa.Processo.Eseguibile, corsa.Processo.Parametri);
         return;
     }
     if (suStem) suStem(stem.Tutti);
     ControllaAnnullo(corsa);
-    Somma(corsa, stem.Tutti, mix);
-    if (canaleRiferimento >= 0 && !stem.SenzaRiferimento.empty() &&
-        stem.SenzaRiferimento.size() != stem.Tutti.size()) {
-        const std::string riferimento = corsa.Cartella + "riferimento.wav";
-        Somma(corsa, stem.SenzaRiferimento, riferimento);
+    // The whole mix and the accompaniment without the guide read the same balanced stems.
+    const std::string mix = corsa.Cartella + "mix.wav";
+    const std::string riferimento = corsa.Cartella + "riferimento.wav";
+    std::vector<TSomma> somme = {{stem.Tutti, mix}};
+    const bool conRiferimento = canaleRiferimento >= 0 && !stem.SenzaRiferimento.empty() &&
+                                stem.SenzaRiferimento.size() != stem.Tutti.size();
+    if (conRiferimento) somme.push_back({stem.SenzaRiferimento, riferimento});
+    SommeInsieme(corsa, somme);
+    if (conRiferimento) {
         wavRiferimento = NomeFileTempUnico("zor_zero_riferimento_", ".wav");
         if (!Sposta(riferimento, wavRiferimento)) throw std::runtime_error("Copia riferimento accompagnamento fallita");
     }

@@ -380,6 +380,34 @@ TEST_F(MotoreZeroBilanciatoTest, ACancelDuringThePartRendersStopsThemAll) {
     EXPECT_FALSE(fs::exists(uscita_));
 }
 
+// The whole mix and the accompaniment without the guide are summed side by side; a cancel
+// while they run stops both and leaves nothing behind.
+TEST_F(MotoreZeroBilanciatoTest, TheTwoSumsRunTogetherAndACancelStopsBoth) {
+    const std::string midi = Canzone(dir_.file("brano.mid"), {0, 1});
+    const std::string somme = dir_.file("somme.txt");
+    const std::string ffmpeg =
+        ScriviProgrammaFinto(dir_.file("bin"), "ffmpeg", "echo \"inizio $$\" >> '" + somme + "'\nsleep 30");
+    const auto avviate = [&somme] { return Righe(Leggi(somme)).size(); };
+    const size_t prima = CartelleCorsa();
+    std::string riferimento;
+    try {
+        RenderizzaZeroBilanciato(Comando(Finto("fluidsynth"), midi), "", ffmpeg, 0, {}, {},
+                                 [&] { return avviate() >= 2; }, riferimento, 4, "");
+        ADD_FAILURE() << "no exception";
+    } catch (const EBilanciamentoAnnullato& e) {
+        EXPECT_STREQ(e.what(), "Bilanciamento audio annullato");
+    }
+    const std::vector<std::string> righe = Righe(Leggi(somme));
+    ASSERT_EQ(righe.size(), 2U) << "both sums started before either ended";
+    for (const std::string& r : righe) {
+        const pid_t pid = static_cast<pid_t>(std::stol(r.substr(7)));
+        EXPECT_NE(kill(pid, 0), 0) << "sum " << pid << " still running";
+    }
+    EXPECT_EQ(riferimento, "");
+    EXPECT_EQ(CartelleCorsa(), prima);
+    EXPECT_FALSE(fs::exists(uscita_));
+}
+
 TEST_F(MotoreZeroBilanciatoTest, TheEngineZeroDoorSetsTheMixerReferenceAndLogs) {
     if (!fs::exists(kFFmpeg)) GTEST_SKIP() << "ffmpeg missing";
     const std::string midi = Canzone(dir_.file("brano.mid"), {0, 1});
