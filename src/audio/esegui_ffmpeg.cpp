@@ -1,6 +1,7 @@
 #include "audio/esegui_ffmpeg.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "audio/stato_mixer.h"
 #include "platform/blocchi_wav.h"
 #include "platform/cartelle_sistema.h"
+#include "platform/cede_ui.h"
 #include "platform/processo.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +35,67 @@ int32_t EseguiFFmpeg(const std::string& Eseguibile, const std::vector<std::strin
         }
         TestoUscita = esito.uscita;
         return esito.codiceUscita;
+    } catch (const std::exception& e) {
+        TestoUscita = std::string("Eccezione: ") + e.what();
+        return -1;
+    }
+}
+
+namespace {
+
+bool FinitoMale(platform::Processo& processo) { return !processo.InEsecuzione() && processo.CodiceUscita() != 0; }
+
+enum class TFineCoppia { Riuscita, Annullata, FallitoScrive, FallitoLegge };
+
+// Polls both until both have ended. The first one to fail stops the other, which would wait
+// on the FIFO forever, and is the one the answer names; a cancel stops both.
+TFineCoppia AttendiCoppia(platform::Processo& scrive, platform::Processo& legge) {
+    const std::atomic<bool>* annulla = StatoAudioMixer.MixerAnnullaFlag;
+    while (scrive.InEsecuzione() || legge.InEsecuzione()) {
+        if (annulla != nullptr && annulla->load()) {
+            scrive.Ferma();
+            legge.Ferma();
+            return TFineCoppia::Annullata;
+        }
+        if (FinitoMale(scrive)) {
+            legge.Ferma();
+            return TFineCoppia::FallitoScrive;
+        }
+        if (FinitoMale(legge)) {
+            scrive.Ferma();
+            return TFineCoppia::FallitoLegge;
+        }
+        CedeUI();
+        legge.LeggiUscita(20);
+    }
+    if (scrive.CodiceUscita() != 0) return TFineCoppia::FallitoScrive;
+    return legge.CodiceUscita() != 0 ? TFineCoppia::FallitoLegge : TFineCoppia::Riuscita;
+}
+
+}  // namespace
+
+int32_t EseguiFFmpegInCatena(const std::string& Eseguibile, const std::vector<std::string>& Scrive,
+                             const std::vector<std::string>& Legge, std::string& TestoUscita) {
+    TestoUscita.clear();
+    try {
+        platform::Processo legge;
+        platform::Processo scrive;
+        if (!legge.Avvia(Eseguibile, Legge)) {
+            TestoUscita = "Eccezione: " + legge.Errore();
+            return -1;
+        }
+        if (!scrive.Avvia(Eseguibile, Scrive)) {
+            TestoUscita = "Eccezione: " + scrive.Errore();
+            return -1;  // the reader is stopped with its object
+        }
+        const TFineCoppia fine = AttendiCoppia(scrive, legge);
+        if (fine == TFineCoppia::Annullata) {
+            TestoUscita = kInterrottoUtente;
+            return -2;
+        }
+        const platform::Processo& risposta = fine == TFineCoppia::FallitoScrive ? scrive : legge;
+        TestoUscita = risposta.Uscita();
+        return risposta.CodiceUscita();
     } catch (const std::exception& e) {
         TestoUscita = std::string("Eccezione: ") + e.what();
         return -1;

@@ -15,6 +15,13 @@
 int32_t EseguiFFmpeg(const std::string& Eseguibile, const std::vector<std::string>& Parametri,
                      std::string& TestoUscita);
 
+// Runs two ffmpeg side by side, the first writing the stream that the second reads (through
+// a FIFO both name), with the same cancel and output rules as EseguiFFmpeg. The first one's
+// failure is the answer, with its output; else the second one's status and output. When one
+// of them fails the other is stopped, since it would wait on the FIFO forever.
+int32_t EseguiFFmpegInCatena(const std::string& Eseguibile, const std::vector<std::string>& Scrive,
+                             const std::vector<std::string>& Legge, std::string& TestoUscita);
+
 // A run at loglevel "error" that did its work: exit status 0 and nothing printed. Some errors
 // that ffmpeg prints still end with 0: an MP3 whose writing the disk refuses half-way is
 // reported ("Error writing trailer of ...: File too large") and left cut.

@@ -148,10 +148,20 @@ std::string CatenaMix(const TSchemaMix& s) {
     return c + CodaSemplice(s);
 }
 
-std::string GrafoMixMisura(const std::string& Catena, bool ConIR, bool Profilo) {
-    const std::string catena = ConIR && Catena.size() >= 5 ? Catena.substr(0, Catena.size() - 5) : Catena;
-    return CodaMisura(Profilo, catena + "[mix];[mix]");
+namespace {
+
+// The chain without the reverb's closing pad "[out]".
+std::string SenzaPadFinale(const std::string& Catena, bool ConIR) {
+    return ConIR && Catena.size() >= 5 ? Catena.substr(0, Catena.size() - 5) : Catena;
 }
+
+}  // namespace
+
+std::string GrafoMixMisura(const std::string& Catena, bool ConIR, bool Profilo) {
+    return CodaMisura(Profilo, SenzaPadFinale(Catena, ConIR) + "[mix];[mix]");
+}
+
+std::string GrafoSoloMix(const std::string& Catena, bool ConIR) { return SenzaPadFinale(Catena, ConIR) + "[wav]"; }
 
 std::string GrafoStereoMisura(const std::string& FiltroStereo, bool Profilo) {
     return CodaMisura(Profilo, "[0:a]" + FiltroStereo + ",");

@@ -62,5 +62,8 @@ std::string CatenaMix(const TSchemaMix& Schema);
 // meter [misout], and with the profile into the profile branch as well.
 std::string GrafoMixMisura(const std::string& Catena, bool ConIR, bool Profilo);
 
+// The graph of a mix run that does not measure: the chain alone, into [wav].
+std::string GrafoSoloMix(const std::string& Catena, bool ConIR);
+
 // The graph of the stereo run: the intermediate through the stereo filter, teed as above.
 std::string GrafoStereoMisura(const std::string& FiltroStereo, bool Profilo);

@@ -14,6 +14,7 @@
 #include "audio/riferimento_mix.h"
 #include "audio/stato_mixer.h"
 #include "audio/stereo_compensato.h"
+#include "midi/nome_temp.h"
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/sostituzione_sicura.h"
@@ -131,17 +132,62 @@ void AggiungiUsciteMisura(std::vector<std::string>& argomenti, const std::string
     if (profilo) AggiungiMappeProfilo(argomenti);
 }
 
-bool CorsaMixMisura(TCorsaMix& c) {
-    const bool conIR = UsaRispostaImpulso(c.schema);
+// How the first pass runs: mixing and measuring in one ffmpeg; only mixing, when the
+// accompaniment's run brings the chain; or, for a chain-only run whose intermediate nothing
+// reads afterwards, mixing in one ffmpeg and measuring the stream in a second one beside it
+// (one ffmpeg filters on a single thread, and the true-peak meter costs about as much as the
+// mix). The meter sees the same samples whichever way, so the figures are the same.
+enum class TPrimoPasso { MixMisura, SoloMix, MisuraAccanto };
+
+TPrimoPasso PrimoPasso(const TCorsaMix& c) {
+    if (c.profiloStile) return TPrimoPasso::MixMisura;
+    if (c.P.CatenaDalRiferimento && !c.P.SoloCatena) return TPrimoPasso::SoloMix;
+    const TStatoAudioMixer& s = StatoAudioMixer;
+    const bool intermedioLetto = std::abs(c.W - 1.0) > 0.00001 || s.MixUsaColla || !s.MixStileCompressore.empty();
+    return c.P.SoloCatena && !intermedioLetto ? TPrimoPasso::MisuraAccanto : TPrimoPasso::MixMisura;
+}
+
+std::vector<std::string> ArgomentiMix(const TCorsaMix& c, const std::string& grafo) {
     std::vector<std::string> argomenti = {"-nostats", "-loglevel", "info"};
     argomenti.insert(argomenti.end(), c.ingressi.begin(), c.ingressi.end());
-    argomenti.insert(argomenti.end(),
-                     {"-filter_complex", GrafoMixMisura(CatenaMix(c.schema), conIR, c.profiloStile)});
+    argomenti.insert(argomenti.end(), {"-filter_complex", grafo});
+    return argomenti;
+}
+
+// The mix into a FIFO of its own as float NUT (it carries the rate and channel layout), read
+// by the meter; false when no FIFO can be made, and the pass runs as one ffmpeg instead.
+bool MisuraAccanto(TCorsaMix& c, int32_t& codice) {
+    const std::string fifo = NomeFileTempUnico("zor_misura_mix_", ".nut");
+    if (!platform::CreaFifo(fifo)) return false;
+    std::vector<std::string> scrive = ArgomentiMix(c, GrafoSoloMix(CatenaMix(c.schema), UsaRispostaImpulso(c.schema)));
+    scrive.insert(scrive.end(), {"-map", "[wav]", "-c:a", "pcm_f32le", "-f", "nut", "-y", FileFFmpeg(fifo)});
+    const std::vector<std::string> legge = {"-nostats", "-nostdin", "-loglevel", "info", "-f", "nut", "-i",
+                                            FileFFmpeg(fifo), "-af", "ebur128=peak=true", "-f", "null", "-"};
+    codice = EseguiFFmpegInCatena(c.ffmpeg, scrive, legge, c.uscita);
+    platform::Elimina(fifo);
+    return true;
+}
+
+int32_t EseguiPrimoPasso(TCorsaMix& c, TPrimoPasso passo) {
+    const bool conIR = UsaRispostaImpulso(c.schema);
+    int32_t codice = 0;
+    if (passo == TPrimoPasso::MisuraAccanto && MisuraAccanto(c, codice)) return codice;
+    if (passo == TPrimoPasso::SoloMix) {
+        std::vector<std::string> argomenti = ArgomentiMix(c, GrafoSoloMix(CatenaMix(c.schema), conIR));
+        argomenti.insert(argomenti.end(), {"-map", "[wav]", "-c:a", "pcm_f32le", "-y", FileFFmpeg(c.M)});
+        return EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
+    }
+    std::vector<std::string> argomenti = ArgomentiMix(c, GrafoMixMisura(CatenaMix(c.schema), conIR, c.profiloStile));
     AggiungiUsciteMisura(argomenti, c.M, c.profiloStile);
-    const int32_t codice = EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
+    return EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
+}
+
+bool CorsaMixMisura(TCorsaMix& c) {
+    const TPrimoPasso passo = PrimoPasso(c);
+    const int32_t codice = EseguiPrimoPasso(c, passo);
     c.t1 = platform::TickCountMs();
     Avanzamento(c, 55);
-    if (codice == 0 && platform::Esiste(c.M)) return true;
+    if (codice == 0 && (passo == TPrimoPasso::MisuraAccanto || platform::Esiste(c.M))) return true;
     if (codice == kAnnullato) return Fallisci(c, kInterrotto);
     return Fallisci(c, ErroreCritico("FFmpeg Errore critico nel mixaggio ", codice, c.uscita));
 }
@@ -199,6 +245,16 @@ int32_t MisuraAttraverso(TCorsaMix& c, const std::string& c2, bool profilo, std:
         argomenti.insert(argomenti.end(), {"-af", c2 + ",ebur128=peak=true", "-f", "null", "-"});
     }
     return EseguiFFmpeg(c.ffmpeg, argomenti, uscita);
+}
+
+// A first pass that only mixed, when the accompaniment brought no chain: the mix is measured
+// now, as the first pass would have measured it.
+bool MisuraSeManca(TCorsaMix& c) {
+    if (PrimoPasso(c) != TPrimoPasso::SoloMix || !c.riferimento.Catena.empty()) return true;
+    const int32_t codice = MisuraAttraverso(c, "anull", false, c.uscita);
+    if (codice == 0) return true;
+    if (codice == kAnnullato) return Fallisci(c, kInterrotto);
+    return Fallisci(c, ErroreCritico("FFmpeg Errore critico nel mixaggio ", codice, c.uscita));
 }
 
 // The glue, style compressor and profile passes (at most two); K keeps the last chain that
@@ -379,6 +435,7 @@ bool CostruisciEseguiMix(const TParametriMix& Parametri, std::string& Messaggio,
     if (!CorsaMixMisura(c)) return false;
     // Everything from here on may follow the accompaniment's chain and curve.
     if (!soloCatena && !AttendiRiferimentoMix(c.riferimento, c.Messaggio)) return false;
+    if (!MisuraSeManca(c)) return false;
     if (std::abs(c.W - 1.0) > 0.00001 && !CorsaStereo(c)) return false;
     std::string K;
     if (!CatenaLoudness(c, K)) return false;

@@ -34,6 +34,9 @@ struct TParametriMix {
     // reported and the mixer's shared state is only read, so the run may go on a worker
     // thread (one that has set CedeUIDisabilitata).
     TRiferimentoMix* SoloCatena = nullptr;
+    // Set while the accompaniment's run settles the chain: the first pass only writes the
+    // mix, and measures it afterwards only if the accompaniment brings no chain after all.
+    bool CatenaDalRiferimento = false;
 };
 
 // Mixes and masters the stems into FileUscita. When the song has a guide melody (or the

@@ -92,13 +92,15 @@ bool AttendiRiferimentoMix(TRiferimentoMix& Riferimento, std::string& Messaggio)
 bool EseguiMixingFFmpeg(const TParametriMix& Parametri, std::string& Messaggio) {
     const std::vector<std::string> accompagnamento = StemAccompagnamento(Parametri.ElencoStem);
     TFineRiferimento fine{BaseUscitaMix(Parametri.FileUscita) + "_riferimento_mix.wav"};
+    TParametriMix principale = Parametri;
     if (!accompagnamento.empty()) {
         TParametriMix riferimento = Parametri;
         riferimento.ElencoStem = accompagnamento;
         riferimento.FileUscita = fine.uscita;
         RiferimentoInCorso = std::async(std::launch::async, MisuraRiferimento, std::move(riferimento)).share();
+        principale.CatenaDalRiferimento = true;
     }
-    const bool riuscito = MixConPreDsp(Parametri, Messaggio);
+    const bool riuscito = MixConPreDsp(principale, Messaggio);
     // A failed accompaniment speaks first, as it would have had it run before the mix.
     const TEsitoRiferimento* esito = EsitoRiferimento();
     if (esito != nullptr && !esito->Ok) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -35,5 +37,9 @@ inline void Elimina(const std::string& percorso) {
     std::error_code ec;
     if (!percorso.empty()) std::filesystem::remove(percorso, ec);
 }
+
+// Makes a FIFO (named pipe) at the path, readable and writable by this user only; false when
+// the path is taken or the file system has none.
+inline bool CreaFifo(const std::string& percorso) { return !percorso.empty() && mkfifo(percorso.c_str(), 0600) == 0; }
 
 }  // namespace platform

@@ -19,6 +19,7 @@
 #include "platform/cartelle_sistema.h"
 #include "platform/cede_ui.h"
 #include "platform/file_binario.h"
+#include "platform/file_semplici.h"
 #include "platform/processo.h"
 #include "platform/tempo.h"
 #include "support/file_temp.h"
@@ -108,6 +109,86 @@ TEST_F(EseguiFFmpegTest, WithoutAFlagOrWithItClearTheRunGoesOn) {
 // The real ffmpeg encoding an MP3 onto a disk that fills up after 4 KB: a wrapper started in
 // its place sets the file-size limit with SIGXFSZ ignored (a full disk refuses the write, it
 // sends no signal) and runs ffmpeg, which reports the failed write and still ends with 0.
+// The ebur128 summary of a run: everything from its last "Summary:" line on, without the
+// filter's instance name.
+std::string Riepilogo(const std::string& uscita) {
+    const size_t inizio = uscita.rfind("Summary:");
+    return inizio == std::string::npos ? "" : uscita.substr(inizio);
+}
+
+// A mix measured by a second ffmpeg through a FIFO gives the figures of the one run that mixes
+// and measures.
+TEST_F(EseguiFFmpegTest, AMixMeasuredBesideGivesTheFiguresOfOneRun) {
+    const std::string ffmpeg = TrovaFFmpeg();
+    if (ffmpeg.empty()) GTEST_SKIP() << "no ffmpeg";
+    CartellaTest dir;
+    std::vector<std::string> ingressi = {"-nostats", "-nostdin"};
+    for (const char* sorgente : {"sine=f=220:d=12", "anoisesrc=d=9:a=0.2:s=7"}) {
+        const std::string wav = dir.file(std::string(sorgente).substr(0, 4) + ".wav");
+        std::string testo;
+        ASSERT_EQ(EseguiFFmpeg(ffmpeg, {"-nostdin", "-f", "lavfi", "-i", sorgente, "-ac", "2", "-ar", "44100", "-c:a",
+                                        "pcm_f32le", "-y", FileFFmpeg(wav)}, testo),
+                  0)
+            << testo;
+        AggiungiIngressoFFmpeg(ingressi, wav);
+    }
+    const std::string mix = "amix=inputs=2:duration=longest:dropout_transition=0:normalize=0,aresample=48000";
+    std::vector<std::string> uno = {"-loglevel", "info"};
+    uno.insert(uno.end(), ingressi.begin(), ingressi.end());
+    uno.insert(uno.end(), {"-filter_complex", mix + "[mix];[mix]asplit=2[wav][mis];[mis]ebur128=peak=true[misout]",
+                           "-map", "[wav]", "-c:a", "pcm_f32le", "-y", FileFFmpeg(dir.file("m.wav")), "-map",
+                           "[misout]", "-f", "null", "-"});
+    std::string intero;
+    ASSERT_EQ(EseguiFFmpeg(ffmpeg, uno, intero), 0) << intero;
+
+    const std::string fifo = dir.file("misura.nut");
+    ASSERT_TRUE(platform::CreaFifo(fifo));
+    std::vector<std::string> scrive = {"-loglevel", "info"};
+    scrive.insert(scrive.end(), ingressi.begin(), ingressi.end());
+    scrive.insert(scrive.end(), {"-filter_complex", mix + "[wav]", "-map", "[wav]", "-c:a", "pcm_f32le", "-f", "nut",
+                                 "-y", FileFFmpeg(fifo)});
+    std::string accanto;
+    ASSERT_EQ(EseguiFFmpegInCatena(ffmpeg, scrive,
+                                   {"-nostdin", "-loglevel", "info", "-f", "nut", "-i", FileFFmpeg(fifo), "-af",
+                                    "ebur128=peak=true", "-f", "null", "-"},
+                                   accanto),
+              0)
+        << accanto;
+    ASSERT_NE(Riepilogo(intero), "");
+    EXPECT_EQ(Riepilogo(accanto), Riepilogo(intero));
+}
+
+// The first side to fail is the answer, and the other side, which would wait for it, is
+// stopped at once; a cancel stops both.
+TEST_F(EseguiFFmpegTest, InCatenaAFailureOrACancelStopsTheOtherSide) {
+    CartellaTest dir;
+    const std::string finto =
+        ScriviProgrammaFinto(dir.percorso(), "ffmpeg", "case \"$1\" in esci) exit \"$2\";; dormi) exec sleep \"$2\";; esac");
+    struct Caso {
+        std::vector<std::string> scrive, legge;
+        bool annulla;
+        int32_t codice;
+    };
+    const Caso casi[] = {{{"esci", "3"}, {"dormi", "30"}, false, 3},
+                         {{"dormi", "30"}, {"esci", "4"}, false, 4},
+                         {{"dormi", "30"}, {"dormi", "30"}, true, -2},
+                         {{"esci", "0"}, {"esci", "0"}, false, 0}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.scrive[0] + " " + c.legge[0]);
+        Annulla = false;
+        GiriUI = 0;
+        GiroAnnullo = c.annulla ? 2 : 0;
+        StatoAudioMixer.MixerAnnullaFlag = &Annulla;
+        const uint64_t inizio = platform::TickCountMs();
+        std::string testo;
+        EXPECT_EQ(EseguiFFmpegInCatena(finto, c.scrive, c.legge, testo), c.codice);
+        EXPECT_LT(platform::TickCountMs() - inizio, 10000u);
+        if (c.annulla) {
+            EXPECT_EQ(testo, "Interrotto dall'utente.");
+        }
+    }
+}
+
 TEST_F(EseguiFFmpegTest, AnEncodeOntoAFullDiskIsNoSuccess) {
     const std::string ffmpeg = platform::CercaEseguibile("ffmpeg");
     if (ffmpeg.empty()) GTEST_SKIP() << "ffmpeg missing";
