@@ -20,12 +20,18 @@ int32_t NotaMediana(const std::array<int64_t, 128>& perNota) {
 
 }  // namespace
 
+TMedianeNote MedianeDaConteggi(const TConteggiAltezze& conteggi) {
+    TMedianeNote mediane{};
+    for (size_t c = 0; c < 16; ++c) mediane[c] = NotaMediana(conteggi[c]);
+    return mediane;
+}
+
 bool MedianeNoteCanaliMidi(const std::string& nomeFile, TMedianeNote& mediane) {
     mediane.fill(-1);
     try {
         // The notes are counted as the walk meets them: keeping every event of a long song
         // only to count its note-ons costs more than the counting.
-        std::array<std::array<int64_t, 128>, 16> conteggi{};
+        TConteggiAltezze conteggi{};
         const auto conta = [&conteggi](int64_t, uint8_t stato, std::span<const uint8_t> corpo) {
             if (percorso::NotaAccesa(stato, corpo)) ++conteggi[CanaleStato(stato)][corpo[0] & 0x7F];
         };
@@ -35,7 +41,7 @@ bool MedianeNoteCanaliMidi(const std::string& nomeFile, TMedianeNote& mediane) {
                 return percorso::PercorriTraccia(dati, inizio, fine, conta);
             });
         if (tracce <= 0) return false;
-        for (size_t c = 0; c < 16; ++c) mediane[c] = NotaMediana(conteggi[c]);
+        mediane = MedianeDaConteggi(conteggi);
         return true;
     } catch (...) {
         return false;

@@ -27,12 +27,28 @@ bool TagliaMidiFinestra(const std::string& origine, const std::string& destinazi
 // above 1 only multiples of the step are tried. 0 when there is no choice or on failure.
 double InizioAutoFinestraMidi(const std::string& nomeFile, double durataFinestra, int32_t passo);
 
-// DurataMidiSecondi and InizioAutoFinestraMidi of one file from a single read of it.
+// The medians of MedianeNoteCanaliMidi for a file, taken by another pass over the same read
+// of it: Midi names the file, "" while no pass has taken them.
+struct TMedianeMidi {
+    std::string Midi;
+    TMedianeNote Mediane{};
+};
+
+// DurataMidiSecondi and InizioAutoFinestraMidi of one file from a single read of it. With
+// mediane the window's note walk also gives the song's medians, set (with the file's name)
+// only when that walk ran to its end.
 struct TDurataEFinestraMidi {
     double Durata = -1;
     double InizioFinestra = 0;
 };
-TDurataEFinestraMidi DurataEFinestraAutoMidi(const std::string& nomeFile, double durataFinestra, int32_t passo);
+TDurataEFinestraMidi DurataEFinestraAutoMidi(const std::string& nomeFile, double durataFinestra, int32_t passo,
+                                             TMedianeMidi* mediane = nullptr);
 
 // The median note of every channel, drums included (the lower middle note for an even count).
 bool MedianeNoteCanaliMidi(const std::string& nomeFile, TMedianeNote& mediane);
+
+// Note-on counts per channel and note number.
+using TConteggiAltezze = std::array<std::array<int64_t, 128>, 16>;
+
+// The medians from the counts, as MedianeNoteCanaliMidi takes them.
+TMedianeNote MedianeDaConteggi(const TConteggiAltezze& conteggi);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -112,6 +113,20 @@ inline double SecondiTratto(TOrdineDivisioni ordine, int32_t divisione, int64_t 
 
 // Seconds from tick 0 to the tick (a tick before 0 is timed at the first segment's tempo).
 double SecondiAlTick(const TSecondiTempo& tempi, int64_t tick);
+
+// SecondiAlTick for the ticks of one walk in time order (a track): segmento, 0 at the walk's
+// start, keeps the segment of the last tick, so each call steps on from there instead of
+// searching the map. The same double as SecondiAlTick; a tick earlier than the last one
+// starts over from segment 0. Inline: the walks call it for every note.
+inline double SecondiAlTickDa(const TSecondiTempo& tempi, int64_t tick, size_t& segmento) {
+    if (tempi.TickAlSecondo > 0.0) return static_cast<double>(tick) / tempi.TickAlSecondo;
+    const auto& segmenti = tempi.Segmenti;
+    if (segmento >= segmenti.size() || (segmento > 0 && tick < segmenti[segmento].Tick)) segmento = 0;
+    // The last segment from 1 on that starts at or before the tick, as the search finds it.
+    while (segmento + 1 < segmenti.size() && segmenti[segmento + 1].Tick <= tick) ++segmento;
+    const TSecondiTempo::TSegmento& s = segmenti[segmento];
+    return s.Secondi + SecondiTratto(tempi.Ordine, tempi.Divisione, tick - s.Tick, s.Microsecondi);
+}
 
 // The tick at a time: the segment that holds it is the one before the first change whose time
 // reaches it (so a time equal to a change's time lies at the end of the segment before), and

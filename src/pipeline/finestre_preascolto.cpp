@@ -39,11 +39,11 @@ void Scrivi(const platform::FileIni& ini) {
 
 }  // namespace
 
-TFinestrePreascolto FinestrePreascolto(const std::string& midi, bool inglese) {
+TFinestrePreascolto FinestrePreascolto(const std::string& midi, bool inglese, TMedianeMidi* mediane) {
     TFinestrePreascolto f;
     if (!midi.empty() && platform::FileEsiste(midi)) {
         // One read of the song gives both its length and its busiest window.
-        const TDurataEFinestraMidi tempi = DurataEFinestraAutoMidi(midi, kFinestraSec, 60);
+        const TDurataEFinestraMidi tempi = DurataEFinestraAutoMidi(midi, kFinestraSec, 60, mediane);
         const double durata = tempi.Durata;
         f.NumeroFinestre = NumeroFinestre(durata);
         for (int32_t i = 0; i < f.NumeroFinestre; ++i) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/midi_taglio.h"
 #include "pipeline/crea_file_audio.h"
 
 // The 60-second preview windows of a long song. A song of at least 90 seconds is offered in
@@ -11,13 +12,14 @@
 // song; a chosen window is cut into its own MIDI beside the song, given a copy of the song's
 // settings file and previewed like a song while the clock shows song time.
 
-// The items of the preview-window combo for a song.
+// The items of the preview-window combo for a song; mediane, when given, gets the song's
+// medians from the same read (see DurataEFinestraAutoMidi).
 struct TFinestrePreascolto {
     std::vector<std::string> Voci;  // one per window ("0-60 s", ...), then the whole song
     int32_t NumeroFinestre = 0;     // the window items; 0 for a short or unreadable song
     int32_t Predefinita = 0;        // the busiest window, 0 without windows
 };
-TFinestrePreascolto FinestrePreascolto(const std::string& midi, bool inglese);
+TFinestrePreascolto FinestrePreascolto(const std::string& midi, bool inglese, TMedianeMidi* mediane = nullptr);
 
 // Whether item indice of a combo with numeroFinestre windows is a window of the song, with
 // its start and length in seconds (the last window runs to the song's end).

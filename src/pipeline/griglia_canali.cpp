@@ -128,13 +128,13 @@ bool AggiornaInfoTracceGriglia(const std::string& midi, TTestiGriglia& g, int32_
 }
 
 bool AggiornaInfoTracceGriglia(const std::string& midi, const TCanaliInfoArray& info, bool letto, TTestiGriglia& g,
-                               int32_t motore, const std::string& percorsoIni) {
+                               int32_t motore, const std::string& percorsoIni, const TMedianeMidi* mediane) {
     if (!letto) {
         for (int32_t c = 0; c < 16; ++c) Imposta(g, 2, c + 2, "");
         return false;
     }
     for (int32_t c = 0; c < 16; ++c) Imposta(g, 2, c + 2, TestoTraccia(c, info[c]));
-    ApplicaSoundFontFamiglie(midi, g, info, motore, percorsoIni);
+    ApplicaSoundFontFamiglie(midi, g, info, motore, percorsoIni, mediane);
     for (int32_t c = 0; c < 16; ++c)
         if (info[c].Usato) Imposta(g, 2, c + 2, g.Cella(2, c + 2) + AvvisiBanco(c, info[c], g.Cella(1, c + 2)));
     return true;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analysis/analisi_canali.h"
+#include "analysis/midi_taglio.h"
 #include "services/log_diagnosi.h"
 
 // The channel grid of the Brevinto window as plain text: 6 columns, 18 rows; row 0 the
@@ -30,6 +31,8 @@ void SalvaSidecarGrigliaSilenzioso(const std::string& midi, const TTestiGriglia&
 // cannot be read.
 bool AggiornaInfoTracceGriglia(const std::string& midi, TTestiGriglia& griglia, int32_t motore,
                                const std::string& percorsoIni);
-// The same from the song's channel analysis already made (letto: it succeeded).
+// The same from the song's channel analysis already made (letto: it succeeded), and the
+// song's medians when another pass has taken them.
 bool AggiornaInfoTracceGriglia(const std::string& midi, const TCanaliInfoArray& info, bool letto,
-                               TTestiGriglia& griglia, int32_t motore, const std::string& percorsoIni);
+                               TTestiGriglia& griglia, int32_t motore, const std::string& percorsoIni,
+                               const TMedianeMidi* mediane = nullptr);

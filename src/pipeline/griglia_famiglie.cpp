@@ -39,9 +39,13 @@ std::string Cella(const TTestiGriglia& g, int32_t c) { return Rifilato(g.Cella(1
 }  // namespace
 
 void ApplicaSoundFontFamiglie(const std::string& midi, TTestiGriglia& g, const TCanaliInfoArray& info, int32_t motore,
-                              const std::string& percorsoIni) {
+                              const std::string& percorsoIni, const TMedianeMidi* mediane) {
     if (g.Righe.size() != 18 || g.Colonne < 2) return;
-    if (!midi.empty()) AggiornaRegistroGraveMidi(platform::PercorsoCompleto(midi));
+    if (!midi.empty()) {
+        const std::string completo = platform::PercorsoCompleto(midi);
+        if (mediane && !mediane->Midi.empty() && mediane->Midi == completo) ImpostaRegistroGrave(mediane->Mediane);
+        else AggiornaRegistroGraveMidi(completo);
+    }
     if (motore == 0) return;
     TabellaFamiglie t;
     if (!LeggiTabella(percorsoIni, t)) return;

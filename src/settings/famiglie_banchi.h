@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/midi_taglio.h"
+
 // Banks (.sf2 and .sfz) are assigned to channels by instrument family: the 16 General MIDI
 // families of 8 programs (0-15) and 7 extra ones (16-22). The user keeps one bank per family
 // for the SFZ engine and one for the SF2 engines, in section "SoundFontFamiglie" of the
@@ -36,6 +38,10 @@ int32_t FamigliaSfDaCanale(int32_t canale, int32_t programma);
 // Recomputes RegistroGraveCanale for a song: a channel other than 9 whose median note lies
 // below C3 (note 48). All false for an empty path or a file that cannot be read.
 void AggiornaRegistroGraveMidi(const std::string& midi);
+
+// The same from medians already taken (-1 for a channel without notes; all -1 when the song
+// could not be read).
+void ImpostaRegistroGrave(const TMedianeNote& mediane);
 
 // Reads the family banks of the settings file (both empty and SFZ active where nothing is
 // stored), including the single-column form of older versions and the fallbacks of the

@@ -17,6 +17,10 @@ void AggiornaRegistroGraveMidi(const std::string& midi) {
     if (midi.empty() || !std::filesystem::exists(midi, errore)) return;
     TMedianeNote mediane{};
     if (!MedianeNoteCanaliMidi(midi, mediane)) return;
+    ImpostaRegistroGrave(mediane);
+}
+
+void ImpostaRegistroGrave(const TMedianeNote& mediane) {
     for (size_t c = 0; c < RegistroGraveCanale.size(); ++c) {
         RegistroGraveCanale[c] = c != kCanaleBatteria && mediane[c] >= 0 && mediane[c] < kDo3;
     }

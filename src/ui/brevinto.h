@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/midi_taglio.h"
 #include "pipeline/crea_file_audio.h"
 #include "pipeline/esporta_midi.h"
 #include "pipeline/lettore_preascolto.h"
@@ -152,8 +153,10 @@ public:
     // The grid's track information for the selected engine and the global settings file
     // (the family fill included); false when the song could not be read.
     bool AggiornaInfoTracceGriglia(TTestiGriglia& griglia);
-    // The same from the song's channel analysis already made (letto: it succeeded).
-    bool AggiornaInfoTracceGriglia(const TCanaliInfoArray& info, bool letto, TTestiGriglia& griglia);
+    // The same from the song's channel analysis already made (letto: it succeeded), and its
+    // medians when another pass has taken them.
+    bool AggiornaInfoTracceGriglia(const TCanaliInfoArray& info, bool letto, TTestiGriglia& griglia,
+                                   const TMedianeMidi* mediane = nullptr);
     // The right click on a grid row: the row selected, the family entries of the engine
     // shown, the alternative-bank submenu rebuilt.
     void sg_canaliConfigMouseDown(int riga);
@@ -281,8 +284,8 @@ public:
 
     // The preview windows (brevinto_finestre.cpp): cb_finestra refilled for the current song,
     // the user's choice remembered per song, the quick preview of a chosen window and the
-    // reset of the song's own options.
-    void AggiornaFinestrePreascolto();
+    // reset of the song's own options. mediane: see FinestrePreascolto.
+    void AggiornaFinestrePreascolto(TMedianeMidi* mediane = nullptr);
     void FinestraPreascoltoMouseDown();
     void FinestraPreascoltoChange();
     bool FinestraPreascoltoScelta(int32_t& indice, double& inizio, double& durata);

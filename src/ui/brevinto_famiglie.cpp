@@ -77,8 +77,10 @@ bool TFbrevinto::AggiornaInfoTracceGriglia(TTestiGriglia& griglia) {
     return letto;
 }
 
-bool TFbrevinto::AggiornaInfoTracceGriglia(const TCanaliInfoArray& info, bool letto, TTestiGriglia& griglia) {
-    letto = ::AggiornaInfoTracceGriglia(f_midikar->FileName(), info, letto, griglia, IndiceMotore(), PercorsoIni);
+bool TFbrevinto::AggiornaInfoTracceGriglia(const TCanaliInfoArray& info, bool letto, TTestiGriglia& griglia,
+                                           const TMedianeMidi* mediane) {
+    letto = ::AggiornaInfoTracceGriglia(f_midikar->FileName(), info, letto, griglia, IndiceMotore(), PercorsoIni,
+                                        mediane);
     if (letto) motoreGriglia_ = IndiceMotore();
     return letto;
 }

@@ -57,13 +57,13 @@ void TFbrevinto::CreaControlliFinestre() {
     AggiornaFinestrePreascolto();
 }
 
-void TFbrevinto::AggiornaFinestrePreascolto() {
+void TFbrevinto::AggiornaFinestrePreascolto(TMedianeMidi* mediane) {
     if (!cb_finestra || !f_midikar) return;
     const bool inglese = GetLanguage() == langEN;
     RicostruzioneFinestre = true;
     cb_finestra->clear();
     const std::string midi = MidiEspanso(f_midikar);
-    const TFinestrePreascolto finestre = FinestrePreascolto(midi, inglese);
+    const TFinestrePreascolto finestre = FinestrePreascolto(midi, inglese, mediane);
     for (const std::string& voce : finestre.Voci) cb_finestra->addItem(QString::fromStdString(voce));
     cb_finestra->setProperty(kTag, finestre.NumeroFinestre);
     cb_finestra->setCurrentIndex(finestre.NumeroFinestre > 0 ? finestre.Predefinita : 0);

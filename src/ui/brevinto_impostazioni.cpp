@@ -260,10 +260,12 @@ void TFbrevinto::FileNameEditChange(QObject* mittente) {
     CaricaConfigurazioneSidecar();
     if (!f_midikar->FileName().empty()) ImpostaOpzioniBranoDefault(platform::PercorsoCompleto(f_midikar->FileName()));
     ProponiRegoleBranoFinestra(*this, false);
-    AggiornaFinestrePreascolto();
+    // The preview windows' walk over the song also gives its medians for the family fill.
+    TMedianeMidi mediane;
+    AggiornaFinestrePreascolto(&mediane);
     TTestiGriglia griglia = TestiGriglia();
     CaricaDatiSidecarGriglia(midi, griglia);
-    AggiornaInfoTracceGriglia(info, analizzato, griglia);
+    AggiornaInfoTracceGriglia(info, analizzato, griglia, &mediane);
     MostraGriglia(griglia);
     AllineaComboBatteria();
     CaricaBatteriaArrangiamento(*this, memoriaBatteria_);
