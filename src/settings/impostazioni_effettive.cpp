@@ -52,9 +52,13 @@ TImpostazioniGlobali CaricaImpostazioniEffettive(const std::string& percorsoIni,
         ImpostaSorgenteCoriMinimi(midi);
         ImpostaContestoBend(midi);
     }
-    if (!midi.empty() && SidecarHaOverrideOpzioni(midi)) {
-        LeggiChiaviOpzioni(platform::FileIni(PercorsoSidecar(midi)), "OpzioniBrano", impostazioni);
-        if (applica) DiffondiImpostazioni(impostazioni);
+    if (!midi.empty() && SidecarEsiste(midi)) {
+        // One read of the song's file answers whether it overrides and with what.
+        const platform::FileIni sidecar(PercorsoSidecar(midi));
+        if (SidecarHaOverrideOpzioni(sidecar)) {
+            LeggiChiaviOpzioni(sidecar, "OpzioniBrano", impostazioni);
+            if (applica) DiffondiImpostazioni(impostazioni);
+        }
     }
     if (applica) {
         PubblicaBilanciamento(midi, impostazioni);

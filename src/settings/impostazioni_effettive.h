@@ -26,6 +26,8 @@ int32_t CanaleGuidaBrano(const std::string& percorsoIni, const std::string& midi
 
 // The per-song file exists and its "OpzioniBrano"/"Override" reads true.
 bool SidecarHaOverrideOpzioni(const std::string& midi);
+// The same on the per-song file already read.
+bool SidecarHaOverrideOpzioni(const platform::FileIni& sidecar);
 
 // Writes "Override" and every option key into "OpzioniBrano", making the song folder; other
 // sections stay. Nothing for an empty path; a file that cannot be written throws.

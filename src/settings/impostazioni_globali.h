@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_ini.h"
+
 // The settings of the MIDI-to-audio tool and its options window, one field per key of the
 // global settings file (sections "File", "Impostazioni" and "Opzioni"), each field named
 // after its key. A value: every loader returns a fresh copy.
@@ -65,11 +67,15 @@ TImpostazioniGlobali ImpostazioniDiDefault();
 // the file is missing, so that no switch keeps the last song's value. A file that exists but
 // cannot be read throws std::runtime_error.
 TImpostazioniGlobali CaricaImpostazioniGlobali(const std::string& percorso, bool applica);
+// The same from a file already read.
+TImpostazioniGlobali CaricaImpostazioniGlobali(const platform::FileIni& ini, bool applica);
 
 // Writes every field; other keys and sections of the file stay, and a file that already
 // holds exactly the bytes to write is left as it is. Throws std::runtime_error when the
 // file cannot be read or written.
 void SalvaImpostazioniGlobali(const std::string& percorso, const TImpostazioniGlobali& impostazioni);
+// The same into a file already read (and loaded from), which is written back when it changed.
+void SalvaImpostazioniGlobali(platform::FileIni& ini, const TImpostazioniGlobali& impostazioni);
 
 // Genre presets 1-5 of the MIDI-to-audio window; riverbero gets the name of the impulse
 // response the caller selects ("" for any other preset, which changes nothing and gives false).

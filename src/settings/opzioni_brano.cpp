@@ -12,7 +12,11 @@ constexpr const char* kSezioneOpzioni = "OpzioniBrano";
 
 bool SidecarHaOverrideOpzioni(const std::string& midi) {
     if (!SidecarEsiste(midi)) return false;
-    return platform::FileIni(PercorsoSidecar(midi)).ReadBool(kSezioneOpzioni, "Override", false);
+    return SidecarHaOverrideOpzioni(platform::FileIni(PercorsoSidecar(midi)));
+}
+
+bool SidecarHaOverrideOpzioni(const platform::FileIni& sidecar) {
+    return sidecar.ReadBool(kSezioneOpzioni, "Override", false);
 }
 
 void SalvaSidecarOpzioni(const std::string& midi, const TImpostazioniGlobali& impostazioni) {

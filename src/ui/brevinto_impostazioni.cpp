@@ -95,8 +95,10 @@ void TFbrevinto::CaricaImpostazioniSalvate() {
 void TFbrevinto::SalvaImpostazioni() {
     if (CaricamentoImpostazioni || InCreazione) return;
     std::error_code ec;
-    TImpostazioniGlobali imp =
-        fs::exists(PercorsoIni, ec) ? CaricaImpostazioniGlobali(PercorsoIni, true) : ImpostazioniDiDefault();
+    // One read of the file serves the load and the save.
+    const bool esiste = fs::exists(PercorsoIni, ec);
+    platform::FileIni ini = esiste ? platform::FileIni(PercorsoIni) : platform::FileIni();
+    TImpostazioniGlobali imp = esiste ? CaricaImpostazioniGlobali(ini, true) : ImpostazioniDiDefault();
     const std::string globale = imp.UltimoSf2;
     imp.UltimoMidi = f_midikar->FileName();
     imp.UltimoSf2 = f_sf2->FileName();
@@ -111,7 +113,8 @@ void TFbrevinto::SalvaImpostazioni() {
     imp.DrumKit = KitBatteriaScelto();
     imp.RiverberoBatteria = cb_riverbatt->isChecked();
     imp.RiverberoIR = cb_riverberoIR->currentIndex();
-    SalvaImpostazioniGlobali(PercorsoIni, imp);
+    if (!esiste) ini = platform::FileIni(PercorsoIni);
+    SalvaImpostazioniGlobali(ini, imp);
     AggiornaDisponibilitaIR(Job.InElaborazione || Job.InRiproduzione);
 }
 
