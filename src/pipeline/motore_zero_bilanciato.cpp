@@ -41,6 +41,24 @@ void ControllaAnnullo(const TCorsa& corsa) {
     if (corsa.Annullato && corsa.Annullato()) throw EBilanciamentoAnnullato("Bilanciamento audio annullato");
 }
 
+platform::OpzioniPool OpzioniPoolCorsa(const TCorsa& corsa, size_t slot) {
+    platform::OpzioniPool opzioni;
+    opzioni.slot = slot;
+    opzioni.limiteMs = kLimiteMs;
+    opzioni.attesaFermaMs = kAttesaFermaMs;
+    opzioni.pausaMs = 10;
+    opzioni.cedeUI = false;
+    opzioni.annullato = [&corsa] {
+        ControllaAnnullo(corsa);
+        return false;
+    };
+    opzioni.perGiro = [&corsa] {
+        if (corsa.Pompa) corsa.Pompa();
+        ControllaAnnullo(corsa);
+    };
+    return opzioni;
+}
+
 }  // namespace motore_zero
 
 namespace {
@@ -142,22 +160,11 @@ void SommeInsieme(const TCorsa& corsa, const std::vector<TSomma>& somme) {
     for (const TSomma& somma : somme) parametri.push_back(ParametriSomma(somma));
     ControllaAnnullo(corsa);
     std::vector<TEsitoSomma> esiti(somme.size());
-    platform::OpzioniPool opzioni;
-    opzioni.slot = std::min(somme.size(), static_cast<size_t>(std::max(NumeroCoreFisici(), 1)));
-    opzioni.limiteMs = kLimiteMs;
-    opzioni.pausaMs = 10;
-    opzioni.cedeUI = false;
-    opzioni.annullato = [&corsa] {
-        ControllaAnnullo(corsa);
-        return false;
-    };
-    opzioni.perGiro = [&corsa] {
-        if (corsa.Pompa) corsa.Pompa();
-    };
+    const size_t slot = std::min(somme.size(), static_cast<size_t>(std::max(NumeroCoreFisici(), 1)));
     platform::OpzioniProcesso avvio;
     avvio.catturaUscita = false;
     platform::TPoolProcessi pool(
-        somme.size(), opzioni,
+        somme.size(), OpzioniPoolCorsa(corsa, slot),
         [&](size_t k) -> platform::Processo* {
             if (!LanciaProcessoSicuro(esiti[k].Processo, corsa.FFmpeg, parametri[k], avvio)) {
                 throw std::runtime_error(esiti[k].Processo.Errore());

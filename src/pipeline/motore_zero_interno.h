@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pipeline/motore_zero_bilanciato.h"
+#include "platform/pool_processi.h"
 
 // Pieces of the engine-0 balanced render shared by its two source files.
 
@@ -12,6 +13,8 @@ namespace motore_zero {
 
 // Every outside program of the run is given this long before it counts as hung.
 inline constexpr uint64_t kLimiteMs = 600000;
+// A stopped program gets this long to end before it is killed.
+inline constexpr uint64_t kAttesaFermaMs = 3000;
 
 // Which channels have a sounding note in one MIDI.
 using TCanaliPresenti = std::array<bool, 16>;
@@ -31,6 +34,10 @@ struct TCorsa {
 
 // Throws the cancel when the user asked for it.
 void ControllaAnnullo(const TCorsa& corsa);
+
+// A process pool of the run, at most `slot` at once: the run's time limit and stop wait,
+// its pump on every turn, and its cancel thrown before every start and after every pump.
+platform::OpzioniPool OpzioniPoolCorsa(const TCorsa& corsa, size_t slot);
 
 // Renders every marked channel of the main and the shadow MIDI into "main_chN.wav" and
 // "shadow_chN.wav" of the run's folder, at most maxParalleli at once.

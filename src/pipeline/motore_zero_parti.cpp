@@ -22,8 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint64_t kAttesaFermaMs = 3000;
-
 struct TJob {
     std::string MidiJob;
     std::string WavJob;
@@ -100,22 +98,9 @@ void ControllaJob(const TCorsa& corsa, TJob& j, platform::EsitoAttesa esito) {
 
 // The run's pump yields to the UI; a cancel seen before the starts or after the pump throws.
 void EseguiJob(TCorsa& corsa, std::vector<TJob>& job, int32_t maxParalleli) {
-    platform::OpzioniPool opzioni;
-    opzioni.slot = std::min(job.size(), static_cast<size_t>(std::max(maxParalleli, 1)));
-    opzioni.limiteMs = kLimiteMs;
-    opzioni.attesaFermaMs = kAttesaFermaMs;
-    opzioni.pausaMs = 10;
-    opzioni.cedeUI = false;
-    opzioni.annullato = [&corsa] {
-        ControllaAnnullo(corsa);
-        return false;
-    };
-    opzioni.perGiro = [&corsa] {
-        if (corsa.Pompa) corsa.Pompa();
-        ControllaAnnullo(corsa);
-    };
+    const size_t slot = std::min(job.size(), static_cast<size_t>(std::max(maxParalleli, 1)));
     platform::TPoolProcessi pool(
-        job.size(), opzioni, [&](size_t k) { return AvviaJob(corsa, job[k]); },
+        job.size(), OpzioniPoolCorsa(corsa, slot), [&](size_t k) { return AvviaJob(corsa, job[k]); },
         [&](size_t k, platform::Processo&, platform::EsitoAttesa esito) -> platform::Processo* {
             ControllaJob(corsa, job[k], esito);
             return nullptr;

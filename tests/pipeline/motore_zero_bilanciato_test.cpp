@@ -90,6 +90,14 @@ uint16_t BitWav(const std::string& wav) {
     return b.size() < 36 ? 0 : static_cast<uint16_t>(static_cast<uint8_t>(b[34]) | (static_cast<uint8_t>(b[35]) << 8));
 }
 
+// Every program of the "inizio <pid> ..." lines has gone.
+void NessunoInEsecuzione(const std::vector<std::string>& righe, const std::string& cosa) {
+    for (const std::string& r : righe) {
+        const pid_t pid = static_cast<pid_t>(std::stol(r.substr(7)));
+        EXPECT_NE(kill(pid, 0), 0) << cosa << " " << pid << " still running";
+    }
+}
+
 class MotoreZeroBilanciatoTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -372,10 +380,7 @@ TEST_F(MotoreZeroBilanciatoTest, ACancelDuringThePartRendersStopsThemAll) {
     }
     const std::vector<std::string> righe = Righe(Leggi(registro_));
     ASSERT_EQ(righe.size(), 3U) << "all three started, none ended";
-    for (const std::string& r : righe) {
-        const pid_t pid = static_cast<pid_t>(std::stol(r.substr(7)));
-        EXPECT_NE(kill(pid, 0), 0) << "render " << pid << " still running";
-    }
+    NessunoInEsecuzione(righe, "render");
     EXPECT_EQ(CartelleCorsa(), prima);
     EXPECT_FALSE(fs::exists(uscita_));
 }
@@ -399,10 +404,7 @@ TEST_F(MotoreZeroBilanciatoTest, TheTwoSumsRunTogetherAndACancelStopsBoth) {
     }
     const std::vector<std::string> righe = Righe(Leggi(somme));
     ASSERT_EQ(righe.size(), 2U) << "both sums started before either ended";
-    for (const std::string& r : righe) {
-        const pid_t pid = static_cast<pid_t>(std::stol(r.substr(7)));
-        EXPECT_NE(kill(pid, 0), 0) << "sum " << pid << " still running";
-    }
+    NessunoInEsecuzione(righe, "sum");
     EXPECT_EQ(riferimento, "");
     EXPECT_EQ(CartelleCorsa(), prima);
     EXPECT_FALSE(fs::exists(uscita_));
