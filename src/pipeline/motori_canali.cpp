@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "audio/mix_finale.h"
 #include "audio/stato_mixer.h"
@@ -23,7 +22,7 @@ std::string Secondi(int64_t ms) { return platform::FormatFloat("0.0", static_cas
 
 // The common end after the channel renders: the mix and the success message.
 TEsitoCreaFile MixCanali(TLavoroCreaFile& l, TStemRumoriCorde& rumori, std::string& messaggio) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The renders have all been reaped: nothing is left to settle, the window only catches up.
     CedeUI();
     // Stems that all came out silent (a file the renderers could not read, banks without the
     // song's instruments) would master into a silent MP3: that is no channel rendered either.

@@ -4,6 +4,8 @@
 
 #include "platform/blocco_avvio.h"
 #include "platform/cede_ui.h"
+#include "platform/file_binario.h"
+#include "platform/file_semplici.h"
 #include "platform/tempo.h"
 #include "soundfonts/controllo_intonazione.h"
 #include "soundfonts/registro_intonazione.h"
@@ -12,6 +14,35 @@ std::vector<std::unique_ptr<TWorkerTune>> WorkerTuneAttivi;
 
 TWorkerTune::TWorkerTune(TRenderCanale& renderer, std::string ffmpeg, int32_t registro)
     : renderer_(renderer), ffmpeg_(std::move(ffmpeg)), registro_(registro) {}
+
+namespace {
+
+// The MIDI a render of that command reads, as it is now.
+bool LeggiMidiRender(const std::vector<std::string>& argomenti, std::vector<uint8_t>& contenuto) {
+    const int32_t midi = PosizioniRender(argomenti).Midi;
+    return midi >= 0 && platform::LeggiFileBinario(argomenti[static_cast<size_t>(midi)], contenuto);
+}
+
+}  // namespace
+
+void TWorkerTune::AnticipaRender() {
+    TRenderCanale& r = renderer_;
+    if (!r.Processo) return;
+    try {
+        anticipo_.Argomenti = r.Argomenti;
+        anticipo_.MidiLetto = LeggiMidiRender(r.Argomenti, anticipo_.Midi);
+        anticipo_.Avviato = LanciaProcessoSicuro(*r.Processo, r.Eseguibile, r.Argomenti, r.Opzioni);
+    } catch (const std::exception&) {
+        anticipo_.Avviato = false;
+    }
+}
+
+bool TWorkerTune::IngressiInvariati() const {
+    if (renderer_.Argomenti != anticipo_.Argomenti) return false;
+    std::vector<uint8_t> midi;
+    const bool letto = LeggiMidiRender(renderer_.Argomenti, midi);
+    return letto == anticipo_.MidiLetto && midi == anticipo_.Midi;
+}
 
 void TWorkerTune::Avvia() {
     filo_.Avvia([this] { Esegui(); });
@@ -54,12 +85,27 @@ int32_t IndiceWorkerTune(const TRenderCanale& renderer) {
     return -1;
 }
 
+namespace {
+
+// Stops the render started beside the check and deletes what it wrote.
+void ScartaRenderAnticipato(const TWorkerTune& w) {
+    if (!w.RenderAnticipato()) return;
+    TRenderCanale& r = w.Renderer();
+    r.Processo->Ferma();
+    platform::Elimina(r.Stem);
+}
+
+}  // namespace
+
 void AvviaIntonazioneParallela(TRenderCanale& renderer, const std::string& ffmpeg, int32_t registro) {
     if (IndiceWorkerTune(renderer) >= 0) throw std::runtime_error("Controllo intonazione gia avviato");
     WorkerTuneAttivi.push_back(std::make_unique<TWorkerTune>(renderer, ffmpeg, registro));
+    TWorkerTune& w = *WorkerTuneAttivi.back();
     try {
-        WorkerTuneAttivi.back()->Avvia();
+        w.AnticipaRender();
+        w.Avvia();
     } catch (...) {
+        ScartaRenderAnticipato(w);
         WorkerTuneAttivi.pop_back();
         throw;
     }
@@ -68,7 +114,9 @@ void AvviaIntonazioneParallela(TRenderCanale& renderer, const std::string& ffmpe
 void FermaIntonazioneParallela(TRenderCanale& renderer) {
     const int32_t i = IndiceWorkerTune(renderer);
     if (i < 0) return;
-    WorkerTuneAttivi[static_cast<size_t>(i)]->Ferma();
+    TWorkerTune& w = *WorkerTuneAttivi[static_cast<size_t>(i)];
+    w.Ferma();
+    ScartaRenderAnticipato(w);
     WorkerTuneAttivi.erase(WorkerTuneAttivi.begin() + i);
 }
 
@@ -100,15 +148,23 @@ bool RenderIntonazioneInCorso(TRenderCanale& renderer) {
     const int32_t i = IndiceWorkerTune(renderer);
     if (i < 0) return renderer.Processo != nullptr && renderer.Processo->InEsecuzione();
     TWorkerTune& w = *WorkerTuneAttivi[static_cast<size_t>(i)];
-    if (!w.Finito()) return true;
+    if (!w.Finito()) {
+        if (w.RenderAnticipato()) renderer.Processo->InEsecuzione();  // keeps its pipes drained
+        return true;
+    }
     w.Attendi();
     const bool annullato = w.Annullato();
     struct TLibera {
         int32_t indice;
         ~TLibera() { WorkerTuneAttivi.erase(WorkerTuneAttivi.begin() + indice); }
     } libera{i};
-    if (!annullato) UniscIRisultati(w);
-    if (annullato) return false;
+    if (annullato) {
+        ScartaRenderAnticipato(w);
+        return false;
+    }
+    UniscIRisultati(w);
+    if (w.RenderAnticipato() && w.IngressiInvariati()) return renderer.Processo->InEsecuzione();
+    ScartaRenderAnticipato(w);
     return AvviaDopoControllo(renderer);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -13,9 +14,12 @@
 #include <iterator>
 #include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "audio/verifica_render.h"
 #include "midi/traccia_midi.h"
+#include "platform/file_binario.h"
 #include "platform/processo.h"
 #include "soundfonts/controllo_intonazione.h"
 #include "soundfonts/intonazione_insieme.h"
@@ -23,10 +27,12 @@
 #include "soundfonts/stima_frequenza.h"
 #include "soundfonts/log_intonazione.h"
 #include "soundfonts/midi_intonazione.h"
+#include "soundfonts/worker_tune.h"
 #include "support/banchi_prova.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
 #include "support/picco_altezza.h"
+#include "support/programmi_finti.h"
 #include "support/stima_diretta.h"
 
 namespace {
@@ -178,6 +184,49 @@ TEST_F(IntonazioneBanchiTest, Sf2ModeRendersThroughARetunedMidi) {
         // Nothing of the swap stays beside the MIDI.
         for (const auto& f : fs::directory_iterator(cartella.percorso()))
             EXPECT_EQ(f.path().string().find(".tune-"), std::string::npos) << f.path();
+    }
+}
+
+// A render handed to the parallel check starts beside it. When the check retunes the MIDI the
+// early render is thrown away and the stem comes from the retuned song; when it changes
+// nothing the early render stands. Either way the stem is the one a render started after the
+// check makes.
+TEST_F(IntonazioneBanchiTest, TheRenderBesideTheCheckGivesTheStemOfARenderAfterIt) {
+    for (const TCaso& c : {kCasi[0], kCasi[3]}) {
+        SCOPED_TRACE("scarto " + std::to_string(c.Cent));
+        const std::string banco = Sf2(Banco("sf" + std::to_string(c.Cent + 100), TunePer(c.Cent)));
+        const std::string midi = Canzone("brano", {60, 55, 67});
+        // Every start of the renderer, in order: p for a probe (16 kHz), r for the render.
+        const std::string avvii = cartella.file("avvii.txt");
+        fs::remove(avvii);
+        const std::string renderer = ScriviProgrammaFinto(
+            cartella.percorso(), "fluidsynth",
+            "case \" $* \" in *\" 16000 \"*) echo p >> '" + avvii + "';; *) echo r >> '" + avvii + "';; esac\n" +
+                "exec " + kFluidsynth + " \"$@\"");
+        TRenderCanale r;
+        r.Eseguibile = renderer;
+        r.Stem = cartella.file("ch1.wav");
+        r.Argomenti = {"-ni", "-F", r.Stem, "-r", "48000", banco, midi};
+        r.Opzioni.catturaUscita = false;
+        r.Processo = std::make_unique<platform::Processo>();
+        AvviaIntonazioneParallela(r, kFFmpeg, 0);
+        for (int i = 0; i < 12000 && RenderIntonazioneInCorso(r); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_FALSE(RenderIntonazioneInCorso(r));
+        EXPECT_EQ(r.Processo->CodiceUscita(), 0);
+
+        std::ifstream in(avvii);
+        std::string ordine;
+        for (std::string riga; std::getline(in, riga);) ordine += riga;
+        EXPECT_EQ(std::count(ordine.begin(), ordine.end(), 'r'), c.Corretto ? 2 : 1) << ordine;
+        EXPECT_LT(ordine.find('r'), ordine.rfind('p')) << "the render started while the check probed: " << ordine;
+
+        const std::string dopo = cartella.file("dopo.wav");
+        ASSERT_EQ(platform::EseguiProgramma(kFluidsynth, {"-ni", "-F", dopo, "-r", "48000", banco, midi}).codiceUscita, 0);
+        std::vector<uint8_t> stem, riferimento;
+        ASSERT_TRUE(platform::LeggiFileBinario(r.Stem, stem));
+        ASSERT_TRUE(platform::LeggiFileBinario(dopo, riferimento));
+        EXPECT_TRUE(stem == riferimento);
     }
 }
 

@@ -43,13 +43,14 @@ protected:
     }
 
     // A renderer whose probes (at 16000 Hz) run `sonda` and whose real render records its
-    // arguments and takes a moment.
+    // arguments, makes its stem and takes a moment.
     TRenderCanale Renderer(const std::string& sonda, const std::string& wav = "ch1.wav") {
         const std::string registro = cartella.file("render.txt");
         TRenderCanale r;
+        r.Stem = cartella.file(wav);
         r.Eseguibile = ScriviProgrammaFinto(cartella.percorso(), "sfizz_render",
                                             "if [ \"$8\" = 16000 ]; then " + sonda + "; fi\necho \"$@\" > '" +
-                                                registro + "'\nsleep 0.3");
+                                                registro + "'\n: > \"$6\"\nsleep 0.3");
         r.Argomenti = {"--sfz", cartella.file("banco.sfz"), "--midi", midi, "--wav", cartella.file(wav),
                        "--samplerate", "48000", "--use-eot"};
         r.Opzioni.catturaUscita = false;
@@ -99,7 +100,8 @@ TEST_F(WorkerTuneTest, PollMergesTheCheckAndStartsTheRenderer) {
     FermaIntonazioneParallela(r);
 }
 
-TEST_F(WorkerTuneTest, StopMidProbeEndsItsProgramAndNeverStartsTheRenderer) {
+// The renderer starts beside its check; stopping the check stops it too and deletes its stem.
+TEST_F(WorkerTuneTest, StopMidProbeEndsItsProgramAndTheRenderStartedBesideIt) {
     TRenderCanale r = Renderer("sleep 30");
     AvviaIntonazioneParallela(r, ffmpeg, 0);
     // Wait until the probe's program runs.
@@ -114,8 +116,9 @@ TEST_F(WorkerTuneTest, StopMidProbeEndsItsProgramAndNeverStartsTheRenderer) {
     EXPECT_LT(std::chrono::steady_clock::now() - inizio, std::chrono::seconds(5));
     EXPECT_EQ(IndiceWorkerTune(r), -1);
     EXPECT_FALSE(RenderIntonazioneInCorso(r));
-    EXPECT_FALSE(r.Processo->Avviato());
-    EXPECT_FALSE(fs::exists(cartella.file("render.txt")));
+    EXPECT_TRUE(r.Processo->Avviato());
+    EXPECT_FALSE(r.Processo->InEsecuzione());
+    EXPECT_FALSE(fs::exists(cartella.file("ch1.wav")));
     // A stopped worker's lines are dropped.
     EXPECT_TRUE(righe.empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
