@@ -45,59 +45,83 @@ namespace {
 
 bool FinitoMale(platform::Processo& processo) { return !processo.InEsecuzione() && processo.CodiceUscita() != 0; }
 
-enum class TFineCoppia { Riuscita, Annullata, FallitoScrive, FallitoLegge };
+void FermaTutti(platform::Processo& scrive, std::vector<platform::Processo>& leggono) {
+    scrive.Ferma();
+    for (platform::Processo& p : leggono) p.Ferma();
+}
 
-// Polls both until both have ended. The first one to fail stops the other, which would wait
-// on the FIFO forever, and is the one the answer names; a cancel stops both.
-TFineCoppia AttendiCoppia(platform::Processo& scrive, platform::Processo& legge) {
+bool QualcunoInEsecuzione(platform::Processo& scrive, std::vector<platform::Processo>& leggono) {
+    bool inEsecuzione = scrive.InEsecuzione();
+    for (platform::Processo& p : leggono) inEsecuzione = p.InEsecuzione() || inEsecuzione;
+    return inEsecuzione;
+}
+
+// The first of them that ended with a failure, or null.
+const platform::Processo* PrimoFallito(platform::Processo& scrive, std::vector<platform::Processo>& leggono) {
+    if (FinitoMale(scrive)) return &scrive;
+    for (platform::Processo& p : leggono)
+        if (FinitoMale(p)) return &p;
+    return nullptr;
+}
+
+// Polls them all until all have ended. The first one to fail stops the others, which would
+// wait on their FIFOs forever, and is the answer; a cancel stops them all (the answer null).
+// On success the answer is the writer.
+const platform::Processo* AttendiGruppo(platform::Processo& scrive, std::vector<platform::Processo>& leggono) {
     const std::atomic<bool>* annulla = StatoAudioMixer.MixerAnnullaFlag;
-    while (scrive.InEsecuzione() || legge.InEsecuzione()) {
+    while (QualcunoInEsecuzione(scrive, leggono)) {
         if (annulla != nullptr && annulla->load()) {
-            scrive.Ferma();
-            legge.Ferma();
-            return TFineCoppia::Annullata;
+            FermaTutti(scrive, leggono);
+            return nullptr;
         }
-        if (FinitoMale(scrive)) {
-            legge.Ferma();
-            return TFineCoppia::FallitoScrive;
-        }
-        if (FinitoMale(legge)) {
-            scrive.Ferma();
-            return TFineCoppia::FallitoLegge;
+        if (const platform::Processo* fallito = PrimoFallito(scrive, leggono)) {
+            FermaTutti(scrive, leggono);
+            return fallito;
         }
         CedeUI();
-        legge.LeggiUscita(20);
+        leggono.front().LeggiUscita(20);
     }
-    if (scrive.CodiceUscita() != 0) return TFineCoppia::FallitoScrive;
-    return legge.CodiceUscita() != 0 ? TFineCoppia::FallitoLegge : TFineCoppia::Riuscita;
+    if (const platform::Processo* fallito = PrimoFallito(scrive, leggono)) return fallito;
+    return &scrive;
 }
 
 }  // namespace
 
 int32_t EseguiFFmpegInCatena(const std::string& Eseguibile, const std::vector<std::string>& Scrive,
-                             const std::vector<std::string>& Legge, std::string& TestoUscita) {
-    TestoUscita.clear();
+                             const std::vector<std::vector<std::string>>& Leggono,
+                             std::vector<std::string>& TestiUscita) {
+    TestiUscita.assign(1, std::string());
+    if (Leggono.empty()) {
+        TestiUscita.front() = "Eccezione: nessun lettore";
+        return -1;
+    }
     try {
-        platform::Processo legge;
+        std::vector<platform::Processo> leggono(Leggono.size());
         platform::Processo scrive;
-        if (!legge.Avvia(Eseguibile, Legge)) {
-            TestoUscita = "Eccezione: " + legge.Errore();
-            return -1;
+        for (size_t i = 0; i < Leggono.size(); ++i) {
+            if (!leggono[i].Avvia(Eseguibile, Leggono[i])) {
+                TestiUscita.front() = "Eccezione: " + leggono[i].Errore();
+                return -1;  // the readers started are stopped with their objects
+            }
         }
         if (!scrive.Avvia(Eseguibile, Scrive)) {
-            TestoUscita = "Eccezione: " + scrive.Errore();
-            return -1;  // the reader is stopped with its object
+            TestiUscita.front() = "Eccezione: " + scrive.Errore();
+            return -1;
         }
-        const TFineCoppia fine = AttendiCoppia(scrive, legge);
-        if (fine == TFineCoppia::Annullata) {
-            TestoUscita = kInterrottoUtente;
+        const platform::Processo* risposta = AttendiGruppo(scrive, leggono);
+        if (risposta == nullptr) {
+            TestiUscita.front() = kInterrottoUtente;
             return -2;
         }
-        const platform::Processo& risposta = fine == TFineCoppia::FallitoScrive ? scrive : legge;
-        TestoUscita = risposta.Uscita();
-        return risposta.CodiceUscita();
+        if (risposta != &scrive || scrive.CodiceUscita() != 0) {
+            TestiUscita.front() = risposta->Uscita();
+            return risposta->CodiceUscita();
+        }
+        TestiUscita.clear();
+        for (const platform::Processo& p : leggono) TestiUscita.push_back(p.Uscita());
+        return 0;
     } catch (const std::exception& e) {
-        TestoUscita = std::string("Eccezione: ") + e.what();
+        TestiUscita.assign(1, std::string("Eccezione: ") + e.what());
         return -1;
     }
 }

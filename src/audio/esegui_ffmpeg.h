@@ -15,12 +15,15 @@
 int32_t EseguiFFmpeg(const std::string& Eseguibile, const std::vector<std::string>& Parametri,
                      std::string& TestoUscita);
 
-// Runs two ffmpeg side by side, the first writing the stream that the second reads (through
-// a FIFO both name), with the same cancel and output rules as EseguiFFmpeg. The first one's
-// failure is the answer, with its output; else the second one's status and output. When one
-// of them fails the other is stopped, since it would wait on the FIFO forever.
+// Runs ffmpeg side by side: the first writing the streams that the others read (each through
+// a FIFO that it and its reader name), with the same cancel and output rules as EseguiFFmpeg.
+// The writer's failure is the answer, with its output; else the first reader's to fail; else
+// 0. TestiUscita gets every reader's output, in order, when all succeeded, and the answer's
+// text alone otherwise. When one of them fails the others are stopped, since they would wait
+// on their FIFOs forever.
 int32_t EseguiFFmpegInCatena(const std::string& Eseguibile, const std::vector<std::string>& Scrive,
-                             const std::vector<std::string>& Legge, std::string& TestoUscita);
+                             const std::vector<std::vector<std::string>>& Leggono,
+                             std::vector<std::string>& TestiUscita);
 
 // A run at loglevel "error" that did its work: exit status 0 and nothing printed. Some errors
 // that ffmpeg prints still end with 0: an MP3 whose writing the disk refuses half-way is

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "analysis/stato_proteggi_canto.h"
@@ -14,6 +15,7 @@
 #include "audio/riferimento_mix.h"
 #include "audio/stato_mixer.h"
 #include "audio/stereo_compensato.h"
+#include "audio/wav.h"
 #include "midi/nome_temp.h"
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
@@ -70,6 +72,7 @@ struct TCorsaMix {
     std::string M;         // the float intermediate
     std::string Mstereo;   // the widened intermediate
     std::vector<std::string> ingressi;
+    std::vector<std::string> fileIngressi;  // the files behind ingressi
     TSchemaMix schema;
     bool profiloStile = false;
     double W = 1.0;
@@ -99,6 +102,7 @@ bool FallisciStereo(TCorsaMix& c, const std::string& apertura, const std::string
 void PreparaIngressi(TCorsaMix& c, const std::string& mandata) {
     const TStatoAudioMixer& s = StatoAudioMixer;
     c.ingressi = {"-nostats", "-nostdin"};
+    c.fileIngressi = c.P.ElencoStem;
     for (const std::string& stem : c.P.ElencoStem) AggiungiIngressoFFmpeg(c.ingressi, stem);
     TSchemaMix& m = c.schema;
     m.N = static_cast<int32_t>(c.P.ElencoStem.size());
@@ -106,11 +110,13 @@ void PreparaIngressi(TCorsaMix& c, const std::string& mandata) {
     int32_t prossimo = m.N;
     if (!mandata.empty()) {
         AggiungiIngressoFFmpeg(c.ingressi, mandata);
+        c.fileIngressi.push_back(mandata);
         m.D = prossimo++;
     }
     const std::string ir = c.P.UsaIR && !c.P.NomeIR.empty() ? TrovaIR(c.P.NomeIR) : std::string();
     if (!ir.empty()) {
         AggiungiIngressoFFmpeg(c.ingressi, ir);
+        c.fileIngressi.push_back(ir);
         m.R = prossimo;
     }
     m.Eco = c.P.EcoAlgoritmico;
@@ -154,17 +160,101 @@ std::vector<std::string> ArgomentiMix(const TCorsaMix& c, const std::string& gra
     return argomenti;
 }
 
+// Every input a stereo WAV file and no impulse response: the mix is stereo. A pipe is never
+// opened here, since its reader must get all of it.
+bool MixStereo(const TCorsaMix& c) {
+    if (UsaRispostaImpulso(c.schema)) return false;
+    return std::all_of(c.fileIngressi.begin(), c.fileIngressi.end(), [](const std::string& file) {
+        std::error_code errore;
+        if (!fs::is_regular_file(file, errore)) return false;
+        try {
+            return TWav(file).Canali() == 2;
+        } catch (const std::exception&) {
+            return false;
+        }
+    });
+}
+
+std::vector<std::string> LeggeMisura(const std::string& fifo, const char* filtro) {
+    return {"-nostats", "-nostdin", "-loglevel", "info", "-f", "nut", "-i", FileFFmpeg(fifo), "-af", filtro, "-f", "null", "-"};
+}
+
+void MappaInFifo(std::vector<std::string>& argomenti, const std::string& etichetta, const std::string& fifo) {
+    argomenti.insert(argomenti.end(), {"-map", etichetta, "-c:a", "pcm_f32le", "-f", "nut", "-y", FileFFmpeg(fifo)});
+}
+
+// FIFOs of their own, deleted with this.
+struct TFifoMisura {
+    std::vector<std::string> Percorsi;
+    bool Crea(size_t quante) {
+        for (size_t i = 0; i < quante; ++i) {
+            Percorsi.push_back(NomeFileTempUnico("zor_misura_mix_", ".nut"));
+            if (!platform::CreaFifo(Percorsi.back())) return false;
+        }
+        return true;
+    }
+    ~TFifoMisura() {
+        for (const std::string& f : Percorsi) platform::Elimina(f);
+    }
+};
+
+// The loudest channel's true peak as the meter prints it ("-inf" when both are silent).
+std::string PiccoPiuForte(const std::vector<std::string>& uscite) {
+    std::string migliore;
+    double valoreMigliore = -std::numeric_limits<double>::infinity();
+    for (const std::string& uscita : uscite) {
+        std::string integrato, picco;
+        LeggiRiepilogoEbur128(uscita, integrato, picco);
+        const double valore = NumeroOppure(picco, -std::numeric_limits<double>::infinity());
+        if (migliore.empty() || valore > valoreMigliore) {
+            migliore = picco;
+            valoreMigliore = valore;
+        }
+    }
+    return migliore;
+}
+
+// A stereo mix measured by three meters beside the mixer: its loudness on the whole stream,
+// its true peak on each channel. The true-peak meter upsamples each channel on its own and
+// prints the loudest one, so the two channel meters give the one meter's figure while each
+// does half its work; the loudness meter's summary then gets that peak as the one meter
+// prints it. -1 when the FIFOs cannot be made.
+int32_t MisuraPerCanale(TCorsaMix& c) {
+    TFifoMisura fifo;
+    if (!fifo.Crea(3)) return -1;
+    const std::string grafo = GrafoSoloMix(CatenaMix(c.schema), UsaRispostaImpulso(c.schema)) +
+                              ";[wav]asplit=2[tutto][canali];[canali]channelsplit=channel_layout=stereo[sx][dx]";
+    std::vector<std::string> scrive = ArgomentiMix(c, grafo);
+    MappaInFifo(scrive, "[tutto]", fifo.Percorsi[0]);
+    MappaInFifo(scrive, "[sx]", fifo.Percorsi[1]);
+    MappaInFifo(scrive, "[dx]", fifo.Percorsi[2]);
+    std::vector<std::string> uscite;
+    const int32_t codice = EseguiFFmpegInCatena(c.ffmpeg, scrive,
+                                                {LeggeMisura(fifo.Percorsi[0], "ebur128"),
+                                                 LeggeMisura(fifo.Percorsi[1], "ebur128=peak=true"),
+                                                 LeggeMisura(fifo.Percorsi[2], "ebur128=peak=true")},
+                                                uscite);
+    c.uscita = uscite.front();
+    if (codice == 0) c.uscita += "\n  True peak:\n    Peak: " + PiccoPiuForte({uscite[1], uscite[2]}) + " dBFS\n";
+    return codice;
+}
+
 // The mix into a FIFO of its own as float NUT (it carries the rate and channel layout), read
-// by the meter; false when no FIFO can be made, and the pass runs as one ffmpeg instead.
+// by the meter; false when no FIFO can be made, and the pass runs as one ffmpeg instead. A
+// stereo mix is metered channel by channel first; should that fail for any reason but a
+// cancel, the single meter runs as before.
 bool MisuraAccanto(TCorsaMix& c, int32_t& codice) {
-    const std::string fifo = NomeFileTempUnico("zor_misura_mix_", ".nut");
-    if (!platform::CreaFifo(fifo)) return false;
+    if (MixStereo(c)) {
+        codice = MisuraPerCanale(c);
+        if (codice == 0 || codice == kAnnullato) return true;
+    }
+    TFifoMisura fifo;
+    if (!fifo.Crea(1)) return false;
     std::vector<std::string> scrive = ArgomentiMix(c, GrafoSoloMix(CatenaMix(c.schema), UsaRispostaImpulso(c.schema)));
-    scrive.insert(scrive.end(), {"-map", "[wav]", "-c:a", "pcm_f32le", "-f", "nut", "-y", FileFFmpeg(fifo)});
-    const std::vector<std::string> legge = {"-nostats", "-nostdin", "-loglevel", "info", "-f", "nut", "-i",
-                                            FileFFmpeg(fifo), "-af", "ebur128=peak=true", "-f", "null", "-"};
-    codice = EseguiFFmpegInCatena(c.ffmpeg, scrive, legge, c.uscita);
-    platform::Elimina(fifo);
+    MappaInFifo(scrive, "[wav]", fifo.Percorsi[0]);
+    std::vector<std::string> uscite;
+    codice = EseguiFFmpegInCatena(c.ffmpeg, scrive, {LeggeMisura(fifo.Percorsi[0], "ebur128=peak=true")}, uscite);
+    c.uscita = uscite.front();
     return true;
 }
 

@@ -147,45 +147,52 @@ TEST_F(EseguiFFmpegTest, AMixMeasuredBesideGivesTheFiguresOfOneRun) {
     scrive.insert(scrive.end(), ingressi.begin(), ingressi.end());
     scrive.insert(scrive.end(), {"-filter_complex", mix + "[wav]", "-map", "[wav]", "-c:a", "pcm_f32le", "-f", "nut",
                                  "-y", FileFFmpeg(fifo)});
-    std::string accanto;
+    std::vector<std::string> accanto;
     ASSERT_EQ(EseguiFFmpegInCatena(ffmpeg, scrive,
-                                   {"-nostdin", "-loglevel", "info", "-f", "nut", "-i", FileFFmpeg(fifo), "-af",
-                                    "ebur128=peak=true", "-f", "null", "-"},
+                                   {{"-nostdin", "-loglevel", "info", "-f", "nut", "-i", FileFFmpeg(fifo), "-af",
+                                     "ebur128=peak=true", "-f", "null", "-"}},
                                    accanto),
               0)
-        << accanto;
+        << accanto.front();
+    ASSERT_EQ(accanto.size(), 1u);
     ASSERT_NE(Riepilogo(intero), "");
-    EXPECT_EQ(Riepilogo(accanto), Riepilogo(intero));
+    EXPECT_EQ(Riepilogo(accanto.front()), Riepilogo(intero));
 }
 
-// The first side to fail is the answer, and the other side, which would wait for it, is
-// stopped at once; a cancel stops both.
-TEST_F(EseguiFFmpegTest, InCatenaAFailureOrACancelStopsTheOtherSide) {
+// The first one to fail is the answer (the writer before the readers), and the others,
+// which would wait for it, are stopped at once; a cancel stops them all; on success every
+// reader's output comes back in order.
+TEST_F(EseguiFFmpegTest, InCatenaAFailureOrACancelStopsTheOthers) {
     CartellaTest dir;
-    const std::string finto =
-        ScriviProgrammaFinto(dir.percorso(), "ffmpeg", "case \"$1\" in esci) exit \"$2\";; dormi) exec sleep \"$2\";; esac");
+    const std::string finto = ScriviProgrammaFinto(
+        dir.percorso(), "ffmpeg", "case \"$1\" in esci) echo \"fine $2\"; exit \"$2\";; dormi) exec sleep \"$2\";; esac");
+    using TArgomenti = std::vector<std::string>;
     struct Caso {
-        std::vector<std::string> scrive, legge;
+        TArgomenti scrive;
+        std::vector<TArgomenti> leggono;
         bool annulla;
         int32_t codice;
+        std::vector<std::string> testi;
     };
-    const Caso casi[] = {{{"esci", "3"}, {"dormi", "30"}, false, 3},
-                         {{"dormi", "30"}, {"esci", "4"}, false, 4},
-                         {{"dormi", "30"}, {"dormi", "30"}, true, -2},
-                         {{"esci", "0"}, {"esci", "0"}, false, 0}};
+    const Caso casi[] = {
+        {{"esci", "3"}, {{"dormi", "30"}}, false, 3, {"fine 3\n"}},
+        {{"dormi", "30"}, {{"esci", "4"}}, false, 4, {"fine 4\n"}},
+        {{"dormi", "30"}, {{"dormi", "30"}, {"esci", "5"}, {"dormi", "30"}}, false, 5, {"fine 5\n"}},
+        {{"dormi", "30"}, {{"dormi", "30"}, {"dormi", "30"}}, true, -2, {"Interrotto dall'utente."}},
+        {{"esci", "0"}, {{"esci", "0"}}, false, 0, {"fine 0\n"}},
+        {{"esci", "0"}, {{"esci", "0"}, {"esci", "0"}, {"esci", "0"}}, false, 0, {"fine 0\n", "fine 0\n", "fine 0\n"}},
+        {{"esci", "0"}, {}, false, -1, {"Eccezione: nessun lettore"}}};
     for (const Caso& c : casi) {
-        SCOPED_TRACE(c.scrive[0] + " " + c.legge[0]);
+        SCOPED_TRACE(c.scrive[0] + " " + std::to_string(c.leggono.size()) + " " + std::to_string(c.codice));
         Annulla = false;
         GiriUI = 0;
         GiroAnnullo = c.annulla ? 2 : 0;
         StatoAudioMixer.MixerAnnullaFlag = &Annulla;
         const uint64_t inizio = platform::TickCountMs();
-        std::string testo;
-        EXPECT_EQ(EseguiFFmpegInCatena(finto, c.scrive, c.legge, testo), c.codice);
+        std::vector<std::string> testi;
+        EXPECT_EQ(EseguiFFmpegInCatena(finto, c.scrive, c.leggono, testi), c.codice);
         EXPECT_LT(platform::TickCountMs() - inizio, 10000u);
-        if (c.annulla) {
-            EXPECT_EQ(testo, "Interrotto dall'utente.");
-        }
+        EXPECT_EQ(testi, c.testi);
     }
 }
 

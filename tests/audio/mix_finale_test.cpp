@@ -16,9 +16,11 @@
 #include <unistd.h>
 
 #include "analysis/stato_proteggi_canto.h"
+#include "audio/catena_loudness.h"
 #include "audio/esegui_ffmpeg.h"
 #include "audio/misure_loudness.h"
 #include "audio/prepasso_dsp.h"
+#include "audio/riferimento_mix.h"
 #include "audio/stato_mixer.h"
 #include "audio/wav.h"
 #include "audio/wav_scrittura.h"
@@ -285,6 +287,44 @@ TEST_F(MixFinaleTest, GuideSongIsMasteredWithTheAccompanimentsGain) {
     const std::string& tempi = StatoAudioMixer.MixerUltimiTempi;
     EXPECT_TRUE(tempi.ends_with(", riferimento accompagnamento (guida ch1)")) << tempi;
     EXPECT_FALSE(fs::exists(dir_.file("out_riferimento_mix.wav")));
+}
+
+// The accompaniment's chain comes from its loudness and the loudest channel's true peak,
+// metered beside the mix channel by channel for stereo stems: the chain is the one a single
+// meter's figures give, whichever channel peaks, and with one channel silent.
+TEST_F(MixFinaleTest, TheAccompanimentsChainIsTheOneMetersWhicheverChannelPeaks) {
+    const auto zero = [](double) { return 0.0; };
+    // Single-sample clicks: the peak without the loudness, so that only the right channel's
+    // peak gives the right chain.
+    const auto clic = [](double t) { return std::fmod(t, 0.5) < 1.0 / kFrequenza ? 0.9 : 0.0; };
+    struct Caso {
+        const char* nome;
+        std::function<double(double)> sinistro, destro;
+    };
+    const Caso casi[] = {{"left peaks", clic, Seno(220, 0.05)},
+                         {"right peaks", Seno(220, 0.05), clic},
+                         {"right silent", Seno(220, 0.05), zero}};
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        ScriviStem(ch1_, 2.5, caso.sinistro, caso.destro);
+        std::string i, picco;
+        {
+            std::vector<std::string> argomenti = {"-nostdin", "-nostats", "-i", FileFFmpeg(ch1_), "-i", FileFFmpeg(ch2_),
+                                                  "-filter_complex",
+                                                  "amix=inputs=2:duration=longest:dropout_transition=0:normalize=0,"
+                                                  "aresample=48000,ebur128=peak=true",
+                                                  "-f", "null", "-"};
+            std::string uscita;
+            ASSERT_EQ(EseguiFFmpeg("/usr/bin/ffmpeg", argomenti, uscita), 0) << uscita;
+            ASSERT_TRUE(LeggiRiepilogoEbur128(uscita, i, picco)) << uscita;
+        }
+        TRiferimentoMix riferimento;
+        TParametriMix p = Parametri({ch1_, ch2_}, "out_riferimento.wav");
+        p.SoloCatena = &riferimento;
+        std::string messaggio;
+        ASSERT_TRUE(CostruisciEseguiMix(p, messaggio, "")) << messaggio;
+        EXPECT_EQ(riferimento.Catena, CatenaGuadagno(i, picco)) << i << " " << picco;
+    }
 }
 
 // The guide-less render that only the accompaniment reads is a pipe, fed only once the real
