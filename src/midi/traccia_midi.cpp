@@ -1,6 +1,7 @@
 #include "midi/traccia_midi.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -27,37 +28,47 @@ bool LeggiByte(std::span<const uint8_t> dati, size_t& pos, uint8_t& valore) {
 }
 
 // A declared payload longer than what is left is a cut track: nothing is allocated for it.
+// Without kTieni the payload is only skipped.
+template <bool kTieni>
 bool LeggiCarico(std::span<const uint8_t> dati, size_t& pos, std::vector<uint8_t>& carico) {
     uint32_t lunghezza = 0;
     if (!LeggiVLQ(dati, pos, lunghezza)) return false;
     if (lunghezza > dati.size() - pos) return false;
-    carico.assign(dati.begin() + static_cast<std::ptrdiff_t>(pos),
-                  dati.begin() + static_cast<std::ptrdiff_t>(pos + lunghezza));
+    if constexpr (kTieni) {
+        carico.assign(dati.begin() + static_cast<std::ptrdiff_t>(pos),
+                      dati.begin() + static_cast<std::ptrdiff_t>(pos + lunghezza));
+    }
     pos += lunghezza;
     return true;
 }
 
 // Reads the rest of the event whose status (or first data byte) is primo. False on a cut.
+// Without kTieni the event is only walked past (e is left alone), which is all that counting
+// a track's events needs.
+template <bool kTieni>
 bool LeggiCorpoEvento(std::span<const uint8_t> dati, size_t& pos, uint8_t primo, uint8_t& stato,
                       TEventoMidi& e) {
-    if (primo == 0xFF) {
-        e.Tipo = 0xFF;
-        return LeggiByte(dati, pos, e.TipoMeta) && LeggiCarico(dati, pos, e.Dati);
-    }
     if (primo >= 0xF0) {
+        if constexpr (kTieni) e.Tipo = primo;
         // System statuses never change the running status.
-        e.Tipo = primo;
-        return LeggiCarico(dati, pos, e.Dati);
+        uint8_t tipoMeta = 0;
+        if (primo == 0xFF && !LeggiByte(dati, pos, tipoMeta)) return false;
+        if constexpr (kTieni) e.TipoMeta = tipoMeta;
+        return LeggiCarico<kTieni>(dati, pos, e.Dati);
     }
     uint8_t dato1 = primo;
     if (primo >= 0x80) {
         stato = primo;
         if (!LeggiByte(dati, pos, dato1)) return false;
     }
-    e.Tipo = TipoStato(stato);
-    e.Canale = CanaleStato(stato);
-    e.Dato1 = dato1;
-    if (!EStatoCanaleConUnSoloDato(stato)) return LeggiByte(dati, pos, e.Dato2);
+    uint8_t dato2 = 0;
+    if (!EStatoCanaleConUnSoloDato(stato) && !LeggiByte(dati, pos, dato2)) return false;
+    if constexpr (kTieni) {
+        e.Tipo = TipoStato(stato);
+        e.Canale = CanaleStato(stato);
+        e.Dato1 = dato1;
+        e.Dato2 = dato2;
+    }
     return true;
 }
 
@@ -68,24 +79,45 @@ struct TLettoreTraccia {
     int64_t tick = 0;
     uint8_t stato = 0;
 
-    // Fills e, an all-zero event, with the next event (all but Ordine). False at the end of
-    // the body and at a cut or malformed event, which ends the track.
-    bool Leggi(TEventoMidi& e) {
+    // Reads the next event's delta and first byte, which make its tick known; LeggiCorpo reads
+    // the rest. False at the end of the body and at a cut, which ends the track.
+    bool LeggiTesta(uint8_t& primo) {
         for (;;) {
             uint32_t delta = 0;
-            uint8_t primo = 0;
-            if (pos >= corpo.size() || !LeggiVLQ(corpo, pos, delta) || !LeggiByte(corpo, pos, primo)) return false;
-            tick += delta;
-            if (primo < 0x80 && stato == 0) {
-                // A data byte before any status byte has no meaning: it is dropped together
-                // with the data byte a two-byte message would have after it.
-                uint8_t scarto = 0;
-                if (!LeggiByte(corpo, pos, scarto)) return false;
-                continue;
+            if (pos >= corpo.size()) return false;
+            // Most deltas are one byte.
+            if (corpo[pos] < 0x80) {
+                delta = corpo[pos++];
+            } else if (!LeggiVLQ(corpo, pos, delta)) {
+                return false;
             }
-            e.Tick = tick;
-            return LeggiCorpoEvento(corpo, pos, primo, stato, e);
+            if (!LeggiByte(corpo, pos, primo)) return false;
+            tick += delta;
+            if (primo >= 0x80 || stato != 0) return true;
+            // A data byte before any status byte has no meaning: it is dropped together with
+            // the data byte a two-byte message would have after it.
+            uint8_t scarto = 0;
+            if (!LeggiByte(corpo, pos, scarto)) return false;
         }
+    }
+
+    // Fills e, an all-zero event, with the event whose first byte LeggiTesta gave (all but
+    // Ordine). False at a cut or malformed event, which ends the track.
+    bool LeggiCorpo(uint8_t primo, TEventoMidi& e) {
+        e.Tick = tick;
+        return LeggiCorpoEvento<true>(corpo, pos, primo, stato, e);
+    }
+
+    bool Leggi(TEventoMidi& e) {
+        uint8_t primo = 0;
+        return LeggiTesta(primo) && LeggiCorpo(primo, e);
+    }
+
+    // Moves past the next event as Leggi would read it; false where Leggi would be.
+    bool Salta() {
+        uint8_t primo = 0;
+        TEventoMidi nessuno;  // never written
+        return LeggiTesta(primo) && LeggiCorpoEvento<false>(corpo, pos, primo, stato, nessuno);
     }
 };
 
@@ -93,9 +125,8 @@ constexpr int32_t kMassimoIndiceTraccia = std::numeric_limits<int32_t>::max();
 
 size_t ContaEventiTraccia(std::span<const uint8_t> corpo) {
     TLettoreTraccia lettore{corpo};
-    TEventoMidi scarto;  // overwritten by every event, never looked at
     size_t n = 0;
-    while (n < kMassimoIndiceTraccia && lettore.Leggi(scarto)) ++n;
+    while (n < kMassimoIndiceTraccia && lettore.Salta()) ++n;
     return n;
 }
 
@@ -156,6 +187,35 @@ bool PrimaDi(const TEventoMidi& a, const TEventoMidi& b) {
     return a.Tick != b.Tick ? a.Tick < b.Tick : a.Ordine < b.Ordine;
 }
 
+// Appends the events in list order. With inOrdine, stops at the first event that sorts
+// before the one ahead of it, cuts uscita back to where it was and returns false.
+bool ScriviEventi(std::vector<uint8_t>& uscita, const TArrayEventi& lista, bool inOrdine) {
+    int64_t precedente = 0;
+    const TEventoMidi* ultimo = nullptr;
+    // The output grows ahead of the events, by as much as the track has written so far, and
+    // is cut to what was written.
+    const size_t inizio = uscita.size();
+    size_t scritti = inizio;
+    for (const TEventoMidi& e : lista) {
+        if (inOrdine && ultimo != nullptr && PrimaDi(e, *ultimo)) {
+            uscita.resize(inizio);
+            return false;
+        }
+        const size_t spazio = kMassimoTesta + LunghezzaCarico(e);
+        if (uscita.size() - scritti < spazio) uscita.resize(scritti + std::max(spazio, scritti - inizio + 4096));
+        // The moved end of track may lie before the events it now follows: delta 0. Ticks of
+        // corrupt input can lie so far apart that their signed difference would overflow.
+        const uint64_t distanza = static_cast<uint64_t>(e.Tick) - static_cast<uint64_t>(precedente);
+        const uint32_t delta =
+            e.Tick <= precedente ? 0 : static_cast<uint32_t>(std::min<uint64_t>(distanza, kMassimoVLQ));
+        scritti += ScriviEvento(uscita.data() + scritti, delta, e);
+        precedente = e.Tick;
+        ultimo = &e;
+    }
+    uscita.resize(scritti);
+    return true;
+}
+
 // Where each stretch of the list that is already in order begins; the count stops one past
 // kMassimoRunDaFondere.
 std::vector<size_t> InizioRun(const TArrayEventi& lista) {
@@ -167,7 +227,7 @@ std::vector<size_t> InizioRun(const TArrayEventi& lista) {
 
 // The key of a run's first event not yet merged; on equal keys the earlier run goes first.
 // Tick, order key and run are packed into two unsigned words compared without branches: the
-// heap's comparisons are where a merge spends its time, and their outcome cannot be guessed.
+// merge's comparisons are where it spends its time, and their outcome cannot be guessed.
 struct TTestaRun {
     uint64_t Tick;    // the tick with its sign bit flipped, so unsigned order is signed order
     uint64_t Ordine;  // the order key likewise in the high half, the run in the low half
@@ -175,47 +235,85 @@ struct TTestaRun {
     TTestaRun(int64_t tick, int32_t ordine, uint32_t run)
         : Tick(static_cast<uint64_t>(tick) ^ (uint64_t{1} << 63)),
           Ordine((uint64_t{static_cast<uint32_t>(ordine) ^ (uint32_t{1} << 31)} << 32) | run) {}
+    // The key of a run with nothing left: all ones, after every real key (whose run is never
+    // all ones).
+    static TTestaRun Esaurita() {
+        TTestaRun chiave(0, 0, 0);
+        chiave.Tick = ~uint64_t{0};
+        chiave.Ordine = ~uint64_t{0};
+        return chiave;
+    }
+    bool EEsaurita() const { return Run() == ~uint32_t{0}; }
     uint32_t Run() const { return static_cast<uint32_t>(Ordine); }
 };
 
+// Compared as one 128-bit number: a subtraction with borrow, no branch.
+__extension__ using TParola128 = unsigned __int128;
+
 bool TestaPrima(const TTestaRun& a, const TTestaRun& b) {
-    return (a.Tick < b.Tick) | ((a.Tick == b.Tick) & (a.Ordine < b.Ordine));
+    return ((TParola128{a.Tick} << 64) | a.Ordine) < ((TParola128{b.Tick} << 64) | b.Ordine);
 }
 
-// Replaces the root of a min-heap of run heads and moves the new one down to its place.
-void SostituisciRadice(std::vector<TTestaRun>& heap, const TTestaRun radice) {
-    const size_t n = heap.size();
-    size_t i = 0;
-    for (size_t figlio = 1; figlio < n; figlio = 2 * i + 1) {
-        if (figlio + 1 < n && TestaPrima(heap[figlio + 1], heap[figlio])) ++figlio;
-        if (!TestaPrima(heap[figlio], radice)) break;
-        heap[i] = heap[figlio];
-        i = figlio;
+// A tournament over the runs' first events: each inner node keeps the key that lost the match
+// there, so a run's new key plays only the matches on its own way to the root, one per level,
+// against keys that lie in the node itself (a heap compares twice per level). The keys are
+// all different, so the least one comes first whatever the shape: the order is the heap's.
+class TTorneo {
+public:
+    explicit TTorneo(const std::vector<TTestaRun>& chiavi) : foglie_(std::bit_ceil(std::max<size_t>(1, chiavi.size()))) {
+        std::vector<TTestaRun> vincitori(2 * foglie_, TTestaRun::Esaurita());
+        std::copy(chiavi.begin(), chiavi.end(), vincitori.begin() + static_cast<std::ptrdiff_t>(foglie_));
+        nodi_.assign(foglie_, TTestaRun::Esaurita());
+        for (size_t nodo = foglie_ - 1; nodo >= 1; --nodo) {
+            const TTestaRun& a = vincitori[2 * nodo];
+            const TTestaRun& b = vincitori[2 * nodo + 1];
+            const bool vinceB = TestaPrima(b, a);
+            nodi_[nodo] = vinceB ? a : b;
+            vincitori[nodo] = vinceB ? b : a;
+        }
+        nodi_[0] = vincitori[1];
     }
-    heap[i] = radice;
-}
 
-// Merges the runs through a min-heap of their first events; every event moves once.
+    // The least key of all; EEsaurita when every run is done.
+    const TTestaRun& Vincitore() const { return nodi_[0]; }
+
+    // The winner's run moves on to `nuova` (its next key, or Esaurita).
+    void Sostituisci(TTestaRun nuova) {
+        for (size_t nodo = (foglie_ + nodi_[0].Run()) >> 1; nodo > 0; nodo >>= 1) {
+            // The two keys swap when the one kept here wins: masks, as a branch would be
+            // mispredicted half the time.
+            TTestaRun& perdente = nodi_[nodo];
+            const uint64_t maschera = 0 - static_cast<uint64_t>(TestaPrima(perdente, nuova));
+            const uint64_t tick = (perdente.Tick ^ nuova.Tick) & maschera;
+            const uint64_t ordine = (perdente.Ordine ^ nuova.Ordine) & maschera;
+            perdente.Tick ^= tick;
+            perdente.Ordine ^= ordine;
+            nuova.Tick ^= tick;
+            nuova.Ordine ^= ordine;
+        }
+        nodi_[0] = nuova;
+    }
+
+private:
+    size_t foglie_;
+    std::vector<TTestaRun> nodi_;  // 1 .. foglie_ - 1 the losers, 0 the winner
+};
+
+// Merges the runs through a tournament of their first events; every event moves once.
 void FondiRun(TArrayEventi& lista, const std::vector<size_t>& inizi) {
     std::vector<size_t> testa = inizi;
     std::vector<size_t> fine(inizi.begin() + 1, inizi.end());
     fine.push_back(lista.size());
     const auto chiave = [&](uint32_t run) { return TTestaRun{lista[testa[run]].Tick, lista[testa[run]].Ordine, run}; };
-    std::vector<TTestaRun> heap;
-    for (uint32_t r = 0; r < inizi.size(); ++r) heap.push_back(chiave(r));
-    std::make_heap(heap.begin(), heap.end(), [](const TTestaRun& a, const TTestaRun& b) { return TestaPrima(b, a); });
+    std::vector<TTestaRun> chiavi;
+    for (uint32_t r = 0; r < inizi.size(); ++r) chiavi.push_back(chiave(r));
+    TTorneo torneo(chiavi);
     TArrayEventi fusa;
     fusa.reserve(lista.size());
-    while (!heap.empty()) {
-        const uint32_t r = heap[0].Run();
+    while (!torneo.Vincitore().EEsaurita()) {
+        const uint32_t r = torneo.Vincitore().Run();
         fusa.push_back(std::move(lista[testa[r]++]));
-        if (testa[r] < fine[r]) {
-            SostituisciRadice(heap, chiave(r));
-        } else {
-            const TTestaRun ultima = heap.back();
-            heap.pop_back();
-            if (!heap.empty()) SostituisciRadice(heap, ultima);
-        }
+        torneo.Sostituisci(testa[r] < fine[r] ? chiave(r) : TTestaRun::Esaurita());
     }
     lista.swap(fusa);
 }
@@ -243,48 +341,46 @@ TTracceContate ContaTracce(std::span<const uint8_t> dati) {
     return t;
 }
 
-// One track being merged: its reader, the events left and the next event, read ahead.
+// One track being merged: its reader, the events left and the first byte of the next event,
+// whose tick is read ahead. The rest of an event is read only once it is its turn, straight
+// into its place in the list.
 struct TTracciaInFusione {
     TLettoreTraccia Lettore;
     size_t Restanti = 0;
     int32_t Ordine = 0;
-    TEventoMidi Prossimo;
+    uint8_t Primo = 0;
 
-    bool Avanza() {
-        if (Restanti == 0) return false;
-        Prossimo = TEventoMidi{};
-        if (!Lettore.Leggi(Prossimo)) return false;
-        Prossimo.Ordine = Ordine++;
-        --Restanti;
-        return true;
-    }
+    bool HaProssimo() { return Restanti > 0 && Lettore.LeggiTesta(Primo); }
+    TTestaRun Chiave(uint32_t indice) const { return TTestaRun{Lettore.tick, Ordine, indice}; }
 };
 
 // Reads the tracks straight into their sorted order: each track is in order already, so a
-// min-heap of the tracks' next events gives the list OrdinaEventi would make of the merged
+// tournament of the tracks' next events gives the list OrdinaEventi would make of the merged
 // one (ties by track, as its stable order), without building the unsorted list first.
 void AggiungiTracceOrdinate(const TTracceContate& t, TArrayEventi& lista) {
     std::vector<TTracciaInFusione> tracce(t.Eventi.size());
-    std::vector<TTestaRun> heap;
+    std::vector<TTestaRun> chiavi;
     for (size_t i = 0; i < tracce.size(); ++i) {
         tracce[i].Lettore = TLettoreTraccia{t.Chunk[i].Corpo};
         tracce[i].Restanti = t.Eventi[i];
         tracce[i].Ordine = static_cast<int32_t>(i) * kPassoOrdineTraccia;
-        if (tracce[i].Avanza())
-            heap.push_back(TTestaRun{tracce[i].Prossimo.Tick, tracce[i].Prossimo.Ordine, static_cast<uint32_t>(i)});
+        const auto indice = static_cast<uint32_t>(i);
+        chiavi.push_back(tracce[i].HaProssimo() ? tracce[i].Chiave(indice) : TTestaRun::Esaurita());
     }
-    std::make_heap(heap.begin(), heap.end(), [](const TTestaRun& a, const TTestaRun& b) { return TestaPrima(b, a); });
-    while (!heap.empty()) {
-        const uint32_t indice = heap[0].Run();
+    TTorneo torneo(chiavi);
+    while (!torneo.Vincitore().EEsaurita()) {
+        const uint32_t indice = torneo.Vincitore().Run();
         TTracciaInFusione& traccia = tracce[indice];
-        lista.push_back(std::move(traccia.Prossimo));
-        if (traccia.Avanza()) {
-            SostituisciRadice(heap, TTestaRun{traccia.Prossimo.Tick, traccia.Prossimo.Ordine, indice});
-        } else {
-            const TTestaRun ultima = heap.back();
-            heap.pop_back();
-            if (!heap.empty()) SostituisciRadice(heap, ultima);
+        TEventoMidi& e = lista.emplace_back();
+        // The counted events all read whole; a cut would only end the track.
+        if (!traccia.Lettore.LeggiCorpo(traccia.Primo, e)) {
+            lista.pop_back();
+            torneo.Sostituisci(TTestaRun::Esaurita());
+            continue;
         }
+        e.Ordine = traccia.Ordine++;
+        --traccia.Restanti;
+        torneo.Sostituisci(traccia.HaProssimo() ? traccia.Chiave(indice) : TTestaRun::Esaurita());
     }
 }
 
@@ -334,29 +430,19 @@ bool LeggiTraccia(std::span<const uint8_t> corpo, TArrayEventi& lista) {
 }
 
 void ScriviTraccia(std::vector<uint8_t>& uscita, TArrayEventi& lista) {
+    // Most lists come in order with their end of track last (the sorted read, most passes):
+    // they are written as they are, their order checked along the writing instead of in a
+    // pass of its own over the whole list. A list found out of order is sorted and written
+    // again.
+    const auto ultimaFine = std::find_if(lista.rbegin(), lista.rend(), EFineTraccia);
+    if ((ultimaFine == lista.rend() || ultimaFine == lista.rbegin()) && ScriviEventi(uscita, lista, true)) return;
     OrdinaEventi(lista);
-    auto ultimaFine = std::find_if(lista.rbegin(), lista.rend(), EFineTraccia);
-    if (ultimaFine != lista.rend() && ultimaFine != lista.rbegin()) {
-        auto it = std::prev(ultimaFine.base());
+    const auto fine = std::find_if(lista.rbegin(), lista.rend(), EFineTraccia);
+    if (fine != lista.rend() && fine != lista.rbegin()) {
+        auto it = std::prev(fine.base());
         std::rotate(it, it + 1, lista.end());
     }
-    int64_t precedente = 0;
-    // The output grows ahead of the events, by as much as the track has written so far, and
-    // is cut to what was written.
-    const size_t inizio = uscita.size();
-    size_t scritti = inizio;
-    for (const TEventoMidi& e : lista) {
-        const size_t spazio = kMassimoTesta + LunghezzaCarico(e);
-        if (uscita.size() - scritti < spazio) uscita.resize(scritti + std::max(spazio, scritti - inizio + 4096));
-        // The moved end of track may lie before the events it now follows: delta 0. Ticks of
-        // corrupt input can lie so far apart that their signed difference would overflow.
-        const uint64_t distanza = static_cast<uint64_t>(e.Tick) - static_cast<uint64_t>(precedente);
-        const uint32_t delta =
-            e.Tick <= precedente ? 0 : static_cast<uint32_t>(std::min<uint64_t>(distanza, kMassimoVLQ));
-        scritti += ScriviEvento(uscita.data() + scritti, delta, e);
-        precedente = e.Tick;
-    }
-    uscita.resize(scritti);
+    ScriviEventi(uscita, lista, false);
 }
 
 void ScriviChunkTraccia(std::vector<uint8_t>& uscita, TArrayEventi& lista) {

@@ -141,6 +141,18 @@ TEST(ScritturaTraccia, QuantityBoundaries) {
     }
 }
 
+// A list is written as it comes while it is in order; one found out of order only near its
+// end must still come out sorted, after what the output held before, and be left sorted.
+TEST(ScritturaTraccia, ListOutOfOrderNearItsEndIsWrittenSorted) {
+    TArrayEventi lista{Nota(0, 0, 1, 1), Nota(5, 0, 2, 2), Nota(7, 0, 3, 3), Nota(3, 0, 4, 4), FineTraccia(9)};
+    Bytes uscita{0xAA};
+    ScriviChunkTraccia(uscita, lista);
+    EXPECT_EQ(uscita, (Bytes{0xAA, 'M',  'T',  'r',  'k',  0,    0,    0,    0x14, 0x00, 0x90, 0x01, 0x01, 0x03, 0x90,
+                             0x04, 0x04, 0x02, 0x90, 0x02, 0x02, 0x02, 0x90, 0x03, 0x03, 0x02, 0xFF, 0x2F, 0x00}));
+    EXPECT_EQ(Descrivi(lista), Descrivi(TArrayEventi{Nota(0, 0, 1, 1), Nota(3, 0, 4, 4), Nota(5, 0, 2, 2),
+                                                     Nota(7, 0, 3, 3), FineTraccia(9)}));
+}
+
 TEST(ScritturaTraccia, WhatIsWrittenReadsBackTheSame) {
     TArrayEventi lista{Meta(0, 0x51, {0x07, 0xA1, 0x20}), Evento(0, 0xB0, 3, 7, 100, 1), Nota(0, 3, 60, 90, 2),
                        Evento(96, 0x80, 3, 60, 0, 3), Evento(96, 0xE0, 3, 0x00, 0x40, 4),
