@@ -42,20 +42,26 @@ bool LeggiCarico(std::span<const uint8_t> dati, size_t& pos, std::vector<uint8_t
     return true;
 }
 
-// Reads the rest of the event whose status (or first data byte) is primo. False on a cut.
-// Without kTieni the event is only walked past (e is left alone), which is all that counting
-// a track's events needs.
+// Reads the rest of a system or meta event (status primo). False on a cut. Without kTieni
+// the event is only walked past (e is left alone), which is all that counting a track's
+// events needs.
 template <bool kTieni>
-bool LeggiCorpoEvento(std::span<const uint8_t> dati, size_t& pos, uint8_t primo, uint8_t& stato,
+[[gnu::noinline]] bool LeggiCorpoSistema(std::span<const uint8_t> dati, size_t& pos, uint8_t primo, TEventoMidi& e) {
+    if constexpr (kTieni) e.Tipo = primo;
+    uint8_t tipoMeta = 0;
+    if (primo == 0xFF && !LeggiByte(dati, pos, tipoMeta)) return false;
+    if constexpr (kTieni) e.TipoMeta = tipoMeta;
+    return LeggiCarico<kTieni>(dati, pos, e.Dati);
+}
+
+// Reads the rest of the event whose status (or first data byte) is primo. False on a cut.
+// Channel messages, nearly every event, are read here inline; system and meta events, rarer
+// and with a payload, out of line.
+template <bool kTieni>
+[[gnu::always_inline]] inline bool LeggiCorpoEvento(std::span<const uint8_t> dati, size_t& pos, uint8_t primo, uint8_t& stato,
                       TEventoMidi& e) {
-    if (primo >= 0xF0) {
-        if constexpr (kTieni) e.Tipo = primo;
-        // System statuses never change the running status.
-        uint8_t tipoMeta = 0;
-        if (primo == 0xFF && !LeggiByte(dati, pos, tipoMeta)) return false;
-        if constexpr (kTieni) e.TipoMeta = tipoMeta;
-        return LeggiCarico<kTieni>(dati, pos, e.Dati);
-    }
+    // System statuses never change the running status.
+    if (primo >= 0xF0) return LeggiCorpoSistema<kTieni>(dati, pos, primo, e);
     uint8_t dato1 = primo;
     if (primo >= 0x80) {
         stato = primo;
@@ -146,7 +152,7 @@ void AggiungiEventiTraccia(std::span<const uint8_t> corpo, size_t n, int32_t bas
 }
 
 // Puts the quantity (at most 0x0FFFFFFF) in 1 to 4 bytes at uscita; returns how many.
-size_t CodificaVLQ(uint8_t* uscita, uint32_t valore) {
+size_t CodificaVLQLunga(uint8_t* uscita, uint32_t valore) {
     valore = std::min(valore, kMassimoVLQ);
     size_t n = 1;
     while (n < 4 && (valore >> (7 * n)) != 0) ++n;
@@ -155,6 +161,13 @@ size_t CodificaVLQ(uint8_t* uscita, uint32_t valore) {
         uscita[i] = i + 1 < n ? static_cast<uint8_t>(gruppo | 0x80) : gruppo;
     }
     return n;
+}
+
+// The same, with the one-byte quantities of most deltas and lengths written in place.
+[[gnu::always_inline]] inline size_t CodificaVLQ(uint8_t* uscita, uint32_t valore) {
+    if (valore >= 0x80) return CodificaVLQLunga(uscita, valore);
+    uscita[0] = static_cast<uint8_t>(valore);
+    return 1;
 }
 
 // The bytes of one event written at uscita, which has room for kMassimoTesta bytes and the
