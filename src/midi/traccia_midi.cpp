@@ -58,8 +58,8 @@ template <bool kTieni>
 // Channel messages, nearly every event, are read here inline; system and meta events, rarer
 // and with a payload, out of line.
 template <bool kTieni>
-[[gnu::always_inline]] inline bool LeggiCorpoEvento(std::span<const uint8_t> dati, size_t& pos, uint8_t primo, uint8_t& stato,
-                      TEventoMidi& e) {
+[[gnu::always_inline]] inline bool LeggiCorpoEvento(std::span<const uint8_t> dati, size_t& pos, uint8_t primo,
+                                                   uint8_t& stato, TEventoMidi& e) {
     // System statuses never change the running status.
     if (primo >= 0xF0) return LeggiCorpoSistema<kTieni>(dati, pos, primo, e);
     uint8_t dato1 = primo;
@@ -271,31 +271,33 @@ bool TestaPrima(const TTestaRun& a, const TTestaRun& b) {
 // there, so a run's new key plays only the matches on its own way to the root, one per level,
 // against keys that lie in the node itself (a heap compares twice per level). The keys are
 // all different, so the least one comes first whatever the shape: the order is the heap's.
-class TTorneo {
-public:
-    explicit TTorneo(const std::vector<TTestaRun>& chiavi) : foglie_(std::bit_ceil(std::max<size_t>(1, chiavi.size()))) {
-        std::vector<TTestaRun> vincitori(2 * foglie_, TTestaRun::Esaurita());
-        std::copy(chiavi.begin(), chiavi.end(), vincitori.begin() + static_cast<std::ptrdiff_t>(foglie_));
-        nodi_.assign(foglie_, TTestaRun::Esaurita());
-        for (size_t nodo = foglie_ - 1; nodo >= 1; --nodo) {
+struct TTorneo {
+    size_t Foglie;
+    std::vector<TTestaRun> Nodi;  // 1 .. Foglie - 1 the losers, 0 the winner
+
+    explicit TTorneo(const std::vector<TTestaRun>& chiavi)
+        : Foglie(std::bit_ceil(std::max<size_t>(1, chiavi.size()))), Nodi(Foglie, TTestaRun::Esaurita()) {
+        std::vector<TTestaRun> vincitori(2 * Foglie, TTestaRun::Esaurita());
+        std::copy(chiavi.begin(), chiavi.end(), vincitori.begin() + static_cast<std::ptrdiff_t>(Foglie));
+        for (size_t nodo = Foglie - 1; nodo >= 1; --nodo) {
             const TTestaRun& a = vincitori[2 * nodo];
             const TTestaRun& b = vincitori[2 * nodo + 1];
             const bool vinceB = TestaPrima(b, a);
-            nodi_[nodo] = vinceB ? a : b;
+            Nodi[nodo] = vinceB ? a : b;
             vincitori[nodo] = vinceB ? b : a;
         }
-        nodi_[0] = vincitori[1];
+        Nodi[0] = vincitori[1];
     }
 
     // The least key of all; EEsaurita when every run is done.
-    const TTestaRun& Vincitore() const { return nodi_[0]; }
+    const TTestaRun& Vincitore() const { return Nodi[0]; }
 
     // The winner's run moves on to `nuova` (its next key, or Esaurita).
     void Sostituisci(TTestaRun nuova) {
-        for (size_t nodo = (foglie_ + nodi_[0].Run()) >> 1; nodo > 0; nodo >>= 1) {
+        for (size_t nodo = (Foglie + Nodi[0].Run()) >> 1; nodo > 0; nodo >>= 1) {
             // The two keys swap when the one kept here wins: masks, as a branch would be
             // mispredicted half the time.
-            TTestaRun& perdente = nodi_[nodo];
+            TTestaRun& perdente = Nodi[nodo];
             const uint64_t maschera = 0 - static_cast<uint64_t>(TestaPrima(perdente, nuova));
             const uint64_t tick = (perdente.Tick ^ nuova.Tick) & maschera;
             const uint64_t ordine = (perdente.Ordine ^ nuova.Ordine) & maschera;
@@ -304,12 +306,8 @@ public:
             nuova.Tick ^= tick;
             nuova.Ordine ^= ordine;
         }
-        nodi_[0] = nuova;
+        Nodi[0] = nuova;
     }
-
-private:
-    size_t foglie_;
-    std::vector<TTestaRun> nodi_;  // 1 .. foglie_ - 1 the losers, 0 the winner
 };
 
 // Merges the runs through a tournament of their first events; every event moves once.
