@@ -132,7 +132,7 @@ bool ContinuaIntonazioneUI() {
     return !Annullato();
 }
 
-void AvviaRenderConIntonazione(TRenderCanale& render, bool avvia) {
+void AvviaRenderConIntonazione(TRenderCanale& render, bool avvia, bool renderAccanto) {
     if (ContestoIntonazione == nullptr) return;
     RapportiPrecedenti();
     if (!ControlloAttivo()) {
@@ -147,7 +147,7 @@ void AvviaRenderConIntonazione(TRenderCanale& render, bool avvia) {
     const std::string ffmpeg = RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg");
     if (avvia) {
         if (!render.Processo) render.Processo = std::make_unique<platform::Processo>();
-        AvviaIntonazioneParallela(render, ffmpeg, registro);
+        AvviaIntonazioneParallela(render, ffmpeg, registro, renderAccanto);
         LogDiagnosi("intonazione: canale affidato al pool parallelo, confronto insieme dopo tutti i render");
         return;
     }

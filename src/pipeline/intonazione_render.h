@@ -43,10 +43,11 @@ private:
 inline constexpr const char* kControlloAnnullato = "Controllo intonazione annullato";
 
 // Attaches the check to one prepared, not started render. With avvia the process ends up
-// started here or by the poll of the parallel check (never by the caller), as long as a
-// window exists; without avvia the check runs here and the caller starts the process.
-// Throws std::runtime_error(kControlloAnnullato) after a synchronous check the user stopped.
-void AvviaRenderConIntonazione(TRenderCanale& render, bool avvia);
+// started here, beside the parallel check when renderAccanto, or by the poll of that check
+// (never by the caller), as long as a window exists; without avvia the check runs here and
+// the caller starts the process. Throws std::runtime_error(kControlloAnnullato) after a
+// synchronous check the user stopped.
+void AvviaRenderConIntonazione(TRenderCanale& render, bool avvia, bool renderAccanto = false);
 
 // The same synchronous check on a bare command (engine 0, the recovery render).
 void ControllaComandoConIntonazione(const std::string& eseguibile, std::vector<std::string>& argomenti);

@@ -71,6 +71,7 @@ private:
     platform::Processo* EsclusoAllAvvio(size_t k, const std::string& motivo);
     platform::Processo* Sondato(TRenderCanale& r);
     bool AvviaConIntonazione(TRenderCanale& r, std::string& errore);
+    bool SpazioPerRenderAccanto() const;
     void PreparaMidi(size_t k, int32_t eco, bool sfz);
     void ComandoFluidsynth(size_t k);
     void ComandoSfizz(size_t k);
@@ -310,12 +311,24 @@ bool TPoolRender::AvviaConIntonazione(TRenderCanale& r, std::string& errore) {
     }
     try {
         r.Processo = std::make_unique<platform::Processo>();
-        AvviaRenderConIntonazione(r, true);
+        AvviaRenderConIntonazione(r, true, SpazioPerRenderAccanto());
         return true;
     } catch (const std::exception& e) {
         errore = e.what();
         return false;
     }
+}
+
+// A render may start beside its channel's check only where the processors have room for it
+// besides the renders running and the checks, each of which keeps about half a processor busy
+// (its probe programs are short and run one after the other). Where they have none, the
+// render would only slow down the checks and renders already running.
+bool TPoolRender::SpazioPerRenderAccanto() const {
+    const auto inCorso = std::count_if(voci_.begin(), voci_.end(), [](const TRenderCanale& v) {
+        return v.Processo && v.Processo->Avviato() && !v.Processo->Finito();
+    });
+    const double occupati = static_cast<double>(inCorso) + 0.5 * static_cast<double>(WorkerTuneAttivi.size() + 1);
+    return occupati + 1.0 <= static_cast<double>(core_);
 }
 
 platform::Processo* TPoolRender::Sondato(TRenderCanale& r) {

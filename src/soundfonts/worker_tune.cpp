@@ -97,12 +97,13 @@ void ScartaRenderAnticipato(const TWorkerTune& w) {
 
 }  // namespace
 
-void AvviaIntonazioneParallela(TRenderCanale& renderer, const std::string& ffmpeg, int32_t registro) {
+void AvviaIntonazioneParallela(TRenderCanale& renderer, const std::string& ffmpeg, int32_t registro,
+                               bool renderAccanto) {
     if (IndiceWorkerTune(renderer) >= 0) throw std::runtime_error("Controllo intonazione gia avviato");
     WorkerTuneAttivi.push_back(std::make_unique<TWorkerTune>(renderer, ffmpeg, registro));
     TWorkerTune& w = *WorkerTuneAttivi.back();
     try {
-        w.AnticipaRender();
+        if (renderAccanto) w.AnticipaRender();
         w.Avvia();
     } catch (...) {
         ScartaRenderAnticipato(w);

@@ -12,10 +12,10 @@
 // The tuning check of a renderer on a thread of its own, while the job's other renderers
 // already play. The job polls the renderer through RenderIntonazioneInCorso, which, once the
 // check is done, merges the worker's log and corrections on the GUI thread and hands the
-// renderer over. The renderer itself starts beside its check, with the command and MIDI it has
-// then: most checks change neither, and that render stands; a check that retunes the MIDI or
-// swaps the bank has it stopped and started again on what the check left. Everything here but
-// the worker's own run is GUI thread only.
+// renderer over. Where the processors have room the renderer starts beside its check, with
+// the command and MIDI it has then: most checks change neither, and that render stands; a
+// check that retunes the MIDI or swaps the bank has it stopped and started again on what the
+// check left. Everything here but the worker's own run is GUI thread only.
 
 class TWorkerTune {
 public:
@@ -69,9 +69,10 @@ private:
 
 extern std::vector<std::unique_ptr<TWorkerTune>> WorkerTuneAttivi;
 
-// Starts a check of the renderer on a worker; throws "Controllo intonazione gia avviato" when
-// the renderer has one.
-void AvviaIntonazioneParallela(TRenderCanale& renderer, const std::string& ffmpeg, int32_t registro);
+// Starts a check of the renderer on a worker, with the renderer itself started beside it when
+// renderAccanto; throws "Controllo intonazione gia avviato" when the renderer has one.
+void AvviaIntonazioneParallela(TRenderCanale& renderer, const std::string& ffmpeg, int32_t registro,
+                               bool renderAccanto);
 
 // Stops, waits for and frees the renderer's worker; a render started beside the check is
 // stopped and its partial stem deleted, so the renderer is left as if never started. Nothing

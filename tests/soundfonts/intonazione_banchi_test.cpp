@@ -209,7 +209,7 @@ TEST_F(IntonazioneBanchiTest, TheRenderBesideTheCheckGivesTheStemOfARenderAfterI
         r.Argomenti = {"-ni", "-F", r.Stem, "-r", "48000", banco, midi};
         r.Opzioni.catturaUscita = false;
         r.Processo = std::make_unique<platform::Processo>();
-        AvviaIntonazioneParallela(r, kFFmpeg, 0);
+        AvviaIntonazioneParallela(r, kFFmpeg, 0, true);
         for (int i = 0; i < 12000 && RenderIntonazioneInCorso(r); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_FALSE(RenderIntonazioneInCorso(r));

@@ -76,9 +76,10 @@ TEST_F(WorkerTuneTest, PollMergesTheCheckAndStartsTheRenderer) {
     TRenderCanale r = Renderer("exit 3");
     // Without a worker the poll is the renderer's own running state.
     EXPECT_FALSE(RenderIntonazioneInCorso(r));
-    AvviaIntonazioneParallela(r, ffmpeg, 0);
+    AvviaIntonazioneParallela(r, ffmpeg, 0, false);
+    EXPECT_FALSE(r.Processo->Avviato());  // not beside the check: only once it is done
     EXPECT_EQ(IndiceWorkerTune(r), 0);
-    EXPECT_THROW(AvviaIntonazioneParallela(r, ffmpeg, 0), std::runtime_error);
+    EXPECT_THROW(AvviaIntonazioneParallela(r, ffmpeg, 0, false), std::runtime_error);
     EXPECT_TRUE(RenderIntonazioneInCorso(r));
     ASSERT_TRUE(Attendi(r, 20000));
     EXPECT_EQ(IndiceWorkerTune(r), -1);
@@ -102,12 +103,13 @@ TEST_F(WorkerTuneTest, PollMergesTheCheckAndStartsTheRenderer) {
 
 // The renderer starts beside its check; stopping the check stops it too and deletes its stem.
 TEST_F(WorkerTuneTest, StopMidProbeEndsItsProgramAndTheRenderStartedBesideIt) {
-    TRenderCanale r = Renderer("sleep 30");
-    AvviaIntonazioneParallela(r, ffmpeg, 0);
+    const std::string segno = cartella.file("in_sonda");
+    TRenderCanale r = Renderer("touch '" + segno + "'; sleep 30");
+    AvviaIntonazioneParallela(r, ffmpeg, 0, true);
     // Wait until the probe's program runs.
     bool inSonda = false;
     for (int i = 0; i < 400 && !inSonda; ++i) {
-        inSonda = !ProcessiRimasti(cartella.percorso().string()).empty();
+        inSonda = fs::exists(segno);
         if (!inSonda) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(inSonda);
@@ -131,8 +133,8 @@ TEST_F(WorkerTuneTest, TheSameProbeOnTwoWorkersIsRenderedOnce) {
     const std::string conta = cartella.file("sonde.txt");
     TRenderCanale a = Renderer("echo x >> '" + conta + "'; sleep 0.2; echo 'error: prova'; exit 3", "a.wav");
     TRenderCanale b = Renderer("echo x >> '" + conta + "'; sleep 0.2; echo 'error: prova'; exit 3", "b.wav");
-    AvviaIntonazioneParallela(a, ffmpeg, 0);
-    AvviaIntonazioneParallela(b, ffmpeg, 0);
+    AvviaIntonazioneParallela(a, ffmpeg, 0, false);
+    AvviaIntonazioneParallela(b, ffmpeg, 0, false);
     ASSERT_TRUE(Attendi(a, 20000));
     ASSERT_TRUE(Attendi(b, 20000));
     // One pitch at two velocities.
@@ -157,14 +159,14 @@ TEST_F(WorkerTuneTest, AProbeLeftByAStoppedWorkerIsRenderedByTheWaitingOne) {
                               conta + "'; exit 3";
     TRenderCanale a = Renderer(sonda, "a.wav");
     TRenderCanale b = Renderer(sonda, "b.wav");
-    AvviaIntonazioneParallela(a, ffmpeg, 0);
+    AvviaIntonazioneParallela(a, ffmpeg, 0, false);
     bool inSonda = false;
     for (int i = 0; i < 400 && !inSonda; ++i) {
         inSonda = !ProcessiRimasti(cartella.percorso().string()).empty();
         if (!inSonda) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(inSonda);
-    AvviaIntonazioneParallela(b, ffmpeg, 0);
+    AvviaIntonazioneParallela(b, ffmpeg, 0, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     FermaIntonazioneParallela(a);
     ASSERT_TRUE(Attendi(b, 20000));
