@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -17,8 +18,20 @@ namespace fs = std::filesystem;
 
 const std::string kTim = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-int32_t ThreadProcesso() {
+int32_t TaskProcesso() {
     return static_cast<int32_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator{}));
+}
+
+// The threads of this process. A thread just joined can still be listed for a moment (the
+// join returns when the thread has cleared its id, before the kernel lets it go), so the
+// least of three looks a little apart is taken: a worker over the limit lives far longer.
+int32_t ThreadProcesso() {
+    int32_t minimo = TaskProcesso();
+    for (int i = 0; i < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        minimo = std::min(minimo, TaskProcesso());
+    }
+    return minimo;
 }
 
 TEST(AnalisiSfParallela, EmptyArrayReturnsWithoutPumping) {
