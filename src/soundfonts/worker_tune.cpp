@@ -23,6 +23,14 @@ bool LeggiMidiRender(const std::vector<std::string>& argomenti, std::vector<uint
     return midi >= 0 && platform::LeggiFileBinario(argomenti[static_cast<size_t>(midi)], contenuto);
 }
 
+// Stops the render started beside the check and deletes what it wrote.
+void ScartaRenderAnticipato(const TWorkerTune& w) {
+    if (!w.RenderAnticipato()) return;
+    TRenderCanale& r = w.Renderer();
+    r.Processo->Ferma();
+    platform::Elimina(r.Stem);
+}
+
 }  // namespace
 
 void TWorkerTune::AnticipaRender() {
@@ -84,18 +92,6 @@ int32_t IndiceWorkerTune(const TRenderCanale& renderer) {
         if (&WorkerTuneAttivi[i]->Renderer() == &renderer) return static_cast<int32_t>(i);
     return -1;
 }
-
-namespace {
-
-// Stops the render started beside the check and deletes what it wrote.
-void ScartaRenderAnticipato(const TWorkerTune& w) {
-    if (!w.RenderAnticipato()) return;
-    TRenderCanale& r = w.Renderer();
-    r.Processo->Ferma();
-    platform::Elimina(r.Stem);
-}
-
-}  // namespace
 
 void AvviaIntonazioneParallela(TRenderCanale& renderer, const std::string& ffmpeg, int32_t registro,
                                bool renderAccanto) {

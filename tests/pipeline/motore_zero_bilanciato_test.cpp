@@ -3,6 +3,7 @@
 #include "pipeline/motore_zero_bilanciato.h"
 
 #include <gtest/gtest.h>
+
 #include <signal.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,6 +147,16 @@ protected:
             massimo = std::max(massimo, ora);
         }
         return massimo;
+    }
+
+    // Runs the balanced render and expects it to end in the user's cancel.
+    static void Annullata(const std::function<void()>& corsa) {
+        try {
+            corsa();
+            ADD_FAILURE() << "no exception";
+        } catch (const EBilanciamentoAnnullato& e) {
+            EXPECT_STREQ(e.what(), "Bilanciamento audio annullato");
+        }
     }
 
     CartellaTest dir_;
@@ -371,13 +383,10 @@ TEST_F(MotoreZeroBilanciatoTest, ACancelDuringThePartRendersStopsThemAll) {
     const size_t prima = CartelleCorsa();
     int pompe = 0;
     std::string riferimento;
-    try {
+    Annullata([&] {
         RenderizzaZeroBilanciato(Comando(lento, midi), "", kFFmpeg, 0, {}, [&] { ++pompe; },
                                  [&] { return pompe >= 20; }, riferimento, 3, "");
-        ADD_FAILURE() << "no exception";
-    } catch (const EBilanciamentoAnnullato& e) {
-        EXPECT_STREQ(e.what(), "Bilanciamento audio annullato");
-    }
+    });
     const std::vector<std::string> righe = Righe(Leggi(registro_));
     ASSERT_EQ(righe.size(), 3U) << "all three started, none ended";
     NessunoInEsecuzione(righe, "render");
@@ -395,13 +404,10 @@ TEST_F(MotoreZeroBilanciatoTest, TheTwoSumsRunTogetherAndACancelStopsBoth) {
     const auto avviate = [&somme] { return Righe(Leggi(somme)).size(); };
     const size_t prima = CartelleCorsa();
     std::string riferimento;
-    try {
+    Annullata([&] {
         RenderizzaZeroBilanciato(Comando(Finto("fluidsynth"), midi), "", ffmpeg, 0, {}, {},
                                  [&] { return avviate() >= 2; }, riferimento, 4, "");
-        ADD_FAILURE() << "no exception";
-    } catch (const EBilanciamentoAnnullato& e) {
-        EXPECT_STREQ(e.what(), "Bilanciamento audio annullato");
-    }
+    });
     const std::vector<std::string> righe = Righe(Leggi(somme));
     ASSERT_EQ(righe.size(), 2U) << "both sums started before either ended";
     NessunoInEsecuzione(righe, "sum");
