@@ -166,3 +166,5 @@ std::string GrafoSoloMix(const std::string& Catena, bool ConIR) { return SenzaPa
 std::string GrafoStereoMisura(const std::string& FiltroStereo, bool Profilo) {
     return CodaMisura(Profilo, "[0:a]" + FiltroStereo + ",");
 }
+
+std::string GrafoSoloStereo(const std::string& FiltroStereo) { return "[0:a]" + FiltroStereo + "[wav]"; }

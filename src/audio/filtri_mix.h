@@ -67,3 +67,7 @@ std::string GrafoSoloMix(const std::string& Catena, bool ConIR);
 
 // The graph of the stereo run: the intermediate through the stereo filter, teed as above.
 std::string GrafoStereoMisura(const std::string& FiltroStereo, bool Profilo);
+
+// The graph of a stereo run that does not measure: the intermediate through the stereo
+// filter alone, into [wav].
+std::string GrafoSoloStereo(const std::string& FiltroStereo);

@@ -153,26 +153,20 @@ TPrimoPasso PrimoPasso(const TCorsaMix& c) {
     return c.P.SoloCatena && !intermedioLetto ? TPrimoPasso::MisuraAccanto : TPrimoPasso::MixMisura;
 }
 
-std::vector<std::string> ArgomentiMix(const TCorsaMix& c, const std::string& grafo) {
-    std::vector<std::string> argomenti = {"-nostats", "-loglevel", "info"};
-    argomenti.insert(argomenti.end(), c.ingressi.begin(), c.ingressi.end());
-    argomenti.insert(argomenti.end(), {"-filter_complex", grafo});
-    return argomenti;
+bool WavStereo(const std::string& file) {
+    std::error_code errore;
+    if (!fs::is_regular_file(file, errore)) return false;
+    try {
+        return TWav(file).Canali() == 2;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // Every input a stereo WAV file and no impulse response: the mix is stereo. A pipe is never
 // opened here, since its reader must get all of it.
 bool MixStereo(const TCorsaMix& c) {
-    if (UsaRispostaImpulso(c.schema)) return false;
-    return std::all_of(c.fileIngressi.begin(), c.fileIngressi.end(), [](const std::string& file) {
-        std::error_code errore;
-        if (!fs::is_regular_file(file, errore)) return false;
-        try {
-            return TWav(file).Canali() == 2;
-        } catch (const std::exception&) {
-            return false;
-        }
-    });
+    return !UsaRispostaImpulso(c.schema) && std::all_of(c.fileIngressi.begin(), c.fileIngressi.end(), WavStereo);
 }
 
 std::vector<std::string> LeggeMisura(const std::string& fifo, const char* filtro) {
@@ -218,13 +212,16 @@ std::string PiccoPiuForte(const std::vector<std::string>& uscite) {
 // its true peak on each channel. The true-peak meter upsamples each channel on its own and
 // prints the loudest one, so the two channel meters give the one meter's figure while each
 // does half its work; the loudness meter's summary then gets that peak as the one meter
-// prints it. -1 when the FIFOs cannot be made.
-int32_t MisuraPerCanale(TCorsaMix& c) {
+// prints it. The writer runs its arguments with the graph, whose output pad is [wav], and
+// also writes the stream into the file named, when one is. -1 when the FIFOs cannot be made.
+int32_t MisuraPerCanale(TCorsaMix& c, std::vector<std::string> scrive, const std::string& grafo,
+                        const std::string& file) {
     TFifoMisura fifo;
     if (!fifo.Crea(3)) return -1;
-    const std::string grafo = GrafoSoloMix(CatenaMix(c.schema), UsaRispostaImpulso(c.schema)) +
-                              ";[wav]asplit=2[tutto][canali];[canali]channelsplit=channel_layout=stereo[sx][dx]";
-    std::vector<std::string> scrive = ArgomentiMix(c, grafo);
+    const std::string diramazione = file.empty() ? ";[wav]asplit=2[tutto][canali]" : ";[wav]asplit=3[file][tutto][canali]";
+    scrive.insert(scrive.end(),
+                  {"-filter_complex", grafo + diramazione + ";[canali]channelsplit=channel_layout=stereo[sx][dx]"});
+    if (!file.empty()) scrive.insert(scrive.end(), {"-map", "[file]", "-c:a", "pcm_f32le", "-y", FileFFmpeg(file)});
     MappaInFifo(scrive, "[tutto]", fifo.Percorsi[0]);
     MappaInFifo(scrive, "[sx]", fifo.Percorsi[1]);
     MappaInFifo(scrive, "[dx]", fifo.Percorsi[2]);
@@ -239,23 +236,46 @@ int32_t MisuraPerCanale(TCorsaMix& c) {
     return codice;
 }
 
+std::vector<std::string> ArgomentiMix(const TCorsaMix& c) {
+    std::vector<std::string> argomenti = {"-nostats", "-loglevel", "info"};
+    argomenti.insert(argomenti.end(), c.ingressi.begin(), c.ingressi.end());
+    return argomenti;
+}
+
+std::vector<std::string> ArgomentiMix(const TCorsaMix& c, const std::string& grafo) {
+    std::vector<std::string> argomenti = ArgomentiMix(c);
+    argomenti.insert(argomenti.end(), {"-filter_complex", grafo});
+    return argomenti;
+}
+
 // The mix into a FIFO of its own as float NUT (it carries the rate and channel layout), read
 // by the meter; false when no FIFO can be made, and the pass runs as one ffmpeg instead. A
 // stereo mix is metered channel by channel first; should that fail for any reason but a
 // cancel, the single meter runs as before.
 bool MisuraAccanto(TCorsaMix& c, int32_t& codice) {
+    const std::string grafo = GrafoSoloMix(CatenaMix(c.schema), UsaRispostaImpulso(c.schema));
     if (MixStereo(c)) {
-        codice = MisuraPerCanale(c);
+        codice = MisuraPerCanale(c, ArgomentiMix(c), grafo, "");
         if (codice == 0 || codice == kAnnullato) return true;
     }
     TFifoMisura fifo;
     if (!fifo.Crea(1)) return false;
-    std::vector<std::string> scrive = ArgomentiMix(c, GrafoSoloMix(CatenaMix(c.schema), UsaRispostaImpulso(c.schema)));
+    std::vector<std::string> scrive = ArgomentiMix(c, grafo);
     MappaInFifo(scrive, "[wav]", fifo.Percorsi[0]);
     std::vector<std::string> uscite;
     codice = EseguiFFmpegInCatena(c.ffmpeg, scrive, {LeggeMisura(fifo.Percorsi[0], "ebur128=peak=true")}, uscite);
     c.uscita = uscite.front();
     return true;
+}
+
+// The mix and measure pass of a stereo mix without the style profile: the mixer writes the
+// intermediate and feeds the channel meters beside it, since in one ffmpeg the true-peak
+// meter would cost about as much as the mix. The intermediate and the figures are those of
+// the single run, which runs instead should this fail for any reason but a cancel.
+bool MixMisuraPerCanale(TCorsaMix& c, int32_t& codice) {
+    if (c.profiloStile || !MixStereo(c)) return false;
+    codice = MisuraPerCanale(c, ArgomentiMix(c), GrafoSoloMix(CatenaMix(c.schema), UsaRispostaImpulso(c.schema)), c.M);
+    return codice == 0 || codice == kAnnullato;
 }
 
 int32_t EseguiPrimoPasso(TCorsaMix& c, TPrimoPasso passo) {
@@ -267,6 +287,7 @@ int32_t EseguiPrimoPasso(TCorsaMix& c, TPrimoPasso passo) {
         argomenti.insert(argomenti.end(), {"-map", "[wav]", "-c:a", "pcm_f32le", "-y", FileFFmpeg(c.M)});
         return EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
     }
+    if (MixMisuraPerCanale(c, codice)) return codice;
     std::vector<std::string> argomenti = ArgomentiMix(c, GrafoMixMisura(CatenaMix(c.schema), conIR, c.profiloStile));
     AggiungiUsciteMisura(argomenti, c.M, c.profiloStile);
     return EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
@@ -292,9 +313,13 @@ bool CorsaStereo(TCorsaMix& c) {
     if (!c.P.SoloCatena) StatoAudioMixer.MixerUltimoStereo = filtro;
     std::vector<std::string> argomenti = {"-nostdin", "-nostats", "-loglevel", "info"};
     AggiungiIngressoFFmpeg(argomenti, c.M);
-    argomenti.insert(argomenti.end(), {"-filter_complex", GrafoStereoMisura(filtro, c.profiloStile)});
-    AggiungiUsciteMisura(argomenti, c.Mstereo, c.profiloStile);
-    const int32_t codice = EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
+    int32_t codice = -1;
+    if (!c.profiloStile && WavStereo(c.M)) codice = MisuraPerCanale(c, argomenti, GrafoSoloStereo(filtro), c.Mstereo);
+    if (codice != 0 && codice != kAnnullato) {
+        argomenti.insert(argomenti.end(), {"-filter_complex", GrafoStereoMisura(filtro, c.profiloStile)});
+        AggiungiUsciteMisura(argomenti, c.Mstereo, c.profiloStile);
+        codice = EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
+    }
     if (codice == kAnnullato) return Fallisci(c, kInterrotto);
     if (codice != 0 || !platform::Esiste(c.Mstereo)) return Fallisci(c, "Compensazione stereo: " + Ultimi500(c.uscita));
     std::error_code copia;

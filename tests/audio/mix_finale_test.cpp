@@ -289,10 +289,11 @@ TEST_F(MixFinaleTest, GuideSongIsMasteredWithTheAccompanimentsGain) {
     EXPECT_FALSE(fs::exists(dir_.file("out_riferimento_mix.wav")));
 }
 
-// The accompaniment's chain comes from its loudness and the loudest channel's true peak,
-// metered beside the mix channel by channel for stereo stems: the chain is the one a single
-// meter's figures give, whichever channel peaks, and with one channel silent.
-TEST_F(MixFinaleTest, TheAccompanimentsChainIsTheOneMetersWhicheverChannelPeaks) {
+// A mix's chain comes from its loudness and the loudest channel's true peak, metered beside
+// the mixer channel by channel for stereo stems: the accompaniment's chain, the real mix's and
+// the widened mix's are the ones a single meter's figures give, whichever channel peaks, and
+// with one channel silent.
+TEST_F(MixFinaleTest, TheChainsAreTheOneMetersWhicheverChannelPeaks) {
     const auto zero = [](double) { return 0.0; };
     // Single-sample clicks: the peak without the loudness, so that only the right channel's
     // peak gives the right chain.
@@ -304,26 +305,37 @@ TEST_F(MixFinaleTest, TheAccompanimentsChainIsTheOneMetersWhicheverChannelPeaks)
     const Caso casi[] = {{"left peaks", clic, Seno(220, 0.05)},
                          {"right peaks", Seno(220, 0.05), clic},
                          {"right silent", Seno(220, 0.05), zero}};
+    // The chain of the stems' sum through the filter given, from one meter's figures.
+    const auto catenaUnMetro = [&](const std::string& filtro) {
+        std::vector<std::string> argomenti = {"-nostdin", "-nostats", "-i", FileFFmpeg(ch1_), "-i", FileFFmpeg(ch2_),
+                                              "-filter_complex",
+                                              "amix=inputs=2:duration=longest:dropout_transition=0:normalize=0,"
+                                              "aresample=48000," + filtro + "ebur128=peak=true",
+                                              "-f", "null", "-"};
+        std::string uscita, i, picco;
+        EXPECT_EQ(EseguiFFmpeg("/usr/bin/ffmpeg", argomenti, uscita), 0) << uscita;
+        EXPECT_TRUE(LeggiRiepilogoEbur128(uscita, i, picco)) << uscita;
+        return CatenaGuadagno(i, picco);
+    };
     for (const Caso& caso : casi) {
         SCOPED_TRACE(caso.nome);
         ScriviStem(ch1_, 2.5, caso.sinistro, caso.destro);
-        std::string i, picco;
-        {
-            std::vector<std::string> argomenti = {"-nostdin", "-nostats", "-i", FileFFmpeg(ch1_), "-i", FileFFmpeg(ch2_),
-                                                  "-filter_complex",
-                                                  "amix=inputs=2:duration=longest:dropout_transition=0:normalize=0,"
-                                                  "aresample=48000,ebur128=peak=true",
-                                                  "-f", "null", "-"};
-            std::string uscita;
-            ASSERT_EQ(EseguiFFmpeg("/usr/bin/ffmpeg", argomenti, uscita), 0) << uscita;
-            ASSERT_TRUE(LeggiRiepilogoEbur128(uscita, i, picco)) << uscita;
-        }
+        const std::string atteso = catenaUnMetro("");
         TRiferimentoMix riferimento;
         TParametriMix p = Parametri({ch1_, ch2_}, "out_riferimento.wav");
         p.SoloCatena = &riferimento;
         std::string messaggio;
         ASSERT_TRUE(CostruisciEseguiMix(p, messaggio, "")) << messaggio;
-        EXPECT_EQ(riferimento.Catena, CatenaGuadagno(i, picco)) << i << " " << picco;
+        EXPECT_EQ(riferimento.Catena, atteso);
+
+        ASSERT_TRUE(CostruisciEseguiMix(Parametri({ch1_, ch2_}, "out.wav"), messaggio, "")) << messaggio;
+        EXPECT_EQ(StatoAudioMixer.MixerUltimaCatena, atteso);
+        TParametriMix largo = Parametri({ch1_, ch2_}, "out_largo.wav");
+        largo.Allarga = true;
+        largo.Larghezza = 1.8;
+        ASSERT_TRUE(CostruisciEseguiMix(largo, messaggio, "")) << messaggio;
+        ASSERT_FALSE(StatoAudioMixer.MixerUltimoStereo.empty());
+        EXPECT_EQ(StatoAudioMixer.MixerUltimaCatena, catenaUnMetro(StatoAudioMixer.MixerUltimoStereo + ","));
     }
 }
 
