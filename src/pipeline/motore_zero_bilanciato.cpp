@@ -78,19 +78,6 @@ bool Sposta(const std::string& da, const std::string& a) {
     return !ec || Copia(da, a);
 }
 
-TCanaliPresenti CanaliConNote(const std::string& midi) {
-    uint16_t divisione = 0;
-    TArrayEventi eventi;
-    if (!LeggiTutteTracceMidi(midi, divisione, eventi)) {
-        throw std::runtime_error("MIDI non leggibile per bilanciamento audio");
-    }
-    TCanaliPresenti presenti{};
-    for (const TEventoMidi& e : eventi) {
-        if (e.ENotaOn()) presenti[e.Canale] = true;
-    }
-    return presenti;
-}
-
 // The whole-song fallback render: started under the launch lock, waited for here.
 void EseguiEAttendi(const TCorsa& corsa, const std::string& eseguibile, const std::vector<std::string>& parametri) {
     ControllaAnnullo(corsa);
@@ -230,11 +217,12 @@ TStem PreparaStem(TCorsa& corsa, const TCanaliPresenti& principale, const TCanal
 }
 
 void Corsa(TCorsa& corsa, const std::string& uscita, int32_t canaleRiferimento, const TAudioZeroBilancia& suStem,
-           std::string& wavRiferimento, int32_t maxParalleli) {
+           std::string& wavRiferimento, int32_t maxParalleli, const std::function<void()>& controllo) {
+    std::vector<TJob> avviati;
+    if (controllo) avviati = PartiAccantoAlControllo(corsa, controllo, maxParalleli);
     const TCanaliPresenti principale = CanaliConNote(corsa.Processo.Parametri.back());
-    TCanaliPresenti ombra{};
-    if (!corsa.MidiOmbra.empty() && platform::Esiste(corsa.MidiOmbra)) ombra = CanaliConNote(corsa.MidiOmbra);
-    RenderParti(corsa, principale, ombra, maxParalleli);
+    const TCanaliPresenti ombra = CanaliOmbra(corsa);
+    RenderParti(corsa, principale, ombra, maxParalleli, std::move(avviati));
 
     const TStem stem = PreparaStem(corsa, principale, ombra, canaleRiferimento);
     if (stem.Tutti.empty()) {
@@ -284,7 +272,7 @@ void RenderizzaZeroBilanciato(const TComandoRender& processo, const std::string&
                               const TAudioZeroBilancia& suStem, const TAudioZeroPompa& pompa,
                               const TAudioZeroAnnullato& annullato, std::string& wavRiferimento,
                               int32_t maxParalleli, const std::string& rapportoIntonazione,
-                              const std::string& midiBrano) {
+                              const std::string& midiBrano, const std::function<void()>& controllo) {
     wavRiferimento.clear();
     const int32_t indiceUscita = IndiceUscita(processo.Parametri);
     if (indiceUscita < 0) throw std::runtime_error("Parametri rendering audio incompleti");
@@ -294,7 +282,7 @@ void RenderizzaZeroBilanciato(const TComandoRender& processo, const std::string&
                  midiBrano};
     corsa.Cartella += "/";
     try {
-        Corsa(corsa, uscita, canaleRiferimento, suStem, wavRiferimento, maxParalleli);
+        Corsa(corsa, uscita, canaleRiferimento, suStem, wavRiferimento, maxParalleli, controllo);
     } catch (...) {
         platform::Elimina(wavRiferimento);
         wavRiferimento.clear();
@@ -310,24 +298,27 @@ void RenderMotoreZeroBilanciato(const TComandoRender& processo, const std::strin
     PulisciRiferimentoMixer();
     StatoBilanciamento(controlli, "Bilanciamento audio dei canali...");
     InizioMotoreZero = platform::TickCountMs();
-    // The song and its shadows are checked as whole-song renders; a correction rewrites
-    // their MIDI in place, so the command itself stays as it is.
-    std::vector<std::string> parametri = processo.Parametri;
-    ControllaComandoConIntonazione(processo.Eseguibile, parametri);
-    if (!midiOmbra.empty() && platform::Esiste(midiOmbra) && !parametri.empty()) {
-        parametri.back() = midiOmbra;
-        ControllaComandoConIntonazione(processo.Eseguibile, parametri);
-    }
+    // The song and its shadows are checked as whole-song renders while the first parts render
+    // beside the check; a correction rewrites their MIDI in place, so the command itself stays
+    // as it is, and those parts start again.
     const int32_t core = NumeroCoreFisici();
-    LogDiagnosi("motore 0: CPU disponibili " + std::to_string(core));
-    LogDiagnosi("motore 0: controllo LUFS sul brano intero, SoundFont globale, ombre incluse");
+    const auto controllo = [&] {
+        std::vector<std::string> parametri = processo.Parametri;
+        ControllaComandoConIntonazione(processo.Eseguibile, parametri);
+        if (!midiOmbra.empty() && platform::Esiste(midiOmbra) && !parametri.empty()) {
+            parametri.back() = midiOmbra;
+            ControllaComandoConIntonazione(processo.Eseguibile, parametri);
+        }
+        LogDiagnosi("motore 0: CPU disponibili " + std::to_string(core));
+        LogDiagnosi("motore 0: controllo LUFS sul brano intero, SoundFont globale, ombre incluse");
+    };
 
     std::string riferimento;
     RenderizzaZeroBilanciato(
         processo, midiOmbra, RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg"), StatoAudioMixer.MixerGuidaRiferimento,
         [&controlli](const std::vector<std::string>& stem) { PassoMotoreZero(stem, controlli); }, [] { CedeUI(); },
         [&controlli] { return AnnullamentoRichiesto(controlli); }, riferimento, core, PercorsoIntonazioneInsieme(),
-        controlli.Midi);
+        controlli.Midi, controllo);
     LogDiagnosi("TEMPI motore 0 - render, bilanciamento e somma: " +
                 std::to_string(platform::TickCountMs() - InizioMotoreZero) + " ms");
     if (riferimento.empty()) return;

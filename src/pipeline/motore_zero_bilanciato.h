@@ -38,13 +38,16 @@ public:
 // WAV is then left as it was unless the whole-song fallback had started. wavRiferimento gets
 // a new temporary WAV owned by the caller (the sum without canaleRiferimento) or "".
 // midiBrano, when given, is the song whose drum part starts its cymbal class renders as soon
-// as it is rendered (the caller clears them with PulisciRenderPiatti).
+// as it is rendered (the caller clears them with PulisciRenderPiatti). controllo, when given,
+// runs first (the whole-song check, which may retune the song and its shadows in place)
+// while the first parts render beside it from the song as it stood; they stand only when it
+// leaves the song and its shadows as they were, else they render again.
 void RenderizzaZeroBilanciato(const TComandoRender& processo, const std::string& midiOmbra,
                               const std::string& percorsoFFmpeg, int32_t canaleRiferimento,
                               const TAudioZeroBilancia& suStem, const TAudioZeroPompa& pompa,
                               const TAudioZeroAnnullato& annullato, std::string& wavRiferimento,
                               int32_t maxParalleli, const std::string& rapportoIntonazione,
-                              const std::string& midiBrano = "");
+                              const std::string& midiBrano = "", const std::function<void()>& controllo = {});
 
 // The engine-0 door of the balancing: the render above with the engine-0 diagnoses and the
 // channel balancing as its stem step, the UI pump and the window's cancel flag, then the mixer

@@ -1,11 +1,14 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pipeline/motore_zero_bilanciato.h"
 #include "platform/pool_processi.h"
+#include "platform/processo.h"
 
 // Pieces of the engine-0 balanced render shared by its two source files.
 
@@ -18,6 +21,15 @@ inline constexpr uint64_t kAttesaFermaMs = 3000;
 
 // Which channels have a sounding note in one MIDI.
 using TCanaliPresenti = std::array<bool, 16>;
+
+// One part render: its isolated MIDI, its WAV, its command and its process once started.
+struct TJob {
+    std::string MidiJob;
+    std::string WavJob;
+    std::vector<std::string> Parametri;
+    std::unique_ptr<platform::Processo> ProcessoJob;
+    int32_t CanaleJob = 0;
+};
 
 // What one run hands its steps: the command, the callbacks and its temporary folder.
 struct TCorsa {
@@ -39,10 +51,24 @@ void ControllaAnnullo(const TCorsa& corsa);
 // its pump on every turn, and its cancel thrown before every start and after every pump.
 platform::OpzioniPool OpzioniPoolCorsa(const TCorsa& corsa, size_t slot);
 
+// Which channels of the song (and of the shadow MIDI, when there is one) have notes.
+TCanaliPresenti CanaliConNote(const std::string& midi);
+TCanaliPresenti CanaliOmbra(const TCorsa& corsa);
+
+// Runs `controllo` (the whole-song check, which may retune the song and its shadows in place)
+// while the first parts render beside it, as many as half the slots: they are isolated and
+// started from the song as it stands before the check, their log lines held back. When the
+// check leaves the song and its shadows byte for byte as they were, the parts are handed
+// back, still rendering, and their lines logged; else they are stopped, their files deleted,
+// and none are handed back. Exceptions of the check pass, with the parts stopped.
+std::vector<TJob> PartiAccantoAlControllo(TCorsa& corsa, const std::function<void()>& controllo,
+                                          int32_t maxParalleli);
+
 // Renders every marked channel of the main and the shadow MIDI into "main_chN.wav" and
-// "shadow_chN.wav" of the run's folder, at most maxParalleli at once.
+// "shadow_chN.wav" of the run's folder, at most maxParalleli at once; `avviati`, when given,
+// are those parts already isolated, the first ones already rendering.
 void RenderParti(TCorsa& corsa, const TCanaliPresenti& principale, const TCanaliPresenti& ombra,
-                 int32_t maxParalleli);
+                 int32_t maxParalleli, std::vector<TJob> avviati = {});
 
 // Index of "-F" in parametri; -1 when it is missing or last.
 int32_t IndiceUscita(const std::vector<std::string>& parametri);

@@ -1,10 +1,16 @@
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "analysis/isola_canale.h"
+#include "midi/traccia_midi.h"
+#include "services/log_diagnosi.h"
+#include "platform/file_binario.h"
 #include "midi/evento_midi.h"
 #include "pipeline/motore_zero_interno.h"
 #include "balance/piatti_contestuali.h"
@@ -21,14 +27,6 @@ namespace motore_zero {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TJob {
-    std::string MidiJob;
-    std::string WavJob;
-    std::vector<std::string> Parametri;
-    std::unique_ptr<platform::Processo> ProcessoJob;
-    int32_t CanaleJob = 0;
-};
 
 bool IniziaCon(const std::string& testo, const std::string& inizio) { return testo.rfind(inizio, 0) == 0; }
 
@@ -59,17 +57,22 @@ std::vector<std::string> ParametriJob(const TCorsa& corsa, const TJob& j) {
     return p;
 }
 
-platform::Processo* AvviaJob(const TCorsa& corsa, TJob& j) {
+void LanciaJob(const TCorsa& corsa, TJob& j) {
     j.Parametri = ParametriJob(corsa, j);
-    // The part plays what the whole-song render was checked and corrected for.
-    CopiaRegistroIntonazione(corsa.Processo.Parametri, j.Parametri,
-                             IniziaCon(NomeFile(j.WavJob), "shadow_ch") ? corsa.MidiOmbra : std::string());
     j.ProcessoJob = std::make_unique<platform::Processo>();
     platform::OpzioniProcesso opzioni = OpzioniRenderSuFile();
     opzioni.catturaUscita = false;
     if (!j.ProcessoJob->Avvia(corsa.Processo.Eseguibile, j.Parametri, opzioni)) {
         throw std::runtime_error(j.ProcessoJob->Errore());
     }
+}
+
+// A part started beside the check is registered now, when the check is over.
+platform::Processo* AvviaJob(const TCorsa& corsa, TJob& j) {
+    if (!j.ProcessoJob) LanciaJob(corsa, j);
+    // The part plays what the whole-song render was checked and corrected for.
+    CopiaRegistroIntonazione(corsa.Processo.Parametri, j.Parametri,
+                             IniziaCon(NomeFile(j.WavJob), "shadow_ch") ? corsa.MidiOmbra : std::string());
     return j.ProcessoJob.get();
 }
 
@@ -116,17 +119,79 @@ void FermaJob(std::vector<TJob>& job) {
     }
 }
 
-}  // namespace
-
-void RenderParti(TCorsa& corsa, const TCanaliPresenti& principale, const TCanaliPresenti& ombra,
-                 int32_t maxParalleli) {
-    // Every isolation first, so that the renders then fill the parallel slots back to back.
+// Every isolation first, so that the renders then fill the parallel slots back to back.
+std::vector<TJob> IsolaParti(TCorsa& corsa, const TCanaliPresenti& principale, const TCanaliPresenti& ombra) {
     std::vector<TJob> job;
     for (int32_t c = 0; c < 16; ++c) {
         ControllaAnnullo(corsa);
         if (principale[static_cast<size_t>(c)]) Isola(corsa, job, corsa.Processo.Parametri.back(), c, "main_ch");
         if (ombra[static_cast<size_t>(c)]) Isola(corsa, job, corsa.MidiOmbra, c, "shadow_ch");
     }
+    return job;
+}
+
+bool HaOmbra(const TCorsa& corsa) { return !corsa.MidiOmbra.empty() && platform::Esiste(corsa.MidiOmbra); }
+
+// The bytes of the song and of its shadows, or nothing when one cannot be read.
+std::vector<std::vector<uint8_t>> ByteBrano(const TCorsa& corsa) {
+    std::vector<std::vector<uint8_t>> file(HaOmbra(corsa) ? 2 : 1);
+    if (!platform::LeggiFileBinario(corsa.Processo.Parametri.back(), file[0])) return {};
+    if (file.size() > 1 && !platform::LeggiFileBinario(corsa.MidiOmbra, file[1])) return {};
+    return file;
+}
+
+// The parts isolated from the song as it stands and the first `quanti` started; none when
+// any step fails, and they then start after the check as usual.
+std::vector<TJob> AvviaPartiAnticipate(TCorsa& corsa, size_t quanti, std::vector<std::string>& righe) {
+    std::vector<TJob> job;
+    try {
+        const TTrattieniLog trattieni(righe);
+        job = IsolaParti(corsa, CanaliConNote(corsa.Processo.Parametri.back()), CanaliOmbra(corsa));
+        for (size_t k = 0; k < std::min(quanti, job.size()); ++k) LanciaJob(corsa, job[k]);
+    } catch (const std::exception&) {
+        job.clear();
+    }
+    return job;
+}
+
+}  // namespace
+
+TCanaliPresenti CanaliConNote(const std::string& midi) {
+    uint16_t divisione = 0;
+    TArrayEventi eventi;
+    if (!LeggiTutteTracceMidi(midi, divisione, eventi)) {
+        throw std::runtime_error("MIDI non leggibile per bilanciamento audio");
+    }
+    TCanaliPresenti presenti{};
+    for (const TEventoMidi& e : eventi) {
+        if (e.ENotaOn()) presenti[e.Canale] = true;
+    }
+    return presenti;
+}
+
+TCanaliPresenti CanaliOmbra(const TCorsa& corsa) { return HaOmbra(corsa) ? CanaliConNote(corsa.MidiOmbra) : TCanaliPresenti{}; }
+
+std::vector<TJob> PartiAccantoAlControllo(TCorsa& corsa, const std::function<void()>& controllo,
+                                          int32_t maxParalleli) {
+    const size_t pulizia = corsa.Pulizia.size();
+    const std::vector<std::vector<uint8_t>> prima = ByteBrano(corsa);
+    std::vector<std::string> righe;
+    std::vector<TJob> job;
+    if (!prima.empty()) job = AvviaPartiAnticipate(corsa, static_cast<size_t>(std::max(maxParalleli / 2, 1)), righe);
+    controllo();
+    if (!job.empty() && ByteBrano(corsa) == prima) {
+        for (const std::string& riga : righe) LogDiagnosi(riga);
+        return job;
+    }
+    job.clear();  // stops the renders before their files go
+    for (size_t i = pulizia; i < corsa.Pulizia.size(); ++i) platform::Elimina(corsa.Pulizia[i]);
+    corsa.Pulizia.resize(pulizia);
+    return {};
+}
+
+void RenderParti(TCorsa& corsa, const TCanaliPresenti& principale, const TCanaliPresenti& ombra,
+                 int32_t maxParalleli, std::vector<TJob> avviati) {
+    std::vector<TJob> job = avviati.empty() ? IsolaParti(corsa, principale, ombra) : std::move(avviati);
     try {
         EseguiJob(corsa, job, maxParalleli);
         std::vector<std::string> wav;

@@ -21,6 +21,9 @@ namespace fs = std::filesystem;
 
 constexpr uintmax_t kLimiteLog = 2097152;  // 2 MiB; a log of exactly this size is kept
 
+// Where this thread's lines go while a TTrattieniLog holds them; null: into the log.
+thread_local std::vector<std::string>* RigheTrattenute = nullptr;
+
 // Guards the path and every append, so lines from other threads never interleave with a
 // rotation or with each other.
 std::mutex& BloccoLog() {
@@ -96,8 +99,18 @@ void ApriLogDiagnosi(const std::string& Midi) {
 void LogDiagnosi(const std::string& Messaggio) {
     std::lock_guard<std::mutex> blocco(BloccoLog());
     if (Percorso().empty()) return;
+    if (RigheTrattenute != nullptr) {
+        RigheTrattenute->push_back(Messaggio);
+        return;
+    }
     AccodaRiga(Percorso(), "  " + OraConMillisecondi() + "  " + Messaggio + "\n");
 }
+
+TTrattieniLog::TTrattieniLog(std::vector<std::string>& Righe) : precedenti_(RigheTrattenute) {
+    RigheTrattenute = &Righe;
+}
+
+TTrattieniLog::~TTrattieniLog() { RigheTrattenute = precedenti_; }
 
 std::string TestoCellaGriglia(const std::string& Testo) {
     if (TestoVuoto(Testo)) return "(vuoto)";

@@ -29,6 +29,20 @@ void ApriLogDiagnosi(const std::string& Midi);
 // Appends one line; nothing while no log is open. Callable from any thread.
 void LogDiagnosi(const std::string& Messaggio);
 
+// While one lives, the lines its thread logs (while a log is open) go into Righe instead,
+// for work done ahead of its turn: the caller logs them once their turn comes, or drops them
+// with the work.
+class TTrattieniLog {
+public:
+    explicit TTrattieniLog(std::vector<std::string>& Righe);
+    ~TTrattieniLog();
+    TTrattieniLog(const TTrattieniLog&) = delete;
+    TTrattieniLog& operator=(const TTrattieniLog&) = delete;
+
+private:
+    std::vector<std::string>* precedenti_;
+};
+
 // "(vuoto)" for a blank cell, else the file-name part of the cell text.
 std::string TestoCellaGriglia(const std::string& Testo);
 

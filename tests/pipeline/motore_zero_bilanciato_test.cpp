@@ -8,16 +8,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "services/percorsi_programmi.h"
 #include "services/log_diagnosi.h"
+#include "analysis/stonature.h"
 #include "audio/stato_mixer.h"
 #include "balance/registro_piatti.h"
 #include "balance/registro_render.h"
@@ -414,6 +417,77 @@ TEST_F(MotoreZeroBilanciatoTest, TheTwoSumsRunTogetherAndACancelStopsBoth) {
     EXPECT_EQ(riferimento, "");
     EXPECT_EQ(CartelleCorsa(), prima);
     EXPECT_FALSE(fs::exists(uscita_));
+}
+
+// The first parts render beside the whole-song check from the song as it stood. They stand
+// when the check leaves the song and its shadows as they were; when it retunes them in place,
+// they render again from what it wrote. Either way the output and the accompaniment are those
+// of a run that rendered after the check, and the lines of the isolations come after the
+// check's; a failing check stops them and leaves nothing behind.
+TEST_F(MotoreZeroBilanciatoTest, ThePartsRenderingBesideTheCheckStandOnlyWhenItLeftTheSong) {
+    if (!ProgrammiVeri()) GTEST_SKIP() << "fluidsynth, ffmpeg or TimGM6mb missing";
+    const std::string avvolto = ScriviProgrammaFinto(dir_.file("bin"), "fluidsynth",
+                                                     "echo \"inizio $$ $*\" >> '" + registro_ + "'\nexec " +
+                                                         kFluidsynth + " \"$@\"");
+    ImpostaStonatureLog(LogDiagnosi);
+    struct Caso {
+        const char* nome;
+        bool riaccorda;
+    };
+    for (const Caso caso : {Caso{"the check leaves the song", false}, Caso{"the check retunes it", true}}) {
+        SCOPED_TRACE(caso.nome);
+        fs::remove(registro_);
+        const std::string midi = Canzone(dir_.file("brano.mid"), {0, 9});
+        const std::string ombra = Canzone(dir_.file("ombre.mid"), {0, 2}, 67);
+        ApriLogDiagnosi(midi);
+        fs::remove(PercorsoLogDiagnosi());
+        size_t durante = 0;
+        const auto controllo = [&] {
+            for (int i = 0; i < 1000 && Chiamate().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            durante = Chiamate().size();
+            if (caso.riaccorda) {
+                Canzone(midi, {0, 9}, 62);
+                Canzone(ombra, {0, 2}, 69);
+            }
+            LogDiagnosi("controllo fatto");
+        };
+        std::string riferimento;
+        RenderizzaZeroBilanciato(Comando(avvolto, midi), ombra, kFFmpeg, 0, {}, {}, {}, riferimento, 4, "", "",
+                                 controllo);
+        const std::vector<std::string> log = Righe(Leggi(PercorsoLogDiagnosi()));
+        ApriLogDiagnosi("");
+        EXPECT_EQ(durante, 2U) << "half the slots render beside the check";
+        EXPECT_EQ(Chiamate().size(), caso.riaccorda ? 6U : 4U) << "four parts, restarted only after a retune";
+        const auto fatto = std::find_if(log.begin(), log.end(), [](const std::string& r) { return r.ends_with("controllo fatto"); });
+        ASSERT_NE(fatto, log.end());
+        EXPECT_EQ(std::count_if(fatto, log.end(), [](const std::string& r) { return r.find("stonature: analisi") != std::string::npos; }), 2)
+            << "the isolations' lines once each, after the check's";
+        EXPECT_EQ(std::count_if(log.begin(), fatto, [](const std::string& r) { return r.find("stonature:") != std::string::npos; }), 0);
+
+        const std::string uscita = Leggi(uscita_);
+        const std::string accompagnamento = Leggi(riferimento);
+        fs::remove(riferimento);
+        RenderizzaZeroBilanciato(Comando(kFluidsynth, midi), ombra, kFFmpeg, 0, {}, {}, {}, riferimento, 4, "");
+        EXPECT_TRUE(uscita == Leggi(uscita_)) << "the output of a render after the check";
+        EXPECT_TRUE(accompagnamento == Leggi(riferimento)) << "the accompaniment of a render after the check";
+        fs::remove(riferimento);
+    }
+
+    fs::remove(registro_);
+    const size_t cartelle = CartelleCorsa();
+    const std::string midi = Canzone(dir_.file("brano.mid"), {0, 1, 9});
+    std::string riferimento;
+    EXPECT_THROW(RenderizzaZeroBilanciato(Comando(avvolto, midi), "", kFFmpeg, 0, {}, {}, {}, riferimento, 4, "", "",
+                                          [&] {
+                                              for (int i = 0; i < 1000 && Chiamate().size() < 2; ++i)
+                                                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                              throw std::runtime_error("controllo fallito");
+                                          }),
+                 std::runtime_error);
+    EXPECT_EQ(Chiamate().size(), 2U);
+    NessunoInEsecuzione(Righe(Leggi(registro_)), "part render");
+    EXPECT_EQ(CartelleCorsa(), cartelle);
+    ImpostaStonatureLog(nullptr);
 }
 
 TEST_F(MotoreZeroBilanciatoTest, TheEngineZeroDoorSetsTheMixerReferenceAndLogs) {
