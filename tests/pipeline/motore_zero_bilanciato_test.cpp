@@ -443,7 +443,9 @@ TEST_F(MotoreZeroBilanciatoTest, ThePartsRenderingBesideTheCheckStandOnlyWhenItL
         fs::remove(PercorsoLogDiagnosi());
         size_t durante = 0;
         const auto controllo = [&] {
-            for (int i = 0; i < 1000 && Chiamate().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // Two parts start beside the check, and no more while it lasts.
+            for (int i = 0; i < 1000 && Chiamate().size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
             durante = Chiamate().size();
             if (caso.riaccorda) {
                 Canzone(midi, {0, 9}, 62);
