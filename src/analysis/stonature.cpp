@@ -104,3 +104,25 @@ void ImpostaStonatureLog(TStonatureLog log) {
     std::lock_guard<std::mutex> guardia(stato.Blocco);
     stato.StonatureLog = std::move(log);
 }
+
+struct TCopiaAnalisiStonature::TDati {
+    bool Analizzato = false;
+    TChiaveStonature Chiave;
+    std::vector<TPatchSt> Patch;
+};
+
+TCopiaAnalisiStonature::TCopiaAnalisiStonature() : dati_(std::make_unique<TDati>()) {
+    TStatoStonature& stato = Stato();
+    std::lock_guard<std::mutex> guardia(stato.Blocco);
+    *dati_ = {stato.Analizzato, stato.Chiave, stato.Patch};
+}
+
+TCopiaAnalisiStonature::~TCopiaAnalisiStonature() = default;
+
+void TCopiaAnalisiStonature::Ripristina() const {
+    TStatoStonature& stato = Stato();
+    std::lock_guard<std::mutex> guardia(stato.Blocco);
+    stato.Analizzato = dati_->Analizzato;
+    stato.Chiave = dati_->Chiave;
+    stato.Patch = dati_->Patch;
+}

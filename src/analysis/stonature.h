@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 // Harmonic wrong-note correction: moves by one semitone the notes that clash with what the
@@ -24,3 +25,19 @@ bool StonatureMidiAttive();
 // The log hook; every line is passed as "stonature: " + message, while the module's lock is
 // held. Empty drops the lines.
 void ImpostaStonatureLog(TStonatureLog log);
+
+// A copy of the cached analysis, taken when work is done ahead of its turn: should that work
+// be dropped, Ripristina puts the cache back, so that the work done in its place analyses, and
+// logs, as it would have.
+class TCopiaAnalisiStonature {
+public:
+    TCopiaAnalisiStonature();
+    ~TCopiaAnalisiStonature();
+    TCopiaAnalisiStonature(const TCopiaAnalisiStonature&) = delete;
+    TCopiaAnalisiStonature& operator=(const TCopiaAnalisiStonature&) = delete;
+    void Ripristina() const;
+
+private:
+    struct TDati;
+    std::unique_ptr<TDati> dati_;
+};

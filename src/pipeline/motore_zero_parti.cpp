@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/isola_canale.h"
+#include "analysis/stonature.h"
 #include "midi/traccia_midi.h"
 #include "services/log_diagnosi.h"
 #include "platform/file_binario.h"
@@ -175,6 +176,7 @@ std::vector<TJob> PartiAccantoAlControllo(TCorsa& corsa, const std::function<voi
                                           int32_t maxParalleli) {
     const size_t pulizia = corsa.Pulizia.size();
     const std::vector<std::vector<uint8_t>> prima = ByteBrano(corsa);
+    const TCopiaAnalisiStonature analisi;
     std::vector<std::string> righe;
     std::vector<TJob> job;
     if (!prima.empty()) job = AvviaPartiAnticipate(corsa, static_cast<size_t>(std::max(maxParalleli / 2, 1)), righe);
@@ -183,6 +185,8 @@ std::vector<TJob> PartiAccantoAlControllo(TCorsa& corsa, const std::function<voi
         for (const std::string& riga : righe) LogDiagnosi(riga);
         return job;
     }
+    // The isolations after the check analyse and log the song as if these had never run.
+    analisi.Ripristina();
     job.clear();  // stops the renders before their files go
     for (size_t i = pulizia; i < corsa.Pulizia.size(); ++i) platform::Elimina(corsa.Pulizia[i]);
     corsa.Pulizia.resize(pulizia);

@@ -432,13 +432,19 @@ TEST_F(MotoreZeroBilanciatoTest, ThePartsRenderingBesideTheCheckStandOnlyWhenItL
     ImpostaStonatureLog(LogDiagnosi);
     struct Caso {
         const char* nome;
-        bool riaccorda;
+        std::vector<uint8_t> canali, canaliOmbra;
+        bool riaccordaBrano, riaccordaOmbra;
+        size_t avvii, analisi;  // part renders started; harmonic analyses logged, as without the renders ahead
     };
-    for (const Caso caso : {Caso{"the check leaves the song", false}, Caso{"the check retunes it", true}}) {
+    const Caso casi[] = {{"the check leaves the song", {0, 9}, {0, 2}, false, false, 4, 2},
+                         {"the check retunes it", {0, 9}, {0, 2}, true, true, 6, 2},
+                         // Any run analyses the song again after its shadows: three lines.
+                         {"the check retunes the shadows only", {0, 1}, {0}, false, true, 5, 3}};
+    for (const Caso& caso : casi) {
         SCOPED_TRACE(caso.nome);
         fs::remove(registro_);
-        const std::string midi = Canzone(dir_.file("brano.mid"), {0, 9});
-        const std::string ombra = Canzone(dir_.file("ombre.mid"), {0, 2}, 67);
+        const std::string midi = Canzone(dir_.file("brano.mid"), caso.canali);
+        const std::string ombra = Canzone(dir_.file("ombre.mid"), caso.canaliOmbra, 67);
         ApriLogDiagnosi(midi);
         fs::remove(PercorsoLogDiagnosi());
         size_t durante = 0;
@@ -447,10 +453,8 @@ TEST_F(MotoreZeroBilanciatoTest, ThePartsRenderingBesideTheCheckStandOnlyWhenItL
             for (int i = 0; i < 1000 && Chiamate().size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             durante = Chiamate().size();
-            if (caso.riaccorda) {
-                Canzone(midi, {0, 9}, 62);
-                Canzone(ombra, {0, 2}, 69);
-            }
+            if (caso.riaccordaBrano) Canzone(midi, caso.canali, 62);
+            if (caso.riaccordaOmbra) Canzone(ombra, caso.canaliOmbra, 69);
             LogDiagnosi("controllo fatto");
         };
         std::string riferimento;
@@ -459,11 +463,14 @@ TEST_F(MotoreZeroBilanciatoTest, ThePartsRenderingBesideTheCheckStandOnlyWhenItL
         const std::vector<std::string> log = Righe(Leggi(PercorsoLogDiagnosi()));
         ApriLogDiagnosi("");
         EXPECT_EQ(durante, 2U) << "half the slots render beside the check";
-        EXPECT_EQ(Chiamate().size(), caso.riaccorda ? 6U : 4U) << "four parts, restarted only after a retune";
+        EXPECT_EQ(Chiamate().size(), caso.avvii) << "the two ahead started again only after a retune";
         const auto fatto = std::find_if(log.begin(), log.end(), [](const std::string& r) { return r.ends_with("controllo fatto"); });
         ASSERT_NE(fatto, log.end());
-        EXPECT_EQ(std::count_if(fatto, log.end(), [](const std::string& r) { return r.find("stonature: analisi") != std::string::npos; }), 2)
-            << "the isolations' lines once each, after the check's";
+        EXPECT_EQ(static_cast<size_t>(std::count_if(fatto, log.end(), [](const std::string& r) {
+                      return r.find("stonature: analisi") != std::string::npos;
+                  })),
+                  caso.analisi)
+            << "the isolations' lines, after the check's";
         EXPECT_EQ(std::count_if(log.begin(), fatto, [](const std::string& r) { return r.find("stonature:") != std::string::npos; }), 0);
 
         const std::string uscita = Leggi(uscita_);
