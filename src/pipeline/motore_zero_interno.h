@@ -56,11 +56,12 @@ TCanaliPresenti CanaliConNote(const std::string& midi);
 TCanaliPresenti CanaliOmbra(const TCorsa& corsa);
 
 // Runs `controllo` (the whole-song check, which may retune the song and its shadows in place)
-// while the first parts render beside it, as many as half the slots: they are isolated and
-// started from the song as it stands before the check, their log lines held back. When the
-// check leaves the song and its shadows byte for byte as they were, the parts are handed
-// back, still rendering, and their lines logged; else they are stopped, their files deleted,
-// and none are handed back. Exceptions of the check pass, with the parts stopped.
+// while the first parts render beside it: half the slots when every part has a slot, none
+// otherwise. All parts are isolated, and those started, from the song as it stands before the
+// check, their log lines held back. When the check leaves the song and its shadows byte for
+// byte as they were, the parts are handed back, still rendering, and their lines logged; else
+// they are stopped, their files deleted, and none are handed back. Exceptions of the check
+// pass, with the parts stopped.
 std::vector<TJob> PartiAccantoAlControllo(TCorsa& corsa, const std::function<void()>& controllo,
                                           int32_t maxParalleli);
 

@@ -141,14 +141,24 @@ std::vector<std::vector<uint8_t>> ByteBrano(const TCorsa& corsa) {
     return file;
 }
 
-// The parts isolated from the song as it stands and the first `quanti` started; none when
-// any step fails, and they then start after the check as usual.
-std::vector<TJob> AvviaPartiAnticipate(TCorsa& corsa, size_t quanti, std::vector<std::string>& righe) {
+// How many parts render beside the check: half the slots, the check's probes taking the
+// other half, when every part has a slot of its own and the run ends with its slowest part;
+// none when there are more parts than slots, since the processors are then the limit and
+// parts started early only slow the check down.
+size_t QuanteAccanto(size_t parti, int32_t maxParalleli) {
+    const size_t slot = static_cast<size_t>(std::max(maxParalleli, 1));
+    return parti <= slot ? std::max<size_t>(slot / 2, 1) : 0;
+}
+
+// The parts isolated from the song as it stands and the first ones started; none when any
+// step fails, and they then start after the check as usual.
+std::vector<TJob> AvviaPartiAnticipate(TCorsa& corsa, int32_t maxParalleli, std::vector<std::string>& righe) {
     std::vector<TJob> job;
     try {
         const TTrattieniLog trattieni(righe);
         job = IsolaParti(corsa, CanaliConNote(corsa.Processo.Parametri.back()), CanaliOmbra(corsa));
-        for (size_t k = 0; k < std::min(quanti, job.size()); ++k) LanciaJob(corsa, job[k]);
+        const size_t quanti = std::min(QuanteAccanto(job.size(), maxParalleli), job.size());
+        for (size_t k = 0; k < quanti; ++k) LanciaJob(corsa, job[k]);
     } catch (const std::exception&) {
         job.clear();
     }
@@ -179,7 +189,7 @@ std::vector<TJob> PartiAccantoAlControllo(TCorsa& corsa, const std::function<voi
     const TCopiaAnalisiStonature analisi;
     std::vector<std::string> righe;
     std::vector<TJob> job;
-    if (!prima.empty()) job = AvviaPartiAnticipate(corsa, static_cast<size_t>(std::max(maxParalleli / 2, 1)), righe);
+    if (!prima.empty()) job = AvviaPartiAnticipate(corsa, maxParalleli, righe);
     controllo();
     if (!job.empty() && ByteBrano(corsa) == prima) {
         for (const std::string& riga : righe) LogDiagnosi(riga);

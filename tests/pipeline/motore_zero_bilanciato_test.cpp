@@ -419,11 +419,12 @@ TEST_F(MotoreZeroBilanciatoTest, TheTwoSumsRunTogetherAndACancelStopsBoth) {
     EXPECT_FALSE(fs::exists(uscita_));
 }
 
-// The first parts render beside the whole-song check from the song as it stood. They stand
-// when the check leaves the song and its shadows as they were; when it retunes them in place,
-// they render again from what it wrote. Either way the output and the accompaniment are those
-// of a run that rendered after the check, and the lines of the isolations come after the
-// check's; a failing check stops them and leaves nothing behind.
+// When every part has a slot of its own, the first parts render beside the whole-song check
+// from the song as it stood. They stand when the check leaves the song and its shadows as they
+// were; when it retunes them in place, they render again from what it wrote. Either way the
+// output and the accompaniment are those of a run that rendered after the check, and the lines
+// of the isolations come after the check's; a failing check stops them and leaves nothing
+// behind.
 TEST_F(MotoreZeroBilanciatoTest, ThePartsRenderingBesideTheCheckStandOnlyWhenItLeftTheSong) {
     if (!ProgrammiVeri()) GTEST_SKIP() << "fluidsynth, ffmpeg or TimGM6mb missing";
     const std::string avvolto = ScriviProgrammaFinto(dir_.file("bin"), "fluidsynth",
@@ -434,12 +435,14 @@ TEST_F(MotoreZeroBilanciatoTest, ThePartsRenderingBesideTheCheckStandOnlyWhenItL
         const char* nome;
         std::vector<uint8_t> canali, canaliOmbra;
         bool riaccordaBrano, riaccordaOmbra;
-        size_t avvii, analisi;  // part renders started; harmonic analyses logged, as without the renders ahead
+        int32_t slot;
+        size_t durante, avvii, analisi;  // renders started during the check and in all; analyses logged
     };
-    const Caso casi[] = {{"the check leaves the song", {0, 9}, {0, 2}, false, false, 4, 2},
-                         {"the check retunes it", {0, 9}, {0, 2}, true, true, 6, 2},
+    const Caso casi[] = {{"the check leaves the song", {0, 9}, {0, 2}, false, false, 4, 2, 4, 2},
+                         {"the check retunes it", {0, 9}, {0, 2}, true, true, 4, 2, 6, 2},
                          // Any run analyses the song again after its shadows: three lines.
-                         {"the check retunes the shadows only", {0, 1}, {0}, false, true, 5, 3}};
+                         {"the check retunes the shadows only", {0, 1}, {0}, false, true, 4, 2, 5, 3},
+                         {"more parts than slots: none ahead", {0, 9}, {0, 2}, false, false, 3, 0, 4, 2}};
     for (const Caso& caso : casi) {
         SCOPED_TRACE(caso.nome);
         fs::remove(registro_);
@@ -449,8 +452,8 @@ TEST_F(MotoreZeroBilanciatoTest, ThePartsRenderingBesideTheCheckStandOnlyWhenItL
         fs::remove(PercorsoLogDiagnosi());
         size_t durante = 0;
         const auto controllo = [&] {
-            // Two parts start beside the check, and no more while it lasts.
-            for (int i = 0; i < 1000 && Chiamate().size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (int i = 0; i < 1000 && Chiamate().size() < caso.durante; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             durante = Chiamate().size();
             if (caso.riaccordaBrano) Canzone(midi, caso.canali, 62);
@@ -458,11 +461,11 @@ TEST_F(MotoreZeroBilanciatoTest, ThePartsRenderingBesideTheCheckStandOnlyWhenItL
             LogDiagnosi("controllo fatto");
         };
         std::string riferimento;
-        RenderizzaZeroBilanciato(Comando(avvolto, midi), ombra, kFFmpeg, 0, {}, {}, {}, riferimento, 4, "", "",
-                                 controllo);
+        RenderizzaZeroBilanciato(Comando(avvolto, midi), ombra, kFFmpeg, 0, {}, {}, {}, riferimento, caso.slot, "",
+                                 "", controllo);
         const std::vector<std::string> log = Righe(Leggi(PercorsoLogDiagnosi()));
         ApriLogDiagnosi("");
-        EXPECT_EQ(durante, 2U) << "half the slots render beside the check";
+        EXPECT_EQ(durante, caso.durante) << "half the slots render beside the check, and no more";
         EXPECT_EQ(Chiamate().size(), caso.avvii) << "the two ahead started again only after a retune";
         const auto fatto = std::find_if(log.begin(), log.end(), [](const std::string& r) { return r.ends_with("controllo fatto"); });
         ASSERT_NE(fatto, log.end());
@@ -476,7 +479,7 @@ TEST_F(MotoreZeroBilanciatoTest, ThePartsRenderingBesideTheCheckStandOnlyWhenItL
         const std::string uscita = Leggi(uscita_);
         const std::string accompagnamento = Leggi(riferimento);
         fs::remove(riferimento);
-        RenderizzaZeroBilanciato(Comando(kFluidsynth, midi), ombra, kFFmpeg, 0, {}, {}, {}, riferimento, 4, "");
+        RenderizzaZeroBilanciato(Comando(kFluidsynth, midi), ombra, kFFmpeg, 0, {}, {}, {}, riferimento, caso.slot, "");
         EXPECT_TRUE(uscita == Leggi(uscita_)) << "the output of a render after the check";
         EXPECT_TRUE(accompagnamento == Leggi(riferimento)) << "the accompaniment of a render after the check";
         fs::remove(riferimento);
