@@ -236,6 +236,9 @@ int32_t MisuraPerCanale(TCorsaMix& c, std::vector<std::string> scrive, const std
     return codice;
 }
 
+// The mix chain alone, into [wav].
+std::string GrafoSoloMixCorsa(const TCorsaMix& c) { return GrafoSoloMix(CatenaMix(c.schema), UsaRispostaImpulso(c.schema)); }
+
 std::vector<std::string> ArgomentiMix(const TCorsaMix& c) {
     std::vector<std::string> argomenti = {"-nostats", "-loglevel", "info"};
     argomenti.insert(argomenti.end(), c.ingressi.begin(), c.ingressi.end());
@@ -253,7 +256,7 @@ std::vector<std::string> ArgomentiMix(const TCorsaMix& c, const std::string& gra
 // stereo mix is metered channel by channel first; should that fail for any reason but a
 // cancel, the single meter runs as before.
 bool MisuraAccanto(TCorsaMix& c, int32_t& codice) {
-    const std::string grafo = GrafoSoloMix(CatenaMix(c.schema), UsaRispostaImpulso(c.schema));
+    const std::string grafo = GrafoSoloMixCorsa(c);
     if (MixStereo(c)) {
         codice = MisuraPerCanale(c, ArgomentiMix(c), grafo, "");
         if (codice == 0 || codice == kAnnullato) return true;
@@ -274,21 +277,20 @@ bool MisuraAccanto(TCorsaMix& c, int32_t& codice) {
 // the single run, which runs instead should this fail for any reason but a cancel.
 bool MixMisuraPerCanale(TCorsaMix& c, int32_t& codice) {
     if (c.profiloStile || !MixStereo(c)) return false;
-    codice = MisuraPerCanale(c, ArgomentiMix(c), GrafoSoloMix(CatenaMix(c.schema), UsaRispostaImpulso(c.schema)), c.M);
+    codice = MisuraPerCanale(c, ArgomentiMix(c), GrafoSoloMixCorsa(c), c.M);
     return codice == 0 || codice == kAnnullato;
 }
 
 int32_t EseguiPrimoPasso(TCorsaMix& c, TPrimoPasso passo) {
-    const bool conIR = UsaRispostaImpulso(c.schema);
     int32_t codice = 0;
     if (passo == TPrimoPasso::MisuraAccanto && MisuraAccanto(c, codice)) return codice;
     if (passo == TPrimoPasso::SoloMix) {
-        std::vector<std::string> argomenti = ArgomentiMix(c, GrafoSoloMix(CatenaMix(c.schema), conIR));
+        std::vector<std::string> argomenti = ArgomentiMix(c, GrafoSoloMixCorsa(c));
         argomenti.insert(argomenti.end(), {"-map", "[wav]", "-c:a", "pcm_f32le", "-y", FileFFmpeg(c.M)});
         return EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
     }
     if (MixMisuraPerCanale(c, codice)) return codice;
-    std::vector<std::string> argomenti = ArgomentiMix(c, GrafoMixMisura(CatenaMix(c.schema), conIR, c.profiloStile));
+    std::vector<std::string> argomenti = ArgomentiMix(c, GrafoMixMisura(CatenaMix(c.schema), UsaRispostaImpulso(c.schema), c.profiloStile));
     AggiungiUsciteMisura(argomenti, c.M, c.profiloStile);
     return EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
 }
