@@ -20,6 +20,7 @@
 #include "settings/impostazioni_effettive.h"
 #include "soundfonts/banco_sfz_intonato.h"
 #include "soundfonts/controllo_intonazione.h"
+#include "soundfonts/decodifiche_insieme.h"
 #include "soundfonts/intonazione_insieme.h"
 #include "soundfonts/log_intonazione.h"
 #include "soundfonts/opcode_sfz.h"
@@ -222,6 +223,11 @@ std::string PercorsoIntonazioneInsieme() {
     return (fs::path(log).parent_path() / (BaseNomeMidi(platform::PercorsoCompleto(ContestoIntonazione->Midi)) +
                                            "_intonazione_insieme.tsv"))
         .string();
+}
+
+void AnticipaDecodificaInsiemeBrano(const std::string& stem) {
+    if (ContestoIntonazione == nullptr || Annullato() || !ControlloAttivo()) return;
+    AnticipaDecodificaInsieme(stem, RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg"));
 }
 
 void AnalizzaIntonazioneInsiemeBrano(const std::vector<std::string>& stem, bool forza) {

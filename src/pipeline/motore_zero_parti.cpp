@@ -19,6 +19,7 @@
 #include "balance/registro_render.h"
 #include "platform/file_semplici.h"
 #include "platform/pool_processi.h"
+#include "soundfonts/decodifiche_insieme.h"
 #include "soundfonts/intonazione_insieme.h"
 #include "soundfonts/registro_intonazione.h"
 #include "services/ambiente_render.h"
@@ -101,12 +102,16 @@ void ControllaJob(const TCorsa& corsa, TJob& j, platform::EsitoAttesa esito) {
 }
 
 // The run's pump yields to the UI; a cancel seen before the starts or after the pump throws.
+// With a slot for every part the ensemble diagnosis decodes the parts as they come.
 void EseguiJob(TCorsa& corsa, std::vector<TJob>& job, int32_t maxParalleli) {
-    const size_t slot = std::min(job.size(), static_cast<size_t>(std::max(maxParalleli, 1)));
+    const size_t massimo = static_cast<size_t>(std::max(maxParalleli, 1));
+    const size_t slot = std::min(job.size(), massimo);
+    const bool decodifiche = job.size() <= massimo;
     platform::TPoolProcessi pool(
         job.size(), OpzioniPoolCorsa(corsa, slot), [&](size_t k) { return AvviaJob(corsa, job[k]); },
         [&](size_t k, platform::Processo&, platform::EsitoAttesa esito) -> platform::Processo* {
             ControllaJob(corsa, job[k], esito);
+            if (decodifiche) AnticipaDecodificaInsieme(job[k].WavJob, corsa.FFmpeg);
             return nullptr;
         });
     pool.Esegui();
@@ -206,6 +211,7 @@ std::vector<TJob> PartiAccantoAlControllo(TCorsa& corsa, const std::function<voi
 void RenderParti(TCorsa& corsa, const TCanaliPresenti& principale, const TCanaliPresenti& ombra,
                  int32_t maxParalleli, std::vector<TJob> avviati) {
     std::vector<TJob> job = avviati.empty() ? IsolaParti(corsa, principale, ombra) : std::move(avviati);
+    const TFineDecodificheAnticipate decodifiche;
     try {
         EseguiJob(corsa, job, maxParalleli);
         std::vector<std::string> wav;

@@ -34,6 +34,7 @@
 #include "platform/pool_processi.h"
 #include "platform/tempo.h"
 #include "services/lingua.h"
+#include "soundfonts/decodifiche_insieme.h"
 #include "soundfonts/scansione_banchi.h"
 #include "soundfonts/worker_tune.h"
 
@@ -92,6 +93,8 @@ private:
     const int32_t core_;
     const size_t slot_;
     const std::vector<size_t> ordine_;  // pool job -> channel-list entry
+    // With a processor for every channel the ensemble diagnosis decodes the stems as they come.
+    const bool decodificheAnticipate_;
     std::array<bool, 16> raddoppio_{};
     TFinestraCanali finestra_;
     TContestoRecupero contesto_;
@@ -114,6 +117,7 @@ TPoolRender::TPoolRender(TLavoroCreaFile& l, TModoPreascoltoCanali* preascolto)
       core_(l.Core > 0 ? l.Core : NumeroCoreFisici()),
       slot_(static_cast<size_t>(SlotRenderCanali(core_, static_cast<int32_t>(n_)))),
       ordine_(OrdineAvvioCanali(l)),
+      decodificheAnticipate_(preascolto == nullptr && n_ <= static_cast<size_t>(std::max(core_, 1))),
       processi_(n_, Opzioni(), [this](size_t j) { return Avvia(ordine_[j]); },
                 [this](size_t j, platform::Processo&, platform::EsitoAttesa) { return Chiudi(ordine_[j]); }) {
     LogDiagnosi("render per canale: " + std::to_string(slot_) + " processi, CPU disponibili " + std::to_string(core_));
@@ -364,6 +368,7 @@ platform::Processo* TPoolRender::Chiudi(size_t k) {
     }
     if (ok) l_.Stem.push_back(r.Stem);
     else if (!(r.Canale == kCanaleBatteria && BatteriaSoloRiferimento(l_))) AggiungiCanaleAElenco(l_.CanaliMancanti, r.Canale);
+    if (ok && decodificheAnticipate_) AnticipaDecodificaInsiemeBrano(r.Stem);
     LogFineCanale(r.Canale, v.CodiceUscita, v.DescrizioneWav, ok);
     r.Processo.reset();
     ++finite_;
@@ -456,6 +461,7 @@ int32_t CanaliPrevistiNelMix(const TLavoroCreaFile& l) {
 }
 
 TEsitoCreaFile RenderCanaliParallelo(TLavoroCreaFile& l, TModoPreascoltoCanali* preascolto) {
+    const TFineDecodificheAnticipate decodifiche;
     TPoolRender pool(l, preascolto);
     pool.Esegui();
     pool.FermaTutti();

@@ -17,6 +17,7 @@
 #include "platform/file_binario.h"
 #include "platform/file_semplici.h"
 #include "platform/tempo.h"
+#include "soundfonts/decodifiche_insieme.h"
 #include "soundfonts/log_intonazione.h"
 #include "soundfonts/sonda_intonazione.h"
 #include "soundfonts/stima_frequenza.h"
@@ -143,11 +144,6 @@ bool SysExConfrontabili(const TRenderTune& r, const std::vector<TEventoTempo>& e
     return true;
 }
 
-std::vector<std::string> ArgomentiDecodifica(const std::string& wav, const std::string& pcm) {
-    return {"-nostdin", "-v", "error", "-y", "-threads", "1", "-filter_threads", "1",
-            "-i", "file:" + platform::PercorsoCompleto(wav), "-ac", "1", "-ar", "16000", "-f", "s16le", "file:" + pcm};
-}
-
 constexpr int32_t kLimiteDecodificaMs = 60000;
 
 // The verdict on a track's decode and its samples.
@@ -176,7 +172,7 @@ TDecodifica DecodificaSubito(const std::string& ffmpeg) {
     return [ffmpeg](const std::string& wav, TCampioniTune& campioni) {
         const std::string pcm = NomeFileTempUnico("zor_tune_insieme_", ".pcm");
         const platform::TEliminaAllaFine elimina(pcm);
-        const bool riuscita = EseguiProcessoIntonazione(ffmpeg, ArgomentiDecodifica(wav, pcm), kLimiteDecodificaMs);
+        const bool riuscita = EseguiProcessoIntonazione(ffmpeg, ArgomentiDecodificaInsieme(wav, pcm), kLimiteDecodificaMs);
         return LeggiDecodifica(riuscita, wav, pcm, campioni);
     };
 }
@@ -231,11 +227,20 @@ private:
         fs::remove(c.Pcm, ec);
     }
 
+    // A decode started while the channels rendered is taken over when its file is unchanged.
     void Avvia(TCorsa& c) {
         c.Processo = std::make_unique<platform::Processo>();
         c.Inizio = platform::TickCountMs();
-        if (!ContinuaIntonazione() || !LanciaProcessoSicuro(*c.Processo, ffmpeg_, ArgomentiDecodifica(c.Wav, c.Pcm)))
-            c.Processo = std::make_unique<platform::Processo>();  // never started: the track's verdict is a failure
+        if (!ContinuaIntonazione()) return;  // never started: the track's verdict is a failure
+        TDecodificaAnticipata anticipata;
+        if (PrendiDecodificaAnticipata(c.Wav, ffmpeg_, anticipata)) {
+            c.Processo = std::move(anticipata.Processo);
+            c.Pcm = anticipata.Pcm;
+            c.Inizio = anticipata.Inizio;
+            return;
+        }
+        if (!LanciaProcessoSicuro(*c.Processo, ffmpeg_, ArgomentiDecodificaInsieme(c.Wav, c.Pcm)))
+            c.Processo = std::make_unique<platform::Processo>();
     }
 
     // Keeps up to inVolo_ runs of the tracks ahead going, draining the ones that run.

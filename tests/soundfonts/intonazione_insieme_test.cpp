@@ -3,21 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <numbers>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "midi/evento_canale.h"
+#include "soundfonts/decodifiche_insieme.h"
 #include "soundfonts/intonazione_insieme.h"
 #include "soundfonts/log_intonazione.h"
 #include "soundfonts/midi_intonazione.h"
 #include "soundfonts/registro_intonazione.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
+#include "support/programmi_finti.h"
 #include "support/wav_builder.h"
 
 namespace {
@@ -145,6 +150,73 @@ TEST_F(IntonazioneInsiemeTest, TracksDecodedAheadLogInTheirOrder) {
         "intonazione: insieme b_ch2.wav: 6 finestre valide, 2 non valutabili",
         "intonazione: insieme: 6 confronti, 0 intervalli da riascoltare; nessuna modifica al mix"};
     EXPECT_EQ(insieme, attese);
+}
+
+// Decodes started while the channels still render. The diagnosis takes over the decode of a
+// track left as it was, and decodes afresh one the balancing rewrote in place since (same
+// size, a later time), so its report is the one a run without them writes. A track the
+// diagnosis would not measure (drums only, outside the registry) starts none, and a decode
+// nobody took is stopped with its file when the run ends.
+TEST_F(IntonazioneInsiemeTest, DecodesStartedAheadServeOnlyTracksUnchangedSince) {
+    const std::string a = Traccia("a_ch1", 3.0, [](double) { return 0.0; }, Nota60(0));
+    const auto scostata = [](double t) { return t >= 0.95 && t < 1.72 ? 12.0 : 0.0; };
+    const std::string b = Traccia("b_ch2", 3.0, scostata, Nota60(1));
+    const std::string batteria = Traccia("batt_ch10", 2.0, [](double) { return 0.0; }, Nota60(9));
+    const std::string fuori = cartella.file("fuori.wav");
+    fs::copy_file(a, fuori);
+    const std::string rapporto = cartella.file("rapporto.tsv");
+    AnalizzaIntonazioneInsieme({a, b}, kFFmpeg, rapporto);
+    const std::string atteso = ContenutoFile(rapporto);
+    const std::vector<std::string> logAtteso = log;
+    fs::remove(rapporto);
+
+    const std::string prima = cartella.file("b_prima.wav");
+    Traccia("b_prima", 3.0, [](double) { return 0.0; }, Nota60(1));
+    const std::string nuovo = cartella.file("b_nuovo.wav");
+    fs::rename(b, nuovo);
+    fs::copy_file(prima, b);
+    // Its render ended well before the balancing came to it.
+    fs::last_write_time(b, fs::file_time_type::clock::now() - std::chrono::seconds(10));
+    const std::string corse = cartella.file("corse.txt");
+    const std::string ffmpeg = ScriviProgrammaFinto(cartella.file("bin"), "ffmpeg",
+                                                    "echo \"${10} ${17}\" >> '" + corse + "'\nexec " + kFFmpeg + " \"$@\"");
+    // The decodes started so far, as input and output paths.
+    const auto corseAvviate = [&corse] {
+        std::vector<std::pair<std::string, std::string>> elenco;
+        std::ifstream f(corse);
+        for (std::string ingresso, uscita; f >> ingresso >> uscita;) elenco.emplace_back(ingresso, uscita.substr(5));
+        return elenco;
+    };
+    // Until the n-th decode has written at least that many bytes.
+    const auto attendi = [&corseAvviate](size_t n, uintmax_t byte) {
+        for (int i = 0; i < 1000; ++i) {
+            const auto elenco = corseAvviate();
+            std::error_code ec;
+            if (elenco.size() >= n && fs::file_size(elenco[n - 1].second, ec) >= byte && !ec) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        FAIL() << "decode " << n << " never wrote " << byte << " bytes";
+    };
+    {
+        const TFineDecodificheAnticipate fine;
+        for (const std::string& w : {a, b, batteria, fuori}) AnticipaDecodificaInsieme(w, ffmpeg);
+        // Once b is decoded, the balancing rewrites it in place.
+        attendi(2, 3 * 16000 * 2);
+        std::ofstream(b, std::ios::binary | std::ios::trunc) << ContenutoFile(nuovo);
+        log.clear();
+        AnalizzaIntonazioneInsieme({a, b}, ffmpeg, rapporto);
+        EXPECT_EQ(ContenutoFile(rapporto), atteso);
+        EXPECT_EQ(log, logAtteso);
+        AnticipaDecodificaInsieme(a, ffmpeg);  // left to the end of the run, once it writes
+        attendi(4, 1);
+    }
+    std::vector<std::string> ingressi;
+    for (const auto& [ingresso, uscita] : corseAvviate()) {
+        ingressi.push_back(ingresso);
+        EXPECT_FALSE(fs::exists(uscita)) << uscita;
+    }
+    const std::vector<std::string> attesi = {"file:" + a, "file:" + b, "file:" + b, "file:" + a};
+    EXPECT_EQ(ingressi, attesi);
 }
 
 TEST_F(IntonazioneInsiemeTest, WindowCountsOfShortTracks) {
