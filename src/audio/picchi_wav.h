@@ -10,3 +10,6 @@
 // "data" chunk or samples of other than 16, 24 or 32 bits. A file that exists but cannot be
 // opened or read throws std::system_error. An RF64 file's data size comes from its "ds64".
 double MisuraPiccoWav(const std::string& percorso);
+
+// Whether MisuraPiccoWav would give more than soglia, read only up to the first sample over it.
+bool PiccoWavOltre(const std::string& percorso, double soglia);

@@ -66,7 +66,7 @@ void VerificaWavCreato(const std::string& wav, std::string& descrizione, bool& v
 
 bool WavHaSegnale(const std::string& wav) {
     try {
-        return MisuraPiccoWav(wav) > 0.0001;
+        return PiccoWavOltre(wav, 0.0001);
     } catch (const std::exception&) {
         return false;
     }

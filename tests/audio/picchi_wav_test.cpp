@@ -62,7 +62,12 @@ TEST(MisuraPiccoWav, FindsTheLargestSampleOfEveryDepth) {
         // Only R and W are looked at: a big-endian RIFX header is read as little-endian data.
         {"RIFX", [] { Bytes b = WavProva(Formato(1, 16), Costante(0.5, 20)); b[3] = 'X'; return b; }(), 0.5},
     };
-    for (const Caso& c : casi) EXPECT_DOUBLE_EQ(PiccoDi(dir, c.file), c.atteso) << c.nome;
+    for (const Caso& c : casi) {
+        EXPECT_DOUBLE_EQ(PiccoDi(dir, c.file), c.atteso) << c.nome;
+        // The answer that stops at the first sample over the threshold agrees with the peak.
+        for (const double soglia : {0.0, c.atteso * 0.999, c.atteso, 0.0001})
+            EXPECT_EQ(PiccoWavOltre(dir.file("picco.wav"), soglia), c.atteso > soglia) << c.nome << " " << soglia;
+    }
 
     Bytes corto = WavProva(Formato(1, 16), Costante(0.5, 20));
     corto.resize(43);
@@ -78,6 +83,8 @@ TEST(MisuraPiccoWav, StreamsFilesLongerThanItsBlocks) {
         const std::string p = dir.file("lungo.wav");
         ScriviWavProva(p, Formato(1, bit, 1), s);
         EXPECT_DOUBLE_EQ(MisuraPiccoWav(p), 0.625) << bit;
+        EXPECT_TRUE(PiccoWavOltre(p, 0.5)) << bit;
+        EXPECT_FALSE(PiccoWavOltre(p, 0.625)) << bit;
     }
 }
 
