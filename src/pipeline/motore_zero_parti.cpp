@@ -101,12 +101,17 @@ void ControllaJob(const TCorsa& corsa, TJob& j, platform::EsitoAttesa esito) {
     j.ProcessoJob.reset();
 }
 
+// Every part has a slot of its own: the run then ends with its slowest part, and processors
+// are left for work beside the renders.
+bool SlotPerOgniParte(size_t parti, int32_t maxParalleli) {
+    return parti <= static_cast<size_t>(std::max(maxParalleli, 1));
+}
+
 // The run's pump yields to the UI; a cancel seen before the starts or after the pump throws.
 // With a slot for every part the ensemble diagnosis decodes the parts as they come.
 void EseguiJob(TCorsa& corsa, std::vector<TJob>& job, int32_t maxParalleli) {
-    const size_t massimo = static_cast<size_t>(std::max(maxParalleli, 1));
-    const size_t slot = std::min(job.size(), massimo);
-    const bool decodifiche = job.size() <= massimo;
+    const size_t slot = std::min(job.size(), static_cast<size_t>(std::max(maxParalleli, 1)));
+    const bool decodifiche = SlotPerOgniParte(job.size(), maxParalleli);
     platform::TPoolProcessi pool(
         job.size(), OpzioniPoolCorsa(corsa, slot), [&](size_t k) { return AvviaJob(corsa, job[k]); },
         [&](size_t k, platform::Processo&, platform::EsitoAttesa esito) -> platform::Processo* {
@@ -147,12 +152,11 @@ std::vector<std::vector<uint8_t>> ByteBrano(const TCorsa& corsa) {
 }
 
 // How many parts render beside the check: half the slots, the check's probes taking the
-// other half, when every part has a slot of its own and the run ends with its slowest part;
-// none when there are more parts than slots, since the processors are then the limit and
-// parts started early only slow the check down.
+// other half, when every part has a slot of its own; none when there are more parts than
+// slots, since the processors are then the limit and parts started early only slow the
+// check down.
 size_t QuanteAccanto(size_t parti, int32_t maxParalleli) {
-    const size_t slot = static_cast<size_t>(std::max(maxParalleli, 1));
-    return parti <= slot ? std::max<size_t>(slot / 2, 1) : 0;
+    return SlotPerOgniParte(parti, maxParalleli) ? static_cast<size_t>(std::max(maxParalleli / 2, 1)) : 0;
 }
 
 // The parts isolated from the song as it stands and the first ones started; none when any

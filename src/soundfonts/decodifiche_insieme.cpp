@@ -29,9 +29,8 @@ std::string Chiave(const std::string& wav) {
 // The registered track of that file when the diagnosis would decode and measure it: it has
 // a MIDI with a note outside the drum channel.
 bool DaMisurare(const std::string& wav) {
-    const auto r = std::find_if(RenderRegistrati.rbegin(), RenderRegistrati.rend(),
-                                [&](const TRenderTune& x) { return x.Wav == wav; });
-    if (r == RenderRegistrati.rend() || r->Divisione == 0) return false;
+    const TRenderTune* r = UltimoRenderRegistrato(wav);
+    if (r == nullptr || r->Divisione == 0) return false;
     return std::any_of(r->Eventi.begin(), r->Eventi.end(),
                        [](const TEventoMidi& e) { return e.ENotaOn() && e.Canale != kCanaleBatteria; });
 }

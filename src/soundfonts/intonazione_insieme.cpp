@@ -402,10 +402,9 @@ void AnalizzaIntonazioneInsieme(const std::vector<std::string>& tracce, const st
     std::vector<std::string> daDecodificare;
     for (const std::string& traccia : tracce) {
         const std::string wav = platform::PercorsoCompleto(traccia);
-        const auto r = std::find_if(RenderRegistrati.rbegin(), RenderRegistrati.rend(),
-                                    [&](const TRenderTune& x) { return x.Wav == wav; });
-        registrati.push_back(r == RenderRegistrati.rend() ? nullptr : &*r);
-        if (r != RenderRegistrati.rend() && r->Divisione != 0 && !r->Eventi.empty() && platform::FileEsiste(r->Wav))
+        const TRenderTune* r = UltimoRenderRegistrato(wav);
+        registrati.push_back(r);
+        if (r != nullptr && r->Divisione != 0 && !r->Eventi.empty() && platform::FileEsiste(r->Wav))
             daDecodificare.push_back(r->Wav);
     }
     TDecodificheAnticipate anticipate(daDecodificare, ffmpeg);

@@ -42,6 +42,12 @@ TPosizioniRender PosizioniRender(const std::vector<std::string>& argomenti) {
     return p;
 }
 
+const TRenderTune* UltimoRenderRegistrato(const std::string& wav) {
+    const auto r = std::find_if(RenderRegistrati.rbegin(), RenderRegistrati.rend(),
+                                [&](const TRenderTune& x) { return x.Wav == wav; });
+    return r == RenderRegistrati.rend() ? nullptr : &*r;
+}
+
 void RegistraRenderIntonazione(const std::vector<std::string>& argomenti, int32_t registro) {
     int32_t iMidi = -1, iWav = -1;
     if (Indice(argomenti, "--midi") >= 0) {

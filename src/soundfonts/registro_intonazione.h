@@ -30,6 +30,9 @@ struct TPosizioniRender {
 };
 TPosizioniRender PosizioniRender(const std::vector<std::string>& argomenti);
 
+// The latest registered render of that WAV (a full path); null when none is.
+const TRenderTune* UltimoRenderRegistrato(const std::string& wav);
+
 // Records (or updates) the render of that command with the shift and the corrections this
 // thread's CacheTuneCanali holds for its MIDI.
 void RegistraRenderIntonazione(const std::vector<std::string>& argomenti, int32_t registro);
