@@ -1,9 +1,11 @@
 #include "audio/mix_finale.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
-#include <limits>
+#include <future>
+#include <optional>
 #include <system_error>
 
 #include "analysis/stato_proteggi_canto.h"
@@ -12,6 +14,7 @@
 #include "audio/filtri_mix.h"
 #include "audio/finale_morbido.h"
 #include "audio/misure_loudness.h"
+#include "audio/picco_vero.h"
 #include "audio/riferimento_mix.h"
 #include "audio/stato_mixer.h"
 #include "audio/stereo_compensato.h"
@@ -192,47 +195,66 @@ struct TFifoMisura {
     }
 };
 
-// The loudest channel's true peak as the meter prints it ("-inf" when both are silent).
-std::string PiccoPiuForte(const std::vector<std::string>& uscite) {
-    std::string migliore;
-    double valoreMigliore = -std::numeric_limits<double>::infinity();
-    for (const std::string& uscita : uscite) {
-        std::string integrato, picco;
-        LeggiRiepilogoEbur128(uscita, integrato, picco);
-        const double valore = NumeroOppure(picco, -std::numeric_limits<double>::infinity());
-        if (migliore.empty() || valore > valoreMigliore) {
-            migliore = picco;
-            valoreMigliore = valore;
-        }
+// The true peak of the stream that the mixer writes into a FIFO, read on a thread of its own.
+// However the mixer's run ends, the reading is told that its writer has gone before it is
+// waited for, so that it never waits for a writer that is not coming.
+class TLetturaPicco {
+public:
+    explicit TLetturaPicco(const std::string& fifo)
+        : fifo_(fifo), valore_(std::async(std::launch::async, [this]() -> std::optional<double> {
+              double picco = 0.0;
+              std::string errore;
+              try {
+                  if (MisuraPiccoVeroFifo(fifo_, finito_, picco, errore)) return picco;
+              } catch (const std::exception&) {
+              }
+              return std::nullopt;
+          })) {}
+    ~TLetturaPicco() {
+        finito_ = true;
+        if (valore_.valid()) valore_.wait();
     }
-    return migliore;
-}
+    TLetturaPicco(const TLetturaPicco&) = delete;
+    TLetturaPicco& operator=(const TLetturaPicco&) = delete;
 
-// A stereo mix measured by three meters beside the mixer: its loudness on the whole stream,
-// its true peak on each channel. The true-peak meter upsamples each channel on its own and
-// prints the loudest one, so the two channel meters give the one meter's figure while each
-// does half its work; the loudness meter's summary then gets that peak as the one meter
-// prints it. The writer runs its arguments with the graph, whose output pad is [wav], and
-// also writes the stream into the file named, when one is. -1 when the FIFOs cannot be made.
-int32_t MisuraPerCanale(TCorsaMix& c, std::vector<std::string> scrive, const std::string& grafo,
+    // Opened before the writer starts, which would otherwise wait for its reader for ever.
+    bool Aperta() const { return fifo_.Aperta(); }
+    // Once the writer has ended: the peak, or none when it could not be measured.
+    std::optional<double> Valore() {
+        finito_ = true;
+        return valore_.get();
+    }
+
+private:
+    std::atomic<bool> finito_{false};
+    platform::TFifoLettura fifo_;
+    std::future<std::optional<double>> valore_;
+};
+
+// A stereo mix measured beside the mixer: its loudness by ffmpeg's meter on the whole stream,
+// its true peak in this process (TPiccoVero, which gives the figure that meter prints, with
+// the work spread over the processors, while one meter would take about twice as long as the
+// mix). The loudness meter's summary then gets that peak as the one meter prints it. The
+// writer runs its arguments with the graph, whose output pad is [wav], and also writes the
+// stream into the file named, when one is. -1 when the FIFOs cannot be made or the peak
+// cannot be measured.
+int32_t MisuraInParallelo(TCorsaMix& c, std::vector<std::string> scrive, const std::string& grafo,
                         const std::string& file) {
     TFifoMisura fifo;
-    if (!fifo.Crea(3)) return -1;
-    const std::string diramazione = file.empty() ? ";[wav]asplit=2[tutto][canali]" : ";[wav]asplit=3[file][tutto][canali]";
-    scrive.insert(scrive.end(),
-                  {"-filter_complex", grafo + diramazione + ";[canali]channelsplit=channel_layout=stereo[sx][dx]"});
+    if (!fifo.Crea(2)) return -1;
+    const std::string diramazione = file.empty() ? ";[wav]asplit=2[tutto][picco]" : ";[wav]asplit=3[file][tutto][picco]";
+    scrive.insert(scrive.end(), {"-filter_complex", grafo + diramazione});
     if (!file.empty()) scrive.insert(scrive.end(), {"-map", "[file]", "-c:a", "pcm_f32le", "-y", FileFFmpeg(file)});
     MappaInFifo(scrive, "[tutto]", fifo.Percorsi[0]);
-    MappaInFifo(scrive, "[sx]", fifo.Percorsi[1]);
-    MappaInFifo(scrive, "[dx]", fifo.Percorsi[2]);
+    scrive.insert(scrive.end(), {"-map", "[picco]", "-c:a", "pcm_f32le", "-f", "wav", "-y", FileFFmpeg(fifo.Percorsi[1])});
+    TLetturaPicco picco(fifo.Percorsi[1]);
+    if (!picco.Aperta()) return -1;
     std::vector<std::string> uscite;
-    const int32_t codice = EseguiFFmpegInCatena(c.ffmpeg, scrive,
-                                                {LeggeMisura(fifo.Percorsi[0], "ebur128"),
-                                                 LeggeMisura(fifo.Percorsi[1], "ebur128=peak=true"),
-                                                 LeggeMisura(fifo.Percorsi[2], "ebur128=peak=true")},
-                                                uscite);
+    int32_t codice = EseguiFFmpegInCatena(c.ffmpeg, scrive, {LeggeMisura(fifo.Percorsi[0], "ebur128")}, uscite);
+    const std::optional<double> valore = picco.Valore();
     c.uscita = uscite.front();
-    if (codice == 0) c.uscita += "\n  True peak:\n    Peak: " + PiccoPiuForte({uscite[1], uscite[2]}) + " dBFS\n";
+    if (codice == 0 && !valore) codice = -1;
+    if (codice == 0) c.uscita += "\n  True peak:\n    Peak: " + TestoPiccoVero(*valore) + " dBFS\n";
     return codice;
 }
 
@@ -253,12 +275,12 @@ std::vector<std::string> ArgomentiMix(const TCorsaMix& c, const std::string& gra
 
 // The mix into a FIFO of its own as float NUT (it carries the rate and channel layout), read
 // by the meter; false when no FIFO can be made, and the pass runs as one ffmpeg instead. A
-// stereo mix is metered channel by channel first; should that fail for any reason but a
-// cancel, the single meter runs as before.
+// stereo mix has its true peak measured in this process first; should that fail for any
+// reason but a cancel, the single meter runs as before.
 bool MisuraAccanto(TCorsaMix& c, int32_t& codice) {
     const std::string grafo = GrafoSoloMixCorsa(c);
     if (MixStereo(c)) {
-        codice = MisuraPerCanale(c, ArgomentiMix(c), grafo, "");
+        codice = MisuraInParallelo(c, ArgomentiMix(c), grafo, "");
         if (codice == 0 || codice == kAnnullato) return true;
     }
     TFifoMisura fifo;
@@ -272,12 +294,12 @@ bool MisuraAccanto(TCorsaMix& c, int32_t& codice) {
 }
 
 // The mix and measure pass of a stereo mix without the style profile: the mixer writes the
-// intermediate and feeds the channel meters beside it, since in one ffmpeg the true-peak
-// meter would cost about as much as the mix. The intermediate and the figures are those of
+// intermediate and feeds the measures beside it, since in one ffmpeg the true-peak meter
+// would cost about twice as much as the mix. The intermediate and the figures are those of
 // the single run, which runs instead should this fail for any reason but a cancel.
-bool MixMisuraPerCanale(TCorsaMix& c, int32_t& codice) {
+bool MixMisuraInParallelo(TCorsaMix& c, int32_t& codice) {
     if (c.profiloStile || !MixStereo(c)) return false;
-    codice = MisuraPerCanale(c, ArgomentiMix(c), GrafoSoloMixCorsa(c), c.M);
+    codice = MisuraInParallelo(c, ArgomentiMix(c), GrafoSoloMixCorsa(c), c.M);
     return codice == 0 || codice == kAnnullato;
 }
 
@@ -289,7 +311,7 @@ int32_t EseguiPrimoPasso(TCorsaMix& c, TPrimoPasso passo) {
         argomenti.insert(argomenti.end(), {"-map", "[wav]", "-c:a", "pcm_f32le", "-y", FileFFmpeg(c.M)});
         return EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
     }
-    if (MixMisuraPerCanale(c, codice)) return codice;
+    if (MixMisuraInParallelo(c, codice)) return codice;
     std::vector<std::string> argomenti = ArgomentiMix(c, GrafoMixMisura(CatenaMix(c.schema), UsaRispostaImpulso(c.schema), c.profiloStile));
     AggiungiUsciteMisura(argomenti, c.M, c.profiloStile);
     return EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
@@ -316,7 +338,7 @@ bool CorsaStereo(TCorsaMix& c) {
     std::vector<std::string> argomenti = {"-nostdin", "-nostats", "-loglevel", "info"};
     AggiungiIngressoFFmpeg(argomenti, c.M);
     int32_t codice = -1;
-    if (!c.profiloStile && WavStereo(c.M)) codice = MisuraPerCanale(c, argomenti, GrafoSoloStereo(filtro), c.Mstereo);
+    if (!c.profiloStile && WavStereo(c.M)) codice = MisuraInParallelo(c, argomenti, GrafoSoloStereo(filtro), c.Mstereo);
     if (codice != 0 && codice != kAnnullato) {
         argomenti.insert(argomenti.end(), {"-filter_complex", GrafoStereoMisura(filtro, c.profiloStile)});
         AggiungiUsciteMisura(argomenti, c.Mstereo, c.profiloStile);
