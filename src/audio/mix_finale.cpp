@@ -13,6 +13,7 @@
 #include "audio/esegui_ffmpeg.h"
 #include "audio/filtri_mix.h"
 #include "audio/finale_morbido.h"
+#include "audio/mix_a_stadi.h"
 #include "audio/misure_loudness.h"
 #include "audio/picco_vero.h"
 #include "audio/riferimento_mix.h"
@@ -236,10 +237,10 @@ private:
 // the work spread over the processors, while one meter would take about twice as long as the
 // mix). The loudness meter's summary then gets that peak as the one meter prints it. The
 // writer runs its arguments with the graph, whose output pad is [wav], and also writes the
-// stream into the file named, when one is. -1 when the FIFOs cannot be made or the peak
-// cannot be measured.
+// stream into the file named, when one is; the processes given run ahead of it, as the
+// stages that sum the stems. -1 when the FIFOs cannot be made or the peak cannot be measured.
 int32_t MisuraInParallelo(TCorsaMix& c, std::vector<std::string> scrive, const std::string& grafo,
-                        const std::string& file) {
+                        const std::string& file, const std::vector<std::vector<std::string>>& aMonte = {}) {
     TFifoMisura fifo;
     if (!fifo.Crea(2)) return -1;
     const std::string diramazione = file.empty() ? ";[wav]asplit=2[tutto][picco]" : ";[wav]asplit=3[file][tutto][picco]";
@@ -250,7 +251,9 @@ int32_t MisuraInParallelo(TCorsaMix& c, std::vector<std::string> scrive, const s
     TLetturaPicco picco(fifo.Percorsi[1]);
     if (!picco.Aperta()) return -1;
     std::vector<std::string> uscite;
-    int32_t codice = EseguiFFmpegInCatena(c.ffmpeg, scrive, {LeggeMisura(fifo.Percorsi[0], "ebur128")}, uscite);
+    std::vector<std::vector<std::string>> altri = {LeggeMisura(fifo.Percorsi[0], "ebur128")};
+    altri.insert(altri.end(), aMonte.begin(), aMonte.end());
+    int32_t codice = EseguiFFmpegInCatena(c.ffmpeg, scrive, altri, uscite);
     const std::optional<double> valore = picco.Valore();
     c.uscita = uscite.front();
     if (codice == 0 && !valore) codice = -1;
@@ -273,6 +276,26 @@ std::vector<std::string> ArgomentiMix(const TCorsaMix& c, const std::string& gra
     return argomenti;
 }
 
+// The plain mix's run: the arguments before its graph, the graph, and the processes that sum
+// the stems ahead of it, when the mix splits into stages.
+struct TSommaMix {
+    std::vector<std::string> Argomenti;
+    std::string Grafo;
+    TMixAStadi Stadi;
+};
+
+void PreparaSomma(const TCorsaMix& c, TSommaMix& somma) {
+    somma.Grafo = GrafoSoloMixCorsa(c);
+    if (!DividiMix(c.fileIngressi, somma.Grafo, somma.Stadi)) {
+        somma.Stadi.Stadi.clear();
+        somma.Argomenti = ArgomentiMix(c);
+        return;
+    }
+    somma.Argomenti = {"-nostats", "-loglevel", "info", "-nostdin"};
+    somma.Argomenti.insert(somma.Argomenti.end(), somma.Stadi.Ingressi.begin(), somma.Stadi.Ingressi.end());
+    somma.Grafo = somma.Stadi.Grafo;
+}
+
 // The mix into a FIFO of its own as float NUT (it carries the rate and channel layout), read
 // by the meter; false when no FIFO can be made, and the pass runs as one ffmpeg instead. A
 // stereo mix has its true peak measured in this process first; should that fail for any
@@ -280,7 +303,9 @@ std::vector<std::string> ArgomentiMix(const TCorsaMix& c, const std::string& gra
 bool MisuraAccanto(TCorsaMix& c, int32_t& codice) {
     const std::string grafo = GrafoSoloMixCorsa(c);
     if (MixStereo(c)) {
-        codice = MisuraInParallelo(c, ArgomentiMix(c), grafo, "");
+        TSommaMix somma;
+        PreparaSomma(c, somma);
+        codice = MisuraInParallelo(c, somma.Argomenti, somma.Grafo, "", somma.Stadi.Stadi);
         if (codice == 0 || codice == kAnnullato) return true;
     }
     TFifoMisura fifo;
@@ -299,18 +324,36 @@ bool MisuraAccanto(TCorsaMix& c, int32_t& codice) {
 // the single run, which runs instead should this fail for any reason but a cancel.
 bool MixMisuraInParallelo(TCorsaMix& c, int32_t& codice) {
     if (c.profiloStile || !MixStereo(c)) return false;
-    codice = MisuraInParallelo(c, ArgomentiMix(c), GrafoSoloMixCorsa(c), c.M);
+    TSommaMix somma;
+    PreparaSomma(c, somma);
+    codice = MisuraInParallelo(c, somma.Argomenti, somma.Grafo, c.M, somma.Stadi.Stadi);
     return codice == 0 || codice == kAnnullato;
+}
+
+// The mix alone into the intermediate: in stages when it splits, else, or should that fail
+// for any reason but a cancel, as one ffmpeg.
+int32_t SoloMix(TCorsaMix& c) {
+    const std::vector<std::string> uscitaFile = {"-map", "[wav]", "-c:a", "pcm_f32le", "-y", FileFFmpeg(c.M)};
+    TSommaMix somma;
+    PreparaSomma(c, somma);
+    if (!somma.Stadi.Stadi.empty()) {
+        std::vector<std::string> argomenti = somma.Argomenti;
+        argomenti.insert(argomenti.end(), {"-filter_complex", somma.Grafo});
+        argomenti.insert(argomenti.end(), uscitaFile.begin(), uscitaFile.end());
+        std::vector<std::string> uscite;
+        const int32_t codice = EseguiFFmpegInCatena(c.ffmpeg, argomenti, somma.Stadi.Stadi, uscite);
+        c.uscita = uscite.front();
+        if (codice == 0 || codice == kAnnullato) return codice;
+    }
+    std::vector<std::string> argomenti = ArgomentiMix(c, GrafoSoloMixCorsa(c));
+    argomenti.insert(argomenti.end(), uscitaFile.begin(), uscitaFile.end());
+    return EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
 }
 
 int32_t EseguiPrimoPasso(TCorsaMix& c, TPrimoPasso passo) {
     int32_t codice = 0;
     if (passo == TPrimoPasso::MisuraAccanto && MisuraAccanto(c, codice)) return codice;
-    if (passo == TPrimoPasso::SoloMix) {
-        std::vector<std::string> argomenti = ArgomentiMix(c, GrafoSoloMixCorsa(c));
-        argomenti.insert(argomenti.end(), {"-map", "[wav]", "-c:a", "pcm_f32le", "-y", FileFFmpeg(c.M)});
-        return EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
-    }
+    if (passo == TPrimoPasso::SoloMix) return SoloMix(c);
     if (MixMisuraInParallelo(c, codice)) return codice;
     std::vector<std::string> argomenti = ArgomentiMix(c, GrafoMixMisura(CatenaMix(c.schema), UsaRispostaImpulso(c.schema), c.profiloStile));
     AggiungiUsciteMisura(argomenti, c.M, c.profiloStile);
