@@ -35,10 +35,12 @@ bool IngressoSommabile(const std::string& file, std::optional<uint32_t>& frequen
     }
 }
 
-// The rest of a plain graph: one chain of filters on the sum into the graph's one output pad.
+// The rest of a plain graph: one chain of filters on the sum into the graph's one output pad,
+// opened by the resampler, which takes the sum in whatever format amix gives, so that no
+// filter after it can lead amix to sum in another format than its stages do.
 bool CodaLineare(const std::string& coda) {
     const size_t pad = coda.find('[');
-    return !coda.empty() && coda.find(';') == std::string::npos && pad != std::string::npos &&
+    return coda.starts_with("aresample=") && coda.find(';') == std::string::npos && pad != std::string::npos &&
            pad == coda.rfind('[') && coda.back() == ']';
 }
 

@@ -115,6 +115,8 @@ TEST(MixAStadi, OnlyThePlainMixOfStereoStemsInFloatSplits) {
         {"a count that is not the inputs'", stem, Grafo(4)},
         {"a graph with branches", stem, "[2:a]volume=2[x];" + Grafo(3)},
         {"a chain that reads an input", stem, Grafo(3).substr(0, Grafo(3).size() - 5) + "[m];[m][1:a]amix[wav]"},
+        {"a chain after the sum without the resampler first", stem,
+         "amix=inputs=3:duration=longest:dropout_transition=0:normalize=0,alimiter=limit=0.97[wav]"},
     };
     for (const Caso& caso : casi) {
         SCOPED_TRACE(caso.nome);
