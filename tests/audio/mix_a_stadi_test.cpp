@@ -19,15 +19,6 @@ std::string Grafo(size_t stem) {
     return "amix=inputs=" + std::to_string(stem) + ":duration=longest:dropout_transition=0:normalize=0" + kGrafo;
 }
 
-TFormatoWavProva Formato(uint16_t formato, uint16_t bit, uint16_t canali = 2, uint32_t frequenza = 44100) {
-    TFormatoWavProva f;
-    f.Formato = formato;
-    f.Bit = bit;
-    f.Canali = canali;
-    f.Frequenza = frequenza;
-    return f;
-}
-
 // Stems of different lengths and levels, in 16-bit and float, whose sum needs every bit of a
 // float.
 std::vector<std::string> ScriviStem(const CartellaTest& dir, size_t quanti) {
@@ -41,7 +32,7 @@ std::vector<std::string> ScriviStem(const CartellaTest& dir, size_t quanti) {
             campioni[static_cast<size_t>(2 * f + 1)] = 0.07 * std::sin(2 * M_PI * (230.0 + 53.0 * i) * t + 0.4);
         }
         stem.push_back(dir.file("stem" + std::to_string(i) + ".wav"));
-        ScriviWavProva(stem.back(), i % 2 == 0 ? Formato(1, 16) : Formato(3, 32), campioni);
+        ScriviWavProva(stem.back(), i % 2 == 0 ? FormatoProva(1, 16, 2, 44100) : FormatoProva(3, 32, 2, 44100), campioni);
     }
     return stem;
 }
@@ -108,9 +99,9 @@ TEST(MixAStadi, OnlyThePlainMixOfStereoStemsInFloatSplits) {
     };
     const Caso casi[] = {
         {"one stem", {stem[0]}, Grafo(1)},
-        {"a mono stem", conFile("mono.wav", Formato(1, 16, 1)), Grafo(4)},
-        {"another rate", conFile("48k.wav", Formato(1, 16, 2, 48000)), Grafo(4)},
-        {"24-bit samples", conFile("24.wav", Formato(1, 24)), Grafo(4)},
+        {"a mono stem", conFile("mono.wav", FormatoProva(1, 16, 1, 44100)), Grafo(4)},
+        {"another rate", conFile("48k.wav", FormatoProva(1, 16, 2, 48000)), Grafo(4)},
+        {"24-bit samples", conFile("24.wav", FormatoProva(1, 24, 2, 44100)), Grafo(4)},
         {"a missing stem", {stem[0], stem[1], dir.file("manca.wav")}, Grafo(3)},
         {"a count that is not the inputs'", stem, Grafo(4)},
         {"a graph with branches", stem, "[2:a]volume=2[x];" + Grafo(3)},

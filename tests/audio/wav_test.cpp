@@ -32,16 +32,6 @@ std::string EsitoBytes(const CartellaTest& dir, const Bytes& b) {
     return EsitoApertura(p);
 }
 
-TFormatoWavProva Formato(uint16_t formato, uint16_t bit, uint16_t canali, uint32_t frequenza, bool esteso = false) {
-    TFormatoWavProva f;
-    f.Formato = formato;
-    f.Bit = bit;
-    f.Canali = canali;
-    f.Frequenza = frequenza;
-    f.Esteso = esteso;
-    return f;
-}
-
 // Values every supported format holds exactly: multiples of 2^-15 from -1 up, so each format
 // must give back the very same doubles.
 std::vector<double> CampioniEsatti(int64_t frame, uint16_t canali) {
@@ -97,20 +87,20 @@ TEST_P(FormatiLetti, GivesBackTheWrittenSamplesInAnyBlockSize) {
 }
 
 const CasoFormato kFormati[] = {
-    {"Pcm16Mono8000", Formato(1, 16, 1, 8000)},
-    {"Pcm16Stereo44100", Formato(1, 16, 2, 44100)},
-    {"Pcm24Stereo48000", Formato(1, 24, 2, 48000)},
-    {"Pcm24Canali6", Formato(1, 24, 6, 96000)},
-    {"Pcm32Stereo", Formato(1, 32, 2, 48000)},
-    {"Pcm32Canali8", Formato(1, 32, 8, 192000)},
-    {"FloatMono", Formato(3, 32, 1, 22050)},
-    {"FloatStereo", Formato(3, 32, 2, 48000)},
-    {"FloatCanali8", Formato(3, 32, 8, 192000)},
-    {"EstesoPcm16", Formato(1, 16, 2, 44100, true)},
-    {"EstesoPcm24Canali6", Formato(1, 24, 6, 48000, true)},
-    {"EstesoPcm32", Formato(1, 32, 4, 32000, true)},
-    {"EstesoFloatStereo", Formato(3, 32, 2, 48000, true)},
-    {"EstesoFloatCanali8", Formato(3, 32, 8, 8000, true)},
+    {"Pcm16Mono8000", FormatoProva(1, 16, 1, 8000)},
+    {"Pcm16Stereo44100", FormatoProva(1, 16, 2, 44100)},
+    {"Pcm24Stereo48000", FormatoProva(1, 24, 2, 48000)},
+    {"Pcm24Canali6", FormatoProva(1, 24, 6, 96000)},
+    {"Pcm32Stereo", FormatoProva(1, 32, 2, 48000)},
+    {"Pcm32Canali8", FormatoProva(1, 32, 8, 192000)},
+    {"FloatMono", FormatoProva(3, 32, 1, 22050)},
+    {"FloatStereo", FormatoProva(3, 32, 2, 48000)},
+    {"FloatCanali8", FormatoProva(3, 32, 8, 192000)},
+    {"EstesoPcm16", FormatoProva(1, 16, 2, 44100, true)},
+    {"EstesoPcm24Canali6", FormatoProva(1, 24, 6, 48000, true)},
+    {"EstesoPcm32", FormatoProva(1, 32, 4, 32000, true)},
+    {"EstesoFloatStereo", FormatoProva(3, 32, 2, 48000, true)},
+    {"EstesoFloatCanali8", FormatoProva(3, 32, 8, 8000, true)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Wav, FormatiLetti, ::testing::ValuesIn(kFormati),
@@ -124,13 +114,13 @@ TEST(Wav, DecodesTheExtremesOfEachSampleFormat) {
         std::vector<double> attesi;
     };
     const Caso casi[] = {
-        {Formato(1, 16, 1, 8000), {0xFF, 0x7F, 0x00, 0x80, 0x01, 0x00}, {32767.0 / 32768.0, -1.0, 1.0 / 32768.0}},
-        {Formato(1, 24, 1, 8000), {0x00, 0x00, 0x80, 0xFF, 0xFF, 0x7F, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0xFF},
+        {FormatoProva(1, 16, 1, 8000), {0xFF, 0x7F, 0x00, 0x80, 0x01, 0x00}, {32767.0 / 32768.0, -1.0, 1.0 / 32768.0}},
+        {FormatoProva(1, 24, 1, 8000), {0x00, 0x00, 0x80, 0xFF, 0xFF, 0x7F, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0xFF},
          {-1.0, 8388607.0 / 8388608.0, std::ldexp(1.0, -23), -std::ldexp(1.0, -23)}},
         // Integers are scaled in single precision: 2^31 - 1 rounds to 2^31 and reads as 1.
-        {Formato(1, 32, 1, 8000), {0x00, 0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x01, 0x00, 0x00},
+        {FormatoProva(1, 32, 1, 8000), {0x00, 0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x01, 0x00, 0x00},
          {-1.0, 1.0, std::ldexp(1.0, -23)}},
-        {Formato(3, 32, 1, 8000), CodificaCampioni(Formato(3, 32, 1, 8000), {0.1, -2.5}),
+        {FormatoProva(3, 32, 1, 8000), CodificaCampioni(FormatoProva(3, 32, 1, 8000), {0.1, -2.5}),
          {static_cast<double>(0.1f), -2.5}},
     };
     for (const Caso& c : casi) {
@@ -142,7 +132,7 @@ TEST(Wav, DecodesTheExtremesOfEachSampleFormat) {
 
 TEST(Wav, AcceptsChunksInAnyOrderAndSkipsOddSizedOnes) {
     CartellaTest dir;
-    const TFormatoWavProva f = Formato(1, 16, 2, 44100);
+    const TFormatoWavProva f = FormatoProva(1, 16, 2, 44100);
     const std::vector<double> campioni = {0.5, -0.5, 0.25, -0.25};
     const Bytes dati = ChunkWav("data", CodificaCampioni(f, campioni));
     const Bytes lista = ChunkWav("LIST", {'I', 'N', 'F', 'O', 'x'});  // 5 bytes and a pad byte
@@ -155,7 +145,7 @@ TEST(Wav, AcceptsChunksInAnyOrderAndSkipsOddSizedOnes) {
 
     // Only the first "data" chunk counts; the last "fmt " does.
     const Bytes secondi = ChunkWav("data", CodificaCampioni(f, {0.125, 0.125}));
-    ScriviFile(p, FileRiff({ChunkFmt(Formato(1, 16, 1, 8000)), dati, secondi, ChunkFmt(f)}));
+    ScriviFile(p, FileRiff({ChunkFmt(FormatoProva(1, 16, 1, 8000)), dati, secondi, ChunkFmt(f)}));
     TWav wav(p);
     EXPECT_EQ(wav.Canali(), 2);
     EXPECT_EQ(wav.NumFrame(), 2);
@@ -163,18 +153,18 @@ TEST(Wav, AcceptsChunksInAnyOrderAndSkipsOddSizedOnes) {
 
 TEST(Wav, RefusesWhatItCannotRead) {
     CartellaTest dir;
-    const TFormatoWavProva stereo = Formato(1, 16, 2, 44100);
+    const TFormatoWavProva stereo = FormatoProva(1, 16, 2, 44100);
     const Bytes dati = ChunkWav("data", CodificaCampioni(stereo, {0.5, 0.5}));
     auto conFormato = [&](const TFormatoWavProva& f) {
         return FileRiff({ChunkFmt(f), ChunkWav("data", Bytes(f.Canali * (f.Bit / 8) * 2, 0))});
     };
-    TFormatoWavProva venti = Formato(1, 24, 2, 48000, true);
+    TFormatoWavProva venti = FormatoProva(1, 24, 2, 48000, true);
     venti.BitValidi = 20;
-    Bytes guidIgnota = conFormato(Formato(3, 32, 2, 48000, true));
+    Bytes guidIgnota = conFormato(FormatoProva(3, 32, 2, 48000, true));
     guidIgnota[20 + 24 + 15] ^= 0xFF;  // last byte of the sub-format identifier
-    Bytes estensioneCorta = conFormato(Formato(1, 16, 2, 48000, true));
+    Bytes estensioneCorta = conFormato(FormatoProva(1, 16, 2, 48000, true));
     estensioneCorta[20 + 16] = 21;
-    Bytes fmt18 = ChunkFmt(Formato(1, 16, 2, 48000));
+    Bytes fmt18 = ChunkFmt(FormatoProva(1, 16, 2, 48000));
     fmt18[4] = 18;
     fmt18[8] = 0xFE;  // the extensible tag in an 18-byte chunk
     fmt18[9] = 0xFF;
@@ -202,16 +192,16 @@ TEST(Wav, RefusesWhatItCannotRead) {
         {"senza fmt", FileRiff({dati}), "Formato WAV non supportato"},
         {"data non multiplo del frame", FileRiff({ChunkFmt(stereo), ChunkWav("data", {0, 0, 0, 0, 0, 0})}),
          "Formato WAV non supportato"},
-        {"8 bit", conFormato(Formato(1, 8, 1, 8000)), "Formato WAV non supportato"},
-        {"float 64 bit", conFormato(Formato(3, 64, 1, 8000)), "Formato WAV non supportato"},
-        {"float 16 bit", conFormato(Formato(3, 16, 1, 8000)), "Formato WAV non supportato"},
-        {"mu-law", conFormato(Formato(7, 16, 1, 8000)), "Formato WAV non supportato"},
-        {"9 canali", conFormato(Formato(1, 16, 9, 8000)), "Formato WAV non supportato"},
-        {"0 canali", conFormato(Formato(1, 16, 0, 8000)), "Formato WAV non supportato"},
-        {"7999 Hz", conFormato(Formato(1, 16, 1, 7999)), "Formato WAV non supportato"},
-        {"192001 Hz", conFormato(Formato(1, 16, 1, 192001)), "Formato WAV non supportato"},
-        {"8000 Hz", conFormato(Formato(1, 16, 1, 8000)), ""},
-        {"192000 Hz", conFormato(Formato(1, 16, 1, 192000)), ""},
+        {"8 bit", conFormato(FormatoProva(1, 8, 1, 8000)), "Formato WAV non supportato"},
+        {"float 64 bit", conFormato(FormatoProva(3, 64, 1, 8000)), "Formato WAV non supportato"},
+        {"float 16 bit", conFormato(FormatoProva(3, 16, 1, 8000)), "Formato WAV non supportato"},
+        {"mu-law", conFormato(FormatoProva(7, 16, 1, 8000)), "Formato WAV non supportato"},
+        {"9 canali", conFormato(FormatoProva(1, 16, 9, 8000)), "Formato WAV non supportato"},
+        {"0 canali", conFormato(FormatoProva(1, 16, 0, 8000)), "Formato WAV non supportato"},
+        {"7999 Hz", conFormato(FormatoProva(1, 16, 1, 7999)), "Formato WAV non supportato"},
+        {"192001 Hz", conFormato(FormatoProva(1, 16, 1, 192001)), "Formato WAV non supportato"},
+        {"8000 Hz", conFormato(FormatoProva(1, 16, 1, 8000)), ""},
+        {"192000 Hz", conFormato(FormatoProva(1, 16, 1, 192000)), ""},
         {"blocco diverso", [&] { Bytes b = WavProva(stereo, {0.5, 0.5}); b[32] = 2; return b; }(),
          "Formato WAV non supportato"},
     };
@@ -228,7 +218,7 @@ TEST(Wav, EveryCutOfAValidFileIsRefusedCleanly) {
     const std::set<std::string> attesi = {"WAV RIFF richiesto", "WAV troncato", "Formato WAV non supportato"};
     const Bytes lista = ChunkWav("LIST", Bytes(9, 'x'));
     for (const bool esteso : {false, true}) {
-        const TFormatoWavProva f = Formato(esteso ? 3 : 1, esteso ? 32 : 24, 2, 48000, esteso);
+        const TFormatoWavProva f = FormatoProva(esteso ? 3 : 1, esteso ? 32 : 24, 2, 48000, esteso);
         const Bytes intero = FileRiff({lista, ChunkFmt(f), ChunkWav("data", CodificaCampioni(f, Costante(0.5, 5, 2)))});
         ASSERT_EQ(EsitoBytes(dir, intero), "");
         for (size_t n = 0; n < intero.size(); ++n) {
@@ -240,7 +230,7 @@ TEST(Wav, EveryCutOfAValidFileIsRefusedCleanly) {
 
 TEST(Wav, CorruptedHeaderBytesNeverCrashTheReader) {
     CartellaTest dir;
-    const TFormatoWavProva f = Formato(3, 32, 2, 48000, true);
+    const TFormatoWavProva f = FormatoProva(3, 32, 2, 48000, true);
     const Bytes intero = WavProva(f, Sinusoide(440.0, 0.5, 48000, 64, 2));
     const std::string p = dir.file("guasto.wav");
     uint32_t stato = 12345;
@@ -283,7 +273,7 @@ TEST(Wav, ANonFiniteFloatSampleStopsTheRead) {
 TEST(Wav, AskingForMoreFramesThanLeftGivesWhatIsLeft) {
     CartellaTest dir;
     const std::string p = dir.file("resto.wav");
-    ScriviWavProva(p, Formato(1, 16, 2, 48000), Costante(0.25, 1000, 2));
+    ScriviWavProva(p, FormatoProva(1, 16, 2, 48000), Costante(0.25, 1000, 2));
     TWav wav(p);
     TPunteSerie blocco;
     EXPECT_EQ(wav.Leggi(4800, blocco), 1000);

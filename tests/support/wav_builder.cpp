@@ -115,6 +115,16 @@ Bytes CodificaCampioni(const TFormatoWavProva& f, const std::vector<double>& cam
     return b;
 }
 
+TFormatoWavProva FormatoProva(uint16_t formato, uint16_t bit, uint16_t canali, uint32_t frequenza, bool esteso) {
+    TFormatoWavProva f;
+    f.Formato = formato;
+    f.Bit = bit;
+    f.Canali = canali;
+    f.Frequenza = frequenza;
+    f.Esteso = esteso;
+    return f;
+}
+
 Bytes WavProva(const TFormatoWavProva& f, const std::vector<double>& campioni) {
     return FileRiff({ChunkFmt(f), ChunkWav("data", CodificaCampioni(f, campioni))});
 }

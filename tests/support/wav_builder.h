@@ -20,6 +20,9 @@ struct TFormatoWavProva {
 // One chunk: id, 32-bit size (the payload's unless given), payload, pad byte when odd.
 Bytes ChunkWav(const char* id, const Bytes& payload);
 Bytes ChunkWavConDimensione(const char* id, const Bytes& payload, uint32_t dimensione);
+// A format from its fields, the others as TFormatoWavProva has them.
+TFormatoWavProva FormatoProva(uint16_t formato, uint16_t bit, uint16_t canali = 2, uint32_t frequenza = 48000,
+                              bool esteso = false);
 // The "fmt " chunk of a format (block alignment bits / 8 x channels).
 Bytes ChunkFmt(const TFormatoWavProva& f);
 // "RIFF", size, "WAVE", then the chunks as given.
