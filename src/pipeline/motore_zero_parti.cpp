@@ -108,15 +108,16 @@ bool SlotPerOgniParte(size_t parti, int32_t maxParalleli) {
 }
 
 // The run's pump yields to the UI; a cancel seen before the starts or after the pump throws.
-// With a slot for every part the ensemble diagnosis decodes the parts as they come.
+// The ensemble diagnosis decodes the parts as processors free up.
 void EseguiJob(TCorsa& corsa, std::vector<TJob>& job, int32_t maxParalleli) {
     const size_t slot = std::min(job.size(), static_cast<size_t>(std::max(maxParalleli, 1)));
-    const bool decodifiche = SlotPerOgniParte(job.size(), maxParalleli);
+    TCodaDecodifiche decodifiche(maxParalleli, slot, job.size());
     platform::TPoolProcessi pool(
         job.size(), OpzioniPoolCorsa(corsa, slot), [&](size_t k) { return AvviaJob(corsa, job[k]); },
         [&](size_t k, platform::Processo&, platform::EsitoAttesa esito) -> platform::Processo* {
             ControllaJob(corsa, job[k], esito);
-            if (decodifiche) AnticipaDecodificaInsieme(job[k].WavJob, corsa.FFmpeg);
+            for (const std::string& wav : decodifiche.RenderFinito(job[k].WavJob, DecodificheAnticipateInCorso()))
+                AnticipaDecodificaInsieme(wav, corsa.FFmpeg);
             return nullptr;
         });
     pool.Esegui();

@@ -93,8 +93,9 @@ private:
     const int32_t core_;
     const size_t slot_;
     const std::vector<size_t> ordine_;  // pool job -> channel-list entry
-    // With a processor for every channel the ensemble diagnosis decodes the stems as they come.
+    // The export decodes the accepted stems for the ensemble diagnosis as processors free up.
     const bool decodificheAnticipate_;
+    TCodaDecodifiche decodifiche_;
     std::array<bool, 16> raddoppio_{};
     TFinestraCanali finestra_;
     TContestoRecupero contesto_;
@@ -117,7 +118,8 @@ TPoolRender::TPoolRender(TLavoroCreaFile& l, TModoPreascoltoCanali* preascolto)
       core_(l.Core > 0 ? l.Core : NumeroCoreFisici()),
       slot_(static_cast<size_t>(SlotRenderCanali(core_, static_cast<int32_t>(n_)))),
       ordine_(OrdineAvvioCanali(l)),
-      decodificheAnticipate_(preascolto == nullptr && n_ <= static_cast<size_t>(std::max(core_, 1))),
+      decodificheAnticipate_(preascolto == nullptr),
+      decodifiche_(core_, slot_, n_),
       processi_(n_, Opzioni(), [this](size_t j) { return Avvia(ordine_[j]); },
                 [this](size_t j, platform::Processo&, platform::EsitoAttesa) { return Chiudi(ordine_[j]); }) {
     LogDiagnosi("render per canale: " + std::to_string(slot_) + " processi, CPU disponibili " + std::to_string(core_));
@@ -368,10 +370,13 @@ platform::Processo* TPoolRender::Chiudi(size_t k) {
     }
     if (ok) l_.Stem.push_back(r.Stem);
     else if (!(r.Canale == kCanaleBatteria && BatteriaSoloRiferimento(l_))) AggiungiCanaleAElenco(l_.CanaliMancanti, r.Canale);
-    if (ok && decodificheAnticipate_) AnticipaDecodificaInsiemeBrano(r.Stem);
     LogFineCanale(r.Canale, v.CodiceUscita, v.DescrizioneWav, ok);
     r.Processo.reset();
     ++finite_;
+    if (decodificheAnticipate_) {
+        for (const std::string& stem : decodifiche_.RenderFinito(ok ? r.Stem : "", DecodificheAnticipateInCorso()))
+            AnticipaDecodificaInsiemeBrano(stem);
+    }
     Avanzamento();
     return nullptr;
 }

@@ -78,6 +78,26 @@ bool PrendiDecodificaAnticipata(const std::string& wav, const std::string& ffmpe
     return valida;
 }
 
+TCodaDecodifiche::TCodaDecodifiche(int32_t core, size_t slot, size_t render)
+    : processori_(static_cast<size_t>(std::max(core, 1))), slot_(slot), daFinire_(render) {}
+
+std::vector<std::string> TCodaDecodifiche::RenderFinito(const std::string& traccia, size_t decodificheInCorso) {
+    if (daFinire_ > 0) --daFinire_;
+    if (!traccia.empty()) attesa_.push_back(traccia);
+    const size_t occupati = std::min(slot_, daFinire_) + decodificheInCorso;
+    const size_t liberi = processori_ > occupati ? processori_ - occupati : 0;
+    const auto fine = attesa_.begin() + static_cast<std::ptrdiff_t>(std::min(liberi, attesa_.size()));
+    std::vector<std::string> ora(attesa_.begin(), fine);
+    attesa_.erase(attesa_.begin(), fine);
+    return ora;
+}
+
+size_t DecodificheAnticipateInCorso() {
+    return static_cast<size_t>(std::count_if(Anticipate.begin(), Anticipate.end(), [](TDecodificaAnticipata& d) {
+        return d.Processo && d.Processo->Avviato() && d.Processo->InEsecuzione();
+    }));
+}
+
 void ScartaDecodificheAnticipate() {
     for (TDecodificaAnticipata& d : Anticipate) Scarta(d);
     Anticipate.clear();
