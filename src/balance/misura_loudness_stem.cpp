@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -57,6 +59,25 @@ TMisuraInterna MisuraInterna(const std::string& file) {
     esito.Profilo = std::move(misura.Momentanea);
     if (esito.Profilo.size() > kMaxFinestreProfilo) esito.Profilo.resize(kMaxFinestreProfilo);
     for (double& v : esito.Profilo) v = AlDecimo(v);
+    return esito;
+}
+
+// The measures taken early, each under the file's cache key at its start.
+struct TMisuraAnticipata {
+    std::string Chiave;
+    std::future<TMisuraInterna> Esito;
+};
+std::vector<TMisuraAnticipata> Anticipate;
+
+// The early measure of the file with this key, waited for while the UI is pumped; none when
+// nobody measured that file as it is.
+std::optional<TMisuraInterna> PrendiAnticipata(const std::string& chiave) {
+    const auto a = std::find_if(Anticipate.begin(), Anticipate.end(),
+                                [&](const TMisuraAnticipata& m) { return m.Chiave == chiave; });
+    if (a == Anticipate.end()) return std::nullopt;
+    while (a->Esito.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) CedeUI();
+    TMisuraInterna esito = a->Esito.get();
+    Anticipate.erase(a);
     return esito;
 }
 
@@ -132,13 +153,23 @@ void RaccogliMisura(TMisura& misura, double& lufs, TProfiloLoudness& profilo) {
 std::vector<TMisuraInterna*> MisureNonInCache(const std::vector<std::string>& file, size_t lavoratori,
                                              std::vector<TMisura>& misure, std::vector<TMisuraInterna>& esiti) {
     std::vector<size_t> indici;
+    std::vector<size_t> anticipati;
     for (size_t i = 0; i < file.size(); ++i) {
         std::error_code errore;
         if (!std::filesystem::is_regular_file(file[i], errore)) continue;
         misure[i].Chiave = ChiaveCacheLoudness(file[i]);
-        if (CercaCacheLoudness(misure[i].Chiave) < 0) indici.push_back(i);
+        if (CercaCacheLoudness(misure[i].Chiave) >= 0) continue;
+        const bool anticipata = std::any_of(Anticipate.begin(), Anticipate.end(),
+                                            [&](const TMisuraAnticipata& m) { return m.Chiave == misure[i].Chiave; });
+        (anticipata ? anticipati : indici).push_back(i);
     }
     esiti = MisureInterne(file, indici, lavoratori);
+    for (const size_t i : anticipati) {
+        // A file listed twice finds the early measure only once.
+        const std::optional<TMisuraInterna> presa = PrendiAnticipata(misure[i].Chiave);
+        esiti.push_back(presa ? *presa : MisuraInterna(file[i]));
+    }
+    indici.insert(indici.end(), anticipati.begin(), anticipati.end());
     std::vector<TMisuraInterna*> perFile(file.size(), nullptr);
     for (size_t k = 0; k < indici.size(); ++k) perFile[indici[k]] = &esiti[k];
     return perFile;
@@ -178,6 +209,31 @@ void LeggiMisuraEbur128(const std::string& uscita, double& lufs, TProfiloLoudnes
         inizio = fine + 1;
     }
     if (!LeggiIntegratoEbur128(uscita, lufs)) lufs = kNonMisurato;
+}
+
+void AnticipaMisuraLoudness(const std::string& file) {
+    std::error_code errore;
+    if (!std::filesystem::is_regular_file(file, errore)) return;
+    std::string chiave = ChiaveCacheLoudness(file);
+    if (chiave.empty() || CercaCacheLoudness(chiave) >= 0) return;
+    if (std::any_of(Anticipate.begin(), Anticipate.end(), [&](const TMisuraAnticipata& m) { return m.Chiave == chiave; }))
+        return;
+    try {
+        Anticipate.push_back({std::move(chiave), std::async(std::launch::async, [file] { return MisuraInterna(file); })});
+    } catch (const std::system_error&) {
+        // No thread to be had: the balancing measures the file itself.
+    }
+}
+
+size_t MisureLoudnessAnticipateInCorso() {
+    return static_cast<size_t>(std::count_if(Anticipate.begin(), Anticipate.end(), [](const TMisuraAnticipata& m) {
+        return m.Esito.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    }));
+}
+
+TFineMisureLoudnessAnticipate::~TFineMisureLoudnessAnticipate() {
+    for (TMisuraAnticipata& m : Anticipate) m.Esito.wait();
+    Anticipate.clear();
 }
 
 void MisuraLoudnessParallela(const std::vector<std::string>& file, std::vector<double>& lufs,

@@ -19,6 +19,26 @@
 void MisuraLoudnessParallela(const std::vector<std::string>& file, std::vector<double>& lufs,
                              TProfiliLoudness& profili);
 
+// A stem accepted while other channels still render may be measured early, on a thread of its
+// own: MisuraLoudnessParallela then takes that measure over as its own (it is neither logged
+// nor counted as a cache hit) while the file is still the one measured (its cache key), and
+// measures the file afresh otherwise. Nothing for a file that is no regular file, that the
+// cache holds or that is being measured already. GUI thread only.
+void AnticipaMisuraLoudness(const std::string& file);
+
+// How many of the early measures still run.
+size_t MisureLoudnessAnticipateInCorso();
+
+// Waits for the early measures nobody took and forgets them, when the run that started them
+// ends, however it ends.
+class TFineMisureLoudnessAnticipate {
+public:
+    TFineMisureLoudnessAnticipate() = default;
+    ~TFineMisureLoudnessAnticipate();
+    TFineMisureLoudnessAnticipate(const TFineMisureLoudnessAnticipate&) = delete;
+    TFineMisureLoudnessAnticipate& operator=(const TFineMisureLoudnessAnticipate&) = delete;
+};
+
 // The integrated loudness and the window series of one ebur128 run's whole output: every
 // line feeds the series; the loudness is the summary line's as LeggiIntegratoEbur128 reads
 // it, -999 when there is none or its value is no finite number.

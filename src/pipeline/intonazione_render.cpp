@@ -225,9 +225,9 @@ std::string PercorsoIntonazioneInsieme() {
         .string();
 }
 
-void AnticipaDecodificaInsiemeBrano(const std::string& stem) {
+void AnticipaDecodificaInsiemeBrano(const std::string& stem, bool prioritaMinima) {
     if (ContestoIntonazione == nullptr || Annullato() || !ControlloAttivo()) return;
-    AnticipaDecodificaInsieme(stem, RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg"));
+    AnticipaDecodificaInsieme(stem, RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg"), prioritaMinima);
 }
 
 void AnalizzaIntonazioneInsiemeBrano(const std::vector<std::string>& stem, bool forza) {

@@ -71,9 +71,10 @@ bool AvanzamentoIntonazioneBanchiSfz(int32_t fatti, int32_t totale, const std::s
 // <song folder>/<base>_intonazione_insieme.tsv; "" while no diagnostic log is open.
 std::string PercorsoIntonazioneInsieme();
 
-// Starts the ensemble diagnosis's decode of an accepted stem while the other channels still
-// render, when the diagnosis is to run; it takes the decode over if the stem is unchanged by then.
-void AnticipaDecodificaInsiemeBrano(const std::string& stem);
+// Starts the ensemble diagnosis's decode of an accepted stem ahead of the diagnosis, when the
+// diagnosis is to run, at the lowest priority when asked; it takes the decode over if the stem
+// is unchanged by then.
+void AnticipaDecodificaInsiemeBrano(const std::string& stem, bool prioritaMinima = false);
 
 // The ensemble diagnosis over a job's stems; forza deletes an earlier report first and runs
 // it whatever the switch says.

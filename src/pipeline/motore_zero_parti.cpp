@@ -17,6 +17,7 @@
 #include "balance/piatti_contestuali.h"
 #include "balance/registro_piatti.h"
 #include "balance/registro_render.h"
+#include "platform/coda_processori_liberi.h"
 #include "platform/file_semplici.h"
 #include "platform/pool_processi.h"
 #include "soundfonts/decodifiche_insieme.h"
@@ -111,7 +112,7 @@ bool SlotPerOgniParte(size_t parti, int32_t maxParalleli) {
 // The ensemble diagnosis decodes the parts as processors free up.
 void EseguiJob(TCorsa& corsa, std::vector<TJob>& job, int32_t maxParalleli) {
     const size_t slot = std::min(job.size(), static_cast<size_t>(std::max(maxParalleli, 1)));
-    TCodaDecodifiche decodifiche(maxParalleli, slot, job.size());
+    platform::TCodaProcessoriLiberi decodifiche(maxParalleli, slot, job.size());
     platform::TPoolProcessi pool(
         job.size(), OpzioniPoolCorsa(corsa, slot), [&](size_t k) { return AvviaJob(corsa, job[k]); },
         [&](size_t k, platform::Processo&, platform::EsitoAttesa esito) -> platform::Processo* {

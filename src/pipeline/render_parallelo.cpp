@@ -20,6 +20,7 @@
 #include "audio/verifica_render.h"
 #include "balance/regole_ruoli.h"
 #include "balance/ingressi_bilanciamento.h"
+#include "balance/misura_loudness_stem.h"
 #include "analysis/mappa_eco.h"
 #include "balance/piatti_contestuali.h"
 #include "balance/registro_piatti.h"
@@ -28,6 +29,7 @@
 #include "pipeline/lavoro_crea_file.h"
 #include "pipeline/modo_preascolto.h"
 #include "platform/cede_ui.h"
+#include "platform/coda_processori_liberi.h"
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/testo_ascii.h"
@@ -77,6 +79,7 @@ private:
     void ComandoFluidsynth(size_t k);
     void ComandoSfizz(size_t k);
     platform::Processo* Chiudi(size_t k);
+    void AnticipaSuProcessoriLiberi(const std::string& stem);
     void RegistraPerBilanciamento(const TRenderCanale& r);
     void Avanzamento();
     void StatoPreascolto(const std::string& testo);
@@ -93,9 +96,11 @@ private:
     const int32_t core_;
     const size_t slot_;
     const std::vector<size_t> ordine_;  // pool job -> channel-list entry
-    // The export decodes the accepted stems for the ensemble diagnosis as processors free up.
-    const bool decodificheAnticipate_;
-    TCodaDecodifiche decodifiche_;
+    // The export measures the accepted stems for the balancing and decodes them for the
+    // ensemble diagnosis as processors free up.
+    const bool anticipa_;
+    platform::TCodaProcessoriLiberi misure_;
+    platform::TCodaProcessoriLiberi decodifiche_;
     std::array<bool, 16> raddoppio_{};
     TFinestraCanali finestra_;
     TContestoRecupero contesto_;
@@ -118,7 +123,8 @@ TPoolRender::TPoolRender(TLavoroCreaFile& l, TModoPreascoltoCanali* preascolto)
       core_(l.Core > 0 ? l.Core : NumeroCoreFisici()),
       slot_(static_cast<size_t>(SlotRenderCanali(core_, static_cast<int32_t>(n_)))),
       ordine_(OrdineAvvioCanali(l)),
-      decodificheAnticipate_(preascolto == nullptr),
+      anticipa_(preascolto == nullptr),
+      misure_(core_, slot_, n_),
       decodifiche_(core_, slot_, n_),
       processi_(n_, Opzioni(), [this](size_t j) { return Avvia(ordine_[j]); },
                 [this](size_t j, platform::Processo&, platform::EsitoAttesa) { return Chiudi(ordine_[j]); }) {
@@ -373,12 +379,22 @@ platform::Processo* TPoolRender::Chiudi(size_t k) {
     LogFineCanale(r.Canale, v.CodiceUscita, v.DescrizioneWav, ok);
     r.Processo.reset();
     ++finite_;
-    if (decodificheAnticipate_) {
-        for (const std::string& stem : decodifiche_.RenderFinito(ok ? r.Stem : "", DecodificheAnticipateInCorso()))
-            AnticipaDecodificaInsiemeBrano(stem);
-    }
+    if (anticipa_) AnticipaSuProcessoriLiberi(ok ? r.Stem : "");
     Avanzamento();
     return nullptr;
+}
+
+// The work on an accepted stem ("" for a refused one) that needs nothing but the stem, on the
+// processors that no render takes: first the loudness measure that the balancing begins with,
+// then the decode of the ensemble diagnosis, which comes after the balancing. The decodes that
+// no processor took by the last render's end start then at the lowest priority, to run beside
+// the balancing on the processors it leaves idle.
+void TPoolRender::AnticipaSuProcessoriLiberi(const std::string& stem) {
+    const auto inCorso = [] { return MisureLoudnessAnticipateInCorso() + DecodificheAnticipateInCorso(); };
+    for (const std::string& s : misure_.RenderFinito(BilanciaAttiva() ? stem : "", inCorso())) AnticipaMisuraLoudness(s);
+    for (const std::string& s : decodifiche_.RenderFinito(stem, inCorso())) AnticipaDecodificaInsiemeBrano(s);
+    if (finite_ < n_) return;
+    for (const std::string& s : decodifiche_.Rimaste()) AnticipaDecodificaInsiemeBrano(s, true);
 }
 
 // The command that made the stem, for the cymbal and part re-renders of the balancing.
@@ -467,6 +483,7 @@ int32_t CanaliPrevistiNelMix(const TLavoroCreaFile& l) {
 
 TEsitoCreaFile RenderCanaliParallelo(TLavoroCreaFile& l, TModoPreascoltoCanali* preascolto) {
     const TFineDecodificheAnticipate decodifiche;
+    const TFineMisureLoudnessAnticipate misure;
     TPoolRender pool(l, preascolto);
     pool.Esegui();
     pool.FermaTutti();

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -297,6 +298,11 @@ void Processo::Ferma(uint64_t attesaMs) {
 void Processo::Sospendi(bool pausa) {
     if (!Avviato() || finito_) return;
     Segnala(pausa ? SIGSTOP : SIGCONT);
+}
+
+void Processo::PrioritaMinima() {
+    if (!Avviato() || finito_) return;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(pid_), 19);
 }
 
 void Processo::ChiudiTubi() {

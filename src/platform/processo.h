@@ -66,6 +66,10 @@ public:
     // Pauses (SIGSTOP) or resumes (SIGCONT) the child's whole group. Nothing when not running.
     void Sospendi(bool pausa);
 
+    // Gives the child the lowest scheduling priority, so that it runs only on processors that
+    // nothing else wants; the threads it starts from then on inherit it. Nothing when not running.
+    void PrioritaMinima();
+
     pid_t Pid() const { return pid_; }
     bool Avviato() const { return pid_ > 0; }
     bool Finito() const { return finito_; }

@@ -49,7 +49,7 @@ std::vector<std::string> ArgomentiDecodificaInsieme(const std::string& wav, cons
             "-i", "file:" + platform::PercorsoCompleto(wav), "-ac", "1", "-ar", "16000", "-f", "s16le", "file:" + pcm};
 }
 
-void AnticipaDecodificaInsieme(const std::string& wav, const std::string& ffmpeg) {
+void AnticipaDecodificaInsieme(const std::string& wav, const std::string& ffmpeg, bool prioritaMinima) {
     const std::string percorso = platform::PercorsoCompleto(wav);
     if (ffmpeg.empty() || !DaMisurare(percorso)) return;
     if (std::any_of(Anticipate.begin(), Anticipate.end(),
@@ -60,6 +60,7 @@ void AnticipaDecodificaInsieme(const std::string& wav, const std::string& ffmpeg
     if (d.Chiave.empty()) return;
     try {
         if (!LanciaProcessoSicuro(*d.Processo, ffmpeg, ArgomentiDecodificaInsieme(percorso, d.Pcm))) return;
+        if (prioritaMinima) d.Processo->PrioritaMinima();
     } catch (const std::exception&) {
         return;  // the diagnosis decodes the track itself
     }
@@ -76,20 +77,6 @@ bool PrendiDecodificaAnticipata(const std::string& wav, const std::string& ffmpe
     else Scarta(*d);
     Anticipate.erase(d);
     return valida;
-}
-
-TCodaDecodifiche::TCodaDecodifiche(int32_t core, size_t slot, size_t render)
-    : processori_(static_cast<size_t>(std::max(core, 1))), slot_(slot), daFinire_(render) {}
-
-std::vector<std::string> TCodaDecodifiche::RenderFinito(const std::string& traccia, size_t decodificheInCorso) {
-    if (daFinire_ > 0) --daFinire_;
-    if (!traccia.empty()) attesa_.push_back(traccia);
-    const size_t occupati = std::min(slot_, daFinire_) + decodificheInCorso;
-    const size_t liberi = processori_ > occupati ? processori_ - occupati : 0;
-    const auto fine = attesa_.begin() + static_cast<std::ptrdiff_t>(std::min(liberi, attesa_.size()));
-    std::vector<std::string> ora(attesa_.begin(), fine);
-    attesa_.erase(attesa_.begin(), fine);
-    return ora;
 }
 
 size_t DecodificheAnticipateInCorso() {

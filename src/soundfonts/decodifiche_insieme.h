@@ -16,32 +16,13 @@
 // The decode of one track into a headerless 16-bit file.
 std::vector<std::string> ArgomentiDecodificaInsieme(const std::string& wav, const std::string& pcm);
 
-// Starts the decode of a registered track that has a note the diagnosis could measure;
-// nothing for any other file, for one already decoding, or when the start fails.
-void AnticipaDecodificaInsieme(const std::string& wav, const std::string& ffmpeg);
+// Starts the decode of a registered track that has a note the diagnosis could measure, at the
+// lowest priority when asked; nothing for any other file, for one already decoding, or when
+// the start fails.
+void AnticipaDecodificaInsieme(const std::string& wav, const std::string& ffmpeg, bool prioritaMinima = false);
 
 // How many of the decodes started ahead still run.
 size_t DecodificheAnticipateInCorso();
-
-// The tracks accepted while renders still run, each waiting for a processor that no render
-// takes (neither a render still to end, running in one of the slots or waiting for one, nor a
-// decode started ahead; at least one processor is counted). With a processor for every render
-// each track gets one as it comes; with more renders, the last ones free theirs.
-class TCodaDecodifiche {
-public:
-    TCodaDecodifiche(int32_t core, size_t slot, size_t render);
-
-    // One render has ended, its track given when it was accepted ("" else). The tracks to
-    // decode now, in the order they were accepted; those still waiting when the last render
-    // has ended are left to the diagnosis.
-    std::vector<std::string> RenderFinito(const std::string& traccia, size_t decodificheInCorso);
-
-private:
-    size_t processori_;
-    size_t slot_;
-    size_t daFinire_;
-    std::vector<std::string> attesa_;
-};
 
 // A decode started ahead: its process (running or ended), its output file and when it started.
 struct TDecodificaAnticipata {

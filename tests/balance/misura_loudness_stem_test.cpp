@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/ambiente_prova.h"
@@ -260,6 +262,44 @@ TEST_F(MisuraStemFinta, UnchangedStemsComeFromTheCacheAndRewrittenOnesAreMeasure
     fs::rename(copia, a);
     Misura({a});
     EXPECT_EQ(Corse(), 4u);
+}
+
+// A stem measured early is the measure's own while its file keeps its cache key: neither a
+// cache hit in the log nor an ffmpeg run. A stem rewritten since its early measure began is
+// measured afresh, and one listed twice gets both of its measures.
+TEST_F(MisuraStemFinta, EarlyMeasuresAreTakenOverWhileTheFileIsUnchanged) {
+    const std::string a = cartella_.file("audio_ch1.wav");
+    const std::string b = cartella_.file("audio_ch2.wav");
+    const std::string c = cartella_.file("audio_ch3.wav");
+    ScriviWavFloat(a, 2, 48000, Sinusoide(997, 0.1, 48000, 4 * 48000, 2));
+    ScriviWavFloat(b, 2, 48000, Rumore(0.3, 4 * 48000, 2));
+    ScriviWavFloat(c, 2, 48000, Sinusoide(440, 0.2, 48000, 4 * 48000, 2));
+    Misura({a, b, c});
+    const std::vector<double> prima = lufs_;
+    const TProfiliLoudness profiliPrima = profili_;
+    AzzeraCacheLoudness();
+    {
+        const TFineMisureLoudnessAnticipate fine;
+        for (const std::string& f : {a, a, b, c, cartella_.file("manca_ch4.wav")}) AnticipaMisuraLoudness(f);
+        while (MisureLoudnessAnticipateInCorso() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // a: other samples in place, its size and time as they were, so its key stays the
+        // one measured early; b: rewritten since.
+        const fs::file_time_type ora = fs::last_write_time(a);
+        ScriviWavFloat(a, 2, 48000, Sinusoide(997, 0.4, 48000, 4 * 48000, 2));
+        fs::last_write_time(a, ora);
+        ScriviWavFloat(b, 2, 48000, Rumore(0.05, 4 * 48000, 2));
+        fs::last_write_time(b, ora + std::chrono::seconds(1));
+        Misura({a, b, c, c});
+    }
+    EXPECT_EQ(lufs_[0], prima[0]);
+    EXPECT_EQ(profili_[0], profiliPrima[0]);
+    EXPECT_NEAR(lufs_[1], prima[1] + 20 * std::log10(0.05 / 0.3), 0.2);
+    for (const size_t i : {2u, 3u}) {
+        EXPECT_EQ(lufs_[i], prima[2]);
+        EXPECT_EQ(profili_[i], profiliPrima[2]);
+    }
+    EXPECT_EQ(Corse(), 0u);
+    EXPECT_EQ(Log().find("dalla cache"), std::string::npos) << Log();
 }
 
 TEST_F(MisuraStemFinta, MissingFilesFailedStartsAndSilentRuns) {

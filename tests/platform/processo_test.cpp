@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -443,3 +444,20 @@ TEST_F(CercaEseguibileTest, FindsTheFirstExecutableFileInPathOrder) {
 
 }  // namespace
 }  // namespace platform
+
+// The child at the lowest priority runs on; the call is nothing once it has ended.
+TEST(ProcessoTest, LowestPriorityIsTheChildsAlone) {
+    const int nostra = getpriority(PRIO_PROCESS, 0);
+    platform::Processo p;
+    ASSERT_TRUE(p.Avvia("/bin/sleep", {"5"}));
+    p.PrioritaMinima();
+    std::ifstream stat("/proc/" + std::to_string(p.Pid()) + "/stat");
+    std::string campo;
+    // The 19th field after the name, which holds no space here ("(sleep)").
+    for (int i = 0; i < 19; ++i) stat >> campo;
+    EXPECT_EQ(campo, "19");
+    EXPECT_TRUE(p.InEsecuzione());
+    p.Ferma();
+    p.PrioritaMinima();
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), nostra);
+}

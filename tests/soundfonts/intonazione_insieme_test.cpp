@@ -219,36 +219,6 @@ TEST_F(IntonazioneInsiemeTest, DecodesStartedAheadServeOnlyTracksUnchangedSince)
     EXPECT_EQ(ingressi, attesi);
 }
 
-// Renders end one after the other (the track of each, "" for a refused one) with so many
-// decodes still running: with a processor for every render each track starts as it comes;
-// with more renders only the processors the last ones leave free are taken, a refused render
-// frees its own too, and what still waits after the last render is left.
-TEST(CodaDecodifiche, TracksTakeOnlyTheProcessorsNoRenderTakes) {
-    struct TFine {
-        std::string Traccia;
-        size_t InCorso;
-        std::vector<std::string> Ora;
-    };
-    struct TCaso {
-        int32_t Core;
-        size_t Slot, Render;
-        std::vector<TFine> Fini;
-    };
-    const TCaso casi[] = {
-        {8, 3, 3, {{"a", 0, {"a"}}, {"b", 1, {"b"}}, {"c", 2, {"c"}}}},
-        {2, 2, 4, {{"a", 0, {}}, {"b", 0, {}}, {"c", 0, {"a"}}, {"", 1, {"b"}}}},
-        {2, 2, 5, {{"a", 0, {}}, {"", 0, {}}, {"b", 0, {}}, {"c", 0, {"a"}}, {"d", 0, {"b", "c"}}}},
-        {3, 3, 6, {{"a", 0, {}}, {"b", 0, {}}, {"c", 0, {}}, {"d", 0, {"a"}}, {"e", 3, {}}, {"f", 2, {"b"}}}},
-        {0, 1, 2, {{"a", 0, {}}, {"b", 0, {"a"}}}}};
-    for (const TCaso& c : casi) {
-        TCodaDecodifiche coda(c.Core, c.Slot, c.Render);
-        for (size_t i = 0; i < c.Fini.size(); ++i) {
-            EXPECT_EQ(coda.RenderFinito(c.Fini[i].Traccia, c.Fini[i].InCorso), c.Fini[i].Ora)
-                << c.Core << " processors, " << c.Render << " renders, end " << i;
-        }
-    }
-}
-
 TEST_F(IntonazioneInsiemeTest, WindowCountsOfShortTracks) {
     struct TCaso {
         double Secondi;
