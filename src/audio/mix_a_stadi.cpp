@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "audio/esegui_ffmpeg.h"
+#include "audio/somma_wav.h"
 #include "audio/wav.h"
 #include "midi/nome_temp.h"
 #include "platform/file_semplici.h"
@@ -26,8 +27,7 @@ bool IngressoSommabile(const std::string& file, std::optional<uint32_t>& frequen
     if (!platform::FileEsiste(file)) return false;
     try {
         const TWav wav(file);
-        const bool formato = (wav.Formato() == 1 && wav.BitCampione() == 16) || (wav.Formato() == 3 && wav.BitCampione() == 32);
-        if (!formato || wav.Canali() != 2 || (frequenza && *frequenza != wav.Frequenza())) return false;
+        if (!SommabileInFloat(wav) || wav.Canali() != 2 || (frequenza && *frequenza != wav.Frequenza())) return false;
         frequenza = wav.Frequenza();
         return true;
     } catch (const std::exception&) {

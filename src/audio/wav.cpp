@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <stdexcept>
 
 #include "platform/byte_le.h"
@@ -75,34 +76,53 @@ void TWav::Convalida(bool trovatoFmt, bool trovatoData) const {
     if (!accettato) Rifiuta("Formato WAV non supportato");
 }
 
-int32_t TWav::Leggi(int32_t MaxFrame, TPunteSerie& Campioni) {
+namespace {
+
+// Raw samples to floats, one loop per format, each with a fixed step, so that none tests the
+// format on every sample.
+template <size_t Passo, typename TConverti>
+void Converti(const uint8_t* p, std::span<float> v, TConverti converti) {
+    for (size_t i = 0; i < v.size(); ++i) v[i] = converti(p + i * Passo);
+}
+
+bool TuttiFiniti(std::span<const float> v) {
+    bool finiti = true;
+    for (const float x : v) finiti &= std::isfinite(x);
+    return finiti;
+}
+
+}  // namespace
+
+int32_t TWav::LeggiFloat(int32_t MaxFrame, std::vector<float>& Campioni) {
     const int64_t quanti = std::clamp<int64_t>(NumFrame_ - FrameLetti_, 0, std::max(MaxFrame, 0));
-    const size_t valori = static_cast<size_t>(quanti) * Canali_;
-    Campioni.resize(valori);
+    Campioni.resize(static_cast<size_t>(quanti) * Canali_);
     if (quanti == 0) return 0;
     Grezzi_.resize(static_cast<size_t>(quanti) * BloccoByte_);
     Flusso_.Vai(InizioDati_ + FrameLetti_ * BloccoByte_);
     // The header was checked against the file's size; a shorter read means it shrank since.
     Flusso_.LeggiEsatti(Grezzi_.data(), Grezzi_.size(), "WAV troncato");
     const uint8_t* p = Grezzi_.data();
-    const size_t passo = BitCampione_ / 8;
-    for (size_t i = 0; i < valori; ++i, p += passo) {
-        double v;
-        if (Formato_ == kFormatoFloat) {
-            v = LeF32(p);
-        } else if (BitCampione_ == 16) {
-            v = static_cast<float>(LeI16(p)) * 0x1p-15f;
-        } else if (BitCampione_ == 24) {
-            v = static_cast<float>(LeI24(p)) * 0x1p-23f;
-        } else {
-            v = static_cast<float>(LeI32(p)) * 0x1p-31f;
-        }
-        if (!std::isfinite(v)) Rifiuta("Campione WAV non finito");
-        Campioni[i] = v;
+    if (Formato_ == kFormatoFloat) {
+        Converti<4>(p, Campioni, LeF32);
+        if (!TuttiFiniti(Campioni)) Rifiuta("Campione WAV non finito");
+    } else if (BitCampione_ == 16) {
+        Converti<2>(p, Campioni, [](const uint8_t* q) { return static_cast<float>(LeI16(q)) * 0x1p-15f; });
+    } else if (BitCampione_ == 24) {
+        Converti<3>(p, Campioni, [](const uint8_t* q) { return static_cast<float>(LeI24(q)) * 0x1p-23f; });
+    } else {
+        Converti<4>(p, Campioni, [](const uint8_t* q) { return static_cast<float>(LeI32(q)) * 0x1p-31f; });
     }
     FrameLetti_ += quanti;
     return static_cast<int32_t>(quanti);
 }
+
+int32_t TWav::Leggi(int32_t MaxFrame, TPunteSerie& Campioni) {
+    const int32_t quanti = LeggiFloat(MaxFrame, Float_);
+    Campioni.assign(Float_.begin(), Float_.end());
+    return quanti;
+}
+
+void TWav::Vai(int64_t Frame) { FrameLetti_ = std::clamp<int64_t>(Frame, 0, NumFrame_); }
 
 void TWav::Riavvolgi() {
     FrameLetti_ = 0;

@@ -33,8 +33,12 @@ public:
     // at the end of the data). Campioni gets exactly Canali() x that many samples, -1..1,
     // interleaved: channel c of frame j at j x Canali() + c.
     int32_t Leggi(int32_t MaxFrame, TPunteSerie& Campioni);
+    // The same samples as floats, which each of them was before Leggi widened it.
+    int32_t LeggiFloat(int32_t MaxFrame, std::vector<float>& Campioni);
     // Back to the first frame.
     void Riavvolgi();
+    // On to a frame (clamped to 0..NumFrame()), where the next read starts.
+    void Vai(int64_t Frame);
 
     uint16_t Canali() const { return Canali_; }
     uint16_t BitCampione() const { return BitCampione_; }
@@ -61,4 +65,5 @@ private:
     int64_t NumFrame_ = 0;
     int64_t FrameLetti_ = 0;
     std::vector<uint8_t> Grezzi_;
+    std::vector<float> Float_;
 };

@@ -1,17 +1,20 @@
 #include "pipeline/motore_zero_bilanciato.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "services/percorsi_programmi.h"
 #include "platform/core_cpu.h"
 #include "audio/esegui_ffmpeg.h"
+#include "audio/somma_wav.h"
 #include "services/log_diagnosi.h"
 #include "pipeline/intonazione_render.h"
 #include "pipeline/motore_zero_interno.h"
@@ -137,11 +140,56 @@ void ControllaSomme(const TCorsa& corsa, const std::vector<TSomma>& somme, const
     }
 }
 
+// The sums this process can take (SommaWavFloat), on threads of their own that share the
+// processors, while the UI is pumped here; a cancel stops them. The sums it could not take,
+// or that failed on the way, are handed back for ffmpeg, whose run then tells any fault.
+std::vector<TSomma> SommeInProcesso(const TCorsa& corsa, const std::vector<TSomma>& somme) {
+    std::vector<char> fatte(somme.size(), 0);
+    std::atomic<bool> ferma{false};
+    std::atomic<size_t> prossima{0};
+    std::atomic<size_t> finite{0};
+    const size_t core = static_cast<size_t>(std::max(NumeroCoreFisici(), 1));
+    const size_t quanti = std::min(somme.size(), core);
+    const auto lavora = [&] {
+        for (size_t k = prossima++; k < somme.size(); k = prossima++) {
+            try {
+                fatte[k] = SommaWavFloat(somme[k].Ingressi, somme[k].Uscita, &ferma, core / quanti);
+            } catch (const std::exception&) {
+                // left to ffmpeg
+            }
+            ++finite;
+        }
+    };
+    {
+        std::vector<std::jthread> fili;
+        try {
+            for (size_t f = 0; f < quanti; ++f) fili.emplace_back(lavora);
+        } catch (const std::system_error&) {
+            if (fili.empty()) lavora();  // no thread to be had: summed here, the UI waits
+        }
+        try {
+            while (finite < somme.size()) {
+                if (corsa.Pompa) corsa.Pompa();
+                ControllaAnnullo(corsa);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        } catch (...) {
+            ferma = true;  // the threads stop at their next block and are joined on the way out
+            throw;
+        }
+    }
+    std::vector<TSomma> restanti;
+    for (size_t k = 0; k < somme.size(); ++k) {
+        if (!fatte[k]) restanti.push_back(somme[k]);
+    }
+    return restanti;
+}
+
 // The ffmpeg sums side by side, at most one per processor, each started under the launch lock
 // and watched like the fallback render (the UI pumped, the cancel and the time limit); they
 // read finished stems and write files of their own, so running them at once changes nothing
 // they write.
-void SommeInsieme(const TCorsa& corsa, const std::vector<TSomma>& somme) {
+void SommeFFmpeg(const TCorsa& corsa, const std::vector<TSomma>& somme) {
     if (somme.empty()) return;
     std::vector<std::vector<std::string>> parametri;
     for (const TSomma& somma : somme) parametri.push_back(ParametriSomma(somma));
@@ -164,6 +212,10 @@ void SommeInsieme(const TCorsa& corsa, const std::vector<TSomma>& somme) {
         });
     pool.Esegui();
     ControllaSomme(corsa, somme, esiti);
+}
+
+void SommeInsieme(const TCorsa& corsa, const std::vector<TSomma>& somme) {
+    SommeFFmpeg(corsa, SommeInProcesso(corsa, somme));
 }
 
 struct TStem {

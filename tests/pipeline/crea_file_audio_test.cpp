@@ -508,7 +508,7 @@ TEST_F(CreaFile, ProgrammiCheFalliscono) {
          {"Errore durante la creazione del WAV. Codice uscita: 137", parteFallita, nessuno1, nessuno2}},
         {"il renderer scrive un WAV muto ed esce con 0", "picco 0", TMixer::Normale, false, TEsitoCreaFile::Errore,
          {"Errore durante la creazione del WAV: il rendering non ha prodotto audio (76844 byte, 0.2 s).",
-          "Errore durante la creazione del WAV: il rendering non ha prodotto audio (76914 byte, 0.2 s).", nessuno1,
+          "Errore durante la creazione del WAV: il rendering non ha prodotto audio (76844 byte, 0.2 s).", nessuno1,
           nessuno2}},
         {"il renderer si blocca e l'utente lo ferma", "ms 60000", TMixer::Normale, true, TEsitoCreaFile::Annullato,
          {"Conversione annullata.", "Conversione annullata.", "", ""}},

@@ -294,31 +294,54 @@ TEST_F(MotoreZeroBilanciatoTest, PartCommandsAndTheParallelLimit) {
         ASSERT_NE(trovata, chiamate.end()) << atteso;
         EXPECT_NE(trovata->find("isolated_ch" + std::to_string(canale - 1) + "_"), std::string::npos) << *trovata;
     }
-    // One sum of three stems, with the mixing filter.
-    const std::vector<std::string> somme = Righe(Leggi(dir_.file("ffmpeg.txt")));
-    ASSERT_EQ(somme.size(), 2U);
-    EXPECT_NE(somme[1].find("-filter_complex amix=inputs=3:normalize=0:duration=longest:dropout_transition=0 "
-                            "-c:a pcm_f32le "),
-              std::string::npos)
-        << somme[1];
+    // 16-bit stems are summed in this process.
+    EXPECT_FALSE(fs::exists(dir_.file("ffmpeg.txt")));
+    EXPECT_EQ(BitWav(uscita_), 32);
+    EXPECT_LT(ScartoMassimo(LeggiTuttiCampioni(uscita_), SommaCampioni(std::vector<std::string>(
+                                                            3, dir_.file("parte.wav")))),
+              1e-6);
 }
 
-TEST_F(MotoreZeroBilanciatoTest, ASingleStemIsOnlyConvertedToFloat) {
+// Stems that this process sums as ffmpeg would (16-bit here) are summed here; others (24-bit)
+// by ffmpeg: with the mixing filter for several, a plain conversion to float for one. Either
+// way the output is the float sum.
+TEST_F(MotoreZeroBilanciatoTest, StemsThisProcessCannotSumAreSummedByFFmpeg) {
     if (!fs::exists(kFFmpeg)) GTEST_SKIP() << "ffmpeg missing";
-    const std::string midi = Canzone(dir_.file("brano.mid"), {3});
     const std::string ffmpeg = ScriviProgrammaFinto(dir_.file("bin"), "ffmpeg",
                                                     "echo \"$*\" >> '" + dir_.file("ffmpeg.txt") +
                                                         "'\nexec /usr/bin/ffmpeg \"$@\"");
-    std::string riferimento;
-    RenderizzaZeroBilanciato(Comando(Finto("fluidsynth"), midi), "", ffmpeg, 3, {}, {}, {}, riferimento, 2, "");
-    const std::vector<std::string> somme = Righe(Leggi(dir_.file("ffmpeg.txt")));
-    ASSERT_EQ(somme.size(), 1U) << "no reference: the guide is the only part";
-    EXPECT_EQ(somme[0].find("-filter_complex"), std::string::npos);
-    EXPECT_EQ(somme[0].rfind("-nostdin -loglevel error -y -max_size 32768 -i ", 0), 0U) << somme[0];
-    EXPECT_EQ(riferimento, "");
-    EXPECT_EQ(BitWav(dir_.file("parte.wav")), 16);
-    EXPECT_EQ(BitWav(uscita_), 32);
-    EXPECT_LT(ScartoMassimo(LeggiTuttiCampioni(uscita_), LeggiTuttiCampioni(dir_.file("parte.wav"))), 1e-6);
+    struct Caso {
+        uint16_t bit;
+        std::vector<uint8_t> canali;
+        const char* comando;  // the start of the one ffmpeg run expected, or none
+    };
+    const Caso casi[] = {
+        {16, {3}, nullptr},
+        {16, {0, 1, 4}, nullptr},
+        {24, {3}, "-nostdin -loglevel error -y -max_size 49152 -i "},
+        {24, {0, 1, 4}, "-filter_complex amix=inputs=3:normalize=0:duration=longest:dropout_transition=0 -c:a pcm_f32le "},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(std::to_string(caso.bit) + "-bit, " + std::to_string(caso.canali.size()) + " parts");
+        fs::remove(dir_.file("ffmpeg.txt"));
+        ScriviWavProva(dir_.file("parte.wav"), FormatoProva(1, caso.bit, 2, 48000), Sinusoide(220.0, 0.1, 48000, 4800, 2));
+        const std::string midi = Canzone(dir_.file("brano.mid"), caso.canali);
+        std::string riferimento;
+        RenderizzaZeroBilanciato(Comando(Finto("fluidsynth"), midi), "", ffmpeg, 3, {}, {}, {}, riferimento, 2, "");
+        const std::vector<std::string> somme = Righe(Leggi(dir_.file("ffmpeg.txt")));
+        if (caso.comando == nullptr) {
+            EXPECT_TRUE(somme.empty()) << somme.front();
+        } else {
+            ASSERT_EQ(somme.size(), 1U) << "no reference: the guide is not among the parts";
+            EXPECT_NE(somme[0].find(caso.comando), std::string::npos) << somme[0];
+            EXPECT_EQ(somme[0].find("-filter_complex") == std::string::npos, caso.canali.size() == 1) << somme[0];
+        }
+        EXPECT_EQ(riferimento, "");
+        EXPECT_EQ(BitWav(uscita_), 32);
+        EXPECT_LT(ScartoMassimo(LeggiTuttiCampioni(uscita_), SommaCampioni(std::vector<std::string>(
+                                                                caso.canali.size(), dir_.file("parte.wav")))),
+                  1e-6);
+    }
 }
 
 TEST_F(MotoreZeroBilanciatoTest, NoReferenceWhenTheGuideHasNoStem) {
@@ -348,6 +371,8 @@ TEST_F(MotoreZeroBilanciatoTest, ASongWithoutSoundingNotesRunsTheWholeSongComman
 
 TEST_F(MotoreZeroBilanciatoTest, FailuresLeaveTheOutputAsItWasAndNothingBehind) {
     const std::string midi = Canzone(dir_.file("brano.mid"), {0, 1});
+    // 24-bit parts, which ffmpeg sums, so that its failures are seen.
+    ScriviWavProva(dir_.file("parte.wav"), FormatoProva(1, 24, 2, 48000), Sinusoide(220.0, 0.1, 48000, 4800, 2));
     struct Caso {
         std::string nome;
         std::string fluidsynth;
@@ -398,9 +423,11 @@ TEST_F(MotoreZeroBilanciatoTest, ACancelDuringThePartRendersStopsThemAll) {
 }
 
 // The whole mix and the accompaniment without the guide are summed side by side; a cancel
-// while they run stops both and leaves nothing behind.
+// while they run stops both and leaves nothing behind. The parts are 24-bit, which ffmpeg
+// sums.
 TEST_F(MotoreZeroBilanciatoTest, TheTwoSumsRunTogetherAndACancelStopsBoth) {
     const std::string midi = Canzone(dir_.file("brano.mid"), {0, 1});
+    ScriviWavProva(dir_.file("parte.wav"), FormatoProva(1, 24, 2, 48000), Sinusoide(220.0, 0.1, 48000, 4800, 2));
     const std::string somme = dir_.file("somme.txt");
     const std::string ffmpeg =
         ScriviProgrammaFinto(dir_.file("bin"), "ffmpeg", "echo \"inizio $$\" >> '" + somme + "'\nsleep 30");

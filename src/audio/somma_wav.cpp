@@ -1,0 +1,156 @@
+#include "audio/somma_wav.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#include "audio/wav_scrittura.h"
+#include "platform/file_semplici.h"
+
+namespace {
+
+// Frames summed at a time: big enough that a read costs little per sample, small enough
+// that the sum and one input's samples stay in the processor's caches.
+constexpr int32_t kFrameBlocco = 16384;
+// Below this many frames a share is not worth a thread.
+constexpr int64_t kFrameTrattoMinimo = 4 * kFrameBlocco;
+
+using TIngressi = std::vector<std::unique_ptr<TWav>>;
+
+// The inputs opened, all of one kind amix sums in float; empty when any is not.
+TIngressi Apri(const std::vector<std::string>& file) {
+    TIngressi wav;
+    try {
+        for (const std::string& f : file) {
+            wav.push_back(std::make_unique<TWav>(f));
+            const TWav& w = *wav.back();
+            if (!SommabileInFloat(w) || w.Canali() != wav.front()->Canali() ||
+                w.Frequenza() != wav.front()->Frequenza())
+                return {};
+        }
+    } catch (const std::exception&) {
+        return {};  // missing or no WAV: not a sum this can take
+    }
+    return wav;
+}
+
+int64_t FramePiuLungo(const TIngressi& wav) {
+    int64_t frame = 0;
+    for (const auto& w : wav) frame = std::max(frame, w->NumFrame());
+    return frame;
+}
+
+bool Fermato(const std::atomic<bool>* ferma) { return ferma != nullptr && ferma->load(); }
+
+[[noreturn]] void ErroreFile(const std::string& percorso) {
+    throw std::system_error(errno, std::generic_category(), "Impossibile scrivere \"" + percorso + "\"");
+}
+
+// A file open for writing, closed when it goes.
+struct TFile {
+    explicit TFile(const std::string& percorso, const char* modo) : f(std::fopen(percorso.c_str(), modo)) {
+        if (f == nullptr) ErroreFile(percorso);
+    }
+    ~TFile() {
+        if (f != nullptr) std::fclose(f);
+    }
+    TFile(const TFile&) = delete;
+    TFile& operator=(const TFile&) = delete;
+    void Chiudi(const std::string& percorso) {
+        std::FILE* g = f;
+        f = nullptr;
+        if (std::fclose(g) != 0) ErroreFile(percorso);
+    }
+    std::FILE* f;
+};
+
+// The frames [da, a) of the sum, from the inputs' own readers, written at their place in the
+// output, whose header is already there.
+void SommaTratto(const TIngressi& wav, const std::string& uscita, int64_t da, int64_t a,
+                 const std::atomic<bool>* ferma) {
+    const uint16_t canali = wav.front()->Canali();
+    TFile file(uscita, "r+b");
+    if (std::fseek(file.f, 44 + da * canali * 4, SEEK_SET) != 0) ErroreFile(uscita);
+    for (const auto& w : wav) w->Vai(da);
+    std::vector<float> somma;
+    std::vector<float> campioni;
+    for (int64_t fatti = da; fatti < a && !Fermato(ferma);) {
+        const int32_t n = static_cast<int32_t>(std::min<int64_t>(kFrameBlocco, a - fatti));
+        somma.assign(static_cast<size_t>(n) * canali, 0.0f);
+        for (const auto& w : wav) {
+            w->LeggiFloat(n, campioni);
+            for (size_t i = 0; i < campioni.size(); ++i) somma[i] += campioni[i];
+        }
+        if (std::fwrite(somma.data(), sizeof(float), somma.size(), file.f) != somma.size()) ErroreFile(uscita);
+        fatti += n;
+    }
+    file.Chiudi(uscita);
+}
+
+// The sum cut into shares of about equal length, one per worker, each on a thread with
+// readers of its own but the first, summed here. The first failure is thrown once all
+// have ended.
+void SommaInTratti(const std::vector<std::string>& ingressi, TIngressi primi, const std::string& uscita,
+                   int64_t frame, size_t lavoratori, const std::atomic<bool>* ferma) {
+    const size_t tratti = static_cast<size_t>(
+        std::clamp<int64_t>(frame / kFrameTrattoMinimo, 1, static_cast<int64_t>(std::max<size_t>(lavoratori, 1))));
+    std::vector<std::exception_ptr> errori(tratti);
+    const auto tratto = [&](size_t k, const TIngressi& wav) {
+        try {
+            SommaTratto(wav, uscita, frame * static_cast<int64_t>(k) / static_cast<int64_t>(tratti),
+                        frame * static_cast<int64_t>(k + 1) / static_cast<int64_t>(tratti), ferma);
+        } catch (...) {
+            errori[k] = std::current_exception();
+        }
+    };
+    std::vector<TIngressi> altri(tratti);
+    {
+        std::vector<std::jthread> fili;
+        for (size_t k = 1; k < tratti; ++k) {
+            altri[k] = Apri(ingressi);
+            if (altri[k].empty()) throw std::runtime_error("WAV cambiato durante la somma");
+            try {
+                fili.emplace_back(tratto, k, std::cref(altri[k]));
+            } catch (const std::system_error&) {
+                tratto(k, altri[k]);  // no thread to be had: summed here
+            }
+        }
+        tratto(0, primi);
+    }
+    for (const std::exception_ptr& e : errori) {
+        if (e) std::rethrow_exception(e);
+    }
+}
+
+}  // namespace
+
+bool SommabileInFloat(const TWav& Wav) {
+    return (Wav.Formato() == 1 && Wav.BitCampione() == 16) || (Wav.Formato() == 3 && Wav.BitCampione() == 32);
+}
+
+bool SommaWavFloat(const std::vector<std::string>& Ingressi, const std::string& Uscita,
+                   const std::atomic<bool>* Ferma, size_t Lavoratori) {
+    TIngressi wav = Apri(Ingressi);
+    if (wav.empty()) return false;
+    const uint16_t canali = wav.front()->Canali();
+    const int64_t frame = FramePiuLungo(wav);
+    if (static_cast<int64_t>(canali) * 4 * frame > kMaxByteDatiWavFloat) return false;
+    try {
+        TFile file(Uscita, "wb");
+        const auto testa = IntestazioneWavFloat(canali, wav.front()->Frequenza(),
+                                                static_cast<uint32_t>(static_cast<int64_t>(canali) * 4 * frame));
+        if (std::fwrite(testa.data(), 1, testa.size(), file.f) != testa.size()) ErroreFile(Uscita);
+        file.Chiudi(Uscita);
+        SommaInTratti(Ingressi, std::move(wav), Uscita, frame, Lavoratori, Ferma);
+    } catch (...) {
+        platform::Elimina(Uscita);
+        throw;
+    }
+    if (!Fermato(Ferma)) return true;
+    platform::Elimina(Uscita);
+    return false;
+}
