@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,8 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
     argomenti.push_back(l.MidiLavoro);
     LogDiagnosi("crea file motore 0: SF globale=" + TestoCellaGriglia(l.Sf2) +
                 "  MIDI suonato=" + TestoCellaGriglia(l.MidiLavoro));
+    // The noise stem renders beside the song; dropped unfinished when the render fails.
+    const std::unique_ptr<TStemRumoriCorde> rumori = AvviaStemRumori(l);
     // Balancing renders the song part by part and sums the parts into the temp WAV itself,
     // shadows included.
     const bool bilanciato = BilanciaAttiva() || StatoRegoleVolume.LivellaStrumentiAttivo;
@@ -148,7 +151,7 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
     StatoCreaFile(l, "Mixing e Mastering finale...");
     AvanzamentoCreaFile(l, 80);
     InstallaAvanzamentoMixer(l, 80);
-    AggiungiStemRumori(l, *AvviaStemRumori(l));
+    AggiungiStemRumori(l, *rumori);
 
     std::string errore;
     if (!EseguiMixingFFmpeg(ParametriMix(l), errore) || !platform::Esiste(l.Uscita)) {
