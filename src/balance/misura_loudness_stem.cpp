@@ -225,6 +225,21 @@ void AnticipaMisuraLoudness(const std::string& file) {
     }
 }
 
+void RinominaFileMisurato(const std::string& da, const std::string& a, std::error_code& errore) {
+    const std::string prima = ChiaveCacheLoudness(da);
+    const auto m = std::find_if(Anticipate.begin(), Anticipate.end(),
+                                [&](const TMisuraAnticipata& x) { return !prima.empty() && x.Chiave == prima; });
+    // A measure still running may not have opened the file yet: it must find it where it was.
+    if (m != Anticipate.end()) {
+        while (m->Esito.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) CedeUI();
+    }
+    std::filesystem::rename(da, a, errore);
+    if (errore || m == Anticipate.end()) return;
+    const std::string chiave = ChiaveCacheLoudness(a);
+    // The key is the path, then the file's size, time and inode, which a rename keeps.
+    if (!chiave.empty() && chiave.substr(a.size()) == prima.substr(da.size())) m->Chiave = chiave;
+}
+
 size_t MisureLoudnessAnticipateInCorso() {
     return static_cast<size_t>(std::count_if(Anticipate.begin(), Anticipate.end(), [](const TMisuraAnticipata& m) {
         return m.Esito.wait_for(std::chrono::seconds(0)) != std::future_status::ready;

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "balance/profilo_loudness.h"
@@ -25,6 +26,12 @@ void MisuraLoudnessParallela(const std::vector<std::string>& file, std::vector<d
 // measures the file afresh otherwise. Nothing for a file that is no regular file, that the
 // cache holds or that is being measured already. GUI thread only.
 void AnticipaMisuraLoudness(const std::string& file);
+
+// Renames a file on the same file system (std::filesystem::rename, its failure in Errore);
+// a file measured early keeps its early measure under the new name while it is the file
+// measured (the same size, time and inode). A measure of it still running is waited for
+// first, while the UI is pumped. GUI thread only.
+void RinominaFileMisurato(const std::string& Da, const std::string& A, std::error_code& Errore);
 
 // How many of the early measures still run.
 size_t MisureLoudnessAnticipateInCorso();

@@ -20,6 +20,7 @@
 #include "pipeline/motore_zero_interno.h"
 #include "audio/stato_mixer.h"
 #include "balance/ingressi_bilanciamento.h"
+#include "balance/misura_loudness_stem.h"
 #include "balance/ruoli_mappa.h"
 #include "midi/nome_temp.h"
 #include "midi/traccia_midi.h"
@@ -242,7 +243,7 @@ TStem PreparaStem(TCorsa& corsa, const TCanaliPresenti& principale, const TCanal
         corsa.Pulizia.push_back(stem);
         if (principale[i]) {
             std::error_code ec;
-            fs::rename(NomeStem(corsa, "main_ch", c), stem, ec);
+            RinominaFileMisurato(NomeStem(corsa, "main_ch", c), stem, ec);
             if (ec) throw std::runtime_error("Preparazione parte audio fallita");
         }
         if (principale[i] && ombra[i]) {
@@ -333,6 +334,8 @@ void RenderizzaZeroBilanciato(const TComandoRender& processo, const std::string&
     TCorsa corsa{processo, midiOmbra, percorsoFFmpeg, pompa, annullato, CartellaCorsa(), {}, rapportoIntonazione,
                  midiBrano};
     corsa.Cartella += "/";
+    // The parts measured early are taken over by the balancing inside the run, or dropped.
+    const TFineMisureLoudnessAnticipate misure;
     try {
         Corsa(corsa, uscita, canaleRiferimento, suStem, wavRiferimento, maxParalleli, controllo);
     } catch (...) {

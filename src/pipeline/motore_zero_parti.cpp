@@ -21,6 +21,7 @@
 #include "platform/file_semplici.h"
 #include "platform/pool_processi.h"
 #include "soundfonts/decodifiche_insieme.h"
+#include "balance/misura_loudness_stem.h"
 #include "soundfonts/intonazione_insieme.h"
 #include "soundfonts/registro_intonazione.h"
 #include "services/ambiente_render.h"
@@ -108,17 +109,31 @@ bool SlotPerOgniParte(size_t parti, int32_t maxParalleli) {
     return parti <= static_cast<size_t>(std::max(maxParalleli, 1));
 }
 
+// A main part of a channel without a shadow becomes its stem as it is, under the stem's name.
+bool DiventaStem(const std::vector<TJob>& job, const TJob& j) {
+    if (!IniziaCon(NomeFile(j.WavJob), "main_ch")) return false;
+    return std::none_of(job.begin(), job.end(), [&](const TJob& altro) {
+        return altro.CanaleJob == j.CanaleJob && IniziaCon(NomeFile(altro.WavJob), "shadow_ch");
+    });
+}
+
 // The run's pump yields to the UI; a cancel seen before the starts or after the pump throws.
-// The ensemble diagnosis decodes the parts as processors free up.
+// On the processors that no render takes, the ensemble diagnosis decodes the parts first,
+// since it comes first after the renders, then the balancing measures the parts that become
+// stems as they are.
 void EseguiJob(TCorsa& corsa, std::vector<TJob>& job, int32_t maxParalleli) {
     const size_t slot = std::min(job.size(), static_cast<size_t>(std::max(maxParalleli, 1)));
     platform::TCodaProcessoriLiberi decodifiche(maxParalleli, slot, job.size());
+    platform::TCodaProcessoriLiberi misure(maxParalleli, slot, job.size());
+    const auto inCorso = [] { return MisureLoudnessAnticipateInCorso() + DecodificheAnticipateInCorso(); };
     platform::TPoolProcessi pool(
         job.size(), OpzioniPoolCorsa(corsa, slot), [&](size_t k) { return AvviaJob(corsa, job[k]); },
         [&](size_t k, platform::Processo&, platform::EsitoAttesa esito) -> platform::Processo* {
             ControllaJob(corsa, job[k], esito);
-            for (const std::string& wav : decodifiche.RenderFinito(job[k].WavJob, DecodificheAnticipateInCorso()))
+            for (const std::string& wav : decodifiche.RenderFinito(job[k].WavJob, inCorso()))
                 AnticipaDecodificaInsieme(wav, corsa.FFmpeg);
+            const std::string stem = DiventaStem(job, job[k]) ? job[k].WavJob : "";
+            for (const std::string& wav : misure.RenderFinito(stem, inCorso())) AnticipaMisuraLoudness(wav);
             return nullptr;
         });
     pool.Esegui();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -300,6 +301,47 @@ TEST_F(MisuraStemFinta, EarlyMeasuresAreTakenOverWhileTheFileIsUnchanged) {
     }
     EXPECT_EQ(Corse(), 0u);
     EXPECT_EQ(Log().find("dalla cache"), std::string::npos) << Log();
+}
+
+// A file measured early under one name and renamed keeps its measure under the new name, even
+// when the rename comes before the measure could open it; a file rewritten before its rename
+// is measured again, and a failed rename changes nothing.
+TEST_F(MisuraStemFinta, ARenamedFileKeepsItsEarlyMeasure) {
+    const std::string a = cartella_.file("main_ch1.wav");
+    const std::string b = cartella_.file("main_ch2.wav");
+    ScriviWavFloat(a, 2, 48000, Sinusoide(997, 0.1, 48000, 4 * 48000, 2));
+    ScriviWavFloat(b, 2, 48000, Sinusoide(440, 0.2, 48000, 4 * 48000, 2));
+    Misura({a, b});
+    const std::vector<double> prima = lufs_;
+    AzzeraCacheLoudness();
+    const std::string a2 = cartella_.file("audio_ch1.wav");
+    const std::string b2 = cartella_.file("audio_ch2.wav");
+    {
+        const TFineMisureLoudnessAnticipate fine;
+        AnticipaMisuraLoudness(a);
+        AnticipaMisuraLoudness(b);
+        std::error_code errore;
+        RinominaFileMisurato(a, a2, errore);
+        EXPECT_FALSE(errore);
+        // b: rewritten as a new file before it moves on.
+        while (MisureLoudnessAnticipateInCorso() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        fs::copy_file(b, cartella_.file("copia.wav"));
+        fs::rename(cartella_.file("copia.wav"), b);
+        RinominaFileMisurato(b, b2, errore);
+        EXPECT_FALSE(errore);
+        RinominaFileMisurato(cartella_.file("manca.wav"), cartella_.file("altro.wav"), errore);
+        EXPECT_TRUE(errore);
+        // Other samples under the old size and time: only a measure taken over reads the old figures.
+        for (const std::string& f : {a2, b2}) {
+            const fs::file_time_type ora = fs::last_write_time(f);
+            ScriviWavFloat(f, 2, 48000, Sinusoide(997, 0.4, 48000, 4 * 48000, 2));
+            fs::last_write_time(f, ora);
+        }
+        Misura({a2, b2});
+    }
+    EXPECT_EQ(lufs_[0], prima[0]);
+    EXPECT_NEAR(lufs_[1], prima[0] + 20 * std::log10(0.4 / 0.1), 0.2);
+    EXPECT_EQ(Corse(), 0u);
 }
 
 TEST_F(MisuraStemFinta, MissingFilesFailedStartsAndSilentRuns) {

@@ -22,6 +22,9 @@
 #include "services/log_diagnosi.h"
 #include "analysis/stonature.h"
 #include "audio/stato_mixer.h"
+#include "audio/wav.h"
+#include "balance/cache_loudness.h"
+#include "balance/misura_loudness_stem.h"
 #include "balance/registro_piatti.h"
 #include "balance/registro_render.h"
 #include "platform/cartella_temp.h"
@@ -266,6 +269,39 @@ TEST_F(MotoreZeroBilanciatoTest, TheDrumPartStartsItsCymbalClassRendersAhead) {
         PulisciRenderPiatti();
         EXPECT_EQ(cp::FileTempCon(platform::CartellaTemporanea(), "zor_piatti_"), 0U);
     }
+}
+
+// The parts that become their stems as they are were measured while the others rendered: the
+// stems step finds those measures, and takes them over even when it changed a stem's samples
+// in place under the same size and time.
+TEST_F(MotoreZeroBilanciatoTest, PartsThatBecomeStemsAreMeasuredWhileTheOthersRender) {
+    if (!ProgrammiVeri()) GTEST_SKIP() << "fluidsynth, ffmpeg or TimGM6mb missing";
+    AzzeraCacheLoudness();
+    const std::string midi = Canzone(dir_.file("brano.mid"), {0, 1});
+    std::vector<double> presa;
+    std::vector<double> prima;
+    const auto suStem = [&](const std::vector<std::string>& stem) {
+        TProfiliLoudness profili;
+        ASSERT_EQ(stem.size(), 2U);
+        const std::string copia = dir_.file("copia.wav");
+        fs::copy_file(stem[0], copia);
+        MisuraLoudnessParallela({copia}, prima, profili);
+        const fs::file_time_type ora = fs::last_write_time(stem[0]);
+        {
+            std::fstream f(stem[0], std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(static_cast<std::streamoff>(TWav(stem[0]).InizioDati()));
+            const std::string zeri(static_cast<size_t>(TWav(stem[0]).ByteDati()) / 2, '\0');
+            f.write(zeri.data(), static_cast<std::streamsize>(zeri.size()));
+        }
+        fs::last_write_time(stem[0], ora);
+        MisuraLoudnessParallela(stem, presa, profili);
+    };
+    std::string riferimento;
+    RenderizzaZeroBilanciato(Comando(kFluidsynth, midi), "", kFFmpeg, -1, suStem, {}, [] { return false; },
+                             riferimento, 8, "");
+    ASSERT_EQ(presa.size(), 2U);
+    EXPECT_EQ(presa[0], prima[0]);
+    AzzeraCacheLoudness();
 }
 
 TEST_F(MotoreZeroBilanciatoTest, PartCommandsAndTheParallelLimit) {
