@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 #include "audio/wav_scrittura.h"
 #include "platform/file_semplici.h"
@@ -18,29 +22,42 @@ namespace {
 constexpr int32_t kFrameBlocco = 16384;
 // Below this many frames a share is not worth a thread.
 constexpr int64_t kFrameTrattoMinimo = 4 * kFrameBlocco;
+// The bytes of IntestazioneWavFloat's header, before the first sample.
+constexpr int64_t kByteTesta = std::tuple_size_v<decltype(IntestazioneWavFloat(0, 0, 0))>;
 
 using TIngressi = std::vector<std::unique_ptr<TWav>>;
 
-// The inputs opened, all of one kind amix sums in float; empty when any is not.
-TIngressi Apri(const std::vector<std::string>& file) {
-    TIngressi wav;
+// The inputs of every group opened, all of one kind amix sums in float, group by group; empty
+// when any is not, or when no group has an input.
+std::vector<TIngressi> Apri(const std::vector<TGruppoSomma>& gruppi) {
+    std::vector<TIngressi> wav(gruppi.size());
+    const TWav* primo = nullptr;
     try {
-        for (const std::string& f : file) {
-            wav.push_back(std::make_unique<TWav>(f));
-            const TWav& w = *wav.back();
-            if (!SommabileInFloat(w) || w.Canali() != wav.front()->Canali() ||
-                w.Frequenza() != wav.front()->Frequenza())
-                return {};
+        for (size_t g = 0; g < gruppi.size(); ++g) {
+            for (const std::string& f : gruppi[g].Ingressi) {
+                wav[g].push_back(std::make_unique<TWav>(f));
+                const TWav& w = *wav[g].back();
+                if (primo == nullptr) primo = &w;
+                if (!SommabileInFloat(w) || w.Canali() != primo->Canali() || w.Frequenza() != primo->Frequenza())
+                    return {};
+            }
         }
     } catch (const std::exception&) {
         return {};  // missing or no WAV: not a sum this can take
     }
+    if (primo == nullptr) return {};
     return wav;
 }
 
-int64_t FramePiuLungo(const TIngressi& wav) {
+const TWav& Primo(const std::vector<TIngressi>& wav) {
+    return **std::find_if(wav.begin(), wav.end(), [](const TIngressi& g) { return !g.empty(); })->begin();
+}
+
+int64_t FramePiuLungo(const std::vector<TIngressi>& wav) {
     int64_t frame = 0;
-    for (const auto& w : wav) frame = std::max(frame, w->NumFrame());
+    for (const TIngressi& g : wav) {
+        for (const auto& w : g) frame = std::max(frame, w->NumFrame());
+    }
     return frame;
 }
 
@@ -68,23 +85,36 @@ struct TFile {
     std::FILE* f;
 };
 
+// Adds the next n frames of a group onto the sum: the group's own sum times its factor. An
+// input that has ended adds nothing: a zero, which changes no sum that began from zero.
+void AggiungiGruppo(const TIngressi& wav, float fattore, int32_t n, std::vector<float>& gruppo,
+                    std::vector<float>& campioni, std::vector<float>& somma) {
+    std::fill(gruppo.begin(), gruppo.end(), 0.0f);
+    for (const auto& w : wav) {
+        w->LeggiFloat(n, campioni);
+        for (size_t i = 0; i < campioni.size(); ++i) gruppo[i] += campioni[i];
+    }
+    for (size_t i = 0; i < somma.size(); ++i) somma[i] += gruppo[i] * fattore;
+}
+
 // The frames [da, a) of the sum, from the inputs' own readers, written at their place in the
 // output, whose header is already there.
-void SommaTratto(const TIngressi& wav, const std::string& uscita, int64_t da, int64_t a,
-                 const std::atomic<bool>* ferma) {
-    const uint16_t canali = wav.front()->Canali();
+void SommaTratto(const std::vector<TIngressi>& wav, const std::vector<float>& fattori, const std::string& uscita,
+                 int64_t da, int64_t a, const std::atomic<bool>* ferma) {
+    const uint16_t canali = Primo(wav).Canali();
     TFile file(uscita, "r+b");
-    if (std::fseek(file.f, 44 + da * canali * 4, SEEK_SET) != 0) ErroreFile(uscita);
-    for (const auto& w : wav) w->Vai(da);
+    if (std::fseek(file.f, kByteTesta + da * canali * 4, SEEK_SET) != 0) ErroreFile(uscita);
+    for (const TIngressi& g : wav) {
+        for (const auto& w : g) w->Vai(da);
+    }
     std::vector<float> somma;
+    std::vector<float> gruppo;
     std::vector<float> campioni;
     for (int64_t fatti = da; fatti < a && !Fermato(ferma);) {
         const int32_t n = static_cast<int32_t>(std::min<int64_t>(kFrameBlocco, a - fatti));
         somma.assign(static_cast<size_t>(n) * canali, 0.0f);
-        for (const auto& w : wav) {
-            w->LeggiFloat(n, campioni);
-            for (size_t i = 0; i < campioni.size(); ++i) somma[i] += campioni[i];
-        }
+        gruppo.resize(somma.size());
+        for (size_t g = 0; g < wav.size(); ++g) AggiungiGruppo(wav[g], fattori[g], n, gruppo, campioni, somma);
         if (std::fwrite(somma.data(), sizeof(float), somma.size(), file.f) != somma.size()) ErroreFile(uscita);
         fatti += n;
     }
@@ -94,24 +124,26 @@ void SommaTratto(const TIngressi& wav, const std::string& uscita, int64_t da, in
 // The sum cut into shares of about equal length, one per worker, each on a thread with
 // readers of its own but the first, summed here. The first failure is thrown once all
 // have ended.
-void SommaInTratti(const std::vector<std::string>& ingressi, TIngressi primi, const std::string& uscita,
+void SommaInTratti(const std::vector<TGruppoSomma>& gruppi, std::vector<TIngressi> primi, const std::string& uscita,
                    int64_t frame, size_t lavoratori, const std::atomic<bool>* ferma) {
+    std::vector<float> fattori;
+    for (const TGruppoSomma& g : gruppi) fattori.push_back(g.Fattore);
     const size_t tratti = static_cast<size_t>(
         std::clamp<int64_t>(frame / kFrameTrattoMinimo, 1, static_cast<int64_t>(std::max<size_t>(lavoratori, 1))));
     std::vector<std::exception_ptr> errori(tratti);
-    const auto tratto = [&](size_t k, const TIngressi& wav) {
+    const auto tratto = [&](size_t k, const std::vector<TIngressi>& wav) {
         try {
-            SommaTratto(wav, uscita, frame * static_cast<int64_t>(k) / static_cast<int64_t>(tratti),
+            SommaTratto(wav, fattori, uscita, frame * static_cast<int64_t>(k) / static_cast<int64_t>(tratti),
                         frame * static_cast<int64_t>(k + 1) / static_cast<int64_t>(tratti), ferma);
         } catch (...) {
             errori[k] = std::current_exception();
         }
     };
-    std::vector<TIngressi> altri(tratti);
+    std::vector<std::vector<TIngressi>> altri(tratti);
     {
         std::vector<std::jthread> fili;
         for (size_t k = 1; k < tratti; ++k) {
-            altri[k] = Apri(ingressi);
+            altri[k] = Apri(gruppi);
             if (altri[k].empty()) throw std::runtime_error("WAV cambiato durante la somma");
             try {
                 fili.emplace_back(tratto, k, std::cref(altri[k]));
@@ -132,20 +164,21 @@ bool SommabileInFloat(const TWav& Wav) {
     return (Wav.Formato() == 1 && Wav.BitCampione() == 16) || (Wav.Formato() == 3 && Wav.BitCampione() == 32);
 }
 
-bool SommaWavFloat(const std::vector<std::string>& Ingressi, const std::string& Uscita,
-                   const std::atomic<bool>* Ferma, size_t Lavoratori) {
-    TIngressi wav = Apri(Ingressi);
+bool SommaGruppiWavFloat(const std::vector<TGruppoSomma>& Gruppi, const std::string& Uscita,
+                         const std::atomic<bool>* Ferma, size_t Lavoratori) {
+    std::vector<TIngressi> wav = Apri(Gruppi);
     if (wav.empty()) return false;
-    const uint16_t canali = wav.front()->Canali();
+    const uint16_t canali = Primo(wav).Canali();
+    const uint32_t frequenza = Primo(wav).Frequenza();
     const int64_t frame = FramePiuLungo(wav);
     if (static_cast<int64_t>(canali) * 4 * frame > kMaxByteDatiWavFloat) return false;
     try {
         TFile file(Uscita, "wb");
-        const auto testa = IntestazioneWavFloat(canali, wav.front()->Frequenza(),
-                                                static_cast<uint32_t>(static_cast<int64_t>(canali) * 4 * frame));
+        const auto testa =
+            IntestazioneWavFloat(canali, frequenza, static_cast<uint32_t>(static_cast<int64_t>(canali) * 4 * frame));
         if (std::fwrite(testa.data(), 1, testa.size(), file.f) != testa.size()) ErroreFile(Uscita);
         file.Chiudi(Uscita);
-        SommaInTratti(Ingressi, std::move(wav), Uscita, frame, Lavoratori, Ferma);
+        SommaInTratti(Gruppi, std::move(wav), Uscita, frame, Lavoratori, Ferma);
     } catch (...) {
         platform::Elimina(Uscita);
         throw;
@@ -153,4 +186,19 @@ bool SommaWavFloat(const std::vector<std::string>& Ingressi, const std::string& 
     if (!Fermato(Ferma)) return true;
     platform::Elimina(Uscita);
     return false;
+}
+
+bool SommaWavFloat(const std::vector<std::string>& Ingressi, const std::string& Uscita,
+                   const std::atomic<bool>* Ferma, size_t Lavoratori) {
+    return SommaGruppiWavFloat({{Ingressi, 1.0f}}, Uscita, Ferma, Lavoratori);
+}
+
+float FattoreVolumeDb(const std::string& Db) {
+    // The parser reads the number as strtod does in the C locale (from_chars, whatever this
+    // process's locale) and turns "dB" into 10^(x/20) as exp2(log2(10) x / 20); the filter then
+    // scales float samples by that gain as a float.
+    constexpr double kLog2Di10 = 3.32192809488736234787;
+    double db = 0.0;
+    std::from_chars(Db.data(), Db.data() + Db.size(), db);
+    return static_cast<float>(std::exp2(kLog2Di10 * (db / 20.0)));
 }

@@ -10,14 +10,32 @@
 // 16-bit integer PCM or 32-bit float.
 bool SommabileInFloat(const TWav& Wav);
 
-// The plain sum of stems as ffmpeg's amix computes it at unit weights, without normalising
-// and as long as the longest input: each output sample is the float sum, from zero and in the
-// order of the inputs, of the samples of the inputs that still run there. The inputs' samples
-// are summed as they are, so the sum is the one amix writes to the bit, without a process
-// and its conversions. True once the sum is written as a 32-bit float WAV. False, with
-// nothing written, when an input is no WAV that SommabileInFloat accepts, the inputs differ in
-// channel count or rate, the sum would not fit a RIFF file, or Ferma turned true on the way.
-// A read or write error on the way throws, and leaves nothing written either. Up to
-// Lavoratori threads (this one among them) each sum a share of the song.
+// One term of a sum: its inputs summed in their order, then scaled by a float factor, as
+// ffmpeg's volume filter scales the output of an amix.
+struct TGruppoSomma {
+    std::vector<std::string> Ingressi;
+    float Fattore = 1.0f;
+};
+
+// The sum of stems as ffmpeg's amix computes it at unit weights, without normalising and as
+// long as the longest input: each output sample is the float sum, from zero and in the order
+// of the groups, of each group's float sum of the samples of its inputs that still run there
+// (from zero, in their order) times the group's factor. One group of factor 1 is the plain sum
+// of its inputs; groups are the amix of amixes that each pass through a volume filter. The
+// inputs' samples are summed as they are, so the sum is the one ffmpeg writes to the bit,
+// without a process and its conversions. True once the sum is written as a 32-bit float WAV.
+// False, with nothing written, when no group has an input, an input is no WAV that
+// SommabileInFloat accepts, the inputs differ in channel count or rate, the sum would not fit
+// a RIFF file, or Ferma turned true on the way. A read or write error on the way throws, and
+// leaves nothing written either. Up to Lavoratori threads (this one among them) each sum a
+// share of the song.
+bool SommaGruppiWavFloat(const std::vector<TGruppoSomma>& Gruppi, const std::string& Uscita,
+                         const std::atomic<bool>* Ferma = nullptr, size_t Lavoratori = 1);
+
+// The plain sum of stems: SommaGruppiWavFloat with one group of factor 1.
 bool SommaWavFloat(const std::vector<std::string>& Ingressi, const std::string& Uscita,
                    const std::atomic<bool>* Ferma = nullptr, size_t Lavoratori = 1);
+
+// The factor ffmpeg's volume filter applies for "volume=<Db>dB", Db the decimal text the
+// filter gets: the decibels as the filter's parser reads them, turned into a gain as it does.
+float FattoreVolumeDb(const std::string& Db);

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "audio/somma_wav.h"
 #include "audio/stato_mixer.h"
 #include "balance/piatti_interno.h"
 #include "balance/registro_piatti.h"
 #include "midi/nome_temp.h"
+#include "platform/core_cpu.h"
 #include "platform/formato_numeri.h"
 #include "platform/sostituzione_sicura.h"
 #include "platform/unita.h"
@@ -107,6 +112,22 @@ std::array<double, kClassiPiatti> Correzioni(const TIngressiPiatti& x, const TCo
     return correzioni;
 }
 
+// The class renders at the stem's gain minus the stem, as the difference graph computes it:
+// summed in this process when it can sum those files as ffmpeg does, by ffmpeg otherwise.
+void ScriviDifferenza(const std::string& ffmpeg, const std::vector<std::string>& classi, const std::string& stem,
+                      int32_t n, double guadagno, const std::string& uscita, const TPiattiContinua& continua) {
+    VerificaInterruzionePiatti(continua);
+    try {
+        const std::vector<TGruppoSomma> gruppi = {{classi, FattoreVolumeDb(Db4(guadagno))}, {{stem}, -1.0f}};
+        if (SommaGruppiWavFloat(gruppi, uscita, nullptr, static_cast<size_t>(std::max(NumeroCoreFisici(), 1)))) return;
+    } catch (const std::exception&) {
+        // ffmpeg's run tells what is wrong with these files
+    }
+    std::vector<std::string> ingressi = classi;
+    ingressi.push_back(stem);
+    EseguiFFmpegPiatti(ffmpeg, GrafoDifferenza(n, guadagno), uscita, ingressi, continua);
+}
+
 // The difference is too loud to count as silence against the stem.
 bool DifferenzaUdibile(double livello, const TIngressiPiatti& x) {
     return livello > kSogliaDifferenza && livello > x.LoudnessBatteria + x.Guadagni[x.Batteria] - 35.0;
@@ -125,9 +146,7 @@ bool CorreggiBatteria(const TIngressiPiatti& x, const std::string& ffmpeg, const
 
     const double guadagno = x.Guadagni[x.Batteria];
     pulizia.Differenza = NomeFileTempUnico("zor_piatti_diff_", ".wav");
-    std::vector<std::string> ingressi = pulizia.Classi.Wav;
-    ingressi.push_back(stem);
-    EseguiFFmpegPiatti(ffmpeg, GrafoDifferenza(n, guadagno), pulizia.Differenza, ingressi, continua);
+    ScriviDifferenza(ffmpeg, pulizia.Classi.Wav, stem, n, guadagno, pulizia.Differenza, continua);
     std::vector<std::string> misurati = pulizia.Classi.Wav;
     misurati.push_back(pulizia.Differenza);
     std::vector<double> lufs;

@@ -86,6 +86,37 @@ TEST(SommaWav, TheSumIsTheOneFFmpegWritesToTheBit) {
     }
 }
 
+// Groups are ffmpeg's amix of amixes each scaled by a volume filter, to the bit: the cymbal
+// check's difference of the class renders at a gain in dB and the stem at -1, for several gains.
+TEST(SommaWav, GroupsAreTheAmixOfScaledAmixes) {
+    CartellaTest dir;
+    std::vector<std::string> classi;
+    for (size_t i = 0; i < 3; ++i) {
+        classi.push_back(dir.file("classe" + std::to_string(i) + ".wav"));
+        ScriviWavProva(classi.back(), FormatoProva(1, 16, 2, 44100), Parte(i, 30000 + static_cast<int64_t>(i) * 999, 2));
+    }
+    const std::string stem = dir.file("stem.wav");
+    ScriviWavProva(stem, FormatoProva(3, 32, 2, 44100), Parte(5, 31500, 2));
+    for (const char* db : {"-4.0443", "0.0000", "3.1000", "-17.2519"}) {
+        SCOPED_TRACE(db);
+        std::vector<std::string> argomenti = {"-nostdin", "-loglevel", "error", "-y"};
+        for (const std::string& f : classi) AggiungiIngressoFFmpeg(argomenti, f);
+        AggiungiIngressoFFmpeg(argomenti, stem);
+        argomenti.insert(argomenti.end(),
+                         {"-filter_complex",
+                          std::string("[0:a][1:a][2:a]amix=inputs=3:normalize=0:duration=longest:dropout_transition=0,"
+                                      "volume=") + db + "dB[sum];[3:a]volume=-1[neg];[sum][neg]amix=inputs=2:"
+                                      "normalize=0:duration=longest:dropout_transition=0",
+                          "-c:a", "pcm_f32le", dir.file("ffmpeg.wav")});
+        std::string testo;
+        ASSERT_EQ(EseguiFFmpeg("/usr/bin/ffmpeg", argomenti, testo), 0) << testo;
+        ASSERT_TRUE(SommaGruppiWavFloat({{classi, FattoreVolumeDb(db)}, {{stem}, -1.0f}}, dir.file("somma.wav"), nullptr, 2));
+        const std::string nostri = Campioni(dir.file("somma.wav"));
+        const std::string loro = Campioni(dir.file("ffmpeg.wav"));
+        EXPECT_TRUE(nostri == loro) << nostri.size() << " bytes against " << loro.size();
+    }
+}
+
 // Inputs that amix would not sum as they are, or would sum in another format, are left to it;
 // so is a sum stopped on the way. Nothing is written.
 TEST(SommaWav, InputsItCannotSumAsAmixDoesWriteNothing) {

@@ -18,6 +18,7 @@
 #include "balance/stem_prova.h"
 #include "platform/processo.h"
 #include "support/file_temp.h"
+#include "support/programmi_finti.h"
 
 namespace {
 
@@ -245,6 +246,38 @@ TEST_F(PiattiContestuali, LoudCrashesAreCutAndTheStemKeepsItsLength) {
     EXPECT_LT(lufs[0], lufs_[0] - 1.0);
     EXPECT_TRUE(RenderPiattiRegistrato().MidiCopia.empty());
     EXPECT_EQ(FileTemporanei("zor_piatti_"), 0);
+}
+
+// The difference of the class renders and the stem is summed in this process when it can sum
+// those files as ffmpeg does (float here), and by ffmpeg otherwise (a 24-bit stem), with the
+// same verdict.
+TEST_F(PiattiContestuali, TheDifferenceIsSummedHereOrByFFmpegWithTheSameVerdict) {
+    const std::string registro = cartella_.file("ffmpeg.txt");
+    ffmpeg_ = ScriviProgrammaFinto(cartella_.file("bin"), "ffmpeg",
+                                   "echo \"$*\" >> '" + registro + "'\nexec '" + ffmpeg_ + "' \"$@\"");
+    const std::string originale = cartella_.file("originale.wav");
+    fs::copy_file(stem_[0], originale);
+    for (const bool ventiquattro : {false, true}) {
+        SCOPED_TRACE(ventiquattro ? "24-bit stem" : "float stem");
+        fs::remove(registro);
+        PulisciRenderPiatti();
+        AzzeraCacheLoudness();
+        if (ventiquattro) {
+            ASSERT_EQ(platform::EseguiProgramma(ffmpeg_, {"-nostdin", "-loglevel", "error", "-y", "-i", originale,
+                                                          "-c:a", "pcm_s24le", stem_[0]})
+                          .codiceUscita,
+                      0);
+        } else {
+            fs::copy_file(originale, stem_[0], fs::copy_options::overwrite_existing);
+        }
+        fs::remove(registro);
+        RegistraRenderPiatti(fluidsynth_, argomenti_, midi_, stem_[0]);
+        MisuraLoudnessParallela(stem_, lufs_, profili_);
+        EXPECT_TRUE(Regola(false, false)) << messaggio_;
+        EXPECT_NE(messaggio_.find("finestre, correzione -6.0 dB; piatti ride"), std::string::npos) << messaggio_;
+        const std::string chiamate = LeggiTesto(registro);
+        EXPECT_EQ(chiamate.find("volume=-1[neg]") != std::string::npos, ventiquattro) << chiamate;
+    }
 }
 
 // In rock mode the kick is measured against the accompaniment too, and the stem stays in the
