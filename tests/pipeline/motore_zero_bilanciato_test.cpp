@@ -259,8 +259,13 @@ TEST_F(MotoreZeroBilanciatoTest, TheDrumPartStartsItsCymbalClassRendersAhead) {
     const std::string midi = cp::ScriviCanzone(dir_.file("brano.mid"), tracce);
     for (const std::string& brano : {midi, std::string()}) {
         size_t avanti = 0;
+        // The class MIDIs: their WAVs appear as the renders go, sooner or later.
         const auto suStem = [&avanti](const std::vector<std::string>&) {
-            avanti = cp::FileTempCon(platform::CartellaTemporanea(), "zor_piatti_g");
+            avanti = 0;
+            for (const auto& voce : fs::directory_iterator(platform::CartellaTemporanea())) {
+                const fs::path& f = voce.path();
+                avanti += f.filename().string().starts_with("zor_piatti_g") && f.extension() == ".mid";
+            }
         };
         std::string riferimento;
         RenderizzaZeroBilanciato(Comando(kFluidsynth, midi), "", kFFmpeg, -1, suStem, {}, [] { return false; },
