@@ -69,13 +69,23 @@ struct TMisuraAnticipata {
 };
 std::vector<TMisuraAnticipata> Anticipate;
 
+// The early measure under this key; end() when there is none (never for an empty key, which
+// no early measure has).
+std::vector<TMisuraAnticipata>::iterator CercaAnticipata(const std::string& chiave) {
+    return std::find_if(Anticipate.begin(), Anticipate.end(),
+                        [&](const TMisuraAnticipata& m) { return m.Chiave == chiave; });
+}
+
+void AttendiAnticipata(const TMisuraAnticipata& m) {
+    while (m.Esito.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) CedeUI();
+}
+
 // The early measure of the file with this key, waited for while the UI is pumped; none when
 // nobody measured that file as it is.
 std::optional<TMisuraInterna> PrendiAnticipata(const std::string& chiave) {
-    const auto a = std::find_if(Anticipate.begin(), Anticipate.end(),
-                                [&](const TMisuraAnticipata& m) { return m.Chiave == chiave; });
+    const auto a = CercaAnticipata(chiave);
     if (a == Anticipate.end()) return std::nullopt;
-    while (a->Esito.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) CedeUI();
+    AttendiAnticipata(*a);
     TMisuraInterna esito = a->Esito.get();
     Anticipate.erase(a);
     return esito;
@@ -159,9 +169,7 @@ std::vector<TMisuraInterna*> MisureNonInCache(const std::vector<std::string>& fi
         if (!std::filesystem::is_regular_file(file[i], errore)) continue;
         misure[i].Chiave = ChiaveCacheLoudness(file[i]);
         if (CercaCacheLoudness(misure[i].Chiave) >= 0) continue;
-        const bool anticipata = std::any_of(Anticipate.begin(), Anticipate.end(),
-                                            [&](const TMisuraAnticipata& m) { return m.Chiave == misure[i].Chiave; });
-        (anticipata ? anticipati : indici).push_back(i);
+        (CercaAnticipata(misure[i].Chiave) != Anticipate.end() ? anticipati : indici).push_back(i);
     }
     esiti = MisureInterne(file, indici, lavoratori);
     for (const size_t i : anticipati) {
@@ -215,9 +223,7 @@ void AnticipaMisuraLoudness(const std::string& file) {
     std::error_code errore;
     if (!std::filesystem::is_regular_file(file, errore)) return;
     std::string chiave = ChiaveCacheLoudness(file);
-    if (chiave.empty() || CercaCacheLoudness(chiave) >= 0) return;
-    if (std::any_of(Anticipate.begin(), Anticipate.end(), [&](const TMisuraAnticipata& m) { return m.Chiave == chiave; }))
-        return;
+    if (chiave.empty() || CercaCacheLoudness(chiave) >= 0 || CercaAnticipata(chiave) != Anticipate.end()) return;
     try {
         Anticipate.push_back({std::move(chiave), std::async(std::launch::async, [file] { return MisuraInterna(file); })});
     } catch (const std::system_error&) {
@@ -227,12 +233,9 @@ void AnticipaMisuraLoudness(const std::string& file) {
 
 void RinominaFileMisurato(const std::string& da, const std::string& a, std::error_code& errore) {
     const std::string prima = ChiaveCacheLoudness(da);
-    const auto m = std::find_if(Anticipate.begin(), Anticipate.end(),
-                                [&](const TMisuraAnticipata& x) { return !prima.empty() && x.Chiave == prima; });
+    const auto m = CercaAnticipata(prima);
     // A measure still running may not have opened the file yet: it must find it where it was.
-    if (m != Anticipate.end()) {
-        while (m->Esito.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) CedeUI();
-    }
+    if (m != Anticipate.end()) AttendiAnticipata(*m);
     std::filesystem::rename(da, a, errore);
     if (errore || m == Anticipate.end()) return;
     const std::string chiave = ChiaveCacheLoudness(a);
