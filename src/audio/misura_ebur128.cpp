@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -125,11 +126,16 @@ bool MisuraEbur128(const std::string& File, const TRichiestaEbur128& Richiesta, 
     Misura = TMisuraEbur128{};
     Errore.clear();
     SF_INFO info{};
-    const TFile f(sf_open(File.c_str(), SFM_READ, &info));
-    if (!f) {
-        Errore = sf_strerror(nullptr);
-        return false;
+    TFile f;
+    {
+        // A failed open writes its message into the library's one global buffer: measures on
+        // several threads open one at a time.
+        static std::mutex apertura;
+        const std::lock_guard<std::mutex> blocco(apertura);
+        f.reset(sf_open(File.c_str(), SFM_READ, &info));
+        if (!f) Errore = sf_strerror(nullptr);
     }
+    if (!f) return false;
     if (info.channels < 1 || info.channels > kCanaliMassimi || info.samplerate < 10 ||
         info.samplerate > kFrequenzaMassima) {
         Errore = "formato non misurabile";
