@@ -1,12 +1,17 @@
 #include "audio/mix_a_stadi.h"
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
+#include <future>
 #include <optional>
 
 #include "audio/esegui_ffmpeg.h"
 #include "audio/somma_wav.h"
 #include "audio/wav.h"
 #include "midi/nome_temp.h"
+#include "platform/cede_ui.h"
+#include "platform/core_cpu.h"
 #include "platform/file_semplici.h"
 
 namespace {
@@ -56,6 +61,34 @@ std::vector<std::string> Somma(const std::string& daFifo, const std::vector<std:
     return argomenti;
 }
 
+// The graph is the plain mix of these files, and every one of them an input that amix sums in
+// float with the others: the graph's tail after the sum, else "".
+std::string CodaMixSemplice(const std::vector<std::string>& file, const std::string& grafo) {
+    const size_t n = file.size();
+    const std::string testa = Amix(n) + ",";
+    if (n < 2 || !grafo.starts_with(testa) || !CodaLineare(grafo.substr(testa.size()))) return {};
+    std::optional<uint32_t> frequenza;
+    for (const std::string& f : file) {
+        if (!IngressoSommabile(f, frequenza)) return {};
+    }
+    return grafo.substr(testa.size());
+}
+
+// The sum on threads of its own while this one pumps the UI; false when no thread can be had
+// or the sum was stopped or failed.
+bool SommaPompando(const std::vector<std::string>& file, const std::string& uscita, const std::atomic<bool>* ferma) {
+    try {
+        const size_t lavoratori = static_cast<size_t>(std::max(NumeroCoreFisici(), 1));
+        std::future<bool> somma = std::async(std::launch::async, [&] {
+            return SommaWavFloat(file, uscita, ferma, lavoratori);
+        });
+        while (somma.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) CedeUI();
+        return somma.get();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool NuovaFifo(TMixAStadi& mix) {
     mix.Fifo.push_back(NomeFileTempUnico("zor_somma_mix_", ".nut"));
     return platform::CreaFifo(mix.Fifo.back());
@@ -65,16 +98,13 @@ bool NuovaFifo(TMixAStadi& mix) {
 
 TMixAStadi::~TMixAStadi() {
     for (const std::string& f : Fifo) platform::Elimina(f);
+    if (!Somma.empty()) platform::Elimina(Somma);
 }
 
 bool DividiMix(const std::vector<std::string>& FileIngressi, const std::string& Grafo, TMixAStadi& Mix) {
+    const std::string coda = CodaMixSemplice(FileIngressi, Grafo);
+    if (coda.empty()) return false;
     const size_t n = FileIngressi.size();
-    const std::string testa = Amix(n) + ",";
-    if (n < 2 || !Grafo.starts_with(testa) || !CodaLineare(Grafo.substr(testa.size()))) return false;
-    std::optional<uint32_t> frequenza;
-    for (const std::string& file : FileIngressi) {
-        if (!IngressoSommabile(file, frequenza)) return false;
-    }
     const size_t stadi = (n + kStemPerStadio - 1) / kStemPerStadio;
     size_t da = 0;
     for (size_t k = 0; k < stadi; ++k) {
@@ -85,6 +115,19 @@ bool DividiMix(const std::vector<std::string>& FileIngressi, const std::string& 
         da = a;
     }
     Mix.Ingressi = {"-thread_queue_size", kCodaFifo, "-f", "nut", "-i", FileFFmpeg(Mix.Fifo.back())};
-    Mix.Grafo = Grafo.substr(testa.size());
+    Mix.Grafo = coda;
+    return true;
+}
+
+bool SommaMixQui(const std::vector<std::string>& FileIngressi, const std::string& Grafo, TMixAStadi& Mix,
+                 const std::atomic<bool>* Ferma) {
+    const std::string coda = CodaMixSemplice(FileIngressi, Grafo);
+    if (coda.empty()) return false;
+    const std::string somma = NomeFileTempUnico("zor_somma_mix_", ".wav");
+    if (!SommaPompando(FileIngressi, somma, Ferma)) return false;
+    Mix.Somma = somma;
+    Mix.Ingressi.clear();
+    AggiungiIngressoFFmpeg(Mix.Ingressi, somma);
+    Mix.Grafo = coda;
     return true;
 }

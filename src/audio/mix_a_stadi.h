@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct TMixAStadi {
     std::string Grafo;
     // The FIFOs, deleted with this.
     std::vector<std::string> Fifo;
+    // The sum computed in this process, when it was (SommaMixQui), deleted with this.
+    std::string Somma;
 };
 
 // Splits the graph of a mix of these files when it is the plain mix, with at least two stems,
@@ -29,3 +32,12 @@ struct TMixAStadi {
 // float. False for any other graph or input, or when no FIFO can be made; the mix then runs
 // as one process.
 bool DividiMix(const std::vector<std::string>& FileIngressi, const std::string& Grafo, TMixAStadi& Mix);
+
+// The same plain mix with its stems summed in this process instead (SommaWavFloat, the
+// samples amix writes to the bit, on every processor at once) into a float WAV of its own,
+// which the last process reads in place of the stages' FIFO: Stadi stays empty. The UI is
+// pumped while the sum runs, and Ferma turning true stops it. False, with Mix untouched,
+// for a graph or an input that DividiMix would not split, a stopped sum, or any failure on
+// the way (the stages then run, and tell any fault of the files).
+bool SommaMixQui(const std::vector<std::string>& FileIngressi, const std::string& Grafo, TMixAStadi& Mix,
+                 const std::atomic<bool>* Ferma);

@@ -277,23 +277,36 @@ std::vector<std::string> ArgomentiMix(const TCorsaMix& c, const std::string& gra
 }
 
 // The plain mix's run: the arguments before its graph, the graph, and the processes that sum
-// the stems ahead of it, when the mix splits into stages.
+// the stems ahead of it, when the mix splits into stages; with the stems summed in this
+// process first, the run reads that sum and no stage runs.
 struct TSommaMix {
     std::vector<std::string> Argomenti;
     std::string Grafo;
     TMixAStadi Stadi;
 };
 
-void PreparaSomma(const TCorsaMix& c, TSommaMix& somma) {
+// False when the mix runs as one ffmpeg.
+bool PreparaSomma(const TCorsaMix& c, TSommaMix& somma) {
     somma.Grafo = GrafoSoloMixCorsa(c);
-    if (!DividiMix(c.fileIngressi, somma.Grafo, somma.Stadi)) {
+    if (!SommaMixQui(c.fileIngressi, somma.Grafo, somma.Stadi, StatoAudioMixer.MixerAnnullaFlag) &&
+        !DividiMix(c.fileIngressi, somma.Grafo, somma.Stadi)) {
         somma.Stadi.Stadi.clear();
         somma.Argomenti = ArgomentiMix(c);
-        return;
+        return false;
     }
     somma.Argomenti = {"-nostats", "-loglevel", "info", "-nostdin"};
     somma.Argomenti.insert(somma.Argomenti.end(), somma.Stadi.Ingressi.begin(), somma.Stadi.Ingressi.end());
     somma.Grafo = somma.Stadi.Grafo;
+    return true;
+}
+
+// The last process of the plain mix with the stages ahead of it, when there are any.
+int32_t EseguiSomma(TCorsaMix& c, const TSommaMix& somma, const std::vector<std::string>& argomenti) {
+    if (somma.Stadi.Stadi.empty()) return EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
+    std::vector<std::string> uscite;
+    const int32_t codice = EseguiFFmpegInCatena(c.ffmpeg, argomenti, somma.Stadi.Stadi, uscite);
+    c.uscita = uscite.front();
+    return codice;
 }
 
 // The mix into a FIFO of its own as float NUT (it carries the rate and channel layout), read
@@ -330,19 +343,16 @@ bool MixMisuraInParallelo(TCorsaMix& c, int32_t& codice) {
     return codice == 0 || codice == kAnnullato;
 }
 
-// The mix alone into the intermediate: in stages when it splits, else, or should that fail
-// for any reason but a cancel, as one ffmpeg.
+// The mix alone into the intermediate: from the sum made here or in stages when it splits,
+// else, or should that fail for any reason but a cancel, as one ffmpeg.
 int32_t SoloMix(TCorsaMix& c) {
     const std::vector<std::string> uscitaFile = {"-map", "[wav]", "-c:a", "pcm_f32le", "-y", FileFFmpeg(c.M)};
     TSommaMix somma;
-    PreparaSomma(c, somma);
-    if (!somma.Stadi.Stadi.empty()) {
+    if (PreparaSomma(c, somma)) {
         std::vector<std::string> argomenti = somma.Argomenti;
         argomenti.insert(argomenti.end(), {"-filter_complex", somma.Grafo});
         argomenti.insert(argomenti.end(), uscitaFile.begin(), uscitaFile.end());
-        std::vector<std::string> uscite;
-        const int32_t codice = EseguiFFmpegInCatena(c.ffmpeg, argomenti, somma.Stadi.Stadi, uscite);
-        c.uscita = uscite.front();
+        const int32_t codice = EseguiSomma(c, somma, argomenti);
         if (codice == 0 || codice == kAnnullato) return codice;
     }
     std::vector<std::string> argomenti = ArgomentiMix(c, GrafoSoloMixCorsa(c));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -47,8 +48,22 @@ std::vector<std::string> Uscita(const std::string& grafo, const std::string& fil
     return {"-filter_complex", grafo, "-map", "[wav]", "-c:a", "pcm_f32le", "-y", FileFFmpeg(file)};
 }
 
-// The stages give the intermediate of one ffmpeg byte for byte, with one summing process and
-// with several, for stems of both formats and of different lengths.
+// The last process of a split mix, run with the stages ahead of it when there are any.
+std::string UltimoProcesso(const CartellaTest& dir, const TMixAStadi& mix, const std::string& nome) {
+    std::vector<std::string> ultimo = {"-nostdin", "-loglevel", "error"};
+    ultimo.insert(ultimo.end(), mix.Ingressi.begin(), mix.Ingressi.end());
+    const std::vector<std::string> coda = Uscita(mix.Grafo, dir.file(nome));
+    ultimo.insert(ultimo.end(), coda.begin(), coda.end());
+    std::vector<std::string> uscite(1);
+    const int32_t codice = mix.Stadi.empty() ? EseguiFFmpeg("/usr/bin/ffmpeg", ultimo, uscite.front())
+                                             : EseguiFFmpegInCatena("/usr/bin/ffmpeg", ultimo, mix.Stadi, uscite);
+    EXPECT_EQ(codice, 0) << uscite.front();
+    return ContenutoFile(dir.file(nome));
+}
+
+// The stages, and the sum made in this process, give the intermediate of one ffmpeg byte for
+// byte, with one summing process and with several, for stems of both formats and of
+// different lengths; what they made on the way goes with them.
 TEST(MixAStadi, TheStagedMixIsTheOneProcessMixToTheBit) {
     CartellaTest dir;
     for (const size_t quanti : {2, 6, 7, 13}) {
@@ -59,29 +74,32 @@ TEST(MixAStadi, TheStagedMixIsTheOneProcessMixToTheBit) {
         uno.insert(uno.end(), fine.begin(), fine.end());
         std::string testo;
         ASSERT_EQ(EseguiFFmpeg("/usr/bin/ffmpeg", uno, testo), 0) << testo;
+        const std::string unoSolo = ContenutoFile(dir.file("uno.wav"));
 
-        std::vector<std::string> fifo;
+        std::vector<std::string> fatti;
         {
             TMixAStadi mix;
             ASSERT_TRUE(DividiMix(stem, Grafo(quanti), mix));
             EXPECT_EQ(mix.Stadi.size(), (quanti + 5) / 6);
-            std::vector<std::string> ultimo = {"-nostdin", "-loglevel", "error"};
-            ultimo.insert(ultimo.end(), mix.Ingressi.begin(), mix.Ingressi.end());
-            const std::vector<std::string> coda = Uscita(mix.Grafo, dir.file("stadi.wav"));
-            ultimo.insert(ultimo.end(), coda.begin(), coda.end());
-            std::vector<std::string> uscite;
-            ASSERT_EQ(EseguiFFmpegInCatena("/usr/bin/ffmpeg", ultimo, mix.Stadi, uscite), 0) << uscite.front();
-            fifo = mix.Fifo;
+            const std::string stadi = UltimoProcesso(dir, mix, "stadi.wav");
+            EXPECT_TRUE(stadi == unoSolo) << stadi.size() << " bytes against " << unoSolo.size();
+            fatti = mix.Fifo;
         }
-        const std::string stadi = ContenutoFile(dir.file("stadi.wav"));
-        const std::string unoSolo = ContenutoFile(dir.file("uno.wav"));
-        EXPECT_TRUE(stadi == unoSolo) << stadi.size() << " bytes against " << unoSolo.size();
-        for (const std::string& f : fifo) EXPECT_FALSE(platform::Esiste(f)) << f;
+        {
+            TMixAStadi mix;
+            ASSERT_TRUE(SommaMixQui(stem, Grafo(quanti), mix, nullptr));
+            EXPECT_TRUE(mix.Stadi.empty());
+            const std::string qui = UltimoProcesso(dir, mix, "qui.wav");
+            EXPECT_TRUE(qui == unoSolo) << qui.size() << " bytes against " << unoSolo.size();
+            fatti.push_back(mix.Somma);
+        }
+        for (const std::string& f : fatti) EXPECT_FALSE(platform::Esiste(f)) << f;
     }
 }
 
-// Only the plain mix of stereo stems that amix sums in float splits: anything else would not
-// give the same sum, or the graph's inputs would be another process's.
+// Only the plain mix of stereo stems that amix sums in float splits or is summed here:
+// anything else would not give the same sum, or the graph's inputs would be another
+// process's.
 TEST(MixAStadi, OnlyThePlainMixOfStereoStemsInFloatSplits) {
     CartellaTest dir;
     const std::vector<std::string> stem = ScriviStem(dir, 3);
@@ -113,9 +131,17 @@ TEST(MixAStadi, OnlyThePlainMixOfStereoStemsInFloatSplits) {
         SCOPED_TRACE(caso.nome);
         TMixAStadi mix;
         EXPECT_FALSE(DividiMix(caso.stem, caso.grafo, mix));
+        EXPECT_FALSE(SommaMixQui(caso.stem, caso.grafo, mix, nullptr));
+        EXPECT_TRUE(mix.Somma.empty());
     }
     TMixAStadi mix;
     EXPECT_TRUE(DividiMix(stem, Grafo(3), mix));
+    // A stopped sum leaves the mix to the stages, and nothing of its own behind.
+    const std::atomic<bool> fermo{true};
+    TMixAStadi fermato;
+    EXPECT_FALSE(SommaMixQui(stem, Grafo(3), fermato, &fermo));
+    EXPECT_TRUE(fermato.Somma.empty() && fermato.Ingressi.empty());
+    EXPECT_TRUE(SommaMixQui(stem, Grafo(3), fermato, nullptr));
 }
 
 }  // namespace
