@@ -158,11 +158,17 @@ void SalvaGuadagniStore(const TLavoroBilancio& x) {
     UltimoBilancia.UltimoBilanciaValido = true;
 }
 
-void Applica(const TLavoroBilancio& x, const TControlliBilanciamento& controlli) {
+// With recupero, the stems the gains rewrote are measured for the part recovery while the
+// cymbal check runs; the recovery takes those measures over unless the check rewrites the
+// stem again.
+void Applica(const TLavoroBilancio& x, const TControlliBilanciamento& controlli, bool recupero) {
     const uint64_t inizio = platform::TickCountMs();
-    if (ApplicaGuadagniBilancio(x, controlli.Annulla)) {
-        LogDiagnosi("TEMPI bilanciamento - applicazione guadagni parallela: " +
-                    std::to_string(platform::TickCountMs() - inizio) + " ms");
+    if (!ApplicaGuadagniBilancio(x, controlli.Annulla)) return;
+    LogDiagnosi("TEMPI bilanciamento - applicazione guadagni parallela: " +
+                std::to_string(platform::TickCountMs() - inizio) + " ms");
+    if (!recupero) return;
+    for (size_t i = 0; i < x.Stem.size(); ++i) {
+        if (!x.Script[i].empty() || x.Guadagni[i] != 0.0) AnticipaMisuraLoudness(x.Stem[i]);
     }
 }
 
@@ -183,6 +189,7 @@ void Bilancia(const std::vector<std::string>& stem, double soglia, const TContro
         return;
     }
     TLavoroBilancio x = NuovoLavoro(stem);
+    const TFineMisureLoudnessAnticipate misureRecupero;
     Misura(x, controlli, midi);
     if (FermaSeAnnullato(controlli)) return;
     Livelli(x, controlli);
@@ -198,13 +205,14 @@ void Bilancia(const std::vector<std::string>& stem, double soglia, const TContro
                                                            controlli.Griglia);
     if (!midi.empty()) SalvaGuadagniStore(x);
     if (FermaSeAnnullato(controlli)) return;
-    Applica(x, controlli);
+    const bool recupero = !curve && RegolaVolumeAttiva('W');
+    Applica(x, controlli, recupero);
     if (FermaSeAnnullato(controlli)) return;
     PiattiBilancio(x, controlli, midi);
     if (FermaSeAnnullato(controlli)) return;
     if (curve) {
         LogDiagnosi("recupero statico delle parti escluso: guadagno gia deciso per ruolo nel tempo");
-    } else if (RegolaVolumeAttiva('W')) {
+    } else if (recupero) {
         RecuperoPartiCanali(x.Stem, midi, controlli, x.Inclusi);
         FermaSeAnnullato(controlli);
     }
