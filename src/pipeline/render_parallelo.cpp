@@ -22,6 +22,7 @@
 #include "balance/ingressi_bilanciamento.h"
 #include "balance/misura_loudness_stem.h"
 #include "analysis/mappa_eco.h"
+#include "analysis/note_tenute.h"
 #include "balance/piatti_contestuali.h"
 #include "balance/registro_piatti.h"
 #include "balance/registro_render.h"
@@ -38,6 +39,7 @@
 #include "services/lingua.h"
 #include "soundfonts/decodifiche_insieme.h"
 #include "soundfonts/scansione_banchi.h"
+#include "soundfonts/tempo_voci_sf2.h"
 #include "soundfonts/worker_tune.h"
 
 namespace {
@@ -431,9 +433,32 @@ static bool RilascioLungo(int32_t programma) {
     return (programma >= 48 && programma <= 55) || (programma >= 88 && programma <= 95);
 }
 
+// Per channel of the list, how long the voices of its notes sound in its SoundFont (what its
+// render grows with); empty when that is not known for every channel.
+static std::vector<double> SecondiVociCanali(const TLavoroCreaFile& l) {
+    TNoteTenuteCanali note;
+    if (!LeggiNoteTenute(l.Midi, note)) return {};
+    std::vector<double> secondi;
+    for (const TCanalePreparato& p : l.Canali) {
+        const auto c = static_cast<size_t>(p.Canale);
+        const bool batteria = p.Canale == kCanaleBatteria;
+        const double s = EstensioneMinuscola(p.Banco) == ".sf2"
+                             ? SecondiVociSF2(p.Banco, batteria ? 128 : 0, std::max(l.Fatti.Info[c].Programma, 0), note[c])
+                             : -1.0;
+        if (s < 0.0) return {};
+        secondi.push_back(s);
+    }
+    return secondi;
+}
+
 std::vector<size_t> OrdineAvvioCanali(const TLavoroCreaFile& l) {
     std::vector<size_t> ordine(l.Canali.size());
     for (size_t k = 0; k < ordine.size(); ++k) ordine[k] = k;
+    const std::vector<double> voci = SecondiVociCanali(l);
+    if (!voci.empty()) {
+        std::stable_sort(ordine.begin(), ordine.end(), [&voci](size_t a, size_t b) { return voci[a] > voci[b]; });
+        return ordine;
+    }
     const auto peso = [&l](size_t k) {
         const auto c = static_cast<size_t>(l.Canali[k].Canale);
         const bool lungo = l.Canali[k].Canale != kCanaleBatteria && RilascioLungo(l.Fatti.Info[c].Programma);

@@ -19,8 +19,10 @@ int32_t SlotRenderCanali(int32_t core, int32_t canali);
 
 // The order the pool starts the channels of l.Canali in (indexes into it): the channels that
 // can be expected to render longest first, so that no long render starts last and holds the
-// phase open alone. Programs with long releases (ensembles, pads) lead, then the higher mean
-// polyphony; ties keep the list order.
+// phase open alone. When every channel renders a SoundFont 2 bank, by how long the voices of
+// its notes sound in its preset (SecondiVociSF2; drums in bank 128); otherwise programs with
+// long releases (ensembles, pads) lead, then the higher mean polyphony. Ties keep the list
+// order.
 std::vector<size_t> OrdineAvvioCanali(const TLavoroCreaFile& l);
 
 // The gain on the renderer's command line: 0.4 x the channel gain as "0.0###".

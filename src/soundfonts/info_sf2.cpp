@@ -7,16 +7,20 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "platform/byte_le.h"
 #include "platform/testo_ascii.h"
 
 namespace {
 
+constexpr uint16_t kOpRilascio = 38;
 constexpr uint16_t kOpStrumento = 41;
 constexpr uint16_t kOpTasti = 43;
 constexpr uint16_t kOpVelocita = 44;
 constexpr uint16_t kOpCampione = 53;
+constexpr uint16_t kOpModiCampione = 54;
+constexpr int32_t kRilascioPredefinito = -12000;
 
 // Bounded reads at given offsets: a chunk size that lies about the data behind it can
 // never make us read what the file does not hold, and skipping the sample data costs nothing.
@@ -146,8 +150,11 @@ std::string NomePreset(const uint8_t* byte) {
     return Rifilato(std::string_view(reinterpret_cast<const char*>(byte), strnlen(reinterpret_cast<const char*>(byte), 20)));
 }
 
+// The generators a zone takes from its bag (over those of its global zone).
 struct TIntervalli {
     int32_t TastoMin = 0, TastoMax = 127, VelMin = 0, VelMax = 127;
+    std::optional<int32_t> Rilascio;  // timecents
+    uint16_t ModiCampione = 0;
 };
 
 void Intervallo(uint16_t valore, int32_t& basso, int32_t& alto) {
@@ -167,15 +174,11 @@ TBag LeggiBag(const std::vector<TGenSF2>& gen, uint32_t da, uint32_t a, TInterva
         const TGenSF2& x = gen[g];
         if (x.Operatore == kOpTasti) Intervallo(x.Valore, bag.Intervalli.TastoMin, bag.Intervalli.TastoMax);
         if (x.Operatore == kOpVelocita) Intervallo(x.Valore, bag.Intervalli.VelMin, bag.Intervalli.VelMax);
+        if (x.Operatore == kOpRilascio) bag.Intervalli.Rilascio = static_cast<int16_t>(x.Valore);
+        if (x.Operatore == kOpModiCampione) bag.Intervalli.ModiCampione = x.Valore;
         if (x.Operatore == opRiferimento) bag.Riferimento = x.Valore;
     }
     return bag;
-}
-
-// The run [da, a) of record r; the last record owns nothing.
-std::pair<uint32_t, uint32_t> Run(const std::vector<uint32_t>& inizi, size_t r) {
-    if (r + 1 >= inizi.size()) return {0, 0};
-    return {inizi[r], inizi[r + 1]};
 }
 
 }  // namespace
@@ -253,6 +256,43 @@ int32_t TInfoSF2::TrovaPreset(const TProgrammiSF& programmi, bool batteria) cons
     return -1;
 }
 
+TZoneSF TInfoSF2::ZonePreset(int32_t p) const {
+    const TIniziSF2 inizi = IniziSF2(*this);
+    TZoneSF zone;
+    TIntervalli globaliPreset;
+    const auto [bagDa, bagA] = RunSF2(inizi.BagPreset, static_cast<uint32_t>(p));
+    for (uint32_t b = bagDa; b < bagA && b + 1 < PBag.size() && zone.size() < kMassimoZoneSF; ++b) {
+        const auto [gDa, gA] = RunSF2(inizi.GenPreset, b);
+        const TBag bag = LeggiBag(PGen, gDa, gA, globaliPreset, kOpStrumento);
+        if (bag.Riferimento < 0) {
+            if (b == bagDa) globaliPreset = bag.Intervalli;
+            continue;
+        }
+        const auto i = static_cast<uint32_t>(bag.Riferimento);
+        if (i + 1 >= Inst.size()) continue;
+        TIntervalli globaliStrumento;
+        const auto [iDa, iA] = RunSF2(inizi.BagStrumento, i);
+        for (uint32_t j = iDa; j < iA && j + 1 < IBag.size() && zone.size() < kMassimoZoneSF; ++j) {
+            const auto [hDa, hA] = RunSF2(inizi.GenStrumento, j);
+            const TBag zona = LeggiBag(IGen, hDa, hA, globaliStrumento, kOpCampione);
+            if (zona.Riferimento < 0) {
+                if (j == iDa) globaliStrumento = zona.Intervalli;
+                continue;
+            }
+            const TIntervalli& a = zona.Intervalli;
+            const TIntervalli& c = bag.Intervalli;
+            // The preset's release adds to the instrument's.
+            const int32_t rilascio = a.Rilascio.value_or(kRilascioPredefinito) + c.Rilascio.value_or(0);
+            const TZonaSF z{std::max(a.TastoMin, c.TastoMin), std::min(a.TastoMax, c.TastoMax),
+                            std::max(a.VelMin, c.VelMin), std::min(a.VelMax, c.VelMax), zona.Riferimento,
+                            rilascio, a.ModiCampione};
+            if (z.NotaMin > z.NotaMax || z.VelMin > z.VelMax || static_cast<size_t>(z.Campione) >= Campioni.size()) continue;
+            zone.push_back(z);
+        }
+    }
+    return zone;
+}
+
 TQualitaSF TInfoSF2::Misura(const TProgrammiSF& programmi, bool batteria) const {
     TQualitaSF q = QualitaVuota();
     const int32_t p = TrovaPreset(programmi, batteria);
@@ -262,42 +302,7 @@ TQualitaSF TInfoSF2::Misura(const TProgrammiSF& programmi, bool batteria) const 
     }
     q.NomePreset = Preset[static_cast<size_t>(p)].Nome;
 
-    std::vector<uint16_t> primiBag(Preset.size());
-    for (size_t i = 0; i < Preset.size(); ++i) primiBag[i] = Preset[i].PrimoBag;
-    const std::vector<uint32_t> bagPreset = IniziOrdinatiSF2(primiBag, PBag.size());
-    const std::vector<uint32_t> genPreset = IniziOrdinatiSF2(PBag, PGen.size());
-    const std::vector<uint32_t> bagStrumento = IniziOrdinatiSF2(Inst, IBag.size());
-    const std::vector<uint32_t> genStrumento = IniziOrdinatiSF2(IBag, IGen.size());
-
-    TZoneSF zone;
-    TIntervalli globaliPreset;
-    const auto [bagDa, bagA] = Run(bagPreset, static_cast<size_t>(p));
-    for (uint32_t b = bagDa; b < bagA && b + 1 < PBag.size() && zone.size() < kMassimoZoneSF; ++b) {
-        const auto [gDa, gA] = Run(genPreset, b);
-        const TBag bag = LeggiBag(PGen, gDa, gA, globaliPreset, kOpStrumento);
-        if (bag.Riferimento < 0) {
-            if (b == bagDa) globaliPreset = bag.Intervalli;
-            continue;
-        }
-        const auto i = static_cast<size_t>(bag.Riferimento);
-        if (i + 1 >= Inst.size()) continue;
-        TIntervalli globaliStrumento;
-        const auto [iDa, iA] = Run(bagStrumento, i);
-        for (uint32_t j = iDa; j < iA && j + 1 < IBag.size() && zone.size() < kMassimoZoneSF; ++j) {
-            const auto [hDa, hA] = Run(genStrumento, j);
-            const TBag zona = LeggiBag(IGen, hDa, hA, globaliStrumento, kOpCampione);
-            if (zona.Riferimento < 0) {
-                if (j == iDa) globaliStrumento = zona.Intervalli;
-                continue;
-            }
-            const TIntervalli& a = zona.Intervalli;
-            const TIntervalli& c = bag.Intervalli;
-            const TZonaSF z{std::max(a.TastoMin, c.TastoMin), std::min(a.TastoMax, c.TastoMax),
-                            std::max(a.VelMin, c.VelMin), std::min(a.VelMax, c.VelMax), zona.Riferimento};
-            if (z.NotaMin > z.NotaMax || z.VelMin > z.VelMax || static_cast<size_t>(z.Campione) >= Campioni.size()) continue;
-            zone.push_back(z);
-        }
-    }
+    const TZoneSF zone = ZonePreset(p);
     if (zone.empty()) return q;
     AnalizzaZoneSF(zone, batteria, q);
 
@@ -327,4 +332,11 @@ TQualitaSF MisuraQualitaSF2(const std::string& percorso, int32_t famiglia) {
     TInfoSF2 info;
     if (!info.Carica(percorso)) return QualitaVuota();
     return info.Misura(ProgrammiFamigliaSF(famiglia), famiglia == kFamigliaBatteria);
+}
+
+TIniziSF2 IniziSF2(const TInfoSF2& info) {
+    std::vector<uint16_t> primiBag;
+    for (const TPresetSF2& p : info.Preset) primiBag.push_back(p.PrimoBag);
+    return {IniziOrdinatiSF2(primiBag, info.PBag.size()), IniziOrdinatiSF2(info.PBag, info.PGen.size()),
+            IniziOrdinatiSF2(info.Inst, info.IBag.size()), IniziOrdinatiSF2(info.IBag, info.IGen.size())};
 }

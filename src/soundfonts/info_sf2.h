@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "soundfonts/qualita_sf.h"
@@ -55,6 +56,9 @@ public:
     // The preset that plays the programs (in order of preference; bank 128 for drums), or -1.
     int32_t TrovaPreset(const TProgrammiSF& programmi, bool batteria) const;
     TQualitaSF Misura(const TProgrammiSF& programmi, bool batteria) const;
+    // The sampled zones of preset p (an instrument zone inside a preset zone, with the key and
+    // velocity ranges both allow), at most kMassimoZoneSF.
+    TZoneSF ZonePreset(int32_t p) const;
 };
 
 // Loads the bank and measures the family (drums for family 16); the empty record when the
@@ -69,3 +73,17 @@ TQualitaSF MisuraQualitaSF2(const std::string& percorso, int32_t famiglia);
 // in their size. Starts are also limited to the next table's length. A well-formed file
 // reads exactly as its indexes say.
 std::vector<uint32_t> IniziOrdinatiSF2(const std::vector<uint16_t>& indici, size_t limite);
+
+// The run [da, a) of record r in starts given by IniziOrdinatiSF2; the terminal record owns
+// nothing.
+inline std::pair<uint32_t, uint32_t> RunSF2(const std::vector<uint32_t>& inizi, uint32_t r) {
+    if (r >= inizi.size()) return {0, 0};
+    return {inizi[r], r + 1 < inizi.size() ? inizi[r + 1] : inizi[r]};
+}
+
+// Where the runs of every table start: the bags of each preset and instrument, the
+// generators of each bag (IniziOrdinatiSF2 of each index table).
+struct TIniziSF2 {
+    std::vector<uint32_t> BagPreset, GenPreset, BagStrumento, GenStrumento;
+};
+TIniziSF2 IniziSF2(const TInfoSF2& info);

@@ -39,6 +39,8 @@ struct TZonaSF {
     int32_t VelMin = 0;
     int32_t VelMax = 0;
     int32_t Campione = 0;
+    int32_t RilascioTc = -12000;  // the volume envelope's release, timecents
+    uint16_t ModiCampione = 0;    // 1 or 3: the sample loops
 };
 using TZoneSF = std::vector<TZonaSF>;
 

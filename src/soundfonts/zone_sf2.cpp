@@ -5,8 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "soundfonts/info_sf2.h"
-
 namespace {
 
 constexpr uint16_t kOpStrumento = 41;
@@ -21,24 +19,9 @@ std::optional<uint32_t> Cerca(const TInfoSF2& info, int32_t banco, int32_t progr
     return std::nullopt;
 }
 
-std::optional<uint32_t> ScegliPreset(const TInfoSF2& info, int32_t banco, int32_t programma) {
-    if (info.NumPreset() == 1) return 0U;
-    std::optional<uint32_t> scelto = Cerca(info, banco, programma);
-    if (!scelto && banco == 128) scelto = Cerca(info, 128, 0);
-    if (!scelto && banco != 128) scelto = Cerca(info, 0, programma);
-    if (!scelto && banco != 128) scelto = Cerca(info, 0, 0);
-    return scelto;
-}
-
 struct TIntervallo {
     uint32_t Basso = 0, Alto = 127;
 };
-
-// The run [da, a) of record r; the terminal record owns nothing.
-std::pair<uint32_t, uint32_t> Run(const std::vector<uint32_t>& inizi, uint32_t r) {
-    if (r >= inizi.size()) return {0, 0};
-    return {inizi[r], r + 1 < inizi.size() ? inizi[r + 1] : inizi[r]};
-}
 
 // One zone of a preset or an instrument: its key range and the instrument (preset) or
 // sample (instrument) it names.
@@ -55,7 +38,7 @@ std::vector<TZona> Zone(const std::vector<TGenSF2>& gen, const std::vector<uint3
     TIntervallo predefinito;
     for (uint32_t b = bag.first; b < bag.second; ++b) {
         TZona zona{predefinito, std::nullopt};
-        const auto [da, a] = Run(iniziGen, b);
+        const auto [da, a] = RunSF2(iniziGen, b);
         for (uint32_t g = da; g < a; ++g) {
             if (gen[g].Operatore == kOpTasti) zona.Tasti = {gen[g].Valore & 0xFFU, static_cast<uint32_t>(gen[g].Valore) >> 8U};
             if (gen[g].Operatore == opRiferimento) zona.Riferimento = gen[g].Valore;
@@ -73,27 +56,20 @@ void Segna(TIntervallo zona, TTastiCoperti& tasti) {
     for (uint32_t k = zona.Basso; k <= std::min(zona.Alto, 127U); ++k) tasti[k] = true;
 }
 
-struct TInizi {
-    std::vector<uint32_t> BagPreset, GenPreset, BagStrumento, GenStrumento;
-};
-
 // The keys the instrument's sampled zones cover.
-TTastiCoperti CopertiStrumento(const TInfoSF2& info, const TInizi& inizi, uint32_t strumento) {
+TTastiCoperti CopertiStrumento(const TInfoSF2& info, const TIniziSF2& inizi, uint32_t strumento) {
     TTastiCoperti coperti{};
-    for (const TZona& z : Zone(info.IGen, inizi.GenStrumento, Run(inizi.BagStrumento, strumento), kOpCampione))
+    for (const TZona& z : Zone(info.IGen, inizi.GenStrumento, RunSF2(inizi.BagStrumento, strumento), kOpCampione))
         Segna(z.Tasti, coperti);
     return coperti;
 }
 
 // Each instrument's keys are computed once, however many preset zones name it.
 void SegnaPreset(const TInfoSF2& info, uint32_t preset, TTastiCoperti& tasti) {
-    std::vector<uint16_t> primiBag;
-    for (const TPresetSF2& p : info.Preset) primiBag.push_back(p.PrimoBag);
-    const TInizi inizi{IniziOrdinatiSF2(primiBag, info.PBag.size()), IniziOrdinatiSF2(info.PBag, info.PGen.size()),
-                       IniziOrdinatiSF2(info.Inst, info.IBag.size()), IniziOrdinatiSF2(info.IBag, info.IGen.size())};
+    const TIniziSF2 inizi = IniziSF2(info);
     const auto strumenti = static_cast<uint32_t>(info.Inst.size() - 1);
     std::map<uint32_t, TTastiCoperti> perStrumento;
-    for (const TZona& z : Zone(info.PGen, inizi.GenPreset, Run(inizi.BagPreset, preset), kOpStrumento)) {
+    for (const TZona& z : Zone(info.PGen, inizi.GenPreset, RunSF2(inizi.BagPreset, preset), kOpStrumento)) {
         if (*z.Riferimento >= strumenti) continue;
         auto [it, nuovo] = perStrumento.try_emplace(*z.Riferimento);
         if (nuovo) it->second = CopertiStrumento(info, inizi, *z.Riferimento);
@@ -103,12 +79,21 @@ void SegnaPreset(const TInfoSF2& info, uint32_t preset, TTastiCoperti& tasti) {
 
 }  // namespace
 
+std::optional<uint32_t> ScegliPresetSF2(const TInfoSF2& info, int32_t banco, int32_t programma) {
+    if (info.NumPreset() == 1) return 0U;
+    std::optional<uint32_t> scelto = Cerca(info, banco, programma);
+    if (!scelto && banco == 128) scelto = Cerca(info, 128, 0);
+    if (!scelto && banco != 128) scelto = Cerca(info, 0, programma);
+    if (!scelto && banco != 128) scelto = Cerca(info, 0, 0);
+    return scelto;
+}
+
 bool LeggiZoneSF2(const std::string& sf2, int32_t banco, int32_t programma, TTastiCoperti& tasti, std::string& nomePreset) {
     nomePreset.clear();
     tasti.fill(false);
     TInfoSF2 info;
     if (!info.Carica(sf2)) return false;
-    const std::optional<uint32_t> scelto = ScegliPreset(info, banco, programma);
+    const std::optional<uint32_t> scelto = ScegliPresetSF2(info, banco, programma);
     if (!scelto) return false;
     nomePreset = info.Preset[*scelto].Nome;
     SegnaPreset(info, *scelto, tasti);

@@ -30,6 +30,7 @@
 #include "pipeline/modo_preascolto.h"
 #include "platform/cartella_temp.h"
 #include "platform/cede_ui.h"
+#include "soundfonts/sf2_prova.h"
 #include "support/canzone_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
@@ -279,6 +280,42 @@ TEST_F(PoolRender, CanaliPiuLunghiAvviatiPerPrimi) {
     const auto stem = [&](int32_t c) { return StemCanale(CartellaFilesDelMidi(l_.Midi), l_.Midi, c); };
     EXPECT_EQ(avviati, (std::vector<std::string>{stem(4), stem(3), stem(9), stem(2), stem(0)}));
     EXPECT_EQ(l_.Stem, (std::vector<std::string>{stem(0), stem(2), stem(3), stem(4), stem(9)}));
+}
+
+// With SoundFont 2 banks for every channel the order follows how long the voices of each
+// channel's notes sound in its preset: a few notes of a long-releasing preset before many of
+// a short one-shot sample, whatever the polyphony says; one bank of another kind brings the
+// program and polyphony order back.
+TEST_F(PoolRender, CanaliOrdinatiPerDurataDelleVoci) {
+    using sf2prova::Generatori;
+    constexpr uint16_t kRilascio = 38, kStrumento = 41, kCampione = 53, kModi = 54;
+    const std::string banco = casa_.file("gm.sf2");
+    sf2prova::Campioni campioni;
+    campioni.Header = {sf2prova::Campione{0, 8, 48000, 0}};
+    ScriviFile(banco, sf2prova::Sf2Generatori({{"Lungo", 0, 1, {{{kStrumento, 0}}}},
+                                               {"Corto", 0, 2, {{{kStrumento, 1}}}},
+                                               {"Kit", 128, 0, {{{kStrumento, 2}}}}},
+                                              {{{{kRilascio, 2400}, {kModi, 1}, {kCampione, 0}}},
+                                               {{{kCampione, 0}}},
+                                               {{{kRilascio, 0}, {kModi, 1}, {kCampione, 0}}}},
+                                              campioni));
+    TArrayEventi traccia;
+    const auto note = [&](uint8_t canale, int32_t quante) {
+        for (int32_t n = 0; n < quante; ++n) AggiungiNota(traccia, n * 480, 480, canale, 60, 100);
+    };
+    note(0, 10);  // 10 x a sample of 8 frames
+    note(1, 1);   // 1 x (0.5 s + a release of 4 s)
+    note(2, 2);   // 2 x 4.5 s
+    note(9, 2);   // 2 x (0.5 s + 1 s)
+    ScriviCanzone(l_.Midi, {traccia});
+    for (const int32_t c : {0, 1, 2, 9}) {
+        l_.Canali.push_back({c, banco, 1.0, "", ""});
+        l_.Fatti.Info[static_cast<size_t>(c)].Programma = c == 0 ? 2 : (c == 9 ? 0 : 1);
+    }
+    l_.Fatti.Polifonia[0] = 5.0;
+    EXPECT_EQ(OrdineAvvioCanali(l_), (std::vector<size_t>{2, 1, 3, 0}));
+    l_.Canali[3].Banco = casa_.file("kit.sfz");
+    EXPECT_EQ(OrdineAvvioCanali(l_), (std::vector<size_t>{0, 1, 2, 3}));
 }
 
 // The exact command lines: fluidsynth with the gain, one synthesis core and the reverb (off

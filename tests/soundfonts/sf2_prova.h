@@ -107,6 +107,39 @@ inline void Intervallo(Bytes& gen, uint16_t operatore, const std::pair<uint8_t, 
     gen.push_back(intervallo.second);
 }
 
+// The preset-data tables of a bank, terminal records included.
+struct Tabelle {
+    Bytes Phdr, Pbag, Pgen, Inst, Ibag, Igen;
+};
+
+// The whole file around the tables: the sample headers, the sample block and the INFO list.
+inline Bytes Banco(const Tabelle& t, const Campioni& campioni) {
+    const Bytes modulatori(10, 0);
+    Bytes shdr;
+    std::vector<Campione> header = campioni.Header;
+    header.push_back({0, 0, 0, 0});
+    for (size_t i = 0; i < header.size(); ++i) {
+        const Campione& c = header[i];
+        Nome20(shdr, i + 1 < header.size() ? "campione" : "EOS");
+        for (const uint32_t v : {c.Inizio, c.Fine, 0U, 0U, c.Frequenza}) U32(shdr, v);
+        for (int j = 0; j < 2; ++j) U16(shdr, 0);  // pitch and correction, link
+        U16(shdr, c.Tipo);
+    }
+    Bytes ifil;
+    U16(ifil, 2);
+    U16(ifil, 1);
+    const std::string forma = "sfbk";
+    Bytes dati(forma.begin(), forma.end());
+    for (const Bytes& c : {Lista("INFO", {Chunk("ifil", ifil), Chunk("INAM", Bytes{'p', 'r', 'o', 'v', 'a', 0})}),
+                           campioni.Sm24 ? Lista("sdta", {Chunk("smpl", Bytes(16, 0)), Chunk("sm24", Bytes(8, 0))})
+                                         : Lista("sdta", {Chunk("smpl", Bytes(16, 0))}),
+                           Lista("pdta", {Chunk("phdr", t.Phdr), Chunk("pbag", t.Pbag), Chunk("pmod", modulatori),
+                                          Chunk("pgen", t.Pgen), Chunk("inst", t.Inst), Chunk("ibag", t.Ibag),
+                                          Chunk("imod", modulatori), Chunk("igen", t.Igen), Chunk("shdr", shdr)})})
+        dati.insert(dati.end(), c.begin(), c.end());
+    return Chunk("RIFF", dati);
+}
+
 inline Bytes Sf2(const std::vector<Preset>& preset, const std::vector<StrumentoCampioni>& strumenti,
                  const Campioni& campioni) {
     Bytes phdr, pbag, pgen, inst, ibag, igen;
@@ -150,30 +183,66 @@ inline Bytes Sf2(const std::vector<Preset>& preset, const std::vector<StrumentoC
     U16(ibag, genI);
     U16(ibag, 0);
     U32(igen, 0);
-    const Bytes modulatori(10, 0);
-    Bytes shdr;
-    std::vector<Campione> header = campioni.Header;
-    header.push_back({0, 0, 0, 0});
-    for (size_t i = 0; i < header.size(); ++i) {
-        const Campione& c = header[i];
-        Nome20(shdr, i + 1 < header.size() ? "campione" : "EOS");
-        for (const uint32_t v : {c.Inizio, c.Fine, 0U, 0U, c.Frequenza}) U32(shdr, v);
-        for (int j = 0; j < 2; ++j) U16(shdr, 0);  // pitch and correction, link
-        U16(shdr, c.Tipo);
+    return Banco({phdr, pbag, pgen, inst, ibag, igen}, campioni);
+}
+
+// A zone given as its generators (operator, value), in the order written.
+using Generatori = std::vector<std::pair<uint16_t, uint16_t>>;
+
+struct PresetGeneratori {
+    std::string Nome;
+    uint16_t Banco = 0;
+    uint16_t Programma = 0;
+    std::vector<Generatori> Zone;
+};
+
+inline void ZoneGeneratori(const std::vector<Generatori>& zone, Bytes& bag, Bytes& gen, uint32_t& generatori) {
+    for (const Generatori& z : zone) {
+        U16(bag, generatori);
+        U16(bag, 0);
+        for (const auto& [operatore, valore] : z) {
+            U16(gen, operatore);
+            U16(gen, valore);
+            ++generatori;
+        }
     }
-    Bytes ifil;
-    U16(ifil, 2);
-    U16(ifil, 1);
-    const std::string forma = "sfbk";
-    Bytes dati(forma.begin(), forma.end());
-    for (const Bytes& c : {Lista("INFO", {Chunk("ifil", ifil), Chunk("INAM", Bytes{'p', 'r', 'o', 'v', 'a', 0})}),
-                           campioni.Sm24 ? Lista("sdta", {Chunk("smpl", Bytes(16, 0)), Chunk("sm24", Bytes(8, 0))})
-                                         : Lista("sdta", {Chunk("smpl", Bytes(16, 0))}),
-                           Lista("pdta", {Chunk("phdr", phdr), Chunk("pbag", pbag), Chunk("pmod", modulatori),
-                                          Chunk("pgen", pgen), Chunk("inst", inst), Chunk("ibag", ibag),
-                                          Chunk("imod", modulatori), Chunk("igen", igen), Chunk("shdr", shdr)})})
-        dati.insert(dati.end(), c.begin(), c.end());
-    return Chunk("RIFF", dati);
+}
+
+// A bank whose zones carry any generators.
+inline Bytes Sf2Generatori(const std::vector<PresetGeneratori>& preset, const std::vector<std::vector<Generatori>>& strumenti,
+                           const Campioni& campioni) {
+    Tabelle t;
+    uint32_t bag = 0, gen = 0;
+    for (const PresetGeneratori& p : preset) {
+        Nome20(t.Phdr, p.Nome);
+        U16(t.Phdr, p.Programma);
+        U16(t.Phdr, p.Banco);
+        U16(t.Phdr, bag);
+        for (int i = 0; i < 3; ++i) U32(t.Phdr, 0);
+        ZoneGeneratori(p.Zone, t.Pbag, t.Pgen, gen);
+        bag += static_cast<uint32_t>(p.Zone.size());
+    }
+    Nome20(t.Phdr, "EOP");
+    for (int i = 0; i < 2; ++i) U16(t.Phdr, 0);
+    U16(t.Phdr, bag);
+    for (int i = 0; i < 3; ++i) U32(t.Phdr, 0);
+    U16(t.Pbag, gen);
+    U16(t.Pbag, 0);
+    U32(t.Pgen, 0);
+    bag = 0;
+    gen = 0;
+    for (const std::vector<Generatori>& s : strumenti) {
+        Nome20(t.Inst, "strumento");
+        U16(t.Inst, bag);
+        ZoneGeneratori(s, t.Ibag, t.Igen, gen);
+        bag += static_cast<uint32_t>(s.size());
+    }
+    Nome20(t.Inst, "EOI");
+    U16(t.Inst, bag);
+    U16(t.Ibag, gen);
+    U16(t.Ibag, 0);
+    U32(t.Igen, 0);
+    return Banco(t, campioni);
 }
 
 // Instruments whose sampled zones all name sample 0.
