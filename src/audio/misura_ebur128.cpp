@@ -79,8 +79,8 @@ double RangeDaBrevi(std::vector<double> brevi) {
     return percentile(0.95) - percentile(0.10);
 }
 
-bool Leggi(SNDFILE* f, ebur128_state* s, const SF_INFO& info, const TRichiestaEbur128& r, TMisuraEbur128& m,
-           std::vector<double>& brevi) {
+// The frames of the part of the file asked for, window by window.
+bool Leggi(SNDFILE* f, const SF_INFO& info, const TRichiestaEbur128& r, TMisuratoreEbur128& misuratore) {
     const auto finestra = static_cast<sf_count_t>(info.samplerate / 10);
     sf_count_t restanti = info.frames;
     if (r.InizioSec > 0.0) {
@@ -91,33 +91,95 @@ bool Leggi(SNDFILE* f, ebur128_state* s, const SF_INFO& info, const TRichiestaEb
     }
     if (r.DurataSec > 0.0) restanti = std::min(restanti, static_cast<sf_count_t>(std::llround(r.DurataSec * info.samplerate)));
     std::vector<float> blocco(static_cast<size_t>(finestra * info.channels));
-    for (int64_t k = 0; restanti > 0; ++k) {
+    while (restanti > 0) {
         const sf_count_t voluti = std::min(finestra, restanti);
         const sf_count_t letti = sf_readf_float(f, blocco.data(), voluti);
         if (letti <= 0) break;
-        if (ebur128_add_frames_float(s, blocco.data(), static_cast<size_t>(letti)) != EBUR128_SUCCESS) return false;
+        if (!misuratore.Aggiungi(blocco.data(), static_cast<size_t>(letti))) return false;
         restanti -= letti;
-        if (letti < finestra) break;  // a short last window gets no line of its own
-        DopoFinestra(s, r, k, m, brevi);
+        if (letti < finestra) break;
     }
     return sf_error(f) == SF_ERR_NO_ERROR;
 }
 
-void Riepilogo(ebur128_state* s, const TRichiestaEbur128& r, int canali, TMisuraEbur128& m) {
+}  // namespace
+
+struct TMisuratoreEbur128::TStato {
+    TMisuratore Misuratore;
+};
+
+TMisuratoreEbur128::TMisuratoreEbur128() = default;
+TMisuratoreEbur128::~TMisuratoreEbur128() = default;
+
+bool TMisuratoreEbur128::Avvia(int Canali, int Frequenza, const TRichiestaEbur128& Richiesta) {
+    stato_.reset();
+    richiesta_ = Richiesta;
+    canali_ = Canali;
+    finestra_ = static_cast<size_t>(Frequenza / 10);
+    finestre_ = 0;
+    parziale_.clear();
+    brevi_.clear();
+    misura_ = TMisuraEbur128{};
+    if (Canali < 1 || Canali > kCanaliMassimi || Frequenza < 10 || Frequenza > kFrequenzaMassima) return false;
+    auto stato = std::make_unique<TStato>();
+    stato->Misuratore.reset(ebur128_init(static_cast<unsigned>(Canali), static_cast<unsigned long>(Frequenza),
+                                         Modo(Richiesta)));
+    if (!stato->Misuratore || !CanaliUguali(stato->Misuratore.get(), Canali)) return false;
+    stato_ = std::move(stato);
+    return true;
+}
+
+bool TMisuratoreEbur128::Finestra(const float* Campioni, size_t Frame, bool Intera) {
+    ebur128_state* s = stato_->Misuratore.get();
+    if (ebur128_add_frames_float(s, Campioni, Frame) != EBUR128_SUCCESS) return false;
+    if (Intera) DopoFinestra(s, richiesta_, finestre_++, misura_, brevi_);
+    return true;
+}
+
+bool TMisuratoreEbur128::Aggiungi(const float* Campioni, size_t Frame) {
+    if (!stato_) return false;
+    const auto c = static_cast<size_t>(canali_);
+    while (Frame > 0) {
+        // Whole windows straight from the caller's samples; the rest waits for the next call.
+        if (parziale_.empty() && Frame >= finestra_) {
+            if (!Finestra(Campioni, finestra_, true)) return false;
+            Campioni += finestra_ * c;
+            Frame -= finestra_;
+            continue;
+        }
+        const size_t presi = std::min(Frame, finestra_ - parziale_.size() / c);
+        parziale_.insert(parziale_.end(), Campioni, Campioni + presi * c);
+        Campioni += presi * c;
+        Frame -= presi;
+        if (parziale_.size() / c < finestra_) continue;
+        if (!Finestra(parziale_.data(), finestra_, true)) return false;
+        parziale_.clear();
+    }
+    return true;
+}
+
+bool TMisuratoreEbur128::Concludi(TMisuraEbur128& Misura) {
+    if (!stato_) return false;
+    if (!parziale_.empty() && !Finestra(parziale_.data(), parziale_.size() / static_cast<size_t>(canali_), false))
+        return false;
+    parziale_.clear();
+    ebur128_state* s = stato_->Misuratore.get();
     double integrato = kSilenzioIntegrato;
     ebur128_loudness_global(s, &integrato);
-    m.Integrato = std::max(Finito(integrato, kSilenzioIntegrato), kSilenzioIntegrato);
-    if (r.PiccoVero) {
+    misura_.Integrato = std::max(Finito(integrato, kSilenzioIntegrato), kSilenzioIntegrato);
+    if (richiesta_.PiccoVero) {
         double picco = 0.0;
-        for (int c = 0; c < canali; ++c) {
+        for (int c = 0; c < canali_; ++c) {
             double canale = 0.0;
             if (ebur128_true_peak(s, static_cast<unsigned>(c), &canale) == EBUR128_SUCCESS) picco = std::max(picco, canale);
         }
-        m.PiccoVero = picco > 0.0 ? 20.0 * std::log10(picco) : kNessunValore;
+        misura_.PiccoVero = picco > 0.0 ? 20.0 * std::log10(picco) : kNessunValore;
     }
+    if (richiesta_.Range) misura_.Range = RangeDaBrevi(brevi_);
+    Misura = std::move(misura_);
+    stato_.reset();
+    return true;
 }
-
-}  // namespace
 
 double AlDecimo(double Valore) { return std::round(Valore * 10.0) / 10.0; }
 
@@ -141,18 +203,14 @@ bool MisuraEbur128(const std::string& File, const TRichiestaEbur128& Richiesta, 
         Errore = "formato non misurabile";
         return false;
     }
-    const TMisuratore s(ebur128_init(static_cast<unsigned>(info.channels), static_cast<unsigned long>(info.samplerate),
-                                     Modo(Richiesta)));
-    if (!s || !CanaliUguali(s.get(), info.channels)) {
+    TMisuratoreEbur128 misuratore;
+    if (!misuratore.Avvia(info.channels, info.samplerate, Richiesta)) {
         Errore = "misuratore EBU R128 non disponibile";
         return false;
     }
-    std::vector<double> brevi;
-    if (!Leggi(f.get(), s.get(), info, Richiesta, Misura, brevi)) {
+    if (!Leggi(f.get(), info, Richiesta, misuratore)) {
         Errore = "lettura fallita: " + std::string(sf_strerror(f.get()));
         return false;
     }
-    Riepilogo(s.get(), Richiesta, info.channels, Misura);
-    if (Richiesta.Range) Misura.Range = RangeDaBrevi(std::move(brevi));
-    return true;
+    return misuratore.Concludi(Misura);
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,38 @@ struct TMisuraEbur128 {
     double MassimoBreve = -120.7;        // LUFS
     double Range = 0.0;                  // LU
     double PiccoVero = -120.7;           // dBTP, the loudest channel
+};
+
+// The same measure of samples handed over in order (interleaved floats as libsndfile reads
+// them), in pieces of any size: they are measured in 100 ms windows, whose figures are read
+// as each completes, as MisuraEbur128 reads a file. One object per measure, one thread.
+class TMisuratoreEbur128 {
+public:
+    TMisuratoreEbur128();
+    ~TMisuratoreEbur128();
+    TMisuratoreEbur128(const TMisuratoreEbur128&) = delete;
+    TMisuratoreEbur128& operator=(const TMisuratoreEbur128&) = delete;
+
+    // A new measure (InizioSec and DurataSec are the caller's); false for a count of channels
+    // or a rate that MisuraEbur128 refuses, or a meter that cannot be set up.
+    bool Avvia(int Canali, int Frequenza, const TRichiestaEbur128& Richiesta);
+    bool Aggiungi(const float* Campioni, size_t Frame);
+    // The last, shorter window (it gets no figures of its own) and the summary; the measure
+    // then ends.
+    bool Concludi(TMisuraEbur128& Misura);
+
+private:
+    struct TStato;
+    bool Finestra(const float* Campioni, size_t Frame, bool Intera);
+
+    std::unique_ptr<TStato> stato_;
+    TRichiestaEbur128 richiesta_;
+    int canali_ = 0;
+    size_t finestra_ = 0;
+    int64_t finestre_ = 0;
+    std::vector<float> parziale_;
+    std::vector<double> brevi_;
+    TMisuraEbur128 misura_;
 };
 
 // False, with the message in Errore, when the file cannot be opened or read, is neither mono

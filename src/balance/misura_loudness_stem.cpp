@@ -16,6 +16,7 @@
 #include "audio/esegui_ffmpeg.h"
 #include "services/log_diagnosi.h"
 #include "audio/misura_ebur128.h"
+#include "audio/misura_in_scrittura.h"
 #include "audio/misure_loudness.h"
 #include "balance/cache_loudness.h"
 #include "platform/blocco_avvio.h"
@@ -47,19 +48,48 @@ struct TMisuraInterna {
     TProfiloLoudness Profilo;
 };
 
-TMisuraInterna MisuraInterna(const std::string& file) {
+TRichiestaEbur128 RichiestaStem() {
     TRichiestaEbur128 richiesta;
     richiesta.Finestre = true;
-    TMisuraEbur128 misura;
-    std::string errore;
+    return richiesta;
+}
+
+// The figures as the balancing takes them: to the tenth, as ffmpeg prints them.
+TMisuraInterna DaMisura(TMisuraEbur128 misura) {
     TMisuraInterna esito;
-    if (!MisuraEbur128(file, richiesta, misura, errore)) return esito;
     esito.Ok = true;
     esito.Lufs = AlDecimo(misura.Integrato);
     esito.Profilo = std::move(misura.Momentanea);
     if (esito.Profilo.size() > kMaxFinestreProfilo) esito.Profilo.resize(kMaxFinestreProfilo);
     for (double& v : esito.Profilo) v = AlDecimo(v);
     return esito;
+}
+
+TMisuraInterna MisuraInterna(const std::string& file) {
+    TMisuraEbur128 misura;
+    std::string errore;
+    if (!MisuraEbur128(file, RichiestaStem(), misura, errore)) return {};
+    return DaMisura(std::move(misura));
+}
+
+// The stems being written, each measured as it grows.
+struct TMisuraSeguita {
+    std::string File;
+    std::unique_ptr<TMisuraInScrittura> Misura;
+};
+std::vector<TMisuraSeguita> Seguite;
+
+std::vector<TMisuraSeguita>::iterator CercaSeguita(const std::string& file) {
+    return std::find_if(Seguite.begin(), Seguite.end(), [&](const TMisuraSeguita& m) { return m.File == file; });
+}
+
+// The following of the file, taken out of the list; null when it is not followed.
+std::unique_ptr<TMisuraInScrittura> PrendiSeguita(const std::string& file) {
+    const auto m = CercaSeguita(file);
+    if (m == Seguite.end()) return nullptr;
+    std::unique_ptr<TMisuraInScrittura> misura = std::move(m->Misura);
+    Seguite.erase(m);
+    return misura;
 }
 
 // The measures taken early, each under the file's cache key at its start.
@@ -219,13 +249,31 @@ void LeggiMisuraEbur128(const std::string& uscita, double& lufs, TProfiloLoudnes
     if (!LeggiIntegratoEbur128(uscita, lufs)) lufs = kNonMisurato;
 }
 
+void SeguiMisuraLoudness(const std::string& file) {
+    if (CercaSeguita(file) != Seguite.end()) return;
+    try {
+        Seguite.push_back({file, std::make_unique<TMisuraInScrittura>(file, RichiestaStem())});
+    } catch (const std::system_error&) {
+        // No thread to be had: the file is measured once it is written.
+    }
+}
+
+bool MisuraLoudnessSeguita(const std::string& file) { return CercaSeguita(file) != Seguite.end(); }
+
+size_t MisureLoudnessSeguite() { return Seguite.size(); }
+
 void AnticipaMisuraLoudness(const std::string& file) {
+    std::shared_ptr<TMisuraInScrittura> seguita = PrendiSeguita(file);
     std::error_code errore;
     if (!std::filesystem::is_regular_file(file, errore)) return;
     std::string chiave = ChiaveCacheLoudness(file);
     if (chiave.empty() || CercaCacheLoudness(chiave) >= 0 || CercaAnticipata(chiave) != Anticipate.end()) return;
     try {
-        Anticipate.push_back({std::move(chiave), std::async(std::launch::async, [file] { return MisuraInterna(file); })});
+        // The measure taken while the file was written, when it is the file's; else one now.
+        Anticipate.push_back({std::move(chiave), std::async(std::launch::async, [file, seguita] {
+                                  std::optional<TMisuraEbur128> misura = seguita ? seguita->Concludi() : std::nullopt;
+                                  return misura ? DaMisura(std::move(*misura)) : MisuraInterna(file);
+                              })});
     } catch (const std::system_error&) {
         // No thread to be had: the balancing measures the file itself.
     }
@@ -250,6 +298,7 @@ size_t MisureLoudnessAnticipateInCorso() {
 }
 
 TFineMisureLoudnessAnticipate::~TFineMisureLoudnessAnticipate() {
+    Seguite.clear();
     for (TMisuraAnticipata& m : Anticipate) m.Esito.wait();
     Anticipate.clear();
 }

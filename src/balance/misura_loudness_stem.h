@@ -23,9 +23,19 @@ void MisuraLoudnessParallela(const std::vector<std::string>& file, std::vector<d
 // A stem accepted while other channels still render may be measured early, on a thread of its
 // own: MisuraLoudnessParallela then takes that measure over as its own (it is neither logged
 // nor counted as a cache hit) while the file is still the one measured (its cache key), and
-// measures the file afresh otherwise. Nothing for a file that is no regular file, that the
+// measures the file afresh otherwise. A file followed while it was written (SeguiMisuraLoudness
+// below) gets the measure taken then. Nothing for a file that is no regular file, that the
 // cache holds or that is being measured already. GUI thread only.
 void AnticipaMisuraLoudness(const std::string& file);
+
+// A stem a renderer has started to write may be measured as it grows (TMisuraInScrittura), on
+// a thread of its own: AnticipaMisuraLoudness, once the render is accepted, makes that measure
+// the file's early measure when it is the measure of the file as written, and measures the
+// file then otherwise. Nothing for a file already followed. GUI thread only.
+void SeguiMisuraLoudness(const std::string& file);
+bool MisuraLoudnessSeguita(const std::string& file);
+// How many files are being followed.
+size_t MisureLoudnessSeguite();
 
 // Renames a file on the same file system (std::filesystem::rename, its failure in Errore);
 // a file measured early keeps its early measure under the new name while it is the file
@@ -36,8 +46,8 @@ void RinominaFileMisurato(const std::string& Da, const std::string& A, std::erro
 // How many of the early measures still run.
 size_t MisureLoudnessAnticipateInCorso();
 
-// Waits for the early measures nobody took and forgets them, when the run that started them
-// ends, however it ends.
+// Stops the measures of files being written and waits for the early measures nobody took and
+// forgets them, when the run that started them ends, however it ends.
 class TFineMisureLoudnessAnticipate {
 public:
     TFineMisureLoudnessAnticipate() = default;

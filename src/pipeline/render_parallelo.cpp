@@ -81,6 +81,7 @@ private:
     void ComandoFluidsynth(size_t k);
     void ComandoSfizz(size_t k);
     platform::Processo* Chiudi(size_t k);
+    void SeguiMisura(const TRenderCanale& r);
     void AnticipaSuProcessoriLiberi(const std::string& stem);
     void RegistraPerBilanciamento(const TRenderCanale& r);
     void Avanzamento();
@@ -181,7 +182,10 @@ platform::OpzioniPool TPoolRender::Opzioni() {
     opzioni.annullato = [this] { return Annullato(); };
     if (p_) opzioni.perGiro = [this] { StatoInCorso(); };
     // A channel whose tuning check runs on a worker is busy before its renderer starts.
-    opzioni.inCorso = [this](size_t j, platform::Processo&) { return RenderIntonazioneInCorso(voci_[ordine_[j]]); };
+    opzioni.inCorso = [this](size_t j, platform::Processo&) {
+        SeguiMisura(voci_[ordine_[j]]);
+        return RenderIntonazioneInCorso(voci_[ordine_[j]]);
+    };
     return opzioni;
 }
 
@@ -386,14 +390,30 @@ platform::Processo* TPoolRender::Chiudi(size_t k) {
     return nullptr;
 }
 
+// A fluidsynth stem the balancing will measure is measured as it is written, so that its
+// measure ends with the render, once every render has started and on a processor that no
+// render and no other measure takes. A bank's stem from sfizz_render is not: its gain is
+// applied to it after the render.
+void TPoolRender::SeguiMisura(const TRenderCanale& r) {
+    if (!anticipa_ || r.Sfz || r.DaCache || !BilanciaAttiva() || MisuraLoudnessSeguita(r.Stem)) return;
+    const size_t render = processi_.LavoriInCorso().size();
+    const size_t misure = MisureLoudnessSeguite() + MisureLoudnessAnticipateInCorso();
+    if (finite_ + render < n_ || render + misure >= static_cast<size_t>(std::max(core_, 1))) return;
+    SeguiMisuraLoudness(r.Stem);
+}
+
 // The work on an accepted stem ("" for a refused one) that needs nothing but the stem, on the
 // processors that no render takes: first the loudness measure that the balancing begins with,
 // then the decode of the ensemble diagnosis, which comes after the balancing. The decodes that
 // no processor took by the last render's end start then at the lowest priority, to run beside
-// the balancing on the processors it leaves idle.
+// the balancing on the processors it leaves idle. A stem measured as it was written has its
+// measure now, the reading being all but done.
 void TPoolRender::AnticipaSuProcessoriLiberi(const std::string& stem) {
     const auto inCorso = [] { return MisureLoudnessAnticipateInCorso() + DecodificheAnticipateInCorso(); };
-    for (const std::string& s : misure_.RenderFinito(BilanciaAttiva() ? stem : "", inCorso())) AnticipaMisuraLoudness(s);
+    const bool seguita = !stem.empty() && MisuraLoudnessSeguita(stem);
+    if (seguita) AnticipaMisuraLoudness(stem);
+    for (const std::string& s : misure_.RenderFinito(BilanciaAttiva() && !seguita ? stem : "", inCorso()))
+        AnticipaMisuraLoudness(s);
     for (const std::string& s : decodifiche_.RenderFinito(stem, inCorso())) AnticipaDecodificaInsiemeBrano(s);
     if (finite_ < n_) return;
     for (const std::string& s : decodifiche_.Rimaste()) AnticipaDecodificaInsiemeBrano(s, true);

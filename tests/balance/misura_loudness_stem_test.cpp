@@ -24,6 +24,7 @@
 #include "balance/misura_loudness_stem.h"
 #include "platform/processo.h"
 #include "support/file_temp.h"
+#include "support/midi_builder.h"
 #include "support/programmi_finti.h"
 #include "support/wav_builder.h"
 
@@ -342,6 +343,35 @@ TEST_F(MisuraStemFinta, ARenamedFileKeepsItsEarlyMeasure) {
     EXPECT_EQ(lufs_[0], prima[0]);
     EXPECT_NEAR(lufs_[1], prima[0] + 20 * std::log10(0.4 / 0.1), 0.2);
     EXPECT_EQ(Corse(), 0u);
+}
+
+// A stem followed while its renderer writes it has that measure once it is accepted: the
+// balancing takes it over, as it takes over an early measure.
+TEST_F(MisuraStemFinta, AStemFollowedAsItIsWrittenKeepsThatMeasure) {
+    const std::string a = cartella_.file("canzone_ch1.wav");
+    const Bytes wav = WavProva(FormatoProva(1, 16, 2, 48000), Sinusoide(997, 0.1, 48000, 4 * 48000, 2));
+    ScriviFile(a, wav);
+    Misura({a});
+    const std::vector<double> prima = lufs_;
+    AzzeraCacheLoudness();
+    fs::remove(a);
+    {
+        const TFineMisureLoudnessAnticipate fine;
+        SeguiMisuraLoudness(a);
+        EXPECT_TRUE(MisuraLoudnessSeguita(a));
+        ScriviComeRenderer(a, wav);
+        AnticipaMisuraLoudness(a);
+        EXPECT_FALSE(MisuraLoudnessSeguita(a));
+        while (MisureLoudnessAnticipateInCorso() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Other samples under the old size and time: only a measure taken over reads the old figures.
+        const fs::file_time_type ora = fs::last_write_time(a);
+        ScriviFile(a, WavProva(FormatoProva(1, 16, 2, 48000), Sinusoide(997, 0.4, 48000, 4 * 48000, 2)));
+        fs::last_write_time(a, ora);
+        Misura({a});
+    }
+    EXPECT_EQ(lufs_[0], prima[0]);
+    EXPECT_EQ(Corse(), 0u);
+    EXPECT_EQ(MisureLoudnessSeguite(), 0u);
 }
 
 TEST_F(MisuraStemFinta, MissingFilesFailedStartsAndSilentRuns) {

@@ -1,11 +1,15 @@
 #include "support/wav_builder.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <numbers>
 #include <stdexcept>
+#include <thread>
 
 #include "audio/wav.h"
 
@@ -166,4 +170,25 @@ std::vector<double> LeggiTuttiCampioni(const std::string& percorso) {
     TPunteSerie blocco;
     while (wav.Leggi(4096, blocco) > 0) tutti.insert(tutti.end(), blocco.begin(), blocco.end());
     return tutti;
+}
+
+void ScriviComeRenderer(const std::string& percorso, const Bytes& wav, bool sostituisci) {
+    if (sostituisci) std::filesystem::remove(percorso);
+    std::FILE* f = std::fopen(percorso.c_str(), "wb");
+    if (f == nullptr || wav.size() < 44) throw std::runtime_error("ScriviComeRenderer: " + percorso);
+    Bytes testa(wav.begin(), wav.begin() + 44);
+    for (const size_t campo : {size_t{4}, size_t{40}}) std::fill_n(testa.begin() + static_cast<std::ptrdiff_t>(campo), 4, 0);
+    std::fwrite(testa.data(), 1, testa.size(), f);
+    std::fflush(f);
+    size_t da = 44;
+    for (size_t passo = 1; da < wav.size(); ++passo) {
+        const size_t quanti = std::min(wav.size() - da, 12345 + passo * 1001);
+        std::fwrite(wav.data() + da, 1, quanti, f);
+        std::fflush(f);
+        da += quanti;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::fseek(f, 0, SEEK_SET);
+    std::fwrite(wav.data(), 1, 44, f);
+    std::fclose(f);
 }

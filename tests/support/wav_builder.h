@@ -43,6 +43,11 @@ void ScriviWavProva(const std::string& percorso, const TFormatoWavProva& f, cons
 void ScriviWavFloat(const std::string& percorso, uint16_t canali, uint32_t frequenza,
                     const std::vector<double>& campioni);
 
+// Writes a WAV's bytes as a renderer writes its file: the header with its two sizes still
+// zero, the rest in pieces of uneven length that split frames, a little apart, then the header
+// as given. With sostituisci the file is deleted first, so that a new file takes its name.
+void ScriviComeRenderer(const std::string& percorso, const Bytes& wav, bool sostituisci = false);
+
 // Test signals, interleaved over `canali` channels with the same value in each.
 std::vector<double> Sinusoide(double hz, double ampiezza, uint32_t frequenza, int64_t frame,
                               uint16_t canali = 1);
