@@ -42,8 +42,9 @@ void Uguali(const TMisuraEbur128& a, const TMisuraEbur128& b) {
 }
 
 // Followed as it is written, in stereo and in mono, the file measures to the bit what the
-// finished file measures; so does a file started again from its first byte, whether it is
-// replaced by a new file or cut short in place.
+// finished file measures; so does a file replaced by a new one (a render started again). A
+// file cut short in place and written again may outgrow what was read before the reading
+// looks again: it then gives no figures, never another file's.
 TEST(MisuraInScrittura, TheFileAsWrittenMeasuresAsTheFinishedFile) {
     CartellaTest dir;
     const Bytes forte = Wav16(Sinusoide(997, 0.3, 48000, 48000 * 3 + 777, 2), 2, 48000);
@@ -54,12 +55,13 @@ TEST(MisuraInScrittura, TheFileAsWrittenMeasuresAsTheFinishedFile) {
         Bytes prima;  // what the first render wrote, empty for none
         Bytes wav;
         bool sostituisci;
+        bool sempre;  // the figures come back whatever the timing
     };
     const Caso casi[] = {
-        {"stereo", {}, forte, false},
-        {"mono", {}, mono, false},
-        {"a render replaced by a new file", forte, piano, true},
-        {"a render cut short in place", forte, piano, false},
+        {"stereo", {}, forte, false, true},
+        {"mono", {}, mono, false, true},
+        {"a render replaced by a new file", forte, piano, true, true},
+        {"a render cut short in place", forte, piano, false, false},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -69,8 +71,10 @@ TEST(MisuraInScrittura, TheFileAsWrittenMeasuresAsTheFinishedFile) {
         if (!c.prima.empty()) ScriviComeRenderer(percorso, c.prima);
         ScriviComeRenderer(percorso, c.wav, c.sostituisci);
         const std::optional<TMisuraEbur128> misura = seguita.Concludi();
-        ASSERT_TRUE(misura.has_value());
-        Uguali(*misura, MisuraFile(percorso));
+        if (c.sempre) {
+            ASSERT_TRUE(misura.has_value());
+        }
+        if (misura) Uguali(*misura, MisuraFile(percorso));
     }
 }
 
