@@ -21,6 +21,7 @@ tsan_tests+='|WorkerTuneTest|SondeAnticipateTest|StimaFrequenza|IntonazioneBanch
 tsan_tests+='|^RuotaChitarra\.ContextReloadedWhileWorkersJudgeAgainstIt$'
 tsan_tests+='|^Correttore\.RapportiDiCorseParalleleInteri$'
 tsan_tests+='|^Stonature\.ConcurrentCallsAreSerialisedAndAgree$'
+tsan_tests+='|^IntonazioneInsiemeTest\.BesideOtherWork'
 tsan_tests+='|^CreaFile\.e2eMotore|^PreascoltoStudio\.|^(LavoriMotoreIA|InventaWorker)\.'
 tsan_tests+='|^(AnalisiSfParallela|PreparaBanchiSfzTest|TabellaIntonazioneRealeTest|RicercaSF)\.'
 tsan_tests+='|^SetupNotarel\.Cancel|^ConversioneNotarel\.Cancel|^FinestraInventa\.CancelStopsTheRunningWorker$'

@@ -33,6 +33,7 @@ void EliminaSeEsiste(const std::string& percorso) {
 struct TPulizia {
     TLavoroCreaFile& l;
     ~TPulizia() {
+        l.Insieme.reset();  // stopped before the stems it reads go
         PulisciRenderPiatti();
         PulisciRenderParti();
         PulisciCanali(l);

@@ -75,6 +75,10 @@ private:
     bool attivo_ = false;
 };
 
+void LogInsiemeNonCompletato(const std::string& motivo) {
+    LogDiagnosi("intonazione insieme: analisi non completata: " + motivo);
+}
+
 void InstallaGanci() {
     TuneLog = LogDiagnosi;
     TuneContinua = ContinuaIntonazioneUI;
@@ -240,6 +244,24 @@ void AnalizzaIntonazioneInsiemeBrano(const std::vector<std::string>& stem, bool 
     try {
         AnalizzaIntonazioneInsieme(stem, RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg"), rapporto);
     } catch (const std::exception& e) {
-        LogDiagnosi(std::string("intonazione insieme: analisi non completata: ") + e.what());
+        LogInsiemeNonCompletato(e.what());
     }
+}
+
+std::unique_ptr<TIntonazioneInsiemeAccanto> AvviaIntonazioneInsiemeBrano(const std::vector<std::string>& stem) {
+    if (ContestoIntonazione == nullptr || Annullato() || !ControlloAttivo()) return nullptr;
+    try {
+        return std::make_unique<TIntonazioneInsiemeAccanto>(stem, RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg"),
+                                                            PercorsoIntonazioneInsieme());
+    } catch (const std::exception& e) {
+        LogInsiemeNonCompletato(e.what());
+        return nullptr;
+    }
+}
+
+void ConcludiIntonazioneInsiemeBrano(std::unique_ptr<TIntonazioneInsiemeAccanto>& insieme) {
+    if (!insieme) return;
+    const std::string errore = insieme->Concludi(ContestoIntonazione == nullptr || Annullato());
+    insieme.reset();
+    if (!errore.empty()) LogInsiemeNonCompletato(errore);
 }

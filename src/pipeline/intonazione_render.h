@@ -2,11 +2,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/verifica_render.h"
 #include "services/testi_griglia.h"
+#include "soundfonts/intonazione_insieme.h"
 
 // The tuning check around every render the Brevinto window's jobs start: whether it runs
 // (the song's effective "ControlloIntonazione"), synchronously before the caller starts the
@@ -79,3 +81,11 @@ void AnticipaDecodificaInsiemeBrano(const std::string& stem, bool prioritaMinima
 // The ensemble diagnosis over a job's stems; forza deletes an earlier report first and runs
 // it whatever the switch says.
 void AnalizzaIntonazioneInsiemeBrano(const std::vector<std::string>& stem, bool forza);
+
+// The same diagnosis over a job's stems without forza, on a thread of its own beside the
+// mix; null when it does not run. Its lines are logged when it is concluded.
+std::unique_ptr<TIntonazioneInsiemeAccanto> AvviaIntonazioneInsiemeBrano(const std::vector<std::string>& stem);
+
+// Waits for that diagnosis, stopped first when the job was cancelled, logs its lines and
+// frees it; nothing for null.
+void ConcludiIntonazioneInsiemeBrano(std::unique_ptr<TIntonazioneInsiemeAccanto>& insieme);

@@ -9,6 +9,7 @@
 #include "audio/mix_finale.h"
 #include "balance/controlli_bilanciamento.h"
 #include "pipeline/crea_file_audio.h"
+#include "pipeline/intonazione_render.h"
 #include "pipeline/preparazione_canali.h"
 
 class TStemRumoriCorde;
@@ -55,6 +56,7 @@ struct TLavoroCreaFile {
     int32_t CanaliFalliti = 0;            // channels that could not even be prepared
     int32_t CanaliPrevisti = 0;           // channels expected in the mix
     int64_t FineRenderMs = 0;             // steady clock at the end of the channel renders
+    std::unique_ptr<TIntonazioneInsiemeAccanto> Insieme;  // the ensemble diagnosis beside the mix
 };
 
 // Label10 and one pump of the event loop.

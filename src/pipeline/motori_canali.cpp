@@ -5,6 +5,7 @@
 #include "audio/stato_mixer.h"
 #include "pipeline/stem_rumori_corde.h"
 #include "audio/verifica_render.h"
+#include "pipeline/intonazione_render.h"
 #include "pipeline/lavoro_crea_file.h"
 #include "pipeline/preparazione_canali.h"
 #include "pipeline/render_parallelo.h"
@@ -20,6 +21,16 @@ int64_t AdessoMs() {
 
 std::string Secondi(int64_t ms) { return platform::FormatFloat("0.0", static_cast<double>(ms) / 1000.0); }
 
+// The ensemble diagnosis runs beside the mix: its lines go into the log at the mixer's first
+// progress report after it ended, and at the latest once the mix is done.
+void LogInsiemeAlProgresso(TLavoroCreaFile& l) {
+    if (!l.Insieme) return;
+    StatoAudioMixer.MixerAvanzamento = [&l, avanzamento = StatoAudioMixer.MixerAvanzamento](int32_t percento) {
+        if (l.Insieme && l.Insieme->Finito()) ConcludiIntonazioneInsiemeBrano(l.Insieme);
+        if (avanzamento) avanzamento(percento);
+    };
+}
+
 // The common end after the channel renders: the mix and the success message.
 TEsitoCreaFile MixCanali(TLavoroCreaFile& l, TStemRumoriCorde& rumori, std::string& messaggio) {
     // The renders have all been reaped: nothing is left to settle, the window only catches up.
@@ -27,6 +38,7 @@ TEsitoCreaFile MixCanali(TLavoroCreaFile& l, TStemRumoriCorde& rumori, std::stri
     // Stems that all came out silent (a file the renderers could not read, banks without the
     // song's instruments) would master into a silent MP3: that is no channel rendered either.
     if (std::none_of(l.Stem.begin(), l.Stem.end(), WavHaSegnale)) {
+        ConcludiIntonazioneInsiemeBrano(l.Insieme);
         ErroreCreaFile(l.Motore == 2 ? "Nessun canale renderizzato. Verifica sfizz/FluidSynth e i file .sf2/.sfz "
                                        "assegnati per canale."
                                      : "Nessun canale renderizzato. Verifica FluidSynth e SoundFont.");
@@ -38,9 +50,12 @@ TEsitoCreaFile MixCanali(TLavoroCreaFile& l, TStemRumoriCorde& rumori, std::stri
     const int64_t inizioMix = AdessoMs();
     AvanzamentoCreaFile(l, 88);
     InstallaAvanzamentoMixer(l, 88);
+    LogInsiemeAlProgresso(l);
     AggiungiStemRumori(l, rumori);
     std::string errore;
-    if (!EseguiMixingFFmpeg(ParametriMix(l), errore)) {
+    const bool mixato = EseguiMixingFFmpeg(ParametriMix(l), errore);
+    ConcludiIntonazioneInsiemeBrano(l.Insieme);
+    if (!mixato) {
         if (l.Stato->RichiestaAnnullo) return AnnullaCreaFile();
         ErroreCreaFile("Errore nel mixing finale: " + errore);
         return TEsitoCreaFile::Errore;

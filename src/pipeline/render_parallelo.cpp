@@ -542,10 +542,12 @@ TEsitoCreaFile RenderCanaliParallelo(TLavoroCreaFile& l, TModoPreascoltoCanali* 
     if (preascolto) return l.Stato->RichiestaAnnullo ? TEsitoCreaFile::Annullato : TEsitoCreaFile::Completato;
     AvanzamentoCreaFile(l, 82);
     if (!l.Stato->RichiestaAnnullo) BilanciaCanaliProtetto(l.Stem, l.Midi, ControlliBilanciamento(l));
-    AnalizzaIntonazioneInsiemeBrano(l.Stem, false);
+    // A diagnosis only: the mix does not wait for it.
+    l.Insieme = AvviaIntonazioneInsiemeBrano(l.Stem);
     EscludiBatteriaDalMix(l.Stem, l.Muto1, l.Muto2, &l.Griglia);
     l.CanaliPrevisti = CanaliPrevistiNelMix(l);
     if (!l.Stato->RichiestaAnnullo) return TEsitoCreaFile::Completato;
+    ConcludiIntonazioneInsiemeBrano(l.Insieme);
     for (size_t k = 0; k < l.Canali.size(); ++k) {
         platform::Elimina(l.Canali[k].Midi);
         if (!pool.Accettato(k)) platform::Elimina(l.Canali[k].Stem);

@@ -51,8 +51,9 @@ int32_t CanaliPrevistiNelMix(const TLavoroCreaFile& l);
 
 // Renders l.Canali into l.Stem (accepted stems, in order of completion), names the failed
 // channels in l.CanaliMancanti and sets l.CanaliPrevisti and l.FineRenderMs. Completato when
-// the mix shall follow; Annullato on cancel, with every channel MIDI and refused stem gone
-// and "Conversione annullata." in the status line.
+// the mix shall follow, which concludes the ensemble diagnosis left running in l.Insieme;
+// Annullato on cancel, with every channel MIDI and refused stem gone and "Conversione
+// annullata." in the status line.
 // With preascolto the studio preview's rules apply (modo_preascolto.h): the pool ends after
 // the renders, leaving the balancing, the drum exclusion, the expected count and, on a
 // cancel or not, every file of the channel list to the preview job.

@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include "platform/blocco_avvio.h"
+#include "platform/cede_ui.h"
 #include "platform/core_cpu.h"
 #include "platform/elimina_alla_fine.h"
 #include "midi/nome_temp.h"
@@ -22,6 +27,7 @@
 #include "soundfonts/sonda_intonazione.h"
 #include "soundfonts/stima_frequenza.h"
 #include "soundfonts/sysex_intonazione.h"
+#include "soundfonts/worker_tune.h"
 
 namespace {
 
@@ -180,13 +186,24 @@ TDecodifica DecodificaSubito(const std::string& ffmpeg) {
 // The decodes of the tracks, run ahead of the analysis: while one track is measured, the next
 // ones already decode, as many at once as there are processors. Each run is the one the
 // track's analysis would start, its limit counted from its own start; its verdict and log
-// lines come when the analysis reaches the track. Runs nobody took are stopped and their
-// files deleted.
+// lines come when the analysis reaches the track. A decode started while the channels
+// rendered is taken over at once when its file is unchanged, so that only the thread that
+// makes this touches those. Runs nobody took are stopped and their files deleted.
 class TDecodificheAnticipate {
 public:
-    TDecodificheAnticipate(const std::vector<std::string>& wav, std::string ffmpeg)
-        : ffmpeg_(std::move(ffmpeg)), inVolo_(static_cast<size_t>(std::max(NumeroCoreFisici(), 1))) {
-        for (const std::string& w : wav) corse_.push_back({w, NomeFileTempUnico("zor_tune_insieme_", ".pcm"), {}, 0});
+    TDecodificheAnticipate(const std::vector<std::string>& wav, std::string ffmpeg, bool prioritaMinima)
+        : ffmpeg_(std::move(ffmpeg)),
+          inVolo_(static_cast<size_t>(std::max(NumeroCoreFisici(), 1))),
+          prioritaMinima_(prioritaMinima) {
+        for (const std::string& w : wav) {
+            corse_.push_back({w, NomeFileTempUnico("zor_tune_insieme_", ".pcm"), {}, 0});
+            TDecodificaAnticipata anticipata;
+            if (!ContinuaIntonazione() || !PrendiDecodificaAnticipata(w, ffmpeg_, anticipata)) continue;
+            TCorsa& c = corse_.back();
+            c.Processo = std::move(anticipata.Processo);
+            c.Pcm = anticipata.Pcm;
+            c.Inizio = anticipata.Inizio;
+        }
     }
     TDecodificheAnticipate(const TDecodificheAnticipate&) = delete;
     TDecodificheAnticipate& operator=(const TDecodificheAnticipate&) = delete;
@@ -227,20 +244,14 @@ private:
         fs::remove(c.Pcm, ec);
     }
 
-    // A decode started while the channels rendered is taken over when its file is unchanged.
     void Avvia(TCorsa& c) {
         c.Processo = std::make_unique<platform::Processo>();
         c.Inizio = platform::TickCountMs();
         if (!ContinuaIntonazione()) return;  // never started: the track's verdict is a failure
-        TDecodificaAnticipata anticipata;
-        if (PrendiDecodificaAnticipata(c.Wav, ffmpeg_, anticipata)) {
-            c.Processo = std::move(anticipata.Processo);
-            c.Pcm = anticipata.Pcm;
-            c.Inizio = anticipata.Inizio;
-            return;
-        }
         if (!LanciaProcessoSicuro(*c.Processo, ffmpeg_, ArgomentiDecodificaInsieme(c.Wav, c.Pcm)))
             c.Processo = std::make_unique<platform::Processo>();
+        else if (prioritaMinima_)
+            c.Processo->PrioritaMinima();
     }
 
     // Keeps up to inVolo_ runs of the tracks ahead going, draining the ones that run.
@@ -260,6 +271,7 @@ private:
 
     std::string ffmpeg_;
     size_t inVolo_;
+    bool prioritaMinima_;
     std::vector<TCorsa> corse_;
     size_t prossima_ = 0;
 };
@@ -383,13 +395,36 @@ void SegnalaIntervalloInsieme(const TTracciaInsieme& a, const TTracciaInsieme& b
     LogIntonazione(testo);
 }
 
-void AnalizzaIntonazioneInsieme(const std::vector<std::string>& tracce, const std::string& ffmpeg,
-                                const std::string& rapporto) {
-    if (tracce.size() < 2 || RenderRegistrati.empty() || !ContinuaIntonazione()) return;
+// What the diagnosis takes on the thread that starts it: a copy of each track's registered
+// render (none for a track outside the registry) and the decodes of those it will measure.
+struct TDiagnosiInsieme {
+    std::vector<std::optional<TRenderTune>> Registrati;
+    std::unique_ptr<TDecodificheAnticipate> Decodifiche;
+};
+
+namespace {
+
+// Null, with the reason logged when there is one, when there is nothing to compare.
+std::unique_ptr<TDiagnosiInsieme> PreparaDiagnosi(const std::vector<std::string>& tracce, const std::string& ffmpeg,
+                                                  bool prioritaMinima) {
+    if (tracce.size() < 2 || RenderRegistrati.empty() || !ContinuaIntonazione()) return nullptr;
     if (!platform::FileEsiste(ffmpeg)) {
         LogIntonazione("insieme: FFmpeg non disponibile");
-        return;
+        return nullptr;
     }
+    auto d = std::make_unique<TDiagnosiInsieme>();
+    std::vector<std::string> daDecodificare;
+    for (const std::string& traccia : tracce) {
+        const TRenderTune* r = UltimoRenderRegistrato(platform::PercorsoCompleto(traccia));
+        d->Registrati.push_back(r == nullptr ? std::nullopt : std::optional<TRenderTune>(*r));
+        if (r != nullptr && r->Divisione != 0 && !r->Eventi.empty() && platform::FileEsiste(r->Wav))
+            daDecodificare.push_back(r->Wav);
+    }
+    d->Decodifiche = std::make_unique<TDecodificheAnticipate>(daDecodificare, ffmpeg, prioritaMinima);
+    return d;
+}
+
+void EseguiDiagnosi(TDiagnosiInsieme& d, const std::string& rapporto) {
     std::vector<std::string> righe = {
         "# ZOR intonazione insieme: finestre 180 ms ogni 250 ms; nessuna correzione dinamica",
         "# Scarto nominale: rispetto al temperamento equabile La4=440; residuo: rispetto ai comandi MIDI, "
@@ -398,23 +433,14 @@ void AnalizzaIntonazioneInsieme(const std::vector<std::string>& tracce, const st
         "misure ambigue sono esclusi.",
         Riga({"secondi", "canale_A", "nota_A", "scarto_A_cent", "residuo_A_cent", "canale_B", "nota_B", "scarto_B_cent",
               "residuo_B_cent", "differenza_cent"})};
-    std::vector<const TRenderTune*> registrati;
-    std::vector<std::string> daDecodificare;
-    for (const std::string& traccia : tracce) {
-        const std::string wav = platform::PercorsoCompleto(traccia);
-        const TRenderTune* r = UltimoRenderRegistrato(wav);
-        registrati.push_back(r);
-        if (r != nullptr && r->Divisione != 0 && !r->Eventi.empty() && platform::FileEsiste(r->Wav))
-            daDecodificare.push_back(r->Wav);
-    }
-    TDecodificheAnticipate anticipate(daDecodificare, ffmpeg);
+    TDecodificheAnticipate& anticipate = *d.Decodifiche;
     const TDecodifica decodifica = [&anticipate](const std::string& wav, TCampioniTune& campioni) {
         return anticipate.Attendi(wav, campioni);
     };
     std::vector<TTracciaInsieme> analisi;
-    for (const TRenderTune* r : registrati) {
+    for (const std::optional<TRenderTune>& r : d.Registrati) {
         if (!ContinuaIntonazione()) return;
-        if (r == nullptr) continue;
+        if (!r) continue;
         analisi.emplace_back();
         AnalizzaTraccia(*r, decodifica, analisi.back());
         const TTracciaInsieme& t = analisi.back();
@@ -469,4 +495,48 @@ void AnalizzaIntonazioneInsieme(const std::vector<std::string>& tracce, const st
     if (!rapporto.empty()) SalvaRapporto(rapporto, righe);
     LogIntonazione("insieme: " + std::to_string(confronti) + " confronti, " + std::to_string(intervalli) +
                    " intervalli da riascoltare; nessuna modifica al mix");
+}
+
+}  // namespace
+
+void AnalizzaIntonazioneInsieme(const std::vector<std::string>& tracce, const std::string& ffmpeg,
+                                const std::string& rapporto) {
+    const std::unique_ptr<TDiagnosiInsieme> d = PreparaDiagnosi(tracce, ffmpeg, false);
+    if (d) EseguiDiagnosi(*d, rapporto);
+}
+
+TIntonazioneInsiemeAccanto::TIntonazioneInsiemeAccanto(const std::vector<std::string>& tracce,
+                                                       const std::string& ffmpeg, std::string rapporto)
+    : diagnosi_(PreparaDiagnosi(tracce, ffmpeg, true)), rapporto_(std::move(rapporto)), filo_(TWorkerTune::kStack) {
+    if (!diagnosi_) return;
+    fatto_ = false;
+    filo_.Avvia([this] {
+        CedeUIDisabilitata = true;
+        WorkerTuneCorrente = &stato_;
+        try {
+            EseguiDiagnosi(*diagnosi_, rapporto_);
+        } catch (const std::exception& e) {
+            errore_ = e.what();
+        }
+        diagnosi_.reset();  // the decodes nobody took stop now, not when the mix is done
+        fatto_ = true;
+    });
+}
+
+TIntonazioneInsiemeAccanto::~TIntonazioneInsiemeAccanto() {
+    stato_.Annulla = 1;
+    filo_.Attendi();
+}
+
+std::string TIntonazioneInsiemeAccanto::Concludi(bool ferma) {
+    if (ferma) stato_.Annulla = 1;
+    while (!fatto_.load()) {
+        CedeUI();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    filo_.Attendi();
+    if (TuneLog)
+        for (const std::string& riga : stato_.Log) TuneLog(riga);
+    stato_.Log.clear();
+    return std::exchange(errore_, std::string());
 }

@@ -1,8 +1,12 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/filo_lavoro.h"
+#include "soundfonts/log_intonazione.h"
 #include "soundfonts/registro_intonazione.h"
 
 // After all channels are rendered: do the instruments agree in pitch? In each registered
@@ -30,6 +34,36 @@ struct TTracciaInsieme {
 // rapporto unless it is "".
 void AnalizzaIntonazioneInsieme(const std::vector<std::string>& tracce, const std::string& ffmpeg,
                                 const std::string& rapporto);
+
+struct TDiagnosiInsieme;
+
+// The same diagnosis on a thread of its own, beside work that does not wait for it (the
+// mix). What only the GUI thread may touch is taken at the start: the tracks' registered
+// renders and the decodes started ahead; the decodes it starts itself run at the lowest
+// priority. The lines it logs are kept, and Concludi hands them to TuneLog, in the order they
+// were logged. Made and concluded on the GUI thread.
+class TIntonazioneInsiemeAccanto {
+public:
+    TIntonazioneInsiemeAccanto(const std::vector<std::string>& tracce, const std::string& ffmpeg,
+                               std::string rapporto);
+    ~TIntonazioneInsiemeAccanto();  // a run never concluded is stopped and its lines dropped
+    TIntonazioneInsiemeAccanto(const TIntonazioneInsiemeAccanto&) = delete;
+    TIntonazioneInsiemeAccanto& operator=(const TIntonazioneInsiemeAccanto&) = delete;
+
+    // The run has ended (or never started): Concludi will not wait.
+    bool Finito() const { return fatto_.load(); }
+    // Waits for the run's end, pumping the UI, after asking it to stop when ferma, and logs
+    // its lines; then the text of the exception that ended it, "" when none did. Once.
+    std::string Concludi(bool ferma);
+
+private:
+    std::unique_ptr<TDiagnosiInsieme> diagnosi_;
+    std::string rapporto_;
+    std::string errore_;
+    TLogWorkerTune stato_;
+    std::atomic<bool> fatto_{true};
+    platform::FiloLavoro filo_;
+};
 
 // One track's windows.
 void AnalizzaTracciaInsieme(const TRenderTune& render, const std::string& ffmpeg, TTracciaInsieme& traccia);

@@ -219,6 +219,54 @@ TEST_F(IntonazioneInsiemeTest, DecodesStartedAheadServeOnlyTracksUnchangedSince)
     EXPECT_EQ(ingressi, attesi);
 }
 
+// Beside other work the diagnosis writes the report and logs the lines of the direct run, but
+// only once concluded. Stopped, or dropped unconcluded, it ends at once with a decode that
+// would not, and leaves no report; dropped, it logs nothing.
+TEST_F(IntonazioneInsiemeTest, BesideOtherWorkTheSameReportAndLinesComeWhenConcluded) {
+    const std::string a = Traccia("a_ch1", 3.0, [](double) { return 0.0; }, Nota60(0));
+    const std::string b = Traccia("b_ch2", 3.0, [](double t) { return t >= 0.95 && t < 1.72 ? 12.0 : 0.0; }, Nota60(1));
+    const std::string rapporto = cartella.file("rapporto.tsv");
+    AnalizzaIntonazioneInsieme({a, b}, kFFmpeg, rapporto);
+    const std::string atteso = ContenutoFile(rapporto);
+    const std::vector<std::string> logAtteso = log;
+    ASSERT_FALSE(logAtteso.empty());
+    fs::remove(rapporto);
+    log.clear();
+    {
+        const TFineDecodificheAnticipate fine;
+        AnticipaDecodificaInsieme(a, kFFmpeg);
+        TIntonazioneInsiemeAccanto accanto({a, b}, kFFmpeg, rapporto);
+        for (int i = 0; i < 1000 && !fs::exists(rapporto); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(accanto.Concludi(false), "");
+    }
+    EXPECT_EQ(ContenutoFile(rapporto), atteso);
+    EXPECT_EQ(log, logAtteso);
+
+    fs::remove(rapporto);
+    const std::string lento = ScriviProgrammaFinto(cartella.file("bin"), "ffmpeg", "exec sleep 30");
+    for (const bool concludi : {true, false}) {
+        SCOPED_TRACE(concludi ? "stopped" : "dropped");
+        log.clear();
+        const auto inizio = std::chrono::steady_clock::now();
+        {
+            TIntonazioneInsiemeAccanto accanto({a, b}, lento, rapporto);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (concludi) {
+                EXPECT_EQ(accanto.Concludi(true), "");
+            }
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - inizio, std::chrono::seconds(10));
+        EXPECT_FALSE(fs::exists(rapporto));
+        EXPECT_TRUE(std::none_of(log.begin(), log.end(),
+                                 [](const std::string& r) { return r.find("nessuna modifica al mix") != std::string::npos; }));
+        if (!concludi) {
+            EXPECT_TRUE(log.empty());
+        }
+    }
+}
+
 TEST_F(IntonazioneInsiemeTest, WindowCountsOfShortTracks) {
     struct TCaso {
         double Secondi;
