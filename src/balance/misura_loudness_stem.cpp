@@ -260,8 +260,6 @@ void SeguiMisuraLoudness(const std::string& file) {
 
 bool MisuraLoudnessSeguita(const std::string& file) { return CercaSeguita(file) != Seguite.end(); }
 
-size_t MisureLoudnessSeguite() { return Seguite.size(); }
-
 void AnticipaMisuraLoudness(const std::string& file) {
     std::shared_ptr<TMisuraInScrittura> seguita = PrendiSeguita(file);
     std::error_code errore;

@@ -34,8 +34,6 @@ void AnticipaMisuraLoudness(const std::string& file);
 // file then otherwise. Nothing for a file already followed. GUI thread only.
 void SeguiMisuraLoudness(const std::string& file);
 bool MisuraLoudnessSeguita(const std::string& file);
-// How many files are being followed.
-size_t MisureLoudnessSeguite();
 
 // Renames a file on the same file system (std::filesystem::rename, its failure in Errore);
 // a file measured early keeps its early measure under the new name while it is the file

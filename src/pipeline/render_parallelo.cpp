@@ -391,14 +391,13 @@ platform::Processo* TPoolRender::Chiudi(size_t k) {
 }
 
 // A fluidsynth stem the balancing will measure is measured as it is written, so that its
-// measure ends with the render, once every render has started and on a processor that no
-// render and no other measure takes. A bank's stem from sfizz_render is not: its gain is
-// applied to it after the render.
+// measure ends with the render, once every render has started. The reading keeps pace with
+// its render and takes a small share of one processor, so it waits for no free processor:
+// every render going then has one. A bank's stem from sfizz_render is not followed: its
+// gain is applied to it after the render.
 void TPoolRender::SeguiMisura(const TRenderCanale& r) {
     if (!anticipa_ || r.Sfz || r.DaCache || !BilanciaAttiva() || MisuraLoudnessSeguita(r.Stem)) return;
-    const size_t render = processi_.LavoriInCorso().size();
-    const size_t misure = MisureLoudnessSeguite() + MisureLoudnessAnticipateInCorso();
-    if (finite_ + render < n_ || render + misure >= static_cast<size_t>(std::max(core_, 1))) return;
+    if (finite_ + processi_.LavoriInCorso().size() < n_) return;
     SeguiMisuraLoudness(r.Stem);
 }
 

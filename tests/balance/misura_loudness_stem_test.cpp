@@ -371,7 +371,7 @@ TEST_F(MisuraStemFinta, AStemFollowedAsItIsWrittenKeepsThatMeasure) {
     }
     EXPECT_EQ(lufs_[0], prima[0]);
     EXPECT_EQ(Corse(), 0u);
-    EXPECT_EQ(MisureLoudnessSeguite(), 0u);
+    EXPECT_FALSE(MisuraLoudnessSeguita(a));
 }
 
 TEST_F(MisuraStemFinta, MissingFilesFailedStartsAndSilentRuns) {
