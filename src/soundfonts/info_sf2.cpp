@@ -14,12 +14,6 @@
 
 namespace {
 
-constexpr uint16_t kOpRilascio = 38;
-constexpr uint16_t kOpStrumento = 41;
-constexpr uint16_t kOpTasti = 43;
-constexpr uint16_t kOpVelocita = 44;
-constexpr uint16_t kOpCampione = 53;
-constexpr uint16_t kOpModiCampione = 54;
 constexpr int32_t kRilascioPredefinito = -12000;
 
 // Bounded reads at given offsets: a chunk size that lies about the data behind it can

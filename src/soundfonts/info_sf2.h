@@ -20,6 +20,14 @@ struct TPresetSF2 {
     uint16_t PrimoBag = 0;
 };
 
+// The generators the readers look at, by their numbers in the standard.
+inline constexpr uint16_t kOpRilascio = 38;      // releaseVolEnv, timecents
+inline constexpr uint16_t kOpStrumento = 41;     // instrument
+inline constexpr uint16_t kOpTasti = 43;         // keyRange
+inline constexpr uint16_t kOpVelocita = 44;      // velRange
+inline constexpr uint16_t kOpCampione = 53;      // sampleID
+inline constexpr uint16_t kOpModiCampione = 54;  // sampleModes: 1 and 3 loop
+
 struct TGenSF2 {
     uint16_t Operatore = 0;
     uint16_t Valore = 0;  // ranges: low byte the lower bound, high byte the upper

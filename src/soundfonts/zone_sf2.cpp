@@ -7,10 +7,6 @@
 
 namespace {
 
-constexpr uint16_t kOpStrumento = 41;
-constexpr uint16_t kOpTasti = 43;
-constexpr uint16_t kOpCampione = 53;
-
 std::optional<uint32_t> Cerca(const TInfoSF2& info, int32_t banco, int32_t programma) {
     for (int32_t p = 0; p < info.NumPreset(); ++p) {
         const TPresetSF2& r = info.Preset[static_cast<size_t>(p)];

@@ -30,6 +30,7 @@
 #include "pipeline/modo_preascolto.h"
 #include "platform/cartella_temp.h"
 #include "platform/cede_ui.h"
+#include "soundfonts/info_sf2.h"
 #include "soundfonts/sf2_prova.h"
 #include "support/canzone_prova.h"
 #include "support/dialoghi_finti.h"
@@ -288,16 +289,15 @@ TEST_F(PoolRender, CanaliPiuLunghiAvviatiPerPrimi) {
 // program and polyphony order back.
 TEST_F(PoolRender, CanaliOrdinatiPerDurataDelleVoci) {
     using sf2prova::Generatori;
-    constexpr uint16_t kRilascio = 38, kStrumento = 41, kCampione = 53, kModi = 54;
     const std::string banco = casa_.file("gm.sf2");
     sf2prova::Campioni campioni;
     campioni.Header = {sf2prova::Campione{0, 8, 48000, 0}};
-    ScriviFile(banco, sf2prova::Sf2Generatori({{"Lungo", 0, 1, {{{kStrumento, 0}}}},
-                                               {"Corto", 0, 2, {{{kStrumento, 1}}}},
-                                               {"Kit", 128, 0, {{{kStrumento, 2}}}}},
-                                              {{{{kRilascio, 2400}, {kModi, 1}, {kCampione, 0}}},
-                                               {{{kCampione, 0}}},
-                                               {{{kRilascio, 0}, {kModi, 1}, {kCampione, 0}}}},
+    ScriviFile(banco, sf2prova::Sf2Generatori({{"Lungo", 0, 1, {{{kOpStrumento, 0}}}},
+                                               {"Corto", 0, 2, {{{kOpStrumento, 1}}}},
+                                               {"Kit", 128, 0, {{{kOpStrumento, 2}}}}},
+                                              {{{{kOpRilascio, 2400}, {kOpModiCampione, 1}, {kOpCampione, 0}}},
+                                               {{{kOpCampione, 0}}},
+                                               {{{kOpRilascio, 0}, {kOpModiCampione, 1}, {kOpCampione, 0}}}},
                                               campioni));
     TArrayEventi traccia;
     const auto note = [&](uint8_t canale, int32_t quante) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "soundfonts/info_sf2.h"
 #include "soundfonts/sf2_prova.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
@@ -15,12 +16,6 @@ namespace {
 using sf2prova::Campione;
 using sf2prova::Campioni;
 
-constexpr uint16_t kRilascio = 38;
-constexpr uint16_t kStrumento = 41;
-constexpr uint16_t kTasti = 43;
-constexpr uint16_t kVelocita = 44;
-constexpr uint16_t kCampione = 53;
-constexpr uint16_t kModi = 54;
 constexpr uint16_t kCiclo = 1;
 constexpr uint16_t kUnaVolta = 0;
 
@@ -34,14 +29,14 @@ uint16_t Tc(int16_t timecents) { return static_cast<uint16_t>(timecents); }
 // zone with the standard's defaults: a sample played once, the shortest release.
 std::string Banco(const CartellaTest& dir) {
     const std::vector<sf2prova::PresetGeneratori> preset = {
-        {"Cinque", 0, 5, {{{kRilascio, Tc(1200)}, {kStrumento, 0}}}},
-        {"Sei", 0, 6, {{{kStrumento, 1}}}}};
+        {"Cinque", 0, 5, {{{kOpRilascio, Tc(1200)}, {kOpStrumento, 0}}}},
+        {"Sei", 0, 6, {{{kOpStrumento, 1}}}}};
     const std::vector<std::vector<sf2prova::Generatori>> strumenti = {
-        {{{kRilascio, Tc(0)}, {kModi, kCiclo}},
-         {{kTasti, Da(0, 59)}, {kCampione, 0}},
-         {{kTasti, Da(50, 127)}, {kModi, kUnaVolta}, {kRilascio, Tc(-12000)}, {kCampione, 1}},
-         {{kVelocita, Da(100, 127)}, {kRilascio, Tc(-1200)}, {kCampione, 0}}},
-        {{{kCampione, 0}}}};
+        {{{kOpRilascio, Tc(0)}, {kOpModiCampione, kCiclo}},
+         {{kOpTasti, Da(0, 59)}, {kOpCampione, 0}},
+         {{kOpTasti, Da(50, 127)}, {kOpModiCampione, kUnaVolta}, {kOpRilascio, Tc(-12000)}, {kOpCampione, 1}},
+         {{kOpVelocita, Da(100, 127)}, {kOpRilascio, Tc(-1200)}, {kOpCampione, 0}}},
+        {{{kOpCampione, 0}}}};
     Campioni campioni;
     campioni.Header = {Campione{0, 8, 48000, 0}, Campione{0, 4800, 48000, 0}};
     const std::string percorso = dir.file("banco.sf2");
