@@ -141,10 +141,7 @@ std::vector<TMisuraInterna> MisureInterne(const std::vector<std::string>& file, 
         } catch (const std::system_error&) {
             if (fili.empty()) lavora();  // no thread to be had: measured here, the UI waits
         }
-        while (finiti < indici.size()) {
-            CedeUI();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        AttendiCedendoUI([&] { return finiti >= indici.size(); });
     }
     return esiti;
 }

@@ -1,5 +1,8 @@
 #include "platform/cede_ui.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/tempo.h"
 
 THookCedeUI HookCedeUI = nullptr;
@@ -29,6 +32,13 @@ void CedeUI() {
     CedeUIOccupato = true;
     AzzeraOccupato azzera;
     HookCedeUI();
+}
+
+void AttendiCedendoUI(const std::function<bool()>& finito) {
+    while (!finito()) {
+        CedeUI();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void AzzeraStatoCedeUI() {

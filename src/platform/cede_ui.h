@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 // Cooperative yield to the user interface. Long loops and process waits call CedeUI so the
 // windows stay responsive while jobs run on the GUI thread. The window that owns the event
@@ -16,3 +17,7 @@ void CedeUI();
 
 // Forgets the time of the last hook call, so the next CedeUI may call the hook at once.
 void AzzeraStatoCedeUI();
+
+// Waits until finito() is true (looked at every 5 ms), pumping the UI meanwhile: the GUI
+// thread's wait for work running on other threads.
+void AttendiCedendoUI(const std::function<bool()>& finito);

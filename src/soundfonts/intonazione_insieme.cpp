@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 #include "platform/blocco_avvio.h"
@@ -530,10 +528,7 @@ TIntonazioneInsiemeAccanto::~TIntonazioneInsiemeAccanto() {
 
 std::string TIntonazioneInsiemeAccanto::Concludi(bool ferma) {
     if (ferma) stato_.Annulla = 1;
-    while (!fatto_.load()) {
-        CedeUI();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    AttendiCedendoUI([this] { return fatto_.load(); });
     filo_.Attendi();
     if (TuneLog)
         for (const std::string& riga : stato_.Log) TuneLog(riga);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -67,6 +68,25 @@ TEST_F(CedeUITest, HookExceptionReachesCallerAndFreesTheBusyFlag) {
     std::this_thread::sleep_for(std::chrono::milliseconds(110));
     CedeUI();
     EXPECT_EQ(chiamate, 1);
+}
+
+// The wait pumps the UI while the work runs on another thread and returns once it is done;
+// work already done is not waited for.
+TEST_F(CedeUITest, WaitingForOtherWorkPumpsTheUIUntilItIsDone) {
+    HookCedeUI = ContaChiamate;
+    std::atomic<bool> fatto{false};
+    std::thread worker([&fatto] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        fatto = true;
+    });
+    AttendiCedendoUI([&fatto] { return fatto.load(); });
+    worker.join();
+    EXPECT_TRUE(fatto);
+    EXPECT_GE(chiamate, 2);
+    const int prima = chiamate;
+    AzzeraStatoCedeUI();
+    AttendiCedendoUI([] { return true; });
+    EXPECT_EQ(chiamate, prima);
 }
 
 }  // namespace
