@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libmd-dev libssl-dev nlohmann-json3-dev libuchardet-dev libutf8proc-dev libfftw3-dev libsndfile1-dev libebur128-dev libswresample-dev libavutil-dev
+  libmd-dev libssl-dev nlohmann-json3-dev libuchardet-dev libutf8proc-dev libfftw3-dev libsndfile1-dev libebur128-dev libswresample-dev libavutil-dev libavfilter-dev libavformat-dev libavcodec-dev
   fluidsynth ffmpeg curl xdg-utils
   xvfb xauth
   fluid-soundfont-gm timgm6mb-soundfont musescore-general-soundfont musescore-general-soundfont-small polyphone

@@ -15,6 +15,7 @@
 #include "audio/finale_morbido.h"
 #include "audio/mix_a_stadi.h"
 #include "audio/misure_loudness.h"
+#include "audio/passo_misura_interno.h"
 #include "audio/picco_vero.h"
 #include "audio/riferimento_mix.h"
 #include "audio/stato_mixer.h"
@@ -257,8 +258,20 @@ int32_t MisuraInParallelo(TCorsaMix& c, std::vector<std::string> scrive, const s
     const std::optional<double> valore = picco.Valore();
     c.uscita = uscite.front();
     if (codice == 0 && !valore) codice = -1;
-    if (codice == 0) c.uscita += "\n  True peak:\n    Peak: " + TestoPiccoVero(*valore) + " dBFS\n";
+    if (codice == 0) c.uscita += RighePiccoVero(*valore);
     return codice;
+}
+
+// The measuring pass in this process when its input is one float file (the stems' sum
+// made here, or the intermediate); else, or should that fail for any reason but a cancel,
+// by ffmpeg processes, which read it with the arguments given.
+int32_t PassoMisura(TCorsaMix& c, const std::string& ingresso, std::vector<std::string> scrive, const std::string& grafo,
+                    const std::string& file, const std::vector<std::vector<std::string>>& aMonte = {}) {
+    if (!ingresso.empty()) {
+        const int32_t codice = PassoMisuraInterno(ingresso, grafo, file, StatoAudioMixer.MixerAnnullaFlag, c.uscita);
+        if (codice == 0 || codice == kAnnullato) return codice;
+    }
+    return MisuraInParallelo(c, std::move(scrive), grafo, file, aMonte);
 }
 
 // The mix chain alone, into [wav].
@@ -309,16 +322,16 @@ int32_t EseguiSomma(TCorsaMix& c, const TSommaMix& somma, const std::vector<std:
     return codice;
 }
 
-// The mix into a FIFO of its own as float NUT (it carries the rate and channel layout), read
-// by the meter; false when no FIFO can be made, and the pass runs as one ffmpeg instead. A
-// stereo mix has its true peak measured in this process first; should that fail for any
-// reason but a cancel, the single meter runs as before.
+// The mix measured without an intermediate: a stereo mix as PassoMisura measures it; else, or
+// should that fail for any reason but a cancel, the mix into a FIFO of its own as float NUT
+// (it carries the rate and channel layout), read by the single meter. False when no FIFO can
+// be made, and the pass runs as one ffmpeg instead.
 bool MisuraAccanto(TCorsaMix& c, int32_t& codice) {
     const std::string grafo = GrafoSoloMixCorsa(c);
     if (MixStereo(c)) {
         TSommaMix somma;
         PreparaSomma(c, somma);
-        codice = MisuraInParallelo(c, somma.Argomenti, somma.Grafo, "", somma.Stadi.Stadi);
+        codice = PassoMisura(c, somma.Stadi.Somma, somma.Argomenti, somma.Grafo, "", somma.Stadi.Stadi);
         if (codice == 0 || codice == kAnnullato) return true;
     }
     TFifoMisura fifo;
@@ -331,24 +344,29 @@ bool MisuraAccanto(TCorsaMix& c, int32_t& codice) {
     return true;
 }
 
-// The mix and measure pass of a stereo mix without the style profile: the mixer writes the
-// intermediate and feeds the measures beside it, since in one ffmpeg the true-peak meter
+// The mix and measure pass of a stereo mix without the style profile, as PassoMisura runs it:
+// the intermediate is written and measured at once, since in one ffmpeg the true-peak meter
 // would cost about twice as much as the mix. The intermediate and the figures are those of
 // the single run, which runs instead should this fail for any reason but a cancel.
 bool MixMisuraInParallelo(TCorsaMix& c, int32_t& codice) {
     if (c.profiloStile || !MixStereo(c)) return false;
     TSommaMix somma;
     PreparaSomma(c, somma);
-    codice = MisuraInParallelo(c, somma.Argomenti, somma.Grafo, c.M, somma.Stadi.Stadi);
+    codice = PassoMisura(c, somma.Stadi.Somma, somma.Argomenti, somma.Grafo, c.M, somma.Stadi.Stadi);
     return codice == 0 || codice == kAnnullato;
 }
 
-// The mix alone into the intermediate: from the sum made here or in stages when it splits,
-// else, or should that fail for any reason but a cancel, as one ffmpeg.
+// The mix alone into the intermediate: from the sum made here, through the chain in this
+// process (PassoInterno) or else by ffmpeg, or from the sum in stages when it splits; else, or
+// should that fail for any reason but a cancel, as one ffmpeg.
 int32_t SoloMix(TCorsaMix& c) {
     const std::vector<std::string> uscitaFile = {"-map", "[wav]", "-c:a", "pcm_f32le", "-y", FileFFmpeg(c.M)};
     TSommaMix somma;
     if (PreparaSomma(c, somma)) {
+        if (!somma.Stadi.Somma.empty()) {
+            const int32_t codice = PassoInterno(somma.Stadi.Somma, somma.Grafo, c.M, StatoAudioMixer.MixerAnnullaFlag);
+            if (codice == 0 || codice == kAnnullato) return codice;
+        }
         std::vector<std::string> argomenti = somma.Argomenti;
         argomenti.insert(argomenti.end(), {"-filter_complex", somma.Grafo});
         argomenti.insert(argomenti.end(), uscitaFile.begin(), uscitaFile.end());
@@ -391,7 +409,7 @@ bool CorsaStereo(TCorsaMix& c) {
     std::vector<std::string> argomenti = {"-nostdin", "-nostats", "-loglevel", "info"};
     AggiungiIngressoFFmpeg(argomenti, c.M);
     int32_t codice = -1;
-    if (!c.profiloStile && WavStereo(c.M)) codice = MisuraInParallelo(c, argomenti, GrafoSoloStereo(filtro), c.Mstereo);
+    if (!c.profiloStile && WavStereo(c.M)) codice = PassoMisura(c, c.M, argomenti, GrafoSoloStereo(filtro), c.Mstereo);
     if (codice != 0 && codice != kAnnullato) {
         argomenti.insert(argomenti.end(), {"-filter_complex", GrafoStereoMisura(filtro, c.profiloStile)});
         AggiungiUsciteMisura(argomenti, c.Mstereo, c.profiloStile);

@@ -177,6 +177,8 @@ std::string TestoPiccoVero(double Picco) {
     return testo;
 }
 
+std::string RighePiccoVero(double Picco) { return "\n  True peak:\n    Peak: " + TestoPiccoVero(Picco) + " dBFS\n"; }
+
 namespace {
 
 constexpr size_t kTestaMassima = 1 << 16;

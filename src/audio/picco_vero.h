@@ -63,6 +63,8 @@ private:
 
 // The peak as ffmpeg prints it in its summary: dBFS to the tenth, "-inf" for 0.
 std::string TestoPiccoVero(double Picco);
+// The true-peak lines that close the meter's summary when it measures the peak itself.
+std::string RighePiccoVero(double Picco);
 
 // Reads a WAV stream of 32-bit float samples from a FIFO that ffmpeg writes and measures its
 // true peak as TPiccoVero does. Finito is set once the writer has ended, whichever way; see

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+// A chain of ffmpeg's audio filters run in this process by libavfilter, the library the ffmpeg
+// program filters with: for the same samples in, the samples out and what the filters print
+// are those of the program's run of the same chain, which costs a process, a file or pipe to
+// carry the samples and their parsing. The input is interleaved 32-bit float, as ffmpeg
+// decodes a float WAV; the output, when asked for, is interleaved 32-bit float, as ffmpeg
+// hands it to its pcm_f32le encoder. One object per run, used on one thread at a time.
+class TCatenaLavfi {
+public:
+    // Each output frame, interleaved; false stops the run.
+    using TRicevi = std::function<bool(const float* Campioni, size_t Frame)>;
+
+    TCatenaLavfi();
+    ~TCatenaLavfi();
+    TCatenaLavfi(const TCatenaLavfi&) = delete;
+    TCatenaLavfi& operator=(const TCatenaLavfi&) = delete;
+
+    // Catena as ffmpeg's -filter_complex takes it, from one input (unlabelled or [0:a]) to one
+    // output (unlabelled or [wav]). Without Ricevi the output is dropped, for chains run for
+    // what they print. False when the chain cannot be parsed or set up, or the format is not
+    // mono or stereo.
+    bool Apri(int Canali, int Frequenza, const std::string& Catena, TRicevi Ricevi = {});
+    // Once open: the output's rate and channels.
+    int FrequenzaUscita() const;
+    int CanaliUscita() const;
+    // False once the chain or the receiver failed.
+    bool Invia(const float* Campioni, size_t Frame);
+    // The end of the input: the filters give what they still hold and are closed, which is
+    // when a meter prints its summary. False when that failed.
+    bool Chiudi();
+    // What the chain's filters printed at ffmpeg's info level or above, in order.
+    const std::string& Registro() const;
+
+private:
+    struct TStato;
+    bool ApriGrafo(int canali, int frequenza, const std::string& catena, const int* formati);
+    bool Raccogli();
+
+    std::unique_ptr<TStato> stato_;
+};
