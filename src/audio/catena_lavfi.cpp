@@ -119,6 +119,7 @@ struct TCatenaLavfi::TStato {
     TFrame Ingresso{av_frame_alloc()};
     TFrame Uscita{av_frame_alloc()};
     TRicevi Ricevi;
+    TRiceviFrame RiceviFrame;
     int Canali = 0;
     int Frequenza = 0;
     int64_t Pts = 0;
@@ -161,6 +162,19 @@ bool TCatenaLavfi::Apri(int Canali, int Frequenza, const std::string& Catena, TR
     if (!ApriGrafo(Canali, Frequenza, Catena, Ricevi ? soloFloat : nullptr)) return false;
     stato_->Ricevi = std::move(Ricevi);
     return true;
+}
+
+bool TCatenaLavfi::ApriPerCodifica(int Canali, int Frequenza, const std::string& Catena, const int* FormatiCampioni,
+                                   TRiceviFrame Ricevi) {
+    if (!Ricevi || FormatiCampioni == nullptr || !ApriGrafo(Canali, Frequenza, Catena, FormatiCampioni)) return false;
+    stato_->RiceviFrame = std::move(Ricevi);
+    return true;
+}
+
+int TCatenaLavfi::FormatoUscita() const { return stato_ ? av_buffersink_get_format(stato_->Pozzo) : AV_SAMPLE_FMT_NONE; }
+
+void TCatenaLavfi::FrameCodifica(int Frame) {
+    if (stato_ && Frame > 0) av_buffersink_set_frame_size(stato_->Pozzo, static_cast<unsigned>(Frame));
 }
 
 bool TCatenaLavfi::ApriGrafo(int canali, int frequenza, const std::string& catena, const int* formati) {
@@ -212,7 +226,9 @@ bool TCatenaLavfi::Raccogli() {
         if (esito < 0) return false;
         AVFrame* f = s.Uscita.get();
         bool accolto = true;
-        if (s.Ricevi) {
+        if (s.RiceviFrame) {
+            accolto = s.RiceviFrame(f);
+        } else if (s.Ricevi) {
             accolto = s.Ricevi(reinterpret_cast<const float*>(f->data[0]), static_cast<size_t>(f->nb_samples));
         }
         av_frame_unref(s.Uscita.get());

@@ -4,16 +4,22 @@
 #include <memory>
 #include <string>
 
+struct AVFrame;
+
 // A chain of ffmpeg's audio filters run in this process by libavfilter, the library the ffmpeg
 // program filters with: for the same samples in, the samples out and what the filters print
 // are those of the program's run of the same chain, which costs a process, a file or pipe to
 // carry the samples and their parsing. The input is interleaved 32-bit float, as ffmpeg
 // decodes a float WAV; the output, when asked for, is interleaved 32-bit float, as ffmpeg
-// hands it to its pcm_f32le encoder. One object per run, used on one thread at a time.
+// hands it to its pcm_f32le encoder, or as the encoder asked for takes it. One object per run,
+// used on one thread at a time.
 class TCatenaLavfi {
 public:
     // Each output frame, interleaved; false stops the run.
     using TRicevi = std::function<bool(const float* Campioni, size_t Frame)>;
+    // Each output frame as the library gives it, for an encoder of the same library, which may
+    // take its buffers over; false stops the run.
+    using TRiceviFrame = std::function<bool(AVFrame* Frame)>;
 
     TCatenaLavfi();
     ~TCatenaLavfi();
@@ -25,6 +31,15 @@ public:
     // what they print. False when the chain cannot be parsed or set up, or the format is not
     // mono or stereo.
     bool Apri(int Canali, int Frequenza, const std::string& Catena, TRicevi Ricevi = {});
+    // The same chain for an encoder: its output in one of the encoder's sample formats
+    // (AVSampleFormat values, ended by AV_SAMPLE_FMT_NONE), the one the library's negotiation
+    // picks, as it picks it for ffmpeg.
+    bool ApriPerCodifica(int Canali, int Frequenza, const std::string& Catena, const int* FormatiCampioni,
+                         TRiceviFrame Ricevi);
+    // Once open: the output's sample format, and for an encoder of a fixed frame size that
+    // size, which every frame but the last then has, as ffmpeg feeds such an encoder.
+    int FormatoUscita() const;
+    void FrameCodifica(int Frame);
     // Once open: the output's rate and channels.
     int FrequenzaUscita() const;
     int CanaliUscita() const;

@@ -10,6 +10,7 @@
 
 #include "analysis/stato_proteggi_canto.h"
 #include "audio/catena_loudness.h"
+#include "audio/codifica_lavf.h"
 #include "audio/esegui_ffmpeg.h"
 #include "audio/filtri_mix.h"
 #include "audio/finale_morbido.h"
@@ -569,12 +570,8 @@ void RiepilogoTempi(const TCorsaMix& c, uint64_t t2) {
     StatoAudioMixer.MixerUltimiTempi = tempi;
 }
 
-// Encodes into a part file beside the output and moves it into place only when the encode
-// succeeded, so a failed or cancelled encode leaves the earlier output as it was.
-bool Codifica(TCorsaMix& c, const std::string& K) {
-    const uint64_t t2 = platform::TickCountMs();
-    Avanzamento(c, 70);
-    const std::string parte = c.P.FileUscita + ".zor-part";
+// The encode by ffmpeg, which prints its errors into Uscita.
+int32_t CodificaFFmpeg(const TCorsaMix& c, const std::string& K, const std::string& parte, std::string& uscita) {
     std::vector<std::string> argomenti = {"-nostats", "-nostdin", "-loglevel", "error"};
     AggiungiIngressoFFmpeg(argomenti, c.M);
     argomenti.insert(argomenti.end(), {"-af", K});
@@ -584,8 +581,20 @@ bool Codifica(TCorsaMix& c, const std::string& K) {
         argomenti.insert(argomenti.end(), {"-codec:a", "libmp3lame", "-b:a", "320k", "-f", "mp3"});
     }
     argomenti.insert(argomenti.end(), {"-y", FileFFmpeg(parte)});
+    return EseguiFFmpeg(c.ffmpeg, argomenti, uscita);
+}
+
+// Encodes into a part file beside the output and moves it into place only when the encode
+// succeeded, so a failed or cancelled encode leaves the earlier output as it was. The encode
+// runs in this process (CodificaInterna, the same file); should that not be possible, by
+// ffmpeg.
+bool Codifica(TCorsaMix& c, const std::string& K) {
+    const uint64_t t2 = platform::TickCountMs();
+    Avanzamento(c, 70);
+    const std::string parte = c.P.FileUscita + ".zor-part";
     std::string uscita;
-    const int32_t codice = EseguiFFmpeg(c.ffmpeg, argomenti, uscita);
+    int32_t codice = CodificaInterna(c.M, K, UscitaWav(c.P.FileUscita), parte, StatoAudioMixer.MixerAnnullaFlag);
+    if (codice != 0 && codice != kAnnullato) codice = CodificaFFmpeg(c, K, parte, uscita);
     RiepilogoTempi(c, t2);
     // A cut file must not replace the earlier output even when ffmpeg ends with 0.
     if (!FFmpegRiuscito(codice, uscita)) {
