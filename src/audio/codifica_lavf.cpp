@@ -1,6 +1,5 @@
 #include "audio/codifica_lavf.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -231,17 +230,5 @@ int32_t Esegui(const std::string& ingresso, const std::string& catenaFiltri, boo
 
 int32_t CodificaInterna(const std::string& Ingresso, const std::string& Catena, bool Wav, const std::string& File,
                         const std::atomic<bool>* Ferma) {
-    try {
-        std::future<int32_t> lavoro = std::async(std::launch::async, [&]() -> int32_t {
-            try {
-                return Esegui(Ingresso, Catena, Wav, File, Ferma);
-            } catch (const std::exception&) {
-                return kNonQui;
-            }
-        });
-        AttendiCedendoUI([&lavoro] { return lavoro.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-        return lavoro.get();
-    } catch (const std::exception&) {
-        return kNonQui;
-    }
+    return EseguiCedendoUI([&] { return Esegui(Ingresso, Catena, Wav, File, Ferma); }, kNonQui);
 }

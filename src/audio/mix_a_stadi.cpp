@@ -1,9 +1,7 @@
 #include "audio/mix_a_stadi.h"
 
 #include <algorithm>
-#include <chrono>
 #include <exception>
-#include <future>
 #include <optional>
 
 #include "audio/esegui_ffmpeg.h"
@@ -77,16 +75,8 @@ std::string CodaMixSemplice(const std::vector<std::string>& file, const std::str
 // The sum on threads of its own while this one pumps the UI; false when no thread can be had
 // or the sum was stopped or failed.
 bool SommaPompando(const std::vector<std::string>& file, const std::string& uscita, const std::atomic<bool>* ferma) {
-    try {
-        const size_t lavoratori = static_cast<size_t>(std::max(NumeroCoreFisici(), 1));
-        std::future<bool> somma = std::async(std::launch::async, [&] {
-            return SommaWavFloat(file, uscita, ferma, lavoratori);
-        });
-        while (somma.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) CedeUI();
-        return somma.get();
-    } catch (const std::exception&) {
-        return false;
-    }
+    const size_t lavoratori = static_cast<size_t>(std::max(NumeroCoreFisici(), 1));
+    return EseguiCedendoUI([&] { return SommaWavFloat(file, uscita, ferma, lavoratori); }, false);
 }
 
 bool NuovaFifo(TMixAStadi& mix) {

@@ -1,10 +1,7 @@
 #include "audio/passo_misura_interno.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <exception>
-#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -151,32 +148,14 @@ int32_t Esegui(const std::string& ingresso, const std::string& grafo, const std:
     return 0;
 }
 
-// The pass on a thread of its own while this one pumps the UI.
-int32_t EseguiCedendoUI(const std::string& ingresso, const std::string& grafo, const std::string& file,
-                        const std::atomic<bool>* ferma, std::string* uscita) {
-    try {
-        std::future<int32_t> passo = std::async(std::launch::async, [&]() -> int32_t {
-            try {
-                return Esegui(ingresso, grafo, file, ferma, uscita);
-            } catch (const std::exception&) {
-                return kNonQui;
-            }
-        });
-        AttendiCedendoUI([&passo] { return passo.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-        return passo.get();
-    } catch (const std::exception&) {
-        return kNonQui;
-    }
-}
-
 }  // namespace
 
 int32_t PassoMisuraInterno(const std::string& Ingresso, const std::string& Grafo, const std::string& File,
                            const std::atomic<bool>* Ferma, std::string& Uscita) {
-    return EseguiCedendoUI(Ingresso, Grafo, File, Ferma, &Uscita);
+    return EseguiCedendoUI([&] { return Esegui(Ingresso, Grafo, File, Ferma, &Uscita); }, kNonQui);
 }
 
 int32_t PassoInterno(const std::string& Ingresso, const std::string& Grafo, const std::string& File,
                      const std::atomic<bool>* Ferma) {
-    return EseguiCedendoUI(Ingresso, Grafo, File, Ferma, nullptr);
+    return EseguiCedendoUI([&] { return Esegui(Ingresso, Grafo, File, Ferma, nullptr); }, kNonQui);
 }

@@ -89,4 +89,18 @@ TEST_F(CedeUITest, WaitingForOtherWorkPumpsTheUIUntilItIsDone) {
     EXPECT_EQ(chiamate, prima);
 }
 
+// Work run beside the pumped UI gives its result, or the fallback when it throws.
+TEST_F(CedeUITest, WorkBesideThePumpedUIGivesItsResult) {
+    HookCedeUI = ContaChiamate;
+    const int esito = EseguiCedendoUI(
+        [] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            return 7;
+        },
+        -1);
+    EXPECT_EQ(esito, 7);
+    EXPECT_GE(chiamate, 2);
+    EXPECT_EQ(EseguiCedendoUI([]() -> int { throw std::runtime_error("guasto"); }, -1), -1);
+}
+
 }  // namespace
