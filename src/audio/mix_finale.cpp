@@ -264,8 +264,8 @@ int32_t MisuraInParallelo(TCorsaMix& c, std::vector<std::string> scrive, const s
 }
 
 // The measuring pass in this process when its input is one float file (the stems' sum
-// made here, or the intermediate); else, or should that fail for any reason but a cancel,
-// by ffmpeg processes, which read it with the arguments given.
+// made here, a mix of one file, or the intermediate); else, or should that fail for any
+// reason but a cancel, by ffmpeg processes, which read it with the arguments given.
 int32_t PassoMisura(TCorsaMix& c, const std::string& ingresso, std::vector<std::string> scrive, const std::string& grafo,
                     const std::string& file, const std::vector<std::vector<std::string>>& aMonte = {}) {
     if (!ingresso.empty()) {
@@ -314,6 +314,14 @@ bool PreparaSomma(const TCorsaMix& c, TSommaMix& somma) {
     return true;
 }
 
+// The one file that a pass in this process may read: the stems' sum made here, else a mix
+// of one file alone (its chain then starts from that file, as ffmpeg's does); none for any
+// other mix.
+std::string IngressoUnico(const TCorsaMix& c, const TSommaMix& somma) {
+    if (!somma.Stadi.Somma.empty()) return somma.Stadi.Somma;
+    return somma.Stadi.Stadi.empty() && c.fileIngressi.size() == 1 ? c.fileIngressi.front() : std::string();
+}
+
 // The last process of the plain mix with the stages ahead of it, when there are any.
 int32_t EseguiSomma(TCorsaMix& c, const TSommaMix& somma, const std::vector<std::string>& argomenti) {
     if (somma.Stadi.Stadi.empty()) return EseguiFFmpeg(c.ffmpeg, argomenti, c.uscita);
@@ -332,7 +340,7 @@ bool MisuraAccanto(TCorsaMix& c, int32_t& codice) {
     if (MixStereo(c)) {
         TSommaMix somma;
         PreparaSomma(c, somma);
-        codice = PassoMisura(c, somma.Stadi.Somma, somma.Argomenti, somma.Grafo, "", somma.Stadi.Stadi);
+        codice = PassoMisura(c, IngressoUnico(c, somma), somma.Argomenti, somma.Grafo, "", somma.Stadi.Stadi);
         if (codice == 0 || codice == kAnnullato) return true;
     }
     TFifoMisura fifo;
@@ -353,21 +361,24 @@ bool MixMisuraInParallelo(TCorsaMix& c, int32_t& codice) {
     if (c.profiloStile || !MixStereo(c)) return false;
     TSommaMix somma;
     PreparaSomma(c, somma);
-    codice = PassoMisura(c, somma.Stadi.Somma, somma.Argomenti, somma.Grafo, c.M, somma.Stadi.Stadi);
+    codice = PassoMisura(c, IngressoUnico(c, somma), somma.Argomenti, somma.Grafo, c.M, somma.Stadi.Stadi);
     return codice == 0 || codice == kAnnullato;
 }
 
-// The mix alone into the intermediate: from the sum made here, through the chain in this
-// process (PassoInterno) or else by ffmpeg, or from the sum in stages when it splits; else, or
-// should that fail for any reason but a cancel, as one ffmpeg.
+// The mix alone into the intermediate: from the sum made here or from a mix's one file,
+// through the chain in this process (PassoInterno), else by ffmpeg, from the sum made here or
+// in stages when it splits; else, or should that fail for any reason but a cancel, as one
+// ffmpeg.
 int32_t SoloMix(TCorsaMix& c) {
     const std::vector<std::string> uscitaFile = {"-map", "[wav]", "-c:a", "pcm_f32le", "-y", FileFFmpeg(c.M)};
     TSommaMix somma;
-    if (PreparaSomma(c, somma)) {
-        if (!somma.Stadi.Somma.empty()) {
-            const int32_t codice = PassoInterno(somma.Stadi.Somma, somma.Grafo, c.M, StatoAudioMixer.MixerAnnullaFlag);
-            if (codice == 0 || codice == kAnnullato) return codice;
-        }
+    const bool sommata = PreparaSomma(c, somma);
+    const std::string ingresso = IngressoUnico(c, somma);
+    if (!ingresso.empty()) {
+        const int32_t codice = PassoInterno(ingresso, somma.Grafo, c.M, StatoAudioMixer.MixerAnnullaFlag);
+        if (codice == 0 || codice == kAnnullato) return codice;
+    }
+    if (sommata) {
         std::vector<std::string> argomenti = somma.Argomenti;
         argomenti.insert(argomenti.end(), {"-filter_complex", somma.Grafo});
         argomenti.insert(argomenti.end(), uscitaFile.begin(), uscitaFile.end());

@@ -339,6 +339,25 @@ TEST_F(MixFinaleTest, TheChainsAreTheOneMetersWhicheverChannelPeaks) {
     }
 }
 
+// A mix of one file alone (engine 0's balanced sum) is measured as one meter measures it too.
+TEST_F(MixFinaleTest, AOneFileMixHasTheOneMetersChain) {
+    ScriviStem(ch1_, 2.5, Seno(220, 0.3), Seno(330, 0.2));
+    std::string uscita, i, picco;
+    ASSERT_EQ(EseguiFFmpeg("/usr/bin/ffmpeg",
+                           {"-nostdin", "-nostats", "-i", FileFFmpeg(ch1_), "-af",
+                            "amix=inputs=1:duration=longest:dropout_transition=0:normalize=0,aresample=48000,"
+                            "ebur128=peak=true",
+                            "-f", "null", "-"},
+                           uscita),
+              0)
+        << uscita;
+    ASSERT_TRUE(LeggiRiepilogoEbur128(uscita, i, picco)) << uscita;
+    std::string messaggio;
+    ASSERT_TRUE(CostruisciEseguiMix(Parametri({ch1_}, "uno.wav"), messaggio, "")) << messaggio;
+    EXPECT_EQ(StatoAudioMixer.MixerUltimaCatena, CatenaGuadagno(i, picco));
+    EXPECT_NEAR(MisuraFile(dir_.file("uno.wav")).I, -16.0, kTolleranza);
+}
+
 // The guide-less render that only the accompaniment reads is a pipe, fed only once the real
 // mix has begun writing its first pass: run one after the other, each would wait for the
 // other until the feeder gives up.
