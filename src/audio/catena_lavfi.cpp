@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -18,7 +19,12 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "audio/wav.h"
+
 namespace {
+
+constexpr uint16_t kFormatoFloat = 3;
+constexpr int32_t kFrameLettura = 8192;  // what ffmpeg reads of a stereo float WAV at a time
 
 // The library logs through one callback for the whole process. Messages of the filters of an
 // open chain go to that chain's record; any other message takes the library's own way.
@@ -270,4 +276,21 @@ bool TCatenaLavfi::Chiudi() {
 const std::string& TCatenaLavfi::Registro() const {
     static const std::string vuoto;
     return stato_ ? stato_->Registro : vuoto;
+}
+
+bool WavPerCatena(const TWav& Wav) {
+    return Wav.Formato() == kFormatoFloat && Wav.BitCampione() == 32 && Wav.Canali() >= 1 && Wav.Canali() <= 2;
+}
+
+int32_t FiltraWav(TWav& Wav, TCatenaLavfi& Catena, const std::atomic<bool>* Ferma) {
+    std::vector<float> campioni;
+    try {
+        while (Wav.LeggiFloat(kFrameLettura, campioni) > 0) {
+            if (Ferma != nullptr && Ferma->load()) return -2;
+            if (!Catena.Invia(campioni.data(), campioni.size() / Wav.Canali())) return -1;
+        }
+    } catch (const std::exception&) {
+        return -1;  // the file shrank or holds a sample that is not finite
+    }
+    return Catena.Chiudi() ? 0 : -1;
 }

@@ -1,10 +1,13 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 struct AVFrame;
+class TWav;
 
 // A chain of ffmpeg's audio filters run in this process by libavfilter, the library the ffmpeg
 // program filters with: for the same samples in, the samples out and what the filters print
@@ -58,3 +61,10 @@ private:
 
     std::unique_ptr<TStato> stato_;
 };
+
+// A WAV the chain takes as ffmpeg decodes it: 32-bit float, mono or stereo.
+bool WavPerCatena(const TWav& Wav);
+
+// The whole of such a WAV through an open chain, in the pieces ffmpeg reads of it, then the
+// chain's end (Chiudi): 0; -2 when Ferma turned true; -1 when a read or the chain failed.
+int32_t FiltraWav(TWav& Wav, TCatenaLavfi& Catena, const std::atomic<bool>* Ferma);

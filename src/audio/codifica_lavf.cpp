@@ -1,11 +1,7 @@
 #include "audio/codifica_lavf.h"
 
-#include <condition_variable>
-#include <deque>
-#include <exception>
 #include <future>
-#include <mutex>
-#include <thread>
+#include <memory>
 #include <vector>
 
 extern "C" {
@@ -21,19 +17,21 @@ extern "C" {
 #include "audio/catena_lavfi.h"
 #include "audio/wav.h"
 #include "platform/cede_ui.h"
+#include "platform/coda_limitata.h"
 
 namespace {
 
-constexpr int32_t kAnnullato = -2;
 constexpr int32_t kNonQui = -1;
-constexpr uint16_t kFormatoFloat = 3;
-constexpr int32_t kFrameLettura = 8192;  // what ffmpeg reads of a stereo float WAV at a time
-constexpr size_t kFrameInAttesa = 64;    // the chain's frames that may wait for the encoder
+constexpr size_t kFrameInAttesa = 64;  // the chain's frames that may wait for the encoder
 
 struct LiberaCodifica {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
 };
+struct LiberaFrame {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
 using TCodifica = std::unique_ptr<AVCodecContext, LiberaCodifica>;
+using TFrame = std::unique_ptr<AVFrame, LiberaFrame>;
 
 // The encoder and the muxer, set up as ffmpeg sets them up for this output.
 class TUscita {
@@ -113,110 +111,53 @@ private:
     AVPacket* pacchetto_ = av_packet_alloc();
 };
 
-// The chain's frames on their way to the encoder. A null frame is the end of the stream.
-class TCodaFrame {
-public:
-    ~TCodaFrame() {
-        for (AVFrame* f : coda_) av_frame_free(&f);
-    }
-    // Takes the frame's buffers over; false once the encoder has gone.
-    bool Metti(AVFrame* frame) {
-        AVFrame* copia = nullptr;
-        if (frame != nullptr) {
-            copia = av_frame_alloc();
-            if (copia == nullptr) return false;
-            av_frame_move_ref(copia, frame);
-        }
-        std::unique_lock<std::mutex> blocco(mutex_);
-        spazio_.wait(blocco, [this] { return coda_.size() < kFrameInAttesa || lasciata_; });
-        if (lasciata_) {
-            av_frame_free(&copia);
-            return false;
-        }
-        coda_.push_back(copia);
-        pronto_.notify_one();
-        return true;
-    }
-    // The next frame, to be freed by the caller (null for the end); false when the chain
-    // stopped short of its end.
-    bool Prendi(AVFrame*& frame) {
-        std::unique_lock<std::mutex> blocco(mutex_);
-        pronto_.wait(blocco, [this] { return !coda_.empty() || interrotta_; });
-        if (coda_.empty()) return false;
-        frame = coda_.front();
-        coda_.pop_front();
-        spazio_.notify_one();
-        return true;
-    }
-    void Interrompi() {
-        const std::lock_guard<std::mutex> blocco(mutex_);
-        interrotta_ = true;
-        pronto_.notify_one();
-    }
-    void Lascia() {
-        const std::lock_guard<std::mutex> blocco(mutex_);
-        lasciata_ = true;
-        spazio_.notify_one();
-    }
+// The chain's frames on their way to the encoder; a null frame is the end of the stream.
+using TCodaFrame = TCodaLimitata<TFrame>;
 
-private:
-    std::mutex mutex_;
-    std::condition_variable pronto_;
-    std::condition_variable spazio_;
-    std::deque<AVFrame*> coda_;
-    bool interrotta_ = false;
-    bool lasciata_ = false;
-};
+// Takes the frame's buffers over into the queue; false once the encoder has gone.
+bool Accoda(TCodaFrame& coda, AVFrame* frame) {
+    TFrame copia(av_frame_alloc());
+    if (!copia) return false;
+    av_frame_move_ref(copia.get(), frame);
+    return coda.Metti(std::move(copia));
+}
 
 // The chain's side: the file read through it into the queue, ended by a null frame.
 int32_t Filtra(TWav& wav, TCatenaLavfi& catena, TCodaFrame& coda, const std::atomic<bool>* ferma) {
-    std::vector<float> campioni;
-    try {
-        while (wav.LeggiFloat(kFrameLettura, campioni) > 0) {
-            if (ferma != nullptr && ferma->load()) return kAnnullato;
-            if (!catena.Invia(campioni.data(), campioni.size() / wav.Canali())) return kNonQui;
-        }
-    } catch (const std::exception&) {
-        return kNonQui;
-    }
-    return catena.Chiudi() && coda.Metti(nullptr) ? 0 : kNonQui;
+    const int32_t esito = FiltraWav(wav, catena, ferma);
+    return esito == 0 && !coda.Metti(TFrame()) ? kNonQui : esito;
 }
 
 // The encoder's side, until the end of the stream.
 bool Codifica(TUscita& uscita, TCodaFrame& coda) {
-    for (;;) {
-        AVFrame* frame = nullptr;
-        if (!coda.Prendi(frame)) return false;
-        if (frame == nullptr) return uscita.Chiudi();
-        const bool codificato = uscita.Codifica(frame);
-        av_frame_free(&frame);
-        if (!codificato) return false;
+    TFrame frame;
+    while (coda.Prendi(frame)) {
+        if (!frame) return uscita.Chiudi();
+        if (!uscita.Codifica(frame.get())) return false;
     }
+    return false;
 }
 
 int32_t Esegui(const std::string& ingresso, const std::string& catenaFiltri, bool wav, const std::string& file,
                const std::atomic<bool>* ferma) {
     TWav lettura(ingresso);
-    if (lettura.Formato() != kFormatoFloat || lettura.BitCampione() != 32 || lettura.Canali() < 1 ||
-        lettura.Canali() > 2) {
-        return kNonQui;
-    }
+    if (!WavPerCatena(lettura)) return kNonQui;
     TUscita uscita;
     if (!uscita.Trova(wav)) return kNonQui;
     std::vector<int> formati;
     for (const AVSampleFormat* f = uscita.Codec()->sample_fmts; *f != AV_SAMPLE_FMT_NONE; ++f) formati.push_back(*f);
     formati.push_back(AV_SAMPLE_FMT_NONE);
-    TCodaFrame coda;
+    TCodaFrame coda(kFrameInAttesa);
     TCatenaLavfi catena;
     if (!catena.ApriPerCodifica(lettura.Canali(), static_cast<int>(lettura.Frequenza()), catenaFiltri, formati.data(),
-                                [&coda](AVFrame* frame) { return coda.Metti(frame); }) ||
+                                [&coda](AVFrame* frame) { return Accoda(coda, frame); }) ||
         !uscita.Apri(file, wav, catena.FormatoUscita(), catena.CanaliUscita(), catena.FrequenzaUscita())) {
         return kNonQui;
     }
     catena.FrameCodifica(uscita.FrameCodifica());
     std::future<int32_t> filtri = std::async(std::launch::async, [&] {
         const int32_t esito = Filtra(lettura, catena, coda, ferma);
-        if (esito != 0) coda.Interrompi();
+        if (esito != 0) coda.Chiudi();
         return esito;
     });
     const bool codificato = Codifica(uscita, coda);

@@ -1,8 +1,5 @@
 #include "audio/passo_misura_interno.h"
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -12,20 +9,18 @@
 #include "audio/wav.h"
 #include "audio/wav_lavf.h"
 #include "platform/cede_ui.h"
+#include "platform/coda_limitata.h"
 
 namespace {
 
-constexpr int32_t kAnnullato = -2;
 constexpr int32_t kNonQui = -1;
-constexpr uint16_t kFormatoFloat = 3;
-constexpr int32_t kFrameLettura = 8192;  // what ffmpeg reads of a stereo float WAV at a time
-constexpr size_t kPezziInAttesa = 16;    // the pieces that may wait for the meter
+constexpr size_t kPezziInAttesa = 16;  // the pieces that may wait for the meter
 
 // ffmpeg's loudness meter on a thread of its own, fed copies of the pass's output, since it
 // costs about twice what the rest of the pass does.
 class TMetroAccanto {
 public:
-    ~TMetroAccanto() { Smetti(true); }
+    ~TMetroAccanto() { coda_.Chiudi(true); }
 
     bool Avvia(int canali, int frequenza) {
         if (!metro_.Apri(canali, frequenza, "ebur128=framelog=verbose")) return false;
@@ -35,59 +30,31 @@ public:
     }
     // False once the meter has failed.
     bool Invia(const float* campioni, size_t frame) {
-        std::unique_lock<std::mutex> blocco(mutex_);
-        spazio_.wait(blocco, [this] { return coda_.size() < kPezziInAttesa || fallito_; });
-        if (fallito_) return false;
-        coda_.emplace_back(campioni, campioni + frame * canali_);
-        pronto_.notify_one();
-        return true;
+        return coda_.Metti(std::vector<float>(campioni, campioni + frame * canali_));
     }
     // The end of the stream: what the meter printed once it closed; none when it failed.
     std::optional<std::string> Fine() {
-        Smetti(false);
+        coda_.Chiudi();
         if (filo_.joinable()) filo_.join();
         if (fallito_) return std::nullopt;
         return metro_.Registro();
     }
 
 private:
-    // Without Scarta, the pieces waiting are measured first.
-    void Smetti(bool scarta) {
-        const std::lock_guard<std::mutex> blocco(mutex_);
-        chiuso_ = true;
-        if (scarta) coda_.clear();
-        pronto_.notify_one();
-    }
-    void Fallisci() {
-        const std::lock_guard<std::mutex> blocco(mutex_);
-        fallito_ = true;
-        spazio_.notify_one();
-    }
     void Lavora() {
-        for (;;) {
-            std::vector<float> pezzo;
-            {
-                std::unique_lock<std::mutex> blocco(mutex_);
-                pronto_.wait(blocco, [this] { return !coda_.empty() || chiuso_; });
-                if (coda_.empty()) break;
-                pezzo = std::move(coda_.front());
-                coda_.pop_front();
-                spazio_.notify_one();
-            }
-            if (!metro_.Invia(pezzo.data(), pezzo.size() / canali_)) return Fallisci();
+        std::vector<float> pezzo;
+        while (coda_.Prendi(pezzo)) {
+            if (!metro_.Invia(pezzo.data(), pezzo.size() / canali_)) break;
         }
-        if (!metro_.Chiudi()) Fallisci();
+        fallito_ = !metro_.Chiudi();
+        if (fallito_) coda_.Lascia();
     }
 
     TCatenaLavfi metro_;
     size_t canali_ = 0;
-    std::mutex mutex_;
-    std::condition_variable pronto_;
-    std::condition_variable spazio_;
-    std::deque<std::vector<float>> coda_;
-    bool chiuso_ = false;
-    bool fallito_ = false;
-    std::jthread filo_;  // last, so that it is joined before the rest goes
+    TCodaLimitata<std::vector<float>> coda_{kPezziInAttesa};
+    bool fallito_ = false;  // written by the meter's thread, read once it is joined
+    std::jthread filo_;     // last, so that it is joined before the rest goes
 };
 
 // Where the chain's output goes, set up once the chain tells its format.
@@ -126,7 +93,7 @@ struct TDestinazioni {
 int32_t Esegui(const std::string& ingresso, const std::string& grafo, const std::string& file,
                const std::atomic<bool>* ferma, std::string* uscita) {
     TWav wav(ingresso);
-    if (wav.Formato() != kFormatoFloat || wav.BitCampione() != 32 || wav.Canali() < 1 || wav.Canali() > 2) return kNonQui;
+    if (!WavPerCatena(wav)) return kNonQui;
     TDestinazioni d;
     d.Misura = uscita != nullptr;
     TCatenaLavfi catena;
@@ -135,12 +102,9 @@ int32_t Esegui(const std::string& ingresso, const std::string& grafo, const std:
         !d.Apri(file, catena.CanaliUscita(), catena.FrequenzaUscita())) {
         return kNonQui;
     }
-    std::vector<float> campioni;
-    while (wav.LeggiFloat(kFrameLettura, campioni) > 0) {
-        if (ferma != nullptr && ferma->load()) return kAnnullato;
-        if (!catena.Invia(campioni.data(), campioni.size() / wav.Canali())) return kNonQui;
-    }
-    if (!catena.Chiudi() || (d.ConFile && !d.File.Chiudi())) return kNonQui;
+    const int32_t filtrato = FiltraWav(wav, catena, ferma);
+    if (filtrato != 0) return filtrato;
+    if (d.ConFile && !d.File.Chiudi()) return kNonQui;
     if (!d.Misura) return 0;
     const std::optional<std::string> figure = d.Figure();
     if (!figure) return kNonQui;
