@@ -5,7 +5,9 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -34,10 +36,11 @@ constexpr double kMaxMediana = 12.0;
 constexpr int32_t kColonnaBanco = 1;
 
 struct TStatoCache {
-    bool ImprontaCalcolata = false;
-    std::string Impronta;
+    std::shared_future<std::string> Impronta;  // started ahead or at the first signature
     std::string Dettagli;
 };
+
+std::string CalcolaImprontaEseguibile() { return platform::Md5DiFile(platform::PercorsoEseguibile()); }
 
 TStatoCache& Stato() {
     static TStatoCache stato;
@@ -162,13 +165,24 @@ bool AnteprimaDelBrano(const std::string& midi, const std::string& wav) {
 
 }  // namespace
 
+void AnticipaImprontaEseguibile() {
+    TStatoCache& stato = Stato();
+    if (stato.Impronta.valid()) return;
+    try {
+        stato.Impronta = std::async(std::launch::async, CalcolaImprontaEseguibile).share();
+    } catch (const std::system_error&) {
+        // No thread to spare: the first signature computes it.
+    }
+}
+
 std::string ImprontaEseguibile() {
     TStatoCache& stato = Stato();
-    if (!stato.ImprontaCalcolata) {
-        stato.Impronta = platform::Md5DiFile(platform::PercorsoEseguibile());
-        stato.ImprontaCalcolata = true;
+    if (!stato.Impronta.valid()) {
+        std::promise<std::string> subito;
+        subito.set_value(CalcolaImprontaEseguibile());
+        stato.Impronta = subito.get_future().share();
     }
-    return stato.Impronta;
+    return stato.Impronta.get();
 }
 
 std::string ImprontaIni(const std::string& fileImpostazioni, const std::string& fileBrano) {

@@ -72,7 +72,11 @@ struct TFirmaPreascolto {
     std::string Dettagli;  // the details list
 };
 
-// The digest of the program's own file, computed once per run.
+// The digest of the program's own file, computed once per run: on a thread of its own once
+// AnticipaImprontaEseguibile has started it (a job that ends with a signature starts it at
+// its beginning, since a large program file takes a good part of a second to read), else at
+// the first call. GUI thread only.
+void AnticipaImprontaEseguibile();
 std::string ImprontaEseguibile();
 
 // The digests of the two files ("missing" for a file that does not exist) joined by "|".

@@ -8,6 +8,7 @@
 #include "settings/impostazioni_effettive.h"
 #include "services/percorsi_programmi.h"
 #include "services/sidecar.h"
+#include "pipeline/cache_preascolto.h"
 #include "pipeline/intestazione_log.h"
 #include "audio/motore_sfizz.h"
 #include "audio/stato_mixer.h"
@@ -208,6 +209,7 @@ TEsitoCreaFile CreaFileAudio(TStatoJobBrevinto& stato, const TControlliCreaFile&
     const auto guardie = Guardie(l, motore);
     if (guardie != TEsitoCreaFile::Completato) return guardie;
 
+    AnticipaImprontaEseguibile();
     EliminaSeEsiste(l.TempWav);
     PulisciRenderPiatti();
     PulisciRenderParti();

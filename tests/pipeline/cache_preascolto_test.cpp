@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "balance/bilancia_canali.h"
+#include "platform/cartelle_sistema.h"
 #include "platform/md5.h"
 #include "services/log_diagnosi.h"
 #include "services/percorsi_programmi.h"
@@ -219,6 +220,18 @@ TEST_F(CachePreascolto, FirmaStabileEScrittaComeDescritta) {
               dettagli.substr(dettagli.find(";midi=")));
     EXPECT_EQ(firma.size(), 32u);
     EXPECT_EQ(ImprontaEseguibile().size(), 32u);
+}
+
+// Started ahead, the program digest is the file's own, also when the state was dropped while
+// an earlier start was still reading the file.
+TEST_F(CachePreascolto, ImprontaAnticipataEQuellaDelFile) {
+    AnticipaImprontaEseguibile();
+    AzzeraStatoCachePreascolto();
+    AnticipaImprontaEseguibile();
+    AnticipaImprontaEseguibile();
+    const std::string attesa = platform::Md5DiFile(platform::PercorsoEseguibile());
+    EXPECT_EQ(attesa.size(), 32u);
+    EXPECT_EQ(ImprontaEseguibile(), attesa);
 }
 
 TEST_F(CachePreascolto, ImprontaIniEPercorsoCache) {
