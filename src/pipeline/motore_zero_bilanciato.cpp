@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -225,46 +226,54 @@ struct TStem {
 };
 
 // The stem of one channel is its main render, its shadow render, or the sum of both.
-// Every main render becomes its stem first, then the sums run side by side, each into a file
-// of its own that then takes the stem's place.
 std::string NomeStem(const TCorsa& corsa, const std::string& prefisso, int32_t c) {
     return corsa.Cartella + prefisso + std::to_string(c + 1) + ".wav";
 }
 
-TStem PreparaStem(TCorsa& corsa, const TCanaliPresenti& principale, const TCanaliPresenti& ombra,
-                  int32_t canaleRiferimento) {
-    TStem s;
+// The sums of the channels with both parts, side by side, each into a file of its own, read
+// from the parts as rendered, which the ensemble diagnosis may still be reading; each sum is
+// measured as soon as it is there, beside that diagnosis.
+void SommaParti(TCorsa& corsa, const TCanaliPresenti& principale, const TCanaliPresenti& ombra) {
     std::vector<TSomma> somme;
+    for (int32_t c = 0; c < 16; ++c) {
+        if (!principale[static_cast<size_t>(c)] || !ombra[static_cast<size_t>(c)]) continue;
+        somme.push_back({{NomeStem(corsa, "main_ch", c), NomeStem(corsa, "shadow_ch", c)}, NomeStem(corsa, "mix_ch", c)});
+        corsa.Pulizia.push_back(somme.back().Uscita);
+    }
+    SommeInsieme(corsa, somme);
+    for (const TSomma& somma : somme) AnticipaMisuraLoudness(somma.Uscita);
+}
+
+// The part, or the parts' sum, that becomes the channel's stem, under the stem's name; an early
+// measure of it goes with it.
+void DiventaStem(const std::string& da, const std::string& stem, const char* errore) {
+    std::error_code ec;
+    RinominaFileMisurato(da, stem, ec);
+    if (ec) throw std::runtime_error(errore);
+}
+
+TStem PreparaStem(TCorsa& corsa, const TCanaliPresenti& principale, const TCanaliPresenti& ombra,
+                  int32_t canaleRiferimento, std::unique_ptr<TIntonazioneInsiemeAccanto>& insieme) {
+    SommaParti(corsa, principale, ombra);
+    ConcludiInsiemeParti(corsa, insieme);
+    TStem s;
     for (int32_t c = 0; c < 16; ++c) {
         ControllaAnnullo(corsa);
         const size_t i = static_cast<size_t>(c);
         if (!principale[i] && !ombra[i]) continue;
         const std::string stem = NomeStem(corsa, "audio_ch", c);
         corsa.Pulizia.push_back(stem);
-        if (principale[i]) {
-            std::error_code ec;
-            RinominaFileMisurato(NomeStem(corsa, "main_ch", c), stem, ec);
-            if (ec) throw std::runtime_error("Preparazione parte audio fallita");
-        }
         if (principale[i] && ombra[i]) {
-            somme.push_back({{stem, NomeStem(corsa, "shadow_ch", c)}, NomeStem(corsa, "mix_ch", c)});
-            corsa.Pulizia.push_back(somme.back().Uscita);
-        }
-        s.Tutti.push_back(stem);
-        if (c != canaleRiferimento) s.SenzaRiferimento.push_back(stem);
-    }
-    SommeInsieme(corsa, somme);
-    for (int32_t c = 0; c < 16; ++c) {
-        ControllaAnnullo(corsa);
-        const size_t i = static_cast<size_t>(c);
-        if (!ombra[i]) continue;
-        const std::string stem = NomeStem(corsa, "audio_ch", c);
-        if (principale[i]) {
-            if (!Sposta(NomeStem(corsa, "mix_ch", c), stem)) throw std::runtime_error("Copia raddoppio fallita");
+            DiventaStem(NomeStem(corsa, "mix_ch", c), stem, "Copia raddoppio fallita");
+            platform::Elimina(NomeStem(corsa, "main_ch", c));
+        } else if (principale[i]) {
+            DiventaStem(NomeStem(corsa, "main_ch", c), stem, "Preparazione parte audio fallita");
         } else if (!Copia(NomeStem(corsa, "shadow_ch", c), stem)) {
             throw std::runtime_error("Copia ombra fallita");
         }
-        platform::Elimina(NomeStem(corsa, "shadow_ch", c));
+        if (ombra[i]) platform::Elimina(NomeStem(corsa, "shadow_ch", c));
+        s.Tutti.push_back(stem);
+        if (c != canaleRiferimento) s.SenzaRiferimento.push_back(stem);
     }
     return s;
 }
@@ -275,9 +284,10 @@ void Corsa(TCorsa& corsa, const std::string& uscita, int32_t canaleRiferimento, 
     if (controllo) avviati = PartiAccantoAlControllo(corsa, controllo, maxParalleli);
     const TCanaliPresenti principale = CanaliConNote(corsa.Processo.Parametri.back());
     const TCanaliPresenti ombra = CanaliOmbra(corsa);
-    RenderParti(corsa, principale, ombra, maxParalleli, std::move(avviati));
+    std::unique_ptr<TIntonazioneInsiemeAccanto> insieme =
+        RenderParti(corsa, principale, ombra, maxParalleli, std::move(avviati));
 
-    const TStem stem = PreparaStem(corsa, principale, ombra, canaleRiferimento);
+    const TStem stem = PreparaStem(corsa, principale, ombra, canaleRiferimento, insieme);
     if (stem.Tutti.empty()) {
         EseguiEAttendi(corsa, corsa.Processo.Eseguibile, corsa.Processo.Parametri);
         return;

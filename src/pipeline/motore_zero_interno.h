@@ -9,6 +9,7 @@
 #include "pipeline/motore_zero_bilanciato.h"
 #include "platform/pool_processi.h"
 #include "platform/processo.h"
+#include "soundfonts/intonazione_insieme.h"
 
 // Pieces of the engine-0 balanced render shared by its two source files.
 
@@ -67,9 +68,17 @@ std::vector<TJob> PartiAccantoAlControllo(TCorsa& corsa, const std::function<voi
 
 // Renders every marked channel of the main and the shadow MIDI into "main_chN.wav" and
 // "shadow_chN.wav" of the run's folder, at most maxParalleli at once; `avviati`, when given,
-// are those parts already isolated, the first ones already rendering.
-void RenderParti(TCorsa& corsa, const TCanaliPresenti& principale, const TCanaliPresenti& ombra,
-                 int32_t maxParalleli, std::vector<TJob> avviati = {});
+// are those parts already isolated, the first ones already rendering. The ensemble diagnosis
+// over the parts then starts on a thread of its own, so that what reads the parts may run
+// beside it: it is handed back (none when it had nothing to compare, or ran here for want of
+// a thread), and the parts stay as rendered until ConcludiInsiemeParti has ended it.
+std::unique_ptr<TIntonazioneInsiemeAccanto> RenderParti(TCorsa& corsa, const TCanaliPresenti& principale,
+                                                        const TCanaliPresenti& ombra, int32_t maxParalleli,
+                                                        std::vector<TJob> avviati = {});
+
+// Waits for the ensemble diagnosis, pumping the UI (asking it to stop first when the run is
+// cancelled), and logs its lines; what ended it with an error is thrown, as when it ran here.
+void ConcludiInsiemeParti(const TCorsa& corsa, std::unique_ptr<TIntonazioneInsiemeAccanto>& insieme);
 
 // Index of "-F" in parametri; -1 when it is missing or last.
 int32_t IndiceUscita(const std::vector<std::string>& parametri);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "analysis/isola_canale.h"
@@ -120,7 +121,7 @@ bool DiventaStem(const std::vector<TJob>& job, const TJob& j) {
 // The run's pump yields to the UI; a cancel seen before the starts or after the pump throws.
 // On the processors that no render takes, the ensemble diagnosis decodes the parts first,
 // since it comes first after the renders, then the balancing measures the parts that become
-// stems as they are.
+// stems as they are; the measures still waiting when the last part ends start then.
 void EseguiJob(TCorsa& corsa, std::vector<TJob>& job, int32_t maxParalleli) {
     const size_t slot = std::min(job.size(), static_cast<size_t>(std::max(maxParalleli, 1)));
     platform::TCodaProcessoriLiberi decodifiche(maxParalleli, slot, job.size());
@@ -137,6 +138,8 @@ void EseguiJob(TCorsa& corsa, std::vector<TJob>& job, int32_t maxParalleli) {
             return nullptr;
         });
     pool.Esegui();
+    // Those no processor was free for start now, beside the ensemble diagnosis that follows.
+    for (const std::string& wav : misure.Rimaste()) AnticipaMisuraLoudness(wav);
 }
 
 // Whatever happened, no part render outlives the run.
@@ -191,6 +194,17 @@ std::vector<TJob> AvviaPartiAnticipate(TCorsa& corsa, int32_t maxParalleli, std:
     return job;
 }
 
+// The ensemble diagnosis over the parts beside what follows; here, at once, when no thread can
+// be had.
+std::unique_ptr<TIntonazioneInsiemeAccanto> AvviaInsiemeParti(const TCorsa& corsa, const std::vector<std::string>& wav) {
+    try {
+        return std::make_unique<TIntonazioneInsiemeAccanto>(wav, corsa.FFmpeg, corsa.RapportoIntonazione);
+    } catch (const std::system_error&) {
+        AnalizzaIntonazioneInsieme(wav, corsa.FFmpeg, corsa.RapportoIntonazione);
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 TCanaliPresenti CanaliConNote(const std::string& midi) {
@@ -229,21 +243,32 @@ std::vector<TJob> PartiAccantoAlControllo(TCorsa& corsa, const std::function<voi
     return {};
 }
 
-void RenderParti(TCorsa& corsa, const TCanaliPresenti& principale, const TCanaliPresenti& ombra,
-                 int32_t maxParalleli, std::vector<TJob> avviati) {
+std::unique_ptr<TIntonazioneInsiemeAccanto> RenderParti(TCorsa& corsa, const TCanaliPresenti& principale,
+                                                        const TCanaliPresenti& ombra, int32_t maxParalleli,
+                                                        std::vector<TJob> avviati) {
     std::vector<TJob> job = avviati.empty() ? IsolaParti(corsa, principale, ombra) : std::move(avviati);
     const TFineDecodificheAnticipate decodifiche;
+    std::unique_ptr<TIntonazioneInsiemeAccanto> insieme;
     try {
         EseguiJob(corsa, job, maxParalleli);
         std::vector<std::string> wav;
         for (const TJob& j : job) wav.push_back(j.WavJob);
-        AnalizzaIntonazioneInsieme(wav, corsa.FFmpeg, corsa.RapportoIntonazione);
+        insieme = AvviaInsiemeParti(corsa, wav);
         ControllaAnnullo(corsa);
     } catch (...) {
         FermaJob(job);
         throw;
     }
     FermaJob(job);
+    return insieme;
+}
+
+void ConcludiInsiemeParti(const TCorsa& corsa, std::unique_ptr<TIntonazioneInsiemeAccanto>& insieme) {
+    if (!insieme) return;
+    const std::string errore = insieme->Concludi(corsa.Annullato && corsa.Annullato());
+    insieme.reset();
+    if (!errore.empty()) throw std::runtime_error(errore);
+    ControllaAnnullo(corsa);
 }
 
 }  // namespace motore_zero

@@ -309,6 +309,44 @@ TEST_F(MotoreZeroBilanciatoTest, PartsThatBecomeStemsAreMeasuredWhileTheOthersRe
     AzzeraCacheLoudness();
 }
 
+// A channel with a shadow part gets its stem from the two parts' sum, which is measured as soon
+// as it is made: the balancing takes that measure over, as long as the file is the one measured.
+TEST_F(MotoreZeroBilanciatoTest, ADoubledChannelsSumIsMeasuredBeforeItBecomesItsStem) {
+    if (!ProgrammiVeri()) GTEST_SKIP() << "fluidsynth, ffmpeg or TimGM6mb missing";
+    AzzeraCacheLoudness();
+    const std::string midi = Canzone(dir_.file("brano.mid"), {0});
+    const std::string ombra = Canzone(dir_.file("ombre.mid"), {0}, 67);
+    std::vector<double> presa;
+    std::vector<double> prima;
+    const auto suStem = [&](const std::vector<std::string>& stem) {
+        TProfiliLoudness profili;
+        ASSERT_EQ(stem.size(), 1U);
+        EXPECT_EQ(fs::path(stem[0]).filename(), "audio_ch1.wav");
+        EXPECT_FALSE(fs::exists(fs::path(stem[0]).parent_path() / "main_ch1.wav"));
+        EXPECT_FALSE(fs::exists(fs::path(stem[0]).parent_path() / "shadow_ch1.wav"));
+        const std::string copia = dir_.file("copia.wav");
+        fs::copy_file(stem[0], copia);
+        MisuraLoudnessParallela({copia}, prima, profili);
+        const fs::file_time_type ora = fs::last_write_time(stem[0]);
+        {
+            std::fstream f(stem[0], std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(static_cast<std::streamoff>(TWav(stem[0]).InizioDati()));
+            const std::string zeri(static_cast<size_t>(TWav(stem[0]).ByteDati()), '\0');
+            f.write(zeri.data(), static_cast<std::streamsize>(zeri.size()));
+        }
+        fs::last_write_time(stem[0], ora);
+        MisuraLoudnessParallela(stem, presa, profili);
+    };
+    std::string riferimento;
+    RenderizzaZeroBilanciato(Comando(kFluidsynth, midi), ombra, kFFmpeg, -1, suStem, {}, [] { return false; },
+                             riferimento, 8, "");
+    ASSERT_EQ(presa.size(), 1U);
+    ASSERT_EQ(prima.size(), 1U);
+    EXPECT_GT(prima[0], -70.0);
+    EXPECT_EQ(presa[0], prima[0]);
+    AzzeraCacheLoudness();
+}
+
 TEST_F(MotoreZeroBilanciatoTest, PartCommandsAndTheParallelLimit) {
     const std::string midi = Canzone(dir_.file("brano.mid"), {0, 1, 4});
     const std::string finto = Finto("fluidsynth", "sleep 1");

@@ -155,6 +155,29 @@ TEST_F(IntonazioneFinestra, e2eMotori1e2CorreggonoIlBancoStonato) {
     }
 }
 
+// Engine 0 compares the parts as rendered, beside the sums that turn them into stems: every
+// part is read whole, and the diagnosis is logged before the parts' timing line.
+TEST_F(IntonazioneFinestra, e2eMotore0ConfrontaLePartiComeRenderizzate) {
+    const std::string midi = Canzone();
+    const std::string cartella = CartellaFilesDelMidi(midi);
+    Avvia(midi, dir_.file("quadra.sf2"), 0);
+    EXPECT_TRUE(fs::exists(cartella + "duetto_0.mp3"));
+    ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
+    const std::string log = Leggi(cartella + "duetto_log_diagnosi.txt");
+    EXPECT_EQ(log.find("conversione traccia non riuscita"), std::string::npos) << log;
+    const size_t parte = log.find("intonazione: insieme main_ch1.wav: ");
+    const size_t rapporto = log.find("intonazione: insieme: rapporto ");
+    const size_t tempi = log.find("TEMPI motore 0 - render parti: ");
+    ASSERT_NE(parte, std::string::npos) << log;
+    ASSERT_NE(rapporto, std::string::npos) << log;
+    EXPECT_LT(parte, rapporto);
+    EXPECT_LT(rapporto, tempi) << log;
+    const std::string tsv = Leggi(cartella + "duetto_intonazione_insieme.tsv");
+    EXPECT_NE(tsv.find("# main_ch1.wav: "), std::string::npos) << tsv;
+    EXPECT_NE(tsv.find("# main_ch2.wav: "), std::string::npos) << tsv;
+    EXPECT_FALSE(finestra_->OperazioneInCorso());
+}
+
 TEST_F(IntonazioneFinestra, StopDuranteIlControlloDelMotoreZero) {
     const std::string midi = Canzone();
     bool visto = false;
