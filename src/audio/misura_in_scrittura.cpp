@@ -37,11 +37,27 @@ std::optional<TFormato> Formato(const std::array<uint8_t, kTesta>& t) {
     return TFormato{canali, static_cast<int>(LeU32(b + 24))};
 }
 
-// A 64-bit FNV-1a of the samples, one 16-bit sample at a time, so that reads of any length
-// give the same value.
-void Impronta(uint64_t& h, const int16_t* campioni, size_t n) {
-    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<uint16_t>(campioni[i])) * 0x100000001b3ULL;
-}
+// Four 64-bit FNV-1a hashes of the samples, sample k going into hash k mod 4, so that reads
+// of any length give the same value and the file's last check, which hashes it all again
+// once the render has ended, runs four times as fast as through one hash.
+struct TImpronta {
+    std::array<uint64_t, 4> H{kPrimoFnv, kPrimoFnv, kPrimoFnv, kPrimoFnv};
+    uint64_t Campioni = 0;
+
+    void Aggiungi(const int16_t* campioni, size_t n) {
+        const auto passo = [](uint64_t& h, int16_t c) { h = (h ^ static_cast<uint16_t>(c)) * 0x100000001b3ULL; };
+        size_t i = 0;
+        for (; i < n && (Campioni & 3) != 0; ++i, ++Campioni) passo(H[Campioni & 3], campioni[i]);
+        for (; i + 4 <= n; i += 4, Campioni += 4) {
+            passo(H[0], campioni[i]);
+            passo(H[1], campioni[i + 1]);
+            passo(H[2], campioni[i + 2]);
+            passo(H[3], campioni[i + 3]);
+        }
+        for (; i < n; ++i, ++Campioni) passo(H[Campioni & 3], campioni[i]);
+    }
+    bool operator==(const TImpronta&) const = default;
+};
 
 bool LeggiEsatti(int fd, void* dest, size_t byte, off_t posizione) {
     auto* d = static_cast<uint8_t*>(dest);
@@ -62,14 +78,14 @@ struct TLettura {
     std::optional<TFormato> Formato;
     std::array<uint8_t, kTesta> Testa{};
     uint64_t Dati = 0;  // bytes of samples read
-    uint64_t Impronta = kPrimoFnv;
+    TImpronta Impronta;
     TMisuratoreEbur128 Misuratore;
 
     ~TLettura() { Chiudi(); }
     void Ricomincia() {
         Formato.reset();
         Dati = 0;
-        Impronta = kPrimoFnv;
+        Impronta = {};
     }
     void Chiudi() {
         if (Fd >= 0) ::close(Fd);
@@ -137,7 +153,7 @@ bool LeggiNuovi(TLettura& l, uint64_t dimensione, const std::atomic<bool>& ferma
         const uint64_t byte = std::min<uint64_t>(disponibili, kCampioniLettura * 2);
         campioni.resize(byte / 2);
         if (!LeggiEsatti(l.Fd, campioni.data(), byte, static_cast<off_t>(kTesta + l.Dati))) return false;
-        Impronta(l.Impronta, campioni.data(), campioni.size());
+        l.Impronta.Aggiungi(campioni.data(), campioni.size());
         float32.resize(campioni.size());
         // As libsndfile reads 16-bit samples into floats.
         for (size_t i = 0; i < campioni.size(); ++i) float32[i] = static_cast<float>(campioni[i]) * (1.0F / 32768.0F);
@@ -160,12 +176,12 @@ bool Corrisponde(const std::string& file, TLettura& l) {
     if (LeU32(testa.data() + 4) != 36 + l.Dati || LeU32(testa.data() + 40) != l.Dati ||
         std::memcmp(testa.data() + 8, l.Testa.data() + 8, 32) != 0)
         return false;
-    uint64_t impronta = kPrimoFnv;
+    TImpronta impronta;
     std::vector<int16_t> campioni(kCampioniLettura);
     for (uint64_t da = 0; da < l.Dati;) {
         const uint64_t byte = std::min<uint64_t>(l.Dati - da, campioni.size() * 2);
         if (!LeggiEsatti(l.Fd, campioni.data(), byte, static_cast<off_t>(kTesta + da))) return false;
-        Impronta(impronta, campioni.data(), byte / 2);
+        impronta.Aggiungi(campioni.data(), byte / 2);
         da += byte;
     }
     return impronta == l.Impronta;
