@@ -19,11 +19,12 @@ tsan_tests+='|LogIntonazioneTest|CacheBatteriaTest|OpcodeSfz|RegistroSfz|Contest
 tsan_tests+='|TrasformataFFT|StereoCompensato|Casuale|CedeUITest|ProcessoTest|BloccoAvvio|NumeroCoreFisici'
 tsan_tests+='|WorkerTuneTest|SondeAnticipateTest|StimaFrequenza|IntonazioneBanchiTest|MisuraEbur128Reale|MisuraInScrittura|MixAStadi'
 tsan_tests+='|PassoMisuraInternoTest|CodificaLavfTest|CatenaLavfiTest|CodaLimitataTest)\.'
+tsan_tests+='|^MotoreZeroBilanciatoTest\.(ADoubledChannelsSumIsMeasuredBeforeItBecomesItsStem|PartsThatBecomeStemsAreMeasuredWhileTheOthersRender)$'
 tsan_tests+='|^RuotaChitarra\.ContextReloadedWhileWorkersJudgeAgainstIt$'
 tsan_tests+='|^Correttore\.RapportiDiCorseParalleleInteri$'
 tsan_tests+='|^Stonature\.ConcurrentCallsAreSerialisedAndAgree$'
 tsan_tests+='|^IntonazioneInsiemeTest\.BesideOtherWork'
-tsan_tests+='|^CreaFile\.e2eMotore|^PreascoltoStudio\.|^(LavoriMotoreIA|InventaWorker)\.'
+tsan_tests+='|^CreaFile\.(e2eMotore|e2eMp3NellaCartellaDelBrano$)|^PreascoltoStudio\.|^(LavoriMotoreIA|InventaWorker)\.'
 tsan_tests+='|^(AnalisiSfParallela|PreparaBanchiSfzTest|TabellaIntonazioneRealeTest|RicercaSF)\.'
 tsan_tests+='|^SetupNotarel\.Cancel|^ConversioneNotarel\.Cancel|^FinestraInventa\.CancelStopsTheRunningWorker$'
 
