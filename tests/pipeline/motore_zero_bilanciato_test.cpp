@@ -98,6 +98,19 @@ uint16_t BitWav(const std::string& wav) {
     return b.size() < 36 ? 0 : static_cast<uint16_t>(static_cast<uint8_t>(b[34]) | (static_cast<uint8_t>(b[35]) << 8));
 }
 
+// Zeroes the first `byte` bytes of the WAV's samples in place, its size and time kept, so
+// that only a measure taken before still finds its sound.
+void AzzeraTenendoLaChiave(const std::string& wav, size_t byte) {
+    const fs::file_time_type ora = fs::last_write_time(wav);
+    {
+        std::fstream f(wav, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(TWav(wav).InizioDati()));
+        const std::string zeri(byte, '\0');
+        f.write(zeri.data(), static_cast<std::streamsize>(zeri.size()));
+    }
+    fs::last_write_time(wav, ora);
+}
+
 // Every program of the "inizio <pid> ..." lines has gone.
 void NessunoInEsecuzione(const std::vector<std::string>& righe, const std::string& cosa) {
     for (const std::string& r : righe) {
@@ -291,14 +304,7 @@ TEST_F(MotoreZeroBilanciatoTest, PartsThatBecomeStemsAreMeasuredWhileTheOthersRe
         const std::string copia = dir_.file("copia.wav");
         fs::copy_file(stem[0], copia);
         MisuraLoudnessParallela({copia}, prima, profili);
-        const fs::file_time_type ora = fs::last_write_time(stem[0]);
-        {
-            std::fstream f(stem[0], std::ios::in | std::ios::out | std::ios::binary);
-            f.seekp(static_cast<std::streamoff>(TWav(stem[0]).InizioDati()));
-            const std::string zeri(static_cast<size_t>(TWav(stem[0]).ByteDati()) / 2, '\0');
-            f.write(zeri.data(), static_cast<std::streamsize>(zeri.size()));
-        }
-        fs::last_write_time(stem[0], ora);
+        AzzeraTenendoLaChiave(stem[0], static_cast<size_t>(TWav(stem[0]).ByteDati()) / 2);
         MisuraLoudnessParallela(stem, presa, profili);
     };
     std::string riferimento;
@@ -327,14 +333,7 @@ TEST_F(MotoreZeroBilanciatoTest, ADoubledChannelsSumIsMeasuredBeforeItBecomesIts
         const std::string copia = dir_.file("copia.wav");
         fs::copy_file(stem[0], copia);
         MisuraLoudnessParallela({copia}, prima, profili);
-        const fs::file_time_type ora = fs::last_write_time(stem[0]);
-        {
-            std::fstream f(stem[0], std::ios::in | std::ios::out | std::ios::binary);
-            f.seekp(static_cast<std::streamoff>(TWav(stem[0]).InizioDati()));
-            const std::string zeri(static_cast<size_t>(TWav(stem[0]).ByteDati()), '\0');
-            f.write(zeri.data(), static_cast<std::streamsize>(zeri.size()));
-        }
-        fs::last_write_time(stem[0], ora);
+        AzzeraTenendoLaChiave(stem[0], static_cast<size_t>(TWav(stem[0]).ByteDati()));
         MisuraLoudnessParallela(stem, presa, profili);
     };
     std::string riferimento;
