@@ -39,7 +39,7 @@ std::optional<TFormato> Formato(const std::array<uint8_t, kTesta>& t) {
 
 // Four 64-bit FNV-1a hashes of the samples, sample k going into hash k mod 4, so that reads
 // of any length give the same value and the file's last check, which hashes it all again
-// once the render has ended, runs four times as fast as through one hash.
+// once the render has ended, runs four independent multiply chains instead of one.
 struct TImpronta {
     std::array<uint64_t, 4> H{kPrimoFnv, kPrimoFnv, kPrimoFnv, kPrimoFnv};
     uint64_t Campioni = 0;

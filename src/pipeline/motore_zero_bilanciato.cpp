@@ -246,7 +246,7 @@ void SommaParti(TCorsa& corsa, const TCanaliPresenti& principale, const TCanaliP
 
 // The part, or the parts' sum, that becomes the channel's stem, under the stem's name; an early
 // measure of it goes with it.
-void DiventaStem(const std::string& da, const std::string& stem, const char* errore) {
+void RinominaInStem(const std::string& da, const std::string& stem, const char* errore) {
     std::error_code ec;
     RinominaFileMisurato(da, stem, ec);
     if (ec) throw std::runtime_error(errore);
@@ -264,10 +264,10 @@ TStem PreparaStem(TCorsa& corsa, const TCanaliPresenti& principale, const TCanal
         const std::string stem = NomeStem(corsa, "audio_ch", c);
         corsa.Pulizia.push_back(stem);
         if (principale[i] && ombra[i]) {
-            DiventaStem(NomeStem(corsa, "mix_ch", c), stem, "Copia raddoppio fallita");
+            RinominaInStem(NomeStem(corsa, "mix_ch", c), stem, "Copia raddoppio fallita");
             platform::Elimina(NomeStem(corsa, "main_ch", c));
         } else if (principale[i]) {
-            DiventaStem(NomeStem(corsa, "main_ch", c), stem, "Preparazione parte audio fallita");
+            RinominaInStem(NomeStem(corsa, "main_ch", c), stem, "Preparazione parte audio fallita");
         } else if (!Copia(NomeStem(corsa, "shadow_ch", c), stem)) {
             throw std::runtime_error("Copia ombra fallita");
         }
