@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/catena_lavfi.h"
+#include "audio/metro_ebur128.h"
 #include "audio/picco_vero.h"
 #include "audio/wav.h"
 #include "audio/wav_lavf.h"
@@ -14,79 +15,107 @@
 namespace {
 
 constexpr int32_t kNonQui = -1;
-constexpr size_t kPezziInAttesa = 16;  // the pieces that may wait for the meter
+constexpr size_t kPezziInAttesa = 16;  // the pieces that may wait for the thread that takes them
 
-// ffmpeg's loudness meter on a thread of its own, fed copies of the pass's output, since it
-// costs about twice what the rest of the pass does.
+// The loudness meter on a thread of its own, fed copies of the pass's output.
 class TMetroAccanto {
 public:
     ~TMetroAccanto() { coda_.Chiudi(true); }
 
     bool Avvia(int canali, int frequenza) {
-        if (!metro_.Apri(canali, frequenza, "ebur128=framelog=verbose")) return false;
+        if (!metro_.Avvia(canali, frequenza)) return false;
         canali_ = static_cast<size_t>(canali);
         filo_ = std::jthread([this] { Lavora(); });
         return true;
     }
-    // False once the meter has failed.
-    bool Invia(const float* campioni, size_t frame) {
-        return coda_.Metti(std::vector<float>(campioni, campioni + frame * canali_));
-    }
-    // The end of the stream: what the meter printed once it closed; none when it failed.
-    std::optional<std::string> Fine() {
+    // The meter never leaves its queue, so every piece is taken.
+    void Invia(std::vector<float> pezzo) { coda_.Metti(std::move(pezzo)); }
+    // The end of the stream: what ffmpeg's meter would have printed of it.
+    std::string Fine() {
         coda_.Chiudi();
         if (filo_.joinable()) filo_.join();
-        if (fallito_) return std::nullopt;
-        return metro_.Registro();
+        return metro_.Riepilogo();
     }
 
 private:
     void Lavora() {
         std::vector<float> pezzo;
-        while (coda_.Prendi(pezzo)) {
-            if (!metro_.Invia(pezzo.data(), pezzo.size() / canali_)) break;
-        }
-        fallito_ = !metro_.Chiudi();
-        if (fallito_) coda_.Lascia();
+        while (coda_.Prendi(pezzo)) metro_.Aggiungi(pezzo.data(), pezzo.size() / canali_);
     }
 
-    TCatenaLavfi metro_;
+    TMetroEbur128 metro_;
     size_t canali_ = 0;
     TCodaLimitata<std::vector<float>> coda_{kPezziInAttesa};
-    bool fallito_ = false;  // written by the meter's thread, read once it is joined
-    std::jthread filo_;     // last, so that it is joined before the rest goes
+    std::jthread filo_;  // last, so that it is joined before the rest goes
 };
 
-// Where the chain's output goes, set up once the chain tells its format.
-struct TDestinazioni {
-    TScritturaWavLavf File;
-    bool ConFile = false;
-    bool Misura = false;
-    std::optional<TPiccoVero> Picco;
-    TMetroAccanto Metro;
+// Where the chain's output goes, set up once the chain tells its format. The chain's thread
+// only hands each piece over: the file, the true peak and the meter take it on a thread of
+// their own, so that reading and filtering alone set the pace of the pass.
+class TDestinazioni {
+public:
+    explicit TDestinazioni(bool misura) : misura_(misura) {}
+    ~TDestinazioni() { coda_.Chiudi(true); }
+    TDestinazioni(const TDestinazioni&) = delete;
+    TDestinazioni& operator=(const TDestinazioni&) = delete;
 
     bool Apri(const std::string& file, int canali, int frequenza) {
         if (canali < 1 || canali > 2) return false;
-        ConFile = !file.empty();
-        if (ConFile && !File.Apri(file, canali, frequenza)) return false;
-        if (!Misura) return true;
-        Picco.emplace(canali, frequenza);
-        return Metro.Avvia(canali, frequenza);
+        canali_ = static_cast<size_t>(canali);
+        conFile_ = !file.empty();
+        if (conFile_ && !file_.Apri(file, canali, frequenza)) return false;
+        if (misura_) {
+            picco_.emplace(canali, frequenza);
+            if (!metro_.Avvia(canali, frequenza)) return false;
+        }
+        filo_ = std::jthread([this] { Consegna(); });
+        return true;
     }
+    // On the chain's thread; false once the file could not be written.
     bool Ricevi(const float* campioni, size_t frame) {
-        if (ConFile && !File.Scrivi(campioni, frame)) return false;
-        if (!Misura) return true;
-        Picco->Aggiungi(campioni, frame);
-        return Metro.Invia(campioni, frame);
+        return coda_.Metti(std::vector<float>(campioni, campioni + frame * canali_));
     }
-    // What the meter printed and the true peak; none when either failed.
+    // Once the chain has ended: every piece taken and the file closed; false when it could
+    // not be written.
+    bool Fine() {
+        coda_.Chiudi();
+        if (filo_.joinable()) filo_.join();
+        return !fallita_ && (!conFile_ || file_.Chiudi());
+    }
+    // Then what the meter printed and the true peak; none when the peak failed.
     std::optional<std::string> Figure() {
         double picco = 0.0;
-        const bool piccoMisurato = Picco->Fine(picco);
-        const std::optional<std::string> registro = Metro.Fine();
-        if (!piccoMisurato || !registro) return std::nullopt;
-        return *registro + RighePiccoVero(picco);
+        const bool piccoMisurato = picco_->Fine(picco);
+        const std::string registro = metro_.Fine();
+        if (!piccoMisurato) return std::nullopt;
+        return registro + RighePiccoVero(picco);
     }
+
+private:
+    void Consegna() {
+        std::vector<float> pezzo;
+        while (coda_.Prendi(pezzo)) {
+            const size_t frame = pezzo.size() / canali_;
+            if (conFile_ && !file_.Scrivi(pezzo.data(), frame)) {
+                fallita_ = true;
+                coda_.Lascia();
+                return;
+            }
+            if (!misura_) continue;
+            picco_->Aggiungi(pezzo.data(), frame);
+            metro_.Invia(std::move(pezzo));
+        }
+    }
+
+    const bool misura_;
+    size_t canali_ = 0;
+    bool conFile_ = false;
+    TScritturaWavLavf file_;
+    std::optional<TPiccoVero> picco_;
+    TMetroAccanto metro_;
+    TCodaLimitata<std::vector<float>> coda_{kPezziInAttesa};
+    bool fallita_ = false;  // written by the thread below, read once it is joined
+    std::jthread filo_;     // last, so that it is joined before the rest goes
 };
 
 // The pass; Uscita null for one that only writes the file.
@@ -94,8 +123,7 @@ int32_t Esegui(const std::string& ingresso, const std::string& grafo, const std:
                const std::atomic<bool>* ferma, std::string* uscita) {
     TWav wav(ingresso);
     if (!WavPerCatena(wav)) return kNonQui;
-    TDestinazioni d;
-    d.Misura = uscita != nullptr;
+    TDestinazioni d(uscita != nullptr);
     TCatenaLavfi catena;
     if (!catena.Apri(wav.Canali(), static_cast<int>(wav.Frequenza()), grafo,
                      [&d](const float* campioni, size_t frame) { return d.Ricevi(campioni, frame); }) ||
@@ -104,8 +132,8 @@ int32_t Esegui(const std::string& ingresso, const std::string& grafo, const std:
     }
     const int32_t filtrato = FiltraWav(wav, catena, ferma);
     if (filtrato != 0) return filtrato;
-    if (d.ConFile && !d.File.Chiudi()) return kNonQui;
-    if (!d.Misura) return 0;
+    if (!d.Fine()) return kNonQui;
+    if (uscita == nullptr) return 0;
     const std::optional<std::string> figure = d.Figure();
     if (!figure) return kNonQui;
     *uscita = *figure;
