@@ -282,15 +282,26 @@ bool WavPerCatena(const TWav& Wav) {
     return Wav.Formato() == kFormatoFloat && Wav.BitCampione() == 32 && Wav.Canali() >= 1 && Wav.Canali() <= 2;
 }
 
-int32_t FiltraWav(TWav& Wav, TCatenaLavfi& Catena, const std::atomic<bool>* Ferma) {
+int32_t FramePezzoLettura() { return kFrameLettura; }
+
+int32_t FiltraPezzi(TCatenaLavfi& Catena, int Canali, const std::function<bool(std::vector<float>&)>& Prossimo,
+                    const std::atomic<bool>* Ferma) {
+    const auto fermato = [Ferma] { return Ferma != nullptr && Ferma->load(); };
     std::vector<float> campioni;
     try {
-        while (Wav.LeggiFloat(kFrameLettura, campioni) > 0) {
-            if (Ferma != nullptr && Ferma->load()) return -2;
-            if (!Catena.Invia(campioni.data(), campioni.size() / Wav.Canali())) return -1;
+        while (Prossimo(campioni)) {
+            if (fermato()) return -2;
+            if (!Catena.Invia(campioni.data(), campioni.size() / static_cast<size_t>(Canali))) return -1;
         }
     } catch (const std::exception&) {
-        return -1;  // the file shrank or holds a sample that is not finite
+        return fermato() ? -2 : -1;
     }
     return Catena.Chiudi() ? 0 : -1;
+}
+
+int32_t FiltraWav(TWav& Wav, TCatenaLavfi& Catena, const std::atomic<bool>* Ferma) {
+    // A file that shrank or holds a sample that is not finite throws from its read.
+    return FiltraPezzi(
+        Catena, Wav.Canali(), [&Wav](std::vector<float>& campioni) { return Wav.LeggiFloat(kFrameLettura, campioni) > 0; },
+        Ferma);
 }

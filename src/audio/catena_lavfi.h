@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct AVFrame;
 class TWav;
@@ -68,3 +69,11 @@ bool WavPerCatena(const TWav& Wav);
 // The whole of such a WAV through an open chain, in the pieces ffmpeg reads of it, then the
 // chain's end (Chiudi): 0; -2 when Ferma turned true; -1 when a read or the chain failed.
 int32_t FiltraWav(TWav& Wav, TCatenaLavfi& Catena, const std::atomic<bool>* Ferma);
+
+// The frames of those pieces (the last one of a file may be shorter).
+int32_t FramePezzoLettura();
+
+// The same for samples that come from elsewhere, Canali to a frame: Prossimo fills the next
+// piece and gives false at the end, or throws when it cannot give it.
+int32_t FiltraPezzi(TCatenaLavfi& Catena, int Canali, const std::function<bool(std::vector<float>&)>& Prossimo,
+                    const std::atomic<bool>* Ferma);

@@ -109,6 +109,10 @@ bool DividiMix(const std::vector<std::string>& FileIngressi, const std::string& 
     return true;
 }
 
+std::string CodaDopoSomma(const std::vector<std::string>& FileIngressi, const std::string& Grafo) {
+    return CodaMixSemplice(FileIngressi, Grafo);
+}
+
 bool SommaMixQui(const std::vector<std::string>& FileIngressi, const std::string& Grafo, TMixAStadi& Mix,
                  const std::atomic<bool>* Ferma) {
     const std::string coda = CodaMixSemplice(FileIngressi, Grafo);

@@ -33,6 +33,10 @@ struct TMixAStadi {
 // as one process.
 bool DividiMix(const std::vector<std::string>& FileIngressi, const std::string& Grafo, TMixAStadi& Mix);
 
+// The rest of the graph that runs on the stems' sum when SommaMixQui would sum these files
+// for it, else "".
+std::string CodaDopoSomma(const std::vector<std::string>& FileIngressi, const std::string& Grafo);
+
 // The same plain mix with its stems summed in this process instead (SommaWavFloat, the
 // samples amix writes to the bit, on every processor at once) into a float WAV of its own,
 // which the last process reads in place of the stages' FIFO: Stadi stays empty. The UI is

@@ -331,13 +331,24 @@ int32_t EseguiSomma(TCorsaMix& c, const TSommaMix& somma, const std::vector<std:
     return codice;
 }
 
-// The mix measured without an intermediate: a stereo mix as PassoMisura measures it; else, or
+// The pass in this process over the stems' sum as it is made, when the mix is their plain sum
+// (no file of the sum between): true when it ran or was cancelled.
+bool PassoSullaSomma(TCorsaMix& c, const std::string& file, int32_t& codice) {
+    const std::string coda = CodaDopoSomma(c.fileIngressi, GrafoSoloMixCorsa(c));
+    if (coda.empty()) return false;
+    codice = PassoMisuraSomma(c.fileIngressi, coda, file, StatoAudioMixer.MixerAnnullaFlag, c.uscita);
+    return codice == 0 || codice == kAnnullato;
+}
+
+// The mix measured without an intermediate: a stereo mix over its stems' sum as it is made
+// (PassoSullaSomma), else as PassoMisura measures it; else, or
 // should that fail for any reason but a cancel, the mix into a FIFO of its own as float NUT
 // (it carries the rate and channel layout), read by the single meter. False when no FIFO can
 // be made, and the pass runs as one ffmpeg instead.
 bool MisuraAccanto(TCorsaMix& c, int32_t& codice) {
     const std::string grafo = GrafoSoloMixCorsa(c);
     if (MixStereo(c)) {
+        if (PassoSullaSomma(c, "", codice)) return true;
         TSommaMix somma;
         PreparaSomma(c, somma);
         codice = PassoMisura(c, IngressoUnico(c, somma), somma.Argomenti, somma.Grafo, "", somma.Stadi.Stadi);
@@ -353,12 +364,14 @@ bool MisuraAccanto(TCorsaMix& c, int32_t& codice) {
     return true;
 }
 
-// The mix and measure pass of a stereo mix without the style profile, as PassoMisura runs it:
-// the intermediate is written and measured at once, since in one ffmpeg the true-peak meter
+// The mix and measure pass of a stereo mix without the style profile, over its stems' sum as
+// it is made (PassoSullaSomma), else as PassoMisura runs it: the intermediate is written and
+// measured at once, since in one ffmpeg the true-peak meter
 // would cost about twice as much as the mix. The intermediate and the figures are those of
 // the single run, which runs instead should this fail for any reason but a cancel.
 bool MixMisuraInParallelo(TCorsaMix& c, int32_t& codice) {
     if (c.profiloStile || !MixStereo(c)) return false;
+    if (PassoSullaSomma(c, c.M, codice)) return true;
     TSommaMix somma;
     PreparaSomma(c, somma);
     codice = PassoMisura(c, IngressoUnico(c, somma), somma.Argomenti, somma.Grafo, c.M, somma.Stadi.Stadi);

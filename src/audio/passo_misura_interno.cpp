@@ -1,5 +1,7 @@
 #include "audio/passo_misura_interno.h"
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -7,10 +9,12 @@
 #include "audio/catena_lavfi.h"
 #include "audio/metro_ebur128.h"
 #include "audio/picco_vero.h"
+#include "audio/somma_wav.h"
 #include "audio/wav.h"
 #include "audio/wav_lavf.h"
 #include "platform/cede_ui.h"
 #include "platform/coda_limitata.h"
+#include "platform/core_cpu.h"
 
 namespace {
 
@@ -118,19 +122,18 @@ private:
     std::jthread filo_;     // last, so that it is joined before the rest goes
 };
 
-// The pass; Uscita null for one that only writes the file.
-int32_t Esegui(const std::string& ingresso, const std::string& grafo, const std::string& file,
-               const std::atomic<bool>* ferma, std::string* uscita) {
-    TWav wav(ingresso);
-    if (!WavPerCatena(wav)) return kNonQui;
+// The pass over what Filtra takes through the chain, Canali and Frequenza its format; Uscita
+// null for one that only writes the file.
+int32_t Esegui(int canali, int frequenza, const std::function<int32_t(TCatenaLavfi&)>& filtra,
+               const std::string& grafo, const std::string& file, std::string* uscita) {
     TDestinazioni d(uscita != nullptr);
     TCatenaLavfi catena;
-    if (!catena.Apri(wav.Canali(), static_cast<int>(wav.Frequenza()), grafo,
+    if (!catena.Apri(canali, frequenza, grafo,
                      [&d](const float* campioni, size_t frame) { return d.Ricevi(campioni, frame); }) ||
         !d.Apri(file, catena.CanaliUscita(), catena.FrequenzaUscita())) {
         return kNonQui;
     }
-    const int32_t filtrato = FiltraWav(wav, catena, ferma);
+    const int32_t filtrato = filtra(catena);
     if (filtrato != 0) return filtrato;
     if (!d.Fine()) return kNonQui;
     if (uscita == nullptr) return 0;
@@ -140,14 +143,40 @@ int32_t Esegui(const std::string& ingresso, const std::string& grafo, const std:
     return 0;
 }
 
+int32_t EseguiSuFile(const std::string& ingresso, const std::string& grafo, const std::string& file,
+                     const std::atomic<bool>* ferma, std::string* uscita) {
+    TWav wav(ingresso);
+    if (!WavPerCatena(wav)) return kNonQui;
+    return Esegui(
+        wav.Canali(), static_cast<int>(wav.Frequenza()),
+        [&wav, ferma](TCatenaLavfi& catena) { return FiltraWav(wav, catena, ferma); }, grafo, file, uscita);
+}
+
 }  // namespace
 
 int32_t PassoMisuraInterno(const std::string& Ingresso, const std::string& Grafo, const std::string& File,
                            const std::atomic<bool>* Ferma, std::string& Uscita) {
-    return EseguiCedendoUI([&] { return Esegui(Ingresso, Grafo, File, Ferma, &Uscita); }, kNonQui);
+    return EseguiCedendoUI([&] { return EseguiSuFile(Ingresso, Grafo, File, Ferma, &Uscita); }, kNonQui);
 }
 
 int32_t PassoInterno(const std::string& Ingresso, const std::string& Grafo, const std::string& File,
                      const std::atomic<bool>* Ferma) {
-    return EseguiCedendoUI([&] { return Esegui(Ingresso, Grafo, File, Ferma, nullptr); }, kNonQui);
+    return EseguiCedendoUI([&] { return EseguiSuFile(Ingresso, Grafo, File, Ferma, nullptr); }, kNonQui);
+}
+
+int32_t PassoMisuraSomma(const std::vector<std::string>& Stem, const std::string& Grafo, const std::string& File,
+                         const std::atomic<bool>* Ferma, std::string& Uscita) {
+    return EseguiCedendoUI(
+        [&] {
+            const size_t lavoratori = static_cast<size_t>(std::max(NumeroCoreFisici() / 2, 1));
+            TSommaInLettura somma(Stem, FramePezzoLettura(), lavoratori, Ferma);
+            if (!somma.Aperta() || somma.Canali() > 2) return kNonQui;
+            const int canali = somma.Canali();
+            const auto filtra = [&somma, canali, Ferma](TCatenaLavfi& catena) {
+                return FiltraPezzi(
+                    catena, canali, [&somma](std::vector<float>& pezzo) { return somma.Prossimo(pezzo); }, Ferma);
+            };
+            return Esegui(canali, static_cast<int>(somma.Frequenza()), filtra, Grafo, File, &Uscita);
+        },
+        kNonQui);
 }

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A measuring pass of the mixer run in this process instead of by ffmpeg processes: a float
 // WAV (mono or stereo) through a chain of ffmpeg's filters from its one input into [wav]
@@ -19,6 +20,13 @@
 // cannot be written, a true-peak meter that fails): ffmpeg then runs it, and tells any fault.
 int32_t PassoMisuraInterno(const std::string& Ingresso, const std::string& Grafo, const std::string& File,
                            const std::atomic<bool>* Ferma, std::string& Uscita);
+
+// The same pass, measuring and writing File, over the plain sum of stereo or mono stems as
+// SommaWavFloat writes it, read as it is made (TSommaInLettura) instead of from a file:
+// the samples, the file and the figures are those of the pass over that sum's file.
+// 0, -2 or -1 as above; -1 also for stems that SommaWavFloat would not sum.
+int32_t PassoMisuraSomma(const std::vector<std::string>& Stem, const std::string& Grafo, const std::string& File,
+                         const std::atomic<bool>* Ferma, std::string& Uscita);
 
 // The same pass when nothing is measured: only File is written. 0, -2 or -1 as above.
 int32_t PassoInterno(const std::string& Ingresso, const std::string& Grafo, const std::string& File,

@@ -17,6 +17,8 @@
 
 namespace {
 
+using TIngressi = std::vector<std::unique_ptr<TWav>>;
+
 // Frames summed at a time: big enough that a read costs little per sample, small enough
 // that the sum and one input's samples stay in the processor's caches.
 constexpr int32_t kFrameBlocco = 16384;
@@ -25,7 +27,6 @@ constexpr int64_t kFrameTrattoMinimo = 4 * kFrameBlocco;
 // The bytes of IntestazioneWavFloat's header, before the first sample.
 constexpr int64_t kByteTesta = std::tuple_size_v<decltype(IntestazioneWavFloat(0, 0, 0))>;
 
-using TIngressi = std::vector<std::unique_ptr<TWav>>;
 
 // The inputs of every group opened, all of one kind amix sums in float, group by group; empty
 // when any is not, or when no group has an input.
@@ -97,6 +98,21 @@ void AggiungiGruppo(const TIngressi& wav, float fattore, int32_t n, std::vector<
     for (size_t i = 0; i < somma.size(); ++i) somma[i] += gruppo[i] * fattore;
 }
 
+// The next n frames of the sum from the inputs' readers into somma; gruppo and campioni are
+// the caller's, kept from block to block.
+void SommaBlocco(const std::vector<TIngressi>& wav, const std::vector<float>& fattori, int32_t n, uint16_t canali,
+                 std::vector<float>& gruppo, std::vector<float>& campioni, std::vector<float>& somma) {
+    somma.assign(static_cast<size_t>(n) * canali, 0.0f);
+    gruppo.resize(somma.size());
+    for (size_t g = 0; g < wav.size(); ++g) AggiungiGruppo(wav[g], fattori[g], n, gruppo, campioni, somma);
+}
+
+void Vai(const std::vector<TIngressi>& wav, int64_t frame) {
+    for (const TIngressi& g : wav) {
+        for (const auto& w : g) w->Vai(frame);
+    }
+}
+
 // The frames [da, a) of the sum, from the inputs' own readers, written at their place in the
 // output, whose header is already there.
 void SommaTratto(const std::vector<TIngressi>& wav, const std::vector<float>& fattori, const std::string& uscita,
@@ -104,17 +120,13 @@ void SommaTratto(const std::vector<TIngressi>& wav, const std::vector<float>& fa
     const uint16_t canali = Primo(wav).Canali();
     TFile file(uscita, "r+b");
     if (std::fseek(file.f, kByteTesta + da * canali * 4, SEEK_SET) != 0) ErroreFile(uscita);
-    for (const TIngressi& g : wav) {
-        for (const auto& w : g) w->Vai(da);
-    }
+    Vai(wav, da);
     std::vector<float> somma;
     std::vector<float> gruppo;
     std::vector<float> campioni;
     for (int64_t fatti = da; fatti < a && !Fermato(ferma);) {
         const int32_t n = static_cast<int32_t>(std::min<int64_t>(kFrameBlocco, a - fatti));
-        somma.assign(static_cast<size_t>(n) * canali, 0.0f);
-        gruppo.resize(somma.size());
-        for (size_t g = 0; g < wav.size(); ++g) AggiungiGruppo(wav[g], fattori[g], n, gruppo, campioni, somma);
+        SommaBlocco(wav, fattori, n, canali, gruppo, campioni, somma);
         if (std::fwrite(somma.data(), sizeof(float), somma.size(), file.f) != somma.size()) ErroreFile(uscita);
         fatti += n;
     }
@@ -159,6 +171,87 @@ void SommaInTratti(const std::vector<TGruppoSomma>& gruppi, std::vector<TIngress
 }
 
 }  // namespace
+
+TSommaInLettura::TSommaInLettura(const std::vector<std::string>& Ingressi, int32_t FramePezzo, size_t Lavoratori,
+                                 const std::atomic<bool>* Ferma)
+    : framePezzo_(std::max(FramePezzo, 1)), ferma_(Ferma) {
+    std::vector<TIngressi> primi = Apri({{Ingressi, 1.0f}});
+    if (primi.empty()) return;
+    canali_ = Primo(primi).Canali();
+    frequenza_ = Primo(primi).Frequenza();
+    frame_ = FramePiuLungo(primi);
+    if (static_cast<int64_t>(canali_) * 4 * frame_ > kMaxByteDatiWavFloat) return;
+    const int64_t tratto = static_cast<int64_t>(framePezzo_) * kPezziTratto;
+    const auto tratti = static_cast<size_t>((frame_ + tratto - 1) / tratto);
+    const size_t n = std::clamp<size_t>(Lavoratori, 1, std::max<size_t>(tratti, 1));
+    for (size_t k = 0; k < n; ++k) {
+        lavoratori_.push_back(std::make_unique<TLavoratore>());
+        lavoratori_.back()->Ingressi = k == 0 ? std::move(primi) : Apri({{Ingressi, 1.0f}});
+        if (lavoratori_.back()->Ingressi.empty()) {
+            lavoratori_.clear();
+            return;
+        }
+    }
+    try {
+        for (size_t k = 0; k < n; ++k) lavoratori_[k]->Filo = std::jthread([this, k] { Lavora(k); });
+    } catch (const std::system_error&) {
+        Termina();
+        lavoratori_.clear();
+        return;
+    }
+    aperta_ = true;
+}
+
+TSommaInLettura::~TSommaInLettura() { Termina(); }
+
+void TSommaInLettura::Termina() {
+    for (const auto& l : lavoratori_) l->Pezzi.Lascia();
+    for (const auto& l : lavoratori_) {
+        if (l->Filo.joinable()) l->Filo.join();
+    }
+}
+
+// Worker k sums the stretches k, k + n, k + 2n... in turn, each cut into pieces, and waits
+// while its reader has not taken the ones before.
+void TSommaInLettura::Lavora(size_t k) {
+    TLavoratore& l = *lavoratori_[k];
+    const int64_t tratto = static_cast<int64_t>(framePezzo_) * kPezziTratto;
+    const std::vector<float> fattori = {1.0f};
+    std::vector<float> gruppo;
+    std::vector<float> campioni;
+    try {
+        for (int64_t da = static_cast<int64_t>(k) * tratto; da < frame_; da += tratto * static_cast<int64_t>(lavoratori_.size())) {
+            Vai(l.Ingressi, da);
+            const int64_t a = std::min(frame_, da + tratto);
+            for (int64_t fatti = da; fatti < a;) {
+                if (Fermato(ferma_)) {
+                    l.Pezzi.Chiudi();
+                    return;
+                }
+                const int32_t n = static_cast<int32_t>(std::min<int64_t>(framePezzo_, a - fatti));
+                std::vector<float> pezzo;
+                SommaBlocco(l.Ingressi, fattori, n, canali_, gruppo, campioni, pezzo);
+                if (!l.Pezzi.Metti(std::move(pezzo))) return;
+                fatti += n;
+            }
+        }
+    } catch (...) {
+        l.Errore = std::current_exception();
+    }
+    l.Pezzi.Chiudi();
+}
+
+bool TSommaInLettura::Prossimo(std::vector<float>& Pezzo) {
+    if (!aperta_ || letti_ >= frame_) return false;
+    const int64_t tratto = static_cast<int64_t>(framePezzo_) * kPezziTratto;
+    TLavoratore& l = *lavoratori_[static_cast<size_t>(letti_ / tratto) % lavoratori_.size()];
+    if (!l.Pezzi.Prendi(Pezzo)) {
+        if (l.Errore) std::rethrow_exception(l.Errore);
+        throw std::runtime_error("somma interrotta");
+    }
+    letti_ += static_cast<int64_t>(Pezzo.size() / canali_);
+    return true;
+}
 
 bool SommabileInFloat(const TWav& Wav) {
     return (Wav.Formato() == 1 && Wav.BitCampione() == 16) || (Wav.Formato() == 3 && Wav.BitCampione() == 32);

@@ -10,6 +10,7 @@
 
 #include "audio/esegui_ffmpeg.h"
 #include "audio/misure_loudness.h"
+#include "audio/somma_wav.h"
 #include "support/file_temp.h"
 #include "support/wav_builder.h"
 
@@ -135,6 +136,40 @@ TEST_F(PassoMisuraInternoTest, MeasuresAloneStopsAndStepsAside) {
         EXPECT_EQ(PassoMisuraInterno(caso.ingresso, caso.grafo, caso.file, nullptr, uscita), -1);
         EXPECT_TRUE(uscita.empty());
     }
+}
+
+// Over the stems' sum as it is made, the pass writes and prints what it does over the sum's
+// file; a cancel stops it, and stems the sum would not take are left to the other roads.
+TEST_F(PassoMisuraInternoTest, OverTheSumAsItIsMadeAsOverItsFile) {
+    const std::string grafo = "aresample=48000,alimiter=limit=0.97:level=disabled:attack=50:release=300:asc=0[wav]";
+    std::vector<std::string> stem;
+    for (int i = 0; i < 3; ++i) {
+        stem.push_back(cartella_.file("stem" + std::to_string(i) + ".wav"));
+        std::vector<double> campioni = Crescendo(2, 48000, 40.0 - 7.0 * i);
+        for (double& x : campioni) x *= 0.5 + 0.2 * i;
+        ScriviWavFloat(stem.back(), 2, 48000, campioni);
+    }
+    ASSERT_TRUE(SommaWavFloat(stem, cartella_.file("somma.wav"), nullptr, 2));
+    std::string atteso;
+    ASSERT_EQ(PassoMisuraInterno(cartella_.file("somma.wav"), grafo, cartella_.file("dal_file.wav"), nullptr, atteso), 0);
+
+    std::string uscita;
+    ASSERT_EQ(PassoMisuraSomma(stem, grafo, cartella_.file("dalla_somma.wav"), nullptr, uscita), 0);
+    EXPECT_EQ(uscita, atteso);
+    EXPECT_TRUE(ContenutoFile(cartella_.file("dalla_somma.wav")) == ContenutoFile(cartella_.file("dal_file.wav")));
+    uscita.clear();
+    ASSERT_EQ(PassoMisuraSomma(stem, grafo, "", nullptr, uscita), 0);
+    EXPECT_EQ(uscita, atteso);
+
+    const std::atomic<bool> ferma{true};
+    uscita.clear();
+    EXPECT_EQ(PassoMisuraSomma(stem, grafo, cartella_.file("fermo.wav"), &ferma, uscita), -2);
+    EXPECT_TRUE(uscita.empty());
+    const std::string mono = cartella_.file("mono.wav");
+    ScriviWavFloat(mono, 1, 48000, Crescendo(1, 48000, 2.0));
+    EXPECT_EQ(PassoMisuraSomma({stem[0], mono}, grafo, "", nullptr, uscita), -1);
+    EXPECT_EQ(PassoMisuraSomma({stem[0], cartella_.file("manca.wav")}, grafo, "", nullptr, uscita), -1);
+    EXPECT_TRUE(uscita.empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -48,7 +49,23 @@ std::string Campioni(const std::string& file) {
     return ContenutoFile(file).substr(static_cast<size_t>(wav.InizioDati()), static_cast<size_t>(wav.ByteDati()));
 }
 
-// The sum is ffmpeg's to the bit: one stem and many, stems of different lengths in 16-bit and
+// The sum read as it is made, in pieces of 1000 frames (stretches of 32 000, which the workers
+// take in turn), as bytes; every piece but the last is whole.
+std::string LettaInPezzi(const std::vector<std::string>& stem, size_t lavoratori) {
+    TSommaInLettura somma(stem, 1000, lavoratori);
+    EXPECT_TRUE(somma.Aperta());
+    std::string byte;
+    std::vector<float> pezzo;
+    size_t corti = 0;
+    while (somma.Prossimo(pezzo)) {
+        EXPECT_EQ(corti, 0u) << "a short piece before the end";
+        if (pezzo.size() != 1000u * somma.Canali()) ++corti;
+        byte.append(reinterpret_cast<const char*>(pezzo.data()), pezzo.size() * sizeof(float));
+    }
+    return byte;
+}
+
+// The sum is ffmpeg's to the bit, written or read as it is made: one stem and many, stems of different lengths in 16-bit and
 // float, mono and stereo.
 TEST(SommaWav, TheSumIsTheOneFFmpegWritesToTheBit) {
     CartellaTest dir;
@@ -82,6 +99,7 @@ TEST(SommaWav, TheSumIsTheOneFFmpegWritesToTheBit) {
             EXPECT_EQ(somma.Frequenza(), 44100u);
             const std::string nostri = Campioni(dir.file("somma.wav"));
             EXPECT_TRUE(nostri == loro) << nostri.size() << " bytes against " << loro.size();
+            EXPECT_TRUE(LettaInPezzi(stem, lavoratori) == loro);
         }
     }
 }
@@ -145,10 +163,32 @@ TEST(SommaWav, InputsItCannotSumAsAmixDoesWriteNothing) {
         SCOPED_TRACE(caso.nome);
         EXPECT_FALSE(SommaWavFloat(caso.stem, dir.file("somma.wav")));
         EXPECT_FALSE(platform::Esiste(dir.file("somma.wav")));
+        EXPECT_FALSE(TSommaInLettura(caso.stem, 1000, 2).Aperta());
     }
     const std::atomic<bool> ferma{true};
     EXPECT_FALSE(SommaWavFloat({stereo, stereo}, dir.file("somma.wav"), &ferma));
     EXPECT_FALSE(platform::Esiste(dir.file("somma.wav")));
+}
+
+// A sum read as it is made tells a stem that shrank under it, and one that was stopped, by
+// throwing instead of ending early.
+TEST(SommaWav, AReadSumThrowsWhatStoppedIt) {
+    CartellaTest dir;
+    const std::string lungo = dir.file("lungo.wav");
+    ScriviWavProva(lungo, FormatoProva(1, 16, 2, 44100), Parte(0, 200000, 2));
+    std::vector<float> pezzo;
+    {
+        TSommaInLettura somma({lungo, lungo}, 100, 1);
+        ASSERT_TRUE(somma.Aperta());
+        std::filesystem::resize_file(lungo, 44 + 4 * 20000);
+        EXPECT_THROW(while (somma.Prossimo(pezzo)) {}, std::exception);
+    }
+    ScriviWavProva(lungo, FormatoProva(1, 16, 2, 44100), Parte(0, 200000, 2));
+    std::atomic<bool> ferma{false};
+    TSommaInLettura somma({lungo}, 100, 2, &ferma);
+    ASSERT_TRUE(somma.Prossimo(pezzo));
+    ferma = true;
+    EXPECT_THROW(while (somma.Prossimo(pezzo)) {}, std::exception);
 }
 
 }  // namespace
