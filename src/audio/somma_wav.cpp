@@ -27,7 +27,6 @@ constexpr int64_t kFrameTrattoMinimo = 4 * kFrameBlocco;
 // The bytes of IntestazioneWavFloat's header, before the first sample.
 constexpr int64_t kByteTesta = std::tuple_size_v<decltype(IntestazioneWavFloat(0, 0, 0))>;
 
-
 // The inputs of every group opened, all of one kind amix sums in float, group by group; empty
 // when any is not, or when no group has an input.
 std::vector<TIngressi> Apri(const std::vector<TGruppoSomma>& gruppi) {
@@ -219,8 +218,9 @@ void TSommaInLettura::Lavora(size_t k) {
     const std::vector<float> fattori = {1.0f};
     std::vector<float> gruppo;
     std::vector<float> campioni;
+    const int64_t salto = tratto * static_cast<int64_t>(lavoratori_.size());
     try {
-        for (int64_t da = static_cast<int64_t>(k) * tratto; da < frame_; da += tratto * static_cast<int64_t>(lavoratori_.size())) {
+        for (int64_t da = static_cast<int64_t>(k) * tratto; da < frame_; da += salto) {
             Vai(l.Ingressi, da);
             const int64_t a = std::min(frame_, da + tratto);
             for (int64_t fatti = da; fatti < a;) {
