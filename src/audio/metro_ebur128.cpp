@@ -15,20 +15,17 @@ constexpr double kLog2Di10 = 3.32192809488736234787;
 
 double Loudness(double potenza) { return -0.691 + 10 * std::log10(potenza); }
 
+double LoudnessBin(size_t i) { return static_cast<double>(i) / kGranaIstogramma + kSogliaAssoluta; }
+
 // The filter's energies of its bins, computed once as it computes them (exp2 for 10^x).
 const std::vector<double>& EnergieBin() {
     static const std::vector<double> energie = [] {
         std::vector<double> e(kBinIstogramma);
-        for (size_t i = 0; i < e.size(); ++i) {
-            const double loudness = static_cast<double>(i) / kGranaIstogramma + kSogliaAssoluta;
-            e[i] = std::exp2(kLog2Di10 * ((loudness + 0.691) / 10.));
-        }
+        for (size_t i = 0; i < e.size(); ++i) e[i] = std::exp2(kLog2Di10 * ((LoudnessBin(i) + 0.691) / 10.));
         return e;
     }();
     return energie;
 }
-
-double LoudnessBin(size_t i) { return static_cast<double>(i) / kGranaIstogramma + kSogliaAssoluta; }
 
 // The bin of a loudness, truncated toward zero as the filter's integer cast does.
 size_t Bin(double loudness) {

@@ -59,19 +59,6 @@ std::vector<std::string> Somma(const std::string& daFifo, const std::vector<std:
     return argomenti;
 }
 
-// The graph is the plain mix of these files, and every one of them an input that amix sums in
-// float with the others: the graph's tail after the sum, else "".
-std::string CodaMixSemplice(const std::vector<std::string>& file, const std::string& grafo) {
-    const size_t n = file.size();
-    const std::string testa = Amix(n) + ",";
-    if (n < 2 || !grafo.starts_with(testa) || !CodaLineare(grafo.substr(testa.size()))) return {};
-    std::optional<uint32_t> frequenza;
-    for (const std::string& f : file) {
-        if (!IngressoSommabile(f, frequenza)) return {};
-    }
-    return grafo.substr(testa.size());
-}
-
 // The sum on threads of its own while this one pumps the UI; false when no thread can be had
 // or the sum was stopped or failed.
 bool SommaPompando(const std::vector<std::string>& file, const std::string& uscita, const std::atomic<bool>* ferma) {
@@ -91,8 +78,19 @@ TMixAStadi::~TMixAStadi() {
     if (!Somma.empty()) platform::Elimina(Somma);
 }
 
+std::string CodaDopoSomma(const std::vector<std::string>& FileIngressi, const std::string& Grafo) {
+    const size_t n = FileIngressi.size();
+    const std::string testa = Amix(n) + ",";
+    if (n < 2 || !Grafo.starts_with(testa) || !CodaLineare(Grafo.substr(testa.size()))) return {};
+    std::optional<uint32_t> frequenza;
+    for (const std::string& f : FileIngressi) {
+        if (!IngressoSommabile(f, frequenza)) return {};
+    }
+    return Grafo.substr(testa.size());
+}
+
 bool DividiMix(const std::vector<std::string>& FileIngressi, const std::string& Grafo, TMixAStadi& Mix) {
-    const std::string coda = CodaMixSemplice(FileIngressi, Grafo);
+    const std::string coda = CodaDopoSomma(FileIngressi, Grafo);
     if (coda.empty()) return false;
     const size_t n = FileIngressi.size();
     const size_t stadi = (n + kStemPerStadio - 1) / kStemPerStadio;
@@ -109,13 +107,9 @@ bool DividiMix(const std::vector<std::string>& FileIngressi, const std::string& 
     return true;
 }
 
-std::string CodaDopoSomma(const std::vector<std::string>& FileIngressi, const std::string& Grafo) {
-    return CodaMixSemplice(FileIngressi, Grafo);
-}
-
 bool SommaMixQui(const std::vector<std::string>& FileIngressi, const std::string& Grafo, TMixAStadi& Mix,
                  const std::atomic<bool>* Ferma) {
-    const std::string coda = CodaMixSemplice(FileIngressi, Grafo);
+    const std::string coda = CodaDopoSomma(FileIngressi, Grafo);
     if (coda.empty()) return false;
     const std::string somma = NomeFileTempUnico("zor_somma_mix_", ".wav");
     if (!SommaPompando(FileIngressi, somma, Ferma)) return false;

@@ -33,8 +33,9 @@ struct TMixAStadi {
 // as one process.
 bool DividiMix(const std::vector<std::string>& FileIngressi, const std::string& Grafo, TMixAStadi& Mix);
 
-// The rest of the graph that runs on the stems' sum when SommaMixQui would sum these files
-// for it, else "".
+// The graph's tail after the stems' sum when the graph is the plain mix of these files, and
+// every one of them an input that amix sums in float with the others: the mix that DividiMix
+// splits and SommaMixQui sums. Else "".
 std::string CodaDopoSomma(const std::vector<std::string>& FileIngressi, const std::string& Grafo);
 
 // The same plain mix with its stems summed in this process instead (SommaWavFloat, the

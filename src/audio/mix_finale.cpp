@@ -341,9 +341,9 @@ bool PassoSullaSomma(TCorsaMix& c, const std::string& file, int32_t& codice) {
 }
 
 // The mix measured without an intermediate: a stereo mix over its stems' sum as it is made
-// (PassoSullaSomma), else as PassoMisura measures it; else, or
-// should that fail for any reason but a cancel, the mix into a FIFO of its own as float NUT
-// (it carries the rate and channel layout), read by the single meter. False when no FIFO can
+// (PassoSullaSomma), else as PassoMisura measures it; else, or should that fail for any
+// reason but a cancel, the mix into a FIFO of its own as float NUT (it carries the rate and
+// channel layout), read by the single meter. False when no FIFO can
 // be made, and the pass runs as one ffmpeg instead.
 bool MisuraAccanto(TCorsaMix& c, int32_t& codice) {
     const std::string grafo = GrafoSoloMixCorsa(c);
@@ -366,8 +366,8 @@ bool MisuraAccanto(TCorsaMix& c, int32_t& codice) {
 
 // The mix and measure pass of a stereo mix without the style profile, over its stems' sum as
 // it is made (PassoSullaSomma), else as PassoMisura runs it: the intermediate is written and
-// measured at once, since in one ffmpeg the true-peak meter
-// would cost about twice as much as the mix. The intermediate and the figures are those of
+// measured at once, since in one ffmpeg the true-peak meter would cost about twice as much as
+// the mix. The intermediate and the figures are those of
 // the single run, which runs instead should this fail for any reason but a cancel.
 bool MixMisuraInParallelo(TCorsaMix& c, int32_t& codice) {
     if (c.profiloStile || !MixStereo(c)) return false;

@@ -21,7 +21,7 @@ namespace {
 constexpr int32_t kNonQui = -1;
 constexpr size_t kPezziInAttesa = 16;  // the pieces that may wait for the thread that takes them
 
-// The loudness meter on a thread of its own, fed copies of the pass's output.
+// The loudness meter on a thread of its own, handed the pass's output piece by piece.
 class TMetroAccanto {
 public:
     ~TMetroAccanto() { coda_.Chiudi(true); }
