@@ -199,7 +199,10 @@ TEST_F(IntonazioneInsiemeTest, DecodesStartedAheadServeOnlyTracksUnchangedSince)
     };
     {
         const TFineDecodificheAnticipate fine;
-        for (const std::string& w : {a, b, batteria, fuori}) AnticipaDecodificaInsieme(w, ffmpeg);
+        // One at a time, so that the decodes log their start in the order they were asked.
+        AnticipaDecodificaInsieme(a, ffmpeg);
+        attendi(1, 0);
+        for (const std::string& w : {b, batteria, fuori}) AnticipaDecodificaInsieme(w, ffmpeg);
         // Once b is decoded, the balancing rewrites it in place.
         attendi(2, 3 * 16000 * 2);
         std::ofstream(b, std::ios::binary | std::ios::trunc) << ContenutoFile(nuovo);
