@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -19,6 +20,13 @@
 // past it, so that it gives the outputs of the whole piece; the outputs of the first margin
 // are dropped, so every output kept is one that the single pass computes, and the peak is
 // the same to the last bit.
+//
+// Most pieces cannot hold the peak, and at rates that divide 192 kHz the resampler's exact work
+// is spared for them: a float polyphase filter built from the resampler's own response to one
+// sample estimates each piece's peak, with a bound on how far the estimate can be from the
+// resampler's outputs. A piece whose estimate plus that bound stays under a level that some
+// output is known to reach is left out; the others are resampled as above, so the peak stays
+// the one of the single pass.
 class TPiccoVero {
 public:
     // The pieces are at least FramePezzo frames long; the default suits a whole song.
@@ -37,11 +45,32 @@ private:
     struct TPezzo {
         std::vector<float> Campioni;
         int64_t Scarta = 0;  // frames at the start whose outputs are dropped
+        bool Vaglia = false;  // estimated before it is resampled
+        bool Stimato = false;
+        double Stima = 0.0;   // the estimated peak of its outputs, and how far it can be off
+        double Scarto = 0.0;
     };
 
+    // The resampler's response to one sample, split by output phase: the taps of phase q
+    // apply to the input frames from m + Da[q] for output m x Rapporto + q. Empty when the
+    // rate does not divide 192 kHz or the resampler is not the shift-invariant filter this
+    // takes it for.
+    struct TFiltroStima {
+        int32_t Rapporto = 0;  // outputs per input frame
+        std::vector<std::vector<float>> Prese;
+        std::vector<int32_t> Da;
+        double ScartoUnitario = 0.0;  // the estimate's error bound for inputs up to 1 in size
+    };
+
+    static TFiltroStima FiltroStima(int32_t frequenza);
     void Taglia(int64_t fine, bool prosegue);
     void Lavora();
     bool Misura(const TPezzo& pezzo, double& picco) const;
+    bool Stima(TPezzo& pezzo) const;
+    // Takes in a piece's estimate under the lock; false when the piece cannot hold the peak.
+    bool DaMisurare(TPezzo& pezzo);
+    double Soglia() const { return std::max(soglia_, picco_); }
+    void Sfoltisci();
 
     int32_t canali_;
     int32_t frequenza_;
@@ -51,13 +80,17 @@ private:
     int64_t inizioCoda_ = 0;
     int64_t prossimo_ = 0;       // where the next piece starts
 
+    TFiltroStima filtro_;
+
     std::mutex mutex_;
     std::condition_variable segnale_;
     std::deque<TPezzo> attesa_;
+    std::vector<TPezzo> rinviati_;  // estimated near the top, resampled once the stream ends
     size_t inCorso_ = 0;
     bool chiuso_ = false;
     bool riuscito_ = true;
-    double picco_ = 0.0;
+    double picco_ = 0.0;   // the largest output resampled so far
+    double soglia_ = 0.0;  // a level some output reaches, from the estimates
     std::vector<std::jthread> fili_;
 };
 

@@ -81,10 +81,11 @@ TEST(PiccoVero, PiecesGiveTheSinglePassPeakToTheBit) {
         const int64_t lunghezza = (caso.pezzo + passo - 1) / passo * passo;
         // A piece's resampler runs this far past the piece.
         const int64_t margine = (4096 + passo - 1) / passo * passo;
-        const int64_t frame = 3 * lunghezza + 2 * margine + 123;
+        // Also a stream that ends where a piece cut before its end does.
+        for (const int64_t frame : {3 * lunghezza + 2 * margine + 123, 2 * lunghezza + margine}) {
         for (const int64_t centro : {lunghezza - 3, lunghezza, lunghezza + 2, lunghezza + margine - 30,
-                                     lunghezza + margine, frame - 5}) {
-            SCOPED_TRACE("burst at " + std::to_string(centro));
+                                     lunghezza + margine, frame - 30, frame - 5}) {
+            SCOPED_TRACE("burst at " + std::to_string(centro) + " of " + std::to_string(frame));
             const std::vector<float> campioni = Segnale(caso.canali, frame, centro);
             const double intero = Misura(campioni, caso.canali, caso.frequenza, int64_t{1} << 40, 1 << 20);
             // Never flushed, the resampler leaves the last few samples out, as ffmpeg's does.
@@ -93,6 +94,46 @@ TEST(PiccoVero, PiecesGiveTheSinglePassPeakToTheBit) {
             }
             EXPECT_EQ(Misura(campioni, caso.canali, caso.frequenza, caso.pezzo, 777), intero);
             EXPECT_EQ(Misura(campioni, caso.canali, caso.frequenza, caso.pezzo, 1), intero);
+        }
+        }
+    }
+}
+
+// Pieces whose peaks come close to each other, or to the peak, where the estimate of a piece
+// cannot tell them apart and the pieces put off pile up: a steady tone, a square wave whose
+// every piece has the same peak, a crescendo, a fade, one sample out of range and one that is
+// not a number. Cut or whole, the stream gives the same peak.
+TEST(PiccoVero, PiecesOfNearlyEqualPeaksGiveTheSinglePassPeak) {
+    constexpr int64_t kPezzo = 5000;
+    constexpr int64_t kFrame = 40 * kPezzo;
+    struct Forma {
+        const char* nome;
+        double (*valore)(int64_t frame, int32_t canale);
+    };
+    const Forma forme[] = {
+        {"steady tone", [](int64_t f, int32_t c) { return 0.5 * std::sin(0.1309 * static_cast<double>(f) + c); }},
+        {"square", [](int64_t f, int32_t c) { return (f + c) / 7 % 2 == 0 ? 0.5 : -0.5; }},
+        {"crescendo",
+         [](int64_t f, int32_t) { return static_cast<double>(f) / kFrame * std::sin(0.77 * static_cast<double>(f)); }},
+        {"fade",
+         [](int64_t f, int32_t) { return (1.0 - static_cast<double>(f) / kFrame) * std::sin(0.77 * static_cast<double>(f)); }},
+        {"one sample out of range",
+         [](int64_t f, int32_t c) { return f == 17 * kPezzo + 3 && c == 0 ? 1e39 : 0.3 * std::sin(0.5 * static_cast<double>(f)); }},
+        {"one sample not a number",
+         [](int64_t f, int32_t) { return f == 9 * kPezzo ? std::nan("") : 0.3 * std::sin(0.5 * static_cast<double>(f)); }},
+    };
+    for (const int32_t canali : {1, 2}) {
+        for (const int32_t frequenza : {48000, 96000}) {
+            for (const Forma& forma : forme) {
+                SCOPED_TRACE(std::string(forma.nome) + ", " + std::to_string(frequenza) + " Hz, " +
+                             std::to_string(canali) + " channels");
+                std::vector<float> campioni(static_cast<size_t>(kFrame * canali));
+                for (int64_t f = 0; f < kFrame; ++f)
+                    for (int32_t c = 0; c < canali; ++c)
+                        campioni[static_cast<size_t>(f * canali + c)] = static_cast<float>(forma.valore(f, c));
+                const double intero = Misura(campioni, canali, frequenza, int64_t{1} << 40, 1 << 20);
+                EXPECT_EQ(Misura(campioni, canali, frequenza, kPezzo, 777), intero);
+            }
         }
     }
 }
