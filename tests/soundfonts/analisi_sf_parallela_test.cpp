@@ -46,7 +46,15 @@ TEST(AnalisiSfParallela, TenJobsNeverExceedTheLimit) {
     // A thread sanitizer starts a thread of its own at the process's first thread creation:
     // one thread made and joined first keeps it out of the counts below.
     std::thread([] {}).join();
+    // The threads before any pool, once the one just joined is surely gone.
+    int32_t base = TaskProcesso();
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        base = std::min(base, TaskProcesso());
+    }
     for (const int32_t limite : {4, 0, 20}) {
+        // The last pool's workers gone too.
+        for (int i = 0; i < 1000 && TaskProcesso() > base; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         TJobsAnalisiSF jobs(10);
         for (size_t i = 0; i < jobs.size(); ++i) {
             jobs[i].Percorso = i == 3 ? "/nessuna/cartella/manca.sf2" : kTim;
@@ -56,11 +64,16 @@ TEST(AnalisiSfParallela, TenJobsNeverExceedTheLimit) {
             jobs[5].Tipo = asSFZ;
             jobs[5].Percorso = CartellaSfzTim() + "/Piano 1.sfz";
         }
-        const int32_t base = ThreadProcesso();
+        // Over the limit, by the least of three looks; at work at all, by a single look taken as
+        // soon as a worker has started, since a worker that has ended is no longer listed.
         int32_t massimo = 0;
-        AnalizzaSfParallelo(jobs, limite, [&] { massimo = std::max(massimo, ThreadProcesso() - base); });
+        int32_t visti = 0;
+        AnalizzaSfParallelo(jobs, limite, [&] {
+            visti = std::max(visti, TaskProcesso() - base);
+            massimo = std::max(massimo, ThreadProcesso() - base);
+        });
         EXPECT_LE(massimo, std::max(1, std::min(limite, 10))) << limite;
-        EXPECT_GE(massimo, 1);
+        EXPECT_GE(visti, 1) << limite;
         for (size_t i = 0; i < jobs.size(); ++i) {
             EXPECT_TRUE(jobs[i].Errore.empty()) << i;
             if (i == 3) {
