@@ -290,10 +290,10 @@ void TPiccoVero::Lavora() {
     }
 }
 
-// A piece whose estimate comes near the level known so far is put off, since a louder piece
-// may still come and spare it; when too many wait, the loudest of them is resampled at once,
-// to bound the memory they hold. Its samples then move into the queue and the piece left
-// here is empty.
+// A piece without an estimate is resampled now. One whose estimate reaches the level known
+// so far is put off, its samples moved into the list, since a louder piece may still come and
+// spare it; when more wait than there are threads, the loudest of them goes to the queue at
+// once, to bound the memory they hold.
 bool TPiccoVero::DaMisurare(TPezzo& pezzo) {
     if (!pezzo.Stimato) return true;
     soglia_ = std::max(soglia_, pezzo.Stima - pezzo.Scarto);

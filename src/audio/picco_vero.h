@@ -45,7 +45,7 @@ private:
     struct TPezzo {
         std::vector<float> Campioni;
         int64_t Scarta = 0;  // frames at the start whose outputs are dropped
-        bool Vaglia = false;  // estimated before it is resampled
+        bool Vaglia = false;  // to be estimated before it is resampled
         bool Stimato = false;
         double Stima = 0.0;   // the estimated peak of its outputs, and how far it can be off
         double Scarto = 0.0;
@@ -67,7 +67,8 @@ private:
     void Lavora();
     bool Misura(const TPezzo& pezzo, double& picco) const;
     bool Stima(TPezzo& pezzo) const;
-    // Takes in a piece's estimate under the lock; false when the piece cannot hold the peak.
+    // Takes in a piece's estimate under the lock: true when it is to be resampled now, false
+    // when it is ruled out or put off (its samples then moved away).
     bool DaMisurare(TPezzo& pezzo);
     double Soglia() const { return std::max(soglia_, picco_); }
     void Sfoltisci();
