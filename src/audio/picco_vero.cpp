@@ -336,8 +336,10 @@ bool TPiccoVero::Stima(TPezzo& pezzo) const {
     const int64_t uscite = std::min(pezzo.Scarta + pezzo_, frame - oltre + 1) - da;
     if (uscite < static_cast<int64_t>(kCorsaStima)) return false;
     float massimo = 0.0F;
-    for (const float c : pezzo.Campioni) massimo = std::max(massimo, std::fabs(c));
-    if (!std::isfinite(massimo)) return false;
+    for (const float c : pezzo.Campioni) {
+        if (!std::isfinite(c)) return false;  // a NaN would pass a max unseen
+        massimo = std::max(massimo, std::fabs(c));
+    }
     const size_t intere = static_cast<size_t>(uscite) / kCorsaStima * kCorsaStima;
     std::vector<float> x(static_cast<size_t>(frame));
     float stima = 0.0F;

@@ -24,11 +24,11 @@ int32_t TaskProcesso() {
 
 // The threads of this process. A thread just joined can still be listed for a moment (the
 // join returns when the thread has cleared its id, before the kernel lets it go), so the
-// least of three looks a little apart is taken: a worker over the limit lives far longer.
-int32_t ThreadProcesso() {
+// least of a few looks a little apart is taken: a worker over the limit lives far longer.
+int32_t ThreadProcesso(int volte = 3, std::chrono::microseconds pausa = std::chrono::microseconds(300)) {
     int32_t minimo = TaskProcesso();
-    for (int i = 0; i < 2; ++i) {
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    for (int i = 1; i < volte; ++i) {
+        std::this_thread::sleep_for(pausa);
         minimo = std::min(minimo, TaskProcesso());
     }
     return minimo;
@@ -47,11 +47,7 @@ TEST(AnalisiSfParallela, TenJobsNeverExceedTheLimit) {
     // one thread made and joined first keeps it out of the counts below.
     std::thread([] {}).join();
     // The threads before any pool, once the one just joined is surely gone.
-    int32_t base = TaskProcesso();
-    for (int i = 0; i < 50; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        base = std::min(base, TaskProcesso());
-    }
+    const int32_t base = ThreadProcesso(51, std::chrono::milliseconds(1));
     for (const int32_t limite : {4, 0, 20}) {
         // The last pool's workers gone too.
         for (int i = 0; i < 1000 && TaskProcesso() > base; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
