@@ -28,8 +28,10 @@ std::string Minuti(double secondi) {
 
 std::string Operazione(const TDatiLogInventa& d) {
     if (!d.Genera) return "Solo base senza voce";
-    return "Genera (nuovo arrangiamento), modello " + d.Modello + ", variazione " + Decimale(d.Variazione, 2) +
-           (d.Anteprima ? ", anteprima 120 s" : "");
+    const std::string cosa = d.SenzaModello
+                                 ? "Genera (nessun modello di generazione installato: la base \xC3\xA8 l'ingresso rimodellato)"
+                                 : "Genera (nuovo arrangiamento), modello " + d.Modello;
+    return cosa + ", variazione " + Decimale(d.Variazione, 2) + (d.Anteprima ? ", anteprima 120 s" : "");
 }
 
 std::string Esito(const TDatiLogInventa& d) {
@@ -145,7 +147,8 @@ std::string TestoLogInventa(const TDatiLogInventa& d) {
     if (d.MsSeparazione > 0) t += "  Separazione della voce (Demucs): " + FormattaDurata(d.MsSeparazione) + "\n";
     if (d.MsTesti > 0) t += "  Trascrizione del testo (Whisper): " + FormattaDurata(d.MsTesti) + "\n";
     if (d.MsGenerazione > 0) {
-        t += "  Nuovo arrangiamento (Stable Audio): " + FormattaDurata(d.MsGenerazione);
+        t += (d.SenzaModello ? "  Rimodellamento dell'ingresso: " : "  Nuovo arrangiamento (Stable Audio): ") +
+             FormattaDurata(d.MsGenerazione);
         if (d.SecIngressoGenerazione > 0)
             t += " (" + Decimale(static_cast<double>(d.MsGenerazione) / 1000.0 / d.SecIngressoGenerazione, 1) +
                  " min per ogni minuto di audio)";

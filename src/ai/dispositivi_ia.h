@@ -43,6 +43,7 @@ struct TDatiLogInventa {
     double DurataBaseSec = 0;    // the backing's length
     bool Genera = true;          // false: backing only, no generation
     std::string Modello;
+    bool SenzaModello = false;   // the engine re-shaped the input: no model generated anything
     double Variazione = 0;
     bool Anteprima = false;      // the 120 s excerpt
     std::string Prompt;

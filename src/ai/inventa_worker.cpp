@@ -212,6 +212,7 @@ void TInventaWorker::ScriviLog() {
     Log.Ingresso = in_.Ingresso;
     Log.Genera = in_.Genera;
     Log.Modello = in_.Modello;
+    Log.SenzaModello = in_.SenzaModello;
     Log.Variazione = in_.Variazione;
     Log.Anteprima = in_.Anteprima;
     Log.Prompt = in_.Prompt;
@@ -294,9 +295,11 @@ void TInventaWorker::Pipeline() {
     std::string messaggio;
     if (!platform::SostituisciFileConFile(in_.Destinazione, parte_, messaggio))
         throw std::runtime_error("Impossibile spostare il file nella destinazione.");
+    // Only a model's arrangement is called one: the input re-shaped is a plain backing.
     ScriviFileIntro(in_.Destinazione, base,
-                    in_.Genera ? TestoLingua("Base creata con Tobrisa (arrangiamento IA)", "Backing track made with Tobrisa (AI arrangement)")
-                               : TestoLingua("Base creata con Tobrisa", "Backing track made with Tobrisa"));
+                    in_.Genera && !in_.SenzaModello
+                        ? TestoLingua("Base creata con Tobrisa (arrangiamento IA)", "Backing track made with Tobrisa (AI arrangement)")
+                        : TestoLingua("Base creata con Tobrisa", "Backing track made with Tobrisa"));
 }
 
 void TInventaWorker::Separazione(int32_t inizio, int32_t fine) {
@@ -365,7 +368,10 @@ bool TInventaWorker::Generazione(int32_t inizio) {
     const std::string rumore = platform::FormatFloat("0.00", in_.Variazione);
     std::string prompt = Rifilato(in_.Prompt);
     if (prompt.empty()) prompt = "instrumental music";
-    const std::string etichetta = in_.Modello == "medium" ? "Stable Audio Medium" : "Stable Audio Small";
+    const std::string etichetta = in_.SenzaModello ? TestoLingua("nessun modello: ingresso rimodellato",
+                                                                 "no model: the input re-shaped")
+                                  : in_.Modello == "medium" ? "Stable Audio Medium"
+                                                            : "Stable Audio Small";
     TestoPasso = TestoLingua("Nuovo arrangiamento (", "New arrangement (") + etichetta + ")";
     bool ok;
     if (in_.Modello == "small-music" || durata <= kMaxSecondiUnaCorsa) {

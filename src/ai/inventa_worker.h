@@ -27,6 +27,7 @@ struct TIngressiInventa {
     bool Genera = true;       // false: the vocal-free backing only
     std::string Prompt;
     std::string Modello;      // "medium" or "small-music"; "" for a backing only
+    bool SenzaModello = false;  // the engine has no generation model: it re-shapes the input
     std::string CartellaHelper;  // ends with "/"
     std::string CartellaDati;    // model weights
     bool PesiMancanti = false;   // download the weights first

@@ -12,6 +12,7 @@ namespace fs = std::filesystem;
 
 std::string CartellaMotore() { return platform::CartellaDatiUtente() + "/Tobrisa"; }
 
+bool PesiUsabili(const std::string& stato) { return stato == "default" || stato == "zor"; }
 
 }  // namespace
 
@@ -29,6 +30,13 @@ std::string CartellaHelper() {
 }
 
 bool RuntimePronto() { return platform::FileEsiste(PercorsoPythonSa3()); }
+
+bool MotoreSenzaModello() { return platform::FileEsiste(CartellaMotore() + "/sa3-venv/zor-senza-modello"); }
+
+bool ModelloGenerazioneInstallato() {
+    if (!RuntimePronto() || MotoreSenzaModello()) return false;
+    return PesiUsabili(StatoPesi("medium")) || PesiUsabili(StatoPesi("small-music"));
+}
 
 std::string StatoPesi(const std::string& modello) {
     return StatoPesi(modello, PercorsoPythonSa3(), CartellaHelper(), CartellaDatiIA());

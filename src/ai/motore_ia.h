@@ -15,6 +15,11 @@ std::string CartellaDatiIA();
 std::string CartellaHelper();
 // The engine is installed: its python exists.
 bool RuntimePronto();
+// The installed engine has no generation model: its installer left "zor-senza-modello" in
+// the environment, and its stable-audio program re-shapes the input instead of composing.
+bool MotoreSenzaModello();
+// A generation model is installed and its weights are in place.
+bool ModelloGenerazioneInstallato();
 
 // The weights of a model ("medium" or "small-music"), as the status script answers:
 // "default" (usable from their standard place), "zor" (in the data folder), "MISSING", or

@@ -37,7 +37,6 @@ TDistribuzione LeggiDistribuzione() {
     d.SitoProduttore = "https://www.tobrisa.example/";
     d.AutoreNotarel = "Notarel";
     d.SorgenteNotarel = "https://www.tobrisa.example/notarel/";
-    d.IndirizzoPesi = "https://www.tobrisa.example/zor_pesi";
     d.LicenzaStability = "https://stability.ai/community-license-agreement";
     d.TerminiGemma = "https://ai.google.dev/gemma/terms";
     d.UsoGemma = "https://ai.google.dev/gemma/prohibited_use_policy";

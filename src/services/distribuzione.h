@@ -12,7 +12,9 @@ struct TDistribuzione {
     std::string SitoProduttore;
     std::string AutoreNotarel;
     std::string SorgenteNotarel;   // public repository of the transcription tool
-    std::string IndirizzoPesi;     // the AI model weights server, its path ending in "/zor_pesi"
+    // The AI model weights server, its path ending in "/zor_pesi". None is built in: the engine
+    // installed here needs no weights, and a distribution that ships a model names its server.
+    std::string IndirizzoPesi;
     std::string LicenzaStability;  // the three licence pages of the AI models
     std::string TerminiGemma;
     std::string UsoGemma;

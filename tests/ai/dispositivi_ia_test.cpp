@@ -169,6 +169,21 @@ TEST(LogInventa, EntryText) {
     EXPECT_NE(testo.find("Esito: errore: " + std::string(300, 'e') + "...\nFase in corso: "), std::string::npos);
 }
 
+// A run of the engine that has no model names no model: the input was re-shaped.
+TEST(LogInventa, AnEngineWithoutModelIsNamedSo) {
+    TDatiLogInventa d = DatiCompleti();
+    d.SenzaModello = true;
+    const std::string testo = TestoLogInventa(d);
+    EXPECT_NE(testo.find("Operazione: Genera (nessun modello di generazione installato: la base \xC3\xA8 l'ingresso "
+                         "rimodellato), variazione 0.50, anteprima 120 s\n"),
+              std::string::npos)
+        << testo;
+    EXPECT_NE(testo.find("  Rimodellamento dell'ingresso: 4 min 00 s (2.0 min per ogni minuto di audio)\n"),
+              std::string::npos)
+        << testo;
+    EXPECT_EQ(testo.find("Stable Audio"), testo.find("Stable Audio cpu")) << "only the device line names it";
+}
+
 TEST(LogInventa, EntriesAppendedBesideTheSong) {
     CartellaTest dir;
     TDatiLogInventa d = DatiCompleti();

@@ -150,6 +150,9 @@ TEST_F(MotoreReale, InstallerThroughTheJob) {
     const platform::RisultatoProgramma moduli = Python({"-c", "import demucs.separate, zor_stable_audio, pocketsphinx"});
     EXPECT_EQ(moduli.codiceUscita, 0) << moduli.uscita;
     EXPECT_TRUE(fs::is_regular_file(PercorsoSa3Exe()));
+    EXPECT_TRUE(MotoreSenzaModello()) << "the stand-in says it has no model";
+    EXPECT_EQ(StatoPesi("medium", PercorsoPythonSa3(), kHelper, dir_.file("dati/Tobrisa/pesi")), "default")
+        << "and needs no weights";
     Installa();
     EXPECT_TRUE(fine_.Ok) << "again over the installed engine: " << fine_.Errore;
 

@@ -177,4 +177,29 @@ TEST_F(ZorPesi, BadDataAddressesAndStop) {
     EXPECT_TRUE(ProcessiRimasti(helper_).empty()) << "the stopped script left nothing running";
 }
 
+// An engine without a generation model needs no weights: run by that engine's python, the
+// script says so and fetches nothing. With no server set, nothing is fetched either and the
+// error names the folder the files go into by hand.
+TEST_F(ZorPesi, AnEngineWithoutModelAndNoServerFetchNothing) {
+    TCorsa c = Ripara("");
+    EXPECT_FALSE(c.Ok);
+    EXPECT_EQ(c.Errore, "ERRORE nessun server dei pesi impostato: copia a mano i file del modello e il loro "
+                        "manifest.json in " + dati_ + "/medium");
+
+    const std::string venv = dir_.file("venv");
+    ASSERT_EQ(platform::EseguiProgramma("/usr/bin/python3", {"-m", "venv", "--without-pip", venv}).codiceUscita, 0);
+    std::ofstream(venv + "/zor-senza-modello") << "";
+    EXPECT_EQ(StatoPesi("medium", venv + "/bin/python", helper_, dati_), "default");
+    TScaricaPesiWorker w({[](int32_t) {}, [&](bool ok, bool, const std::string& e) {
+                              c.Ok = ok;
+                              c.Errore = e;
+                          }},
+                         venv + "/bin/python", helper_, dati_, "medium", url_);
+    w.Avvia();
+    w.Attendi();
+    EXPECT_TRUE(c.Ok) << c.Errore;
+    EXPECT_FALSE(fs::exists(dir_.file("server/richieste.txt"))) << "no request reached the server";
+    EXPECT_FALSE(fs::exists(dati_ + "/medium"));
+}
+
 }  // namespace

@@ -180,6 +180,11 @@ private:
     void Stato(const char* italiano, const char* inglese);
     // The model "small-music" when the machine has less than 20 GB, else "medium".
     std::string ModelloPerMemoria() const;
+    // With no weights server set, says where a model's missing files go by hand and answers
+    // true: nothing is to be downloaded.
+    bool PesiSoloAMano(const std::string& modello);
+    // Says on the status line that the installed engine composes nothing.
+    void StatoSenzaModello();
     void AvviaWorker(TIngressiInventa ingressi);
     // A finished worker is destroyed once its end notification has returned (its thread
     // waits for the notification), or with the window.

@@ -69,9 +69,12 @@ void TFormInventaAudio::Genera() {
               "The AI engine is incomplete on this computer (Stable Audio is missing).");
         return;
     }
-    std::string modello = "medium";
+    // An engine without a model re-shapes the input whatever the model's name: the memory
+    // questions, which are about a model's needs, are not asked.
+    const bool senzaModello = MotoreSenzaModello();
+    std::string modello = senzaModello ? ModelloPerMemoria() : "medium";
     const double totale = SondaMemoria(true);
-    if (totale >= 0 && totale < 20) {
+    if (!senzaModello && totale >= 0 && totale < 20) {
         const RispostaMessaggio risposta = Chiedi(
             TestoLingua("Memoria del computer", "Computer memory"),
             TestoLingua("Memoria del computer: circa ", "Computer memory: about ") + Decimale(totale) +
@@ -92,6 +95,7 @@ void TFormInventaAudio::Genera() {
         return;
     }
     const bool pesiMancanti = stato == "MISSING";
+    if (pesiMancanti && PesiSoloAMano(modello)) return;
     if (pesiMancanti) {
         const std::string misura = modello == "medium" ? "10,4" : "3,5";
         if (Chiedi(TestoLingua("Scaricamento del modello IA", "Downloading the AI model"),
@@ -104,7 +108,7 @@ void TFormInventaAudio::Genera() {
                    platform::PulsantiMessaggio::pmSiNo) != RispostaMessaggio::rmSi)
             return;
     }
-    if (modello == "medium") {
+    if (!senzaModello && modello == "medium") {
         const double libera = SondaMemoria(false);
         if (libera >= 0 && libera < 12 &&
             Chiedi(TestoLingua("Memoria libera bassa", "Low free memory"),
@@ -119,8 +123,14 @@ void TFormInventaAudio::Genera() {
             return;
     }
     FermaAscolto();
-    FModelloUsato->setText(modello == "medium" ? QL("Modello IA in uso: completo (Medium)", "AI model in use: full (Medium)")
-                                               : QL("Modello IA in uso: leggero (Small)", "AI model in use: light (Small)"));
+    if (senzaModello) {
+        FModelloUsato->setText(QL("Nessun modello di generazione installato: la base \xC3\xA8 l'ingresso rimodellato",
+                                  "No generation model installed: the backing is the input re-shaped"));
+    } else {
+        FModelloUsato->setText(modello == "medium"
+                                   ? QL("Modello IA in uso: completo (Medium)", "AI model in use: full (Medium)")
+                                   : QL("Modello IA in uso: leggero (Small)", "AI model in use: light (Small)"));
+    }
     if (!FAnteprima->isChecked()) NomeUscitaConStile();
     std::string destinazione = Rifilato(FOutputPath->text().toStdString());
     if (FAnteprima->isChecked()) {
@@ -147,6 +157,7 @@ void TFormInventaAudio::Genera() {
     in.Genera = true;
     in.Prompt = PromptStile();
     in.Modello = modello;
+    in.SenzaModello = senzaModello;
     in.CartellaHelper = CartellaHelper();
     in.CartellaDati = CartellaDatiIA();
     in.PesiMancanti = pesiMancanti;

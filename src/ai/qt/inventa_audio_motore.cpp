@@ -19,7 +19,28 @@ std::string TFormInventaAudio::ModelloPerMemoria() const {
 
 void TFormInventaAudio::ControllaPesiAvvio(int) {
     if (FOccupato || !isVisible() || !RuntimePronto()) return;
+    if (MotoreSenzaModello()) {
+        StatoSenzaModello();
+        return;
+    }
     if (StatoPesi(ModelloPerMemoria()) == "MISSING") ScaricaRiparaPesi();
+}
+
+void TFormInventaAudio::StatoSenzaModello() {
+    Stato("Nessun modello di generazione installato: la base \xC3\xA8 l'ingresso rimodellato.",
+          "No generation model installed: the backing is the input re-shaped.");
+}
+
+bool TFormInventaAudio::PesiSoloAMano(const std::string& modello) {
+    if (IndirizzoWeb(LeggiDistribuzione().IndirizzoPesi)) return false;
+    FStatus->setText(Q(TestoLingua("Mancano i file del modello IA \"", "The files of the AI model \"") + modello +
+                       TestoLingua("\" e non \xC3\xA8 impostato un server da cui scaricarli. Si hanno dal produttore "
+                                   "del modello (vedi le licenze); copiali, con il loro manifest.json, nella cartella:\n",
+                                   "\" are missing and no server is set to download them from. They come from the "
+                                   "model's maker (see the licences); copy them, with their manifest.json, into the "
+                                   "folder:\n") +
+                       CartellaDatiIA() + "/" + modello));
+    return true;
 }
 
 void TFormInventaAudio::ScaricaRiparaPesi() {
@@ -33,7 +54,12 @@ void TFormInventaAudio::ScaricaRiparaPesi() {
               "The AI engine support files are missing (tools/inventa folder).");
         return;
     }
+    if (MotoreSenzaModello()) {
+        StatoSenzaModello();
+        return;
+    }
     const std::string modello = ModelloPerMemoria();
+    if (PesiSoloAMano(modello)) return;
     const std::string misura = modello == "medium" ? "10,4" : "3,5";
     const bool si = platform::DialoghiAttivi().Messaggio(
                         TestoLingua("Scarica / ripara modelli IA", "Download / repair AI models"),

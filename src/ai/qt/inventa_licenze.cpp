@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "ai/licenze_inventa.h"
+#include "ai/motore_ia.h"
 #include "services/apri_indirizzo.h"
 #include "services/distribuzione.h"
 #include "services/lingua_avvio.h"
@@ -98,6 +99,13 @@ void TFormInventaLicenze::AggiornaLingua() {
         "• Stable Audio 3 (Stability AI), under the Stability AI Community License.\n"
         "• T5Gemma encoder (Google), under the Gemma Terms of Use and its use restrictions.\n\n"
         "By pressing \"Accept\" you confirm that you have read and accept these licenses and use restrictions."));
+    LblNotice->setText(ModelloGenerazioneInstallato()
+                           ? Testo("Questi modelli sono installati su questo computer.",
+                                   "These models are installed on this computer.")
+                           : Testo("Nessuno di questi modelli \xC3\xA8 installato su questo computer: finch\xC3\xA9 non ne "
+                                   "installi uno, Inventa da audio rimodella l'audio senza generare nulla.",
+                                   "None of these models is installed on this computer: until one is, Invent from "
+                                   "audio re-shapes the audio without generating anything."));
     LblNota->setText(Testo("Se non accetti, la funzione \"Inventa da audio\" non viene attivata.",
                            "If you do not accept, the \"Invent from audio\" feature is not enabled."));
     FBtnAccetto->ImpostaCaption(Testo("Accetto", "Accept"));

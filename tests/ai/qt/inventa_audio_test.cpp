@@ -21,11 +21,13 @@
 
 #include "ai/inventa_testi.h"
 #include "ai/motore_ia.h"
+#include "ai/qt/inventa_licenze.h"
 #include "ai/qt/inventa_testi.h"
 #include "platform/chiamata_gui.h"
 #include "platform/processo.h"
 #include "platform/qt/chiamate_accodate.h"
 #include "platform/qt/controlli.h"
+#include "services/cartelle.h"
 #include "services/lingua.h"
 #include "services/percorsi_programmi.h"
 #include "support/ambiente_prova.h"
@@ -94,6 +96,12 @@ protected:
                              "[ \"$1\" = -m ] && [ -n \"$ZOR_PROVA_ATTESA\" ] && exec /bin/sleep 30\n"
                              "echo 'ERRORE motore finto'; exit 1");
         ScriviProgrammaFinto(bin, "stable-audio", "exit 1");
+    }
+    // The weights server a distribution names in the global settings.
+    void ServerPesi(const std::string& indirizzo) {
+        AzzeraCartelleZor();
+        fs::create_directories(fs::path(PercorsoIniPrincipale()).parent_path());
+        std::ofstream(PercorsoIniPrincipale()) << "[Distribuzione]\nIndirizzoPesi=" << indirizzo << "\n";
     }
     std::string Canzone(const std::string& nome = "Canzone.wav") {
         const std::string percorso = dir_.file("musica/" + nome);
@@ -259,6 +267,7 @@ TEST_F(FinestraInventa, ProgressTexts) {
 // The questions before a generation by the memory the probe gives, and the model they lead to.
 TEST_F(FinestraInventa, MemoryAndDownloadQuestions) {
     MotoreFinto();
+    ServerPesi("https://esempio.invalid/zor_pesi");
     Scegli(Canzone());
     struct Caso {
         const char* nome;
@@ -299,12 +308,75 @@ TEST_F(FinestraInventa, MemoryAndDownloadQuestions) {
     }
     dialoghi_.Chiamate.clear();
     totale_ = 15.94;
+    ambiente_.Imposta("ZOR_PROVA_PESI", "OK zor");
     w_->Genera();
     ASSERT_FALSE(dialoghi_.Chiamate.empty());
     EXPECT_EQ(dialoghi_.Chiamate[0].Testo.rfind("Memoria del computer: circa 15.9 GB. Il modello IA completo ne richiede "
                                                 "almeno 20.",
                                                 0),
               0u);
+}
+
+// Missing weights with no server set: nothing is asked or fetched, and the status line says
+// where the files go by hand. An engine without a model needs none, asks nothing about memory,
+// and says so before and during the run, in either language.
+TEST_F(FinestraInventa, NoServerAndAnEngineWithoutModel) {
+    MotoreFinto();
+    Scegli(Canzone());
+    ambiente_.Imposta("ZOR_PROVA_PESI", "MISSING");
+    totale_ = 64;
+    w_->Genera();
+    EXPECT_TRUE(Titoli().empty());
+    EXPECT_FALSE(w_->FOccupato);
+    EXPECT_EQ(Stato(), "Mancano i file del modello IA \"medium\" e non \xC3\xA8 impostato un server da cui scaricarli. "
+                       "Si hanno dal produttore del modello (vedi le licenze); copiali, con il loro manifest.json, "
+                       "nella cartella:\n" + CartellaDatiIA() + "/medium");
+    w_->ScaricaRiparaPesi();
+    EXPECT_TRUE(Titoli().empty());
+    EXPECT_FALSE(w_->FOccupato);
+
+    ambiente_.Imposta("ZOR_PROVA_PESI", "OK default");
+    ScriviContenuto(fs::path(PercorsoPythonSa3()).parent_path().parent_path().string() + "/zor-senza-modello", "");
+    ASSERT_TRUE(MotoreSenzaModello());
+    struct Caso {
+        TLanguage lingua;
+        const char* stato;
+        const char* modello;
+    } casi[] = {
+        {langIT, "Nessun modello di generazione installato: la base \xC3\xA8 l'ingresso rimodellato.",
+         "Nessun modello di generazione installato: la base \xC3\xA8 l'ingresso rimodellato"},
+        {langEN, "No generation model installed: the backing is the input re-shaped.",
+         "No generation model installed: the backing is the input re-shaped"},
+    };
+    for (const Caso& c : casi) {
+        SetLanguage(c.lingua);
+        w_->show();
+        w_->ControllaPesiAvvio(0);
+        EXPECT_EQ(Stato(), c.stato);
+        w_->ScaricaRiparaPesi();
+        EXPECT_EQ(Stato(), c.stato) << "nothing to download";
+        totale_ = 8;
+        libera_ = 2;
+        w_->Genera();
+        EXPECT_TRUE(Titoli().empty()) << "no memory question";
+        ASSERT_TRUE(w_->FOccupato);
+        EXPECT_EQ(w_->FModelloUsato->text().toStdString(), c.modello);
+        FineCorsa();
+    }
+    SetLanguage(langIT);
+}
+
+// The terms dialog says whether its models are installed: with weights in place, or with an
+// engine that has no model at all.
+TEST_F(FinestraInventa, TermsSayWhetherTheModelsAreInstalled) {
+    MotoreFinto();
+    EXPECT_EQ(TFormInventaLicenze().LblNotice->text().toStdString(), "Questi modelli sono installati su questo computer.");
+    ScriviContenuto(fs::path(PercorsoPythonSa3()).parent_path().parent_path().string() + "/zor-senza-modello", "");
+    SetLanguage(langEN);
+    EXPECT_EQ(TFormInventaLicenze().LblNotice->text().toStdString(),
+              "None of these models is installed on this computer: until one is, Invent from audio re-shapes the audio "
+              "without generating anything.");
+    SetLanguage(langIT);
 }
 
 TEST_F(FinestraInventa, RefusalsAndAFailedRunKeepsTheResult) {
@@ -344,6 +416,7 @@ TEST_F(FinestraInventa, RefusalsAndAFailedRunKeepsTheResult) {
 // Cancel stops the running worker: a weights repair, then a pipeline run.
 TEST_F(FinestraInventa, CancelStopsTheRunningWorker) {
     MotoreFinto();
+    ServerPesi("https://esempio.invalid/zor_pesi");
     Scegli(Canzone());
     dialoghi_.Risposte.push_back(RispostaMessaggio::rmSi);
     platform::Eventi(w_->FLinkPesi).OnClick(w_->FLinkPesi);

@@ -238,6 +238,8 @@ void RispondiLicenze(bool accetta) {
         auto* dialogo = qobject_cast<TFormInventaLicenze*>(QApplication::activeModalWidget());
         ASSERT_NE(dialogo, nullptr);
         EXPECT_EQ(dialogo->FBtnAccetto->Caption().toStdString(), "Accetto");
+        EXPECT_EQ(dialogo->LblNotice->text().toStdString().rfind("Nessuno di questi modelli \xC3\xA8 installato", 0), 0u)
+            << "a fresh home has no engine";
         if (accetta) {
             dialogo->Accetta();
         } else {

@@ -104,13 +104,12 @@ TEST_F(InventaE2e, e2eFromTheCardToTheKaraokeVideo) {
     Attendi([w] { return !w->FOccupato; }, 900000);
     ASSERT_TRUE(RuntimePronto()) << w->FStatus->text().toStdString();
     EXPECT_EQ(w->FStatus->text().toStdString(), "Motore IA installato. Ora puoi scegliere un brano e generare.");
-    // The stand-in needs no real weights: a complete set of one file is in the data folder.
-    const std::string pesi = CartellaDatiIA() + "/small-music/";
-    fs::create_directories(pesi);
-    ScriviContenuto(pesi + "modello.bin", "1");
-    ScriviContenuto(pesi + "manifest.json", R"({"files": [{"name": "modello.bin", "size": 1, "sha256": ""}]})");
+    // The installed engine has no generation model: it needs no weights, asks nothing about
+    // them or the memory, and says what the run will make.
+    EXPECT_TRUE(MotoreSenzaModello());
+    EXPECT_EQ(StatoPesi("medium"), "default");
 
-    // The run, the light model chosen for 16 GB; the editor opens by itself at its end.
+    // The run; the editor opens by itself at its end.
     w->FLinguaTesto->setCurrentIndex(2);
     bool editorVisto = false;
     std::vector<std::string> righeTrascritte;
@@ -132,18 +131,22 @@ TEST_F(InventaE2e, e2eFromTheCardToTheKaraokeVideo) {
     });
     controllo.start(50);
     dialoghi.Chiamate.clear();
-    dialoghi.Risposte = {RispostaMessaggio::rmSi};
+    dialoghi.Risposte.clear();
     Clic(w->FGenera);
     ASSERT_TRUE(w->FOccupato) << w->FStatus->text().toStdString();
-    EXPECT_EQ(dialoghi.Chiamate.at(0).Titolo, "Memoria del computer");
-    EXPECT_EQ(w->FModelloUsato->text().toStdString(), "Modello IA in uso: leggero (Small)");
+    EXPECT_TRUE(dialoghi.Chiamate.empty()) << dialoghi.Chiamate.at(0).Titolo;
+    EXPECT_EQ(w->FModelloUsato->text().toStdString(),
+              "Nessun modello di generazione installato: la base \xC3\xA8 l'ingresso rimodellato");
     Attendi([&] { return !w->FOccupato && editorVisto && QApplication::activeModalWidget() == nullptr; }, 900000);
     controllo.stop();
     const std::string risultato = files + "canto_inventato.wav";
     ASSERT_TRUE(fs::exists(risultato)) << w->FStatus->text().toStdString();
     EXPECT_EQ(w->FUltimoRisultato, risultato);
-    EXPECT_TRUE(fs::exists(files + "canto_inventato.intro.txt"));
-    EXPECT_NE(ContenutoFile(files + "canto.log").find("Esito: riuscito"), std::string::npos);
+    EXPECT_NE(ContenutoFile(files + "canto_inventato.intro.txt").find("\nBase creata con Tobrisa\n"), std::string::npos)
+        << "no model arranged anything";
+    const std::string log = ContenutoFile(files + "canto.log");
+    EXPECT_NE(log.find("Esito: riuscito"), std::string::npos);
+    EXPECT_NE(log.find("nessun modello di generazione installato"), std::string::npos) << log;
     ASSERT_TRUE(editorVisto);
     EXPECT_FALSE(righeTrascritte.empty());
     EXPECT_EQ(statoIncolla.rfind("3 righe abbinate ai tempi (", 0), 0u) << statoIncolla;

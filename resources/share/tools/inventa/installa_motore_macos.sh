@@ -53,6 +53,9 @@ fi
 
 echo "=== 6/8 Generazione (Stable Audio) ==="
 cp "$sorgenti/zor_stable_audio.py" "$pacchetti/" || errore "impossibile copiare Stable Audio"
+# This stable-audio composes nothing and needs no weights: the mark tells the application and
+# the weights script so, until a real generation program replaces it.
+: >"$venv/zor-senza-modello" || errore "impossibile installare stable-audio"
 # A launcher rather than a "#!" line, which cannot hold a path with blanks.
 printf '#!/bin/sh\nexec "$(dirname "$0")/python" -m zor_stable_audio "$@"\n' >"$venv/bin/stable-audio.nuovo" &&
   chmod 755 "$venv/bin/stable-audio.nuovo" && mv -f "$venv/bin/stable-audio.nuovo" "$venv/bin/stable-audio" ||

@@ -13,6 +13,10 @@ counts as present only once it is complete. Progress goes out as "NN%|" lines en
 carriage return; errors as lines starting with "ERRORE". Only https addresses are fetched;
 ZOR_PESI_HTTP_LOCALE=1 also allows http on the loopback host, for the tests.
 Exit code 0 when every file is present and sound, 1 otherwise.
+
+An engine installed without a generation model (its environment holds "zor-senza-modello")
+needs no weights: the status is "OK default" and nothing is fetched. Without a server address
+nothing is fetched either: the error says where the files go by hand.
 """
 import hashlib
 import json
@@ -54,6 +58,11 @@ def impronta(percorso):
         for pezzo in iter(lambda: f.read(BLOCCO), b""):
             h.update(pezzo)
     return h.hexdigest()
+
+
+def senza_modello():
+    """The engine that runs this script re-shapes audio and uses no weights."""
+    return os.path.isfile(os.path.join(sys.prefix, "zor-senza-modello"))
 
 
 def indirizzo_ammesso(url):
@@ -107,6 +116,13 @@ def scarica(url, destinazione, voce, avanzamento):
 
 
 def scarica_tutto(modello, casa, url, ripara):
+    if senza_modello():
+        print("OK default", flush=True)
+        return 0
+    if not url:
+        print("ERRORE nessun server dei pesi impostato: copia a mano i file del modello e il loro "
+              "manifest.json in " + os.path.join(casa, modello), flush=True)
+        return 1
     if not indirizzo_ammesso(url):
         print("ERRORE indirizzo non ammesso (solo https): " + url, flush=True)
         return 1
@@ -152,7 +168,7 @@ def main(argomenti):
         return 1
     comando, modello, casa = argomenti[0], argomenti[1], argomenti[3]
     if comando == "status":
-        if completa(cartella_standard(modello)):
+        if senza_modello() or completa(cartella_standard(modello)):
             print("OK default")
         elif completa(os.path.join(casa, modello)):
             print("OK zor")
