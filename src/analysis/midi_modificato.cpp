@@ -47,7 +47,8 @@ struct TModifica {
 
     bool Muto(int32_t c) const { return (Muti >> c) & 1u; }
 
-    // Rule 3: the written note of a note event; false when the event is dropped.
+    // The written note of a note event, transposed with its octave copies; false when the
+    // event is dropped.
     bool Trasponi(uint8_t c, uint8_t& dato1, bool accesa, const TOttaveTraccia& ottave, size_t& prossima) {
         int32_t& voce = Mappa[c][dato1];
         int32_t bersaglio = dato1 + Trasposizione;
@@ -77,7 +78,7 @@ struct TModifica {
         return true;
     }
 
-    // Rule 4: the level-balance factors.
+    // The level-balance factors on channel volumes: the drum factor or the pad's.
     void Bilancia4(uint8_t tipo, uint8_t c, uint8_t dato1, uint8_t& dato2, int64_t tick) const {
         if (tipo == 0xB0 && dato1 == 7 && dato2 > 0) {
             const double f = c == kCanaleBatteria ? BilanciaDrumFattore() : BilanciaTappetoFattore(c);

@@ -59,7 +59,8 @@ struct TPulizia {
     }
 };
 
-// Guards 5 to 11: true when the run may go on, with the output names set.
+// The checks before a run (a song, its folder, the programs, the outputs): true when the run
+// may go on, with the output names set.
 TEsitoCreaFile Guardie(TLavoroCreaFile& l, int32_t motore) {
     if (!platform::FileEsiste(l.Midi)) {
         ErroreCreaFile("Errore: selezionare un file MIDI/KAR.");
@@ -94,7 +95,8 @@ TEsitoCreaFile Guardie(TLavoroCreaFile& l, int32_t motore) {
     return TEsitoCreaFile::Completato;
 }
 
-// Set-up steps 4 to 10.
+// The run's settings: volume, guide mutes, ffmpeg, the song's effective settings, reverb and
+// the grid, read once from the window before anything is rendered.
 void Prepara(TLavoroCreaFile& l, const TFinestraCreaFile& f) {
     const auto& c = *l.Controlli;
     l.Volume = c.Volume.value_or(90);

@@ -145,7 +145,7 @@ std::string Cella(const TCorsaCanale& r, int32_t colonna) {
     return r.griglia->Colonne > colonna ? r.griglia->Cella(colonna, r.riga) : std::string();
 }
 
-// Step 6: the mute sliders and the grid's mute cell.
+// Whether the channel may play: the mute sliders and the grid's mute cell.
 bool CanaleSuonabile(TCorsaCanale& r) {
     const int32_t muto1 = r.controlli.Muto1.value_or(0);
     const int32_t muto2 = r.controlli.Muto2.value_or(0);
@@ -162,7 +162,7 @@ bool CanaleSuonabile(TCorsaCanale& r) {
     return true;
 }
 
-// Step 7: which channels play, the echo and doubling facts.
+// Which channels play, the echo and doubling facts.
 void LeggiFattiCanali(TCorsaCanale& r) {
     r.pan.fill(-999);
     r.guadagnoEco.fill(1.0);
@@ -179,7 +179,7 @@ void LeggiFattiCanali(TCorsaCanale& r) {
     if (!rapporto.empty()) LogDiagnosi(rapporto);
 }
 
-// Step 8: the bank of the channel; false when the run ends (its message shown).
+// The bank of the channel; false when the run ends (its message shown).
 bool ScegliBanco(TCorsaCanale& r) {
     std::string banco = SenzaSpazi(Cella(r, kColonnaBanco));
     if (r.motoreSfz) {
@@ -208,7 +208,7 @@ bool ScegliBanco(TCorsaCanale& r) {
     return true;
 }
 
-// Step 9: the semitones written into the channel MIDI and the register copy of the octave.
+// The semitones written into the channel MIDI and the register copy of the octave.
 void Trasposizione(TCorsaCanale& r) {
     const int32_t ottava = r.griglia->Colonne > kColonnaOttava ? InteroCella(Cella(r, kColonnaOttava), 0) : 0;
     r.trasposizione = 12 * ottava + r.controlli.Tonalita.value_or(0);
@@ -227,7 +227,7 @@ void Trasposizione(TCorsaCanale& r) {
     }
 }
 
-// Step 10: the channel's gain, as "Crea File Audio" computes it but without the volume floor.
+// The channel's gain, as "Crea File Audio" computes it but without the volume floor.
 void Guadagno(TCorsaCanale& r) {
     const size_t c = static_cast<size_t>(r.canale);
     const double volume = (r.griglia->Colonne > kColonnaVolume ? InteroCella(Cella(r, kColonnaVolume), 100) : 100) / 100.0;
@@ -249,7 +249,7 @@ TFinestraCanali FinestraCanali(const TCorsaCanale& r) {
     return f;
 }
 
-// Step 12: the channel's own MIDI; false when a step failed (the run ends silently).
+// The channel's own MIDI; false when a step failed (the run ends silently).
 bool MidiCanale(TCorsaCanale& r) {
     const TFinestraCanali finestra = FinestraCanali(r);
     const std::string sorgente = PreparaProteggiCantoCanale(r.midi, r.imp.ProteggiCanto, BilanciaGuida(), &finestra);
@@ -300,7 +300,8 @@ int32_t LimiteSecondi(const TCorsaCanale& r) {
     return static_cast<int32_t>(std::max<uint64_t>(1, (ms + 999) / 1000));
 }
 
-// Step 15.
+// The channel through the SFZ renderer, its bank tuned and given short attacks first;
+// Riproduzione when the WAV was made, else the message of the timeout or the failure shown.
 TEsito RenderSfz(TCorsaCanale& r, const std::string& wav) {
     std::string banco = IntonaBancoSfzPrimaVolta(r.banco);
     if (!r.variante.empty()) banco = r.variante;
@@ -336,7 +337,7 @@ TEsito RenderSfz(TCorsaCanale& r, const std::string& wav) {
     return TEsito::Errore;
 }
 
-// Step 16: Riproduzione when the renderer ended by itself.
+// The channel through fluidsynth; Riproduzione when the renderer ended by itself.
 TEsito RenderFluidsynth(TCorsaCanale& r, const std::string& wav) {
     ForzaPresetSf2Canale(r.midiCanale, r.banco, r.canale);
     if (std::find(r.midiTemp.begin(), r.midiTemp.end(), r.midiCanale) == r.midiTemp.end())
@@ -368,7 +369,7 @@ TEsito RenderFluidsynth(TCorsaCanale& r, const std::string& wav) {
     return r.stato.RichiestaAnnullo ? TEsito::Annullato : TEsito::Scaduto;
 }
 
-// Step 17: the verdict on the WAV after either render.
+// The verdict on the WAV after either render.
 TEsito Verdetto(TCorsaCanale& r, const std::string& wav, TEsito render) {
     platform::Elimina(r.midiCanale);
     if (render == TEsito::Annullato || r.stato.RichiestaAnnullo) {
@@ -400,7 +401,7 @@ void ApriCartella(const TCorsaCanale& r) {
     else ApriCartellaFile(r.cartella, false);
 }
 
-// Step 18: the string noises, then the player.
+// The string noises, then the player.
 TEsito Riproduci(TCorsaCanale& r, const std::string& wav) {
     const TFinestraRumoriCorde rumori{.SoundFont = r.sf2,
                                       .Motore = r.motore,

@@ -80,7 +80,7 @@ struct TPuliziaPreascolto {
 
 void Messaggio(const std::string& testo) { platform::MostraMessaggio(testo, platform::TipoMessaggio::tmErrore); }
 
-// Steps 1 to 6: the song, the settings and the window's values. Completato when the preview
+// The song, the settings and the window's values. Completato when the preview
 // can run; Guardia when it ends silently, Errore after its message.
 TEsitoCreaFile Prepara(TPreascolto& p, const std::string& midi, const TControlliCreaFile& c) {
     TLavoroCreaFile& l = p.l;
@@ -126,7 +126,7 @@ TEsitoCreaFile Prepara(TPreascolto& p, const std::string& midi, const TControlli
     return TEsitoCreaFile::Completato;
 }
 
-// Step 14: the read-only reports of the stems as rendered, before any balancing.
+// The read-only reports of the stems as rendered, before any balancing.
 void DiagnosiBase(TPreascolto& p) {
     const TLavoroCreaFile& l = p.l;
     const uint64_t inizio = platform::TickCountMs();
@@ -177,7 +177,7 @@ void DiagnosiBase(TPreascolto& p) {
     LogDiagnosi("TEMPI diagnosi base livelli: " + std::to_string(platform::TickCountMs() - inizio) + " ms");
 }
 
-// Step 15: the balancing of the accepted stems (a failure leaves them as they are), then the
+// The balancing of the accepted stems (a failure leaves them as they are), then the
 // muted drum channel's reference stem taken out.
 void Bilancia(TPreascolto& p) {
     TLavoroCreaFile& l = p.l;
@@ -188,7 +188,7 @@ void Bilancia(TPreascolto& p) {
     LogDiagnosi("TEMPI preascolto Studio - bilanciamento picchi: " + p.Ms() + " ms dall'inizio");
 }
 
-// Steps 17 and 18: the mix into the preview WAV and, when it exists, the playback.
+// The mix into the preview WAV and, when it exists, the playback.
 TEsitoPreascoltoStudio MixaERiproduci(TPreascolto& p) {
     TLavoroCreaFile& l = p.l;
     TEsitoPreascoltoStudio esito;

@@ -92,7 +92,7 @@ TScartiTune ScartiDalPiano(const TRunBancoSfz& run, const TRegSfz& r) {
 
 enum class TStatoDeviazioni { Misurate, Silenzioso };
 
-// Step 6: the median deviation of each measurable region; marks those to correct.
+// The median deviation of each measurable region; marks those to correct.
 TStatoDeviazioni MisuraRegioni(TRunBancoSfz& run, int32_t& misurate) {
     misurate = 0;
     int32_t silenziose = 0;
@@ -131,7 +131,7 @@ TStatoDeviazioni MisuraRegioni(TRunBancoSfz& run, int32_t& misurate) {
     return TStatoDeviazioni::Misurate;
 }
 
-// Step 7.1: every marked region verified alone; the sums of the kept ones.
+// Every marked region verified alone; the sums of the kept ones.
 void VerificaRegioniIsolate(TRunBancoSfz& run, double& prima, double& dopo, int32_t& verificate) {
     for (size_t i = 0; i < run.Regioni.size(); ++i) {
         TRegSfz& r = run.Regioni[i];
@@ -156,7 +156,7 @@ void VerificaRegioniIsolate(TRunBancoSfz& run, double& prima, double& dopo, int3
     }
 }
 
-// Step 8: the bank written from its tokens with the corrected tunes and absolute samples.
+// The bank written from its tokens with the corrected tunes and absolute samples.
 std::string TestoSfzCorretto(const TRunBancoSfz& run) {
     const std::string cartella = fs::path(run.Banco).parent_path().string();
     std::string defaultPath;
@@ -193,7 +193,7 @@ std::string TestoSfzCorretto(const TRunBancoSfz& run) {
     return testo;
 }
 
-// Step 7.4: the plan velocity with the most measures at least 4 cents off.
+// The plan velocity with the most measures at least 4 cents off: the one the check plays.
 size_t VelocitaVerifica(const TRunBancoSfz& run) {
     size_t scelta = 0;
     int64_t massimo = -1;

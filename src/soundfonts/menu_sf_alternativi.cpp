@@ -63,7 +63,7 @@ std::string FormatoConNumero(const std::string& modello, size_t numero) {
     return modello.substr(0, pos) + std::to_string(numero) + modello.substr(pos + 2);
 }
 
-// The family folder's section (steps 5 to 7 of the menu).
+// The family folder's section of the menu: its banks, then the way to open the folder.
 void AggiungiCartellaFamiglia(const TDatiMenuSF& dati, TVoceMenuSF& menu) {
     const std::string cartella = ConSeparatore(dati.CartellaFamiglia);
     std::vector<std::string> estensioni{".sf2"};

@@ -168,7 +168,10 @@ TCopertura Coperte(const std::string& radice, const std::vector<std::string>& fi
     return c;
 }
 
-// Step 4.2 and 4.3: whether the instrument folder may get a file of its own.
+// Whether the instrument folder may get a file of its own: no bank and no bank's samples lie
+// in it, and the nearest folder above it that holds some (the root aside) is neither a bank's
+// folder nor a sample folder, and has no other branch holding samples without their bank; so
+// a generated file never doubles an instrument that a bank already plays.
 bool CartellaLibera(const std::string& d, const std::string& radice, const TCopertura& c) {
     const auto coperta = [&c](const std::string& k) { return c.S2.count(k) > 0 || c.S4.count(k) > 0; };
     if (coperta(Chiave(d))) return false;

@@ -1,5 +1,5 @@
 // The ensemble tuning diagnosis on generated tracks: sines written as WAVs beside the MIDI of
-// their channel, decoded by the real ffmpeg, with the windows the Part excludes.
+// their channel, decoded by the real ffmpeg, with the windows the diagnosis excludes.
 #include <gtest/gtest.h>
 
 #include <algorithm>

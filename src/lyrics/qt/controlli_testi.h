@@ -12,7 +12,7 @@ class Pannello;
 
 // Small builders shared by the lyrics windows.
 
-// The widget with its object name, the name tests and the Parts know it by.
+// The widget with its object name, the name tests find it by.
 template <typename T>
 T* Nominato(T* controllo, const char* nome) {
     controllo->setObjectName(QString::fromLatin1(nome));
