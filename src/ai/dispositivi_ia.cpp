@@ -29,7 +29,7 @@ std::string Minuti(double secondi) {
 std::string Operazione(const TDatiLogInventa& d) {
     if (!d.Genera) return "Solo base senza voce";
     const std::string cosa = d.SenzaModello
-                                 ? "Genera (nessun modello di generazione installato: la base \xC3\xA8 l'ingresso rimodellato)"
+                                 ? "Genera (nessun modello di generazione installato: la base è l'ingresso rimodellato)"
                                  : "Genera (nuovo arrangiamento), modello " + d.Modello;
     return cosa + ", variazione " + Decimale(d.Variazione, 2) + (d.Anteprima ? ", anteprima 120 s" : "");
 }

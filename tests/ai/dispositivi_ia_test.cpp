@@ -174,7 +174,7 @@ TEST(LogInventa, AnEngineWithoutModelIsNamedSo) {
     TDatiLogInventa d = DatiCompleti();
     d.SenzaModello = true;
     const std::string testo = TestoLogInventa(d);
-    EXPECT_NE(testo.find("Operazione: Genera (nessun modello di generazione installato: la base \xC3\xA8 l'ingresso "
+    EXPECT_NE(testo.find("Operazione: Genera (nessun modello di generazione installato: la base è l'ingresso "
                          "rimodellato), variazione 0.50, anteprima 120 s\n"),
               std::string::npos)
         << testo;

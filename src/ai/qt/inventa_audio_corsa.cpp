@@ -124,7 +124,7 @@ void TFormInventaAudio::Genera() {
     }
     FermaAscolto();
     if (senzaModello) {
-        FModelloUsato->setText(QL("Nessun modello di generazione installato: la base \xC3\xA8 l'ingresso rimodellato",
+        FModelloUsato->setText(QL("Nessun modello di generazione installato: la base è l'ingresso rimodellato",
                                   "No generation model installed: the backing is the input re-shaped"));
     } else {
         FModelloUsato->setText(modello == "medium"

@@ -27,14 +27,14 @@ void TFormInventaAudio::ControllaPesiAvvio(int) {
 }
 
 void TFormInventaAudio::StatoSenzaModello() {
-    Stato("Nessun modello di generazione installato: la base \xC3\xA8 l'ingresso rimodellato.",
+    Stato("Nessun modello di generazione installato: la base è l'ingresso rimodellato.",
           "No generation model installed: the backing is the input re-shaped.");
 }
 
 bool TFormInventaAudio::PesiSoloAMano(const std::string& modello) {
     if (IndirizzoWeb(LeggiDistribuzione().IndirizzoPesi)) return false;
     FStatus->setText(Q(TestoLingua("Mancano i file del modello IA \"", "The files of the AI model \"") + modello +
-                       TestoLingua("\" e non \xC3\xA8 impostato un server da cui scaricarli. Si hanno dal produttore "
+                       TestoLingua("\" e non è impostato un server da cui scaricarli. Si hanno dal produttore "
                                    "del modello (vedi le licenze); copiali, con il loro manifest.json, nella cartella:\n",
                                    "\" are missing and no server is set to download them from. They come from the "
                                    "model's maker (see the licences); copy them, with their manifest.json, into the "

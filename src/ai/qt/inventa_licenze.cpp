@@ -102,7 +102,7 @@ void TFormInventaLicenze::AggiornaLingua() {
     LblNotice->setText(ModelloGenerazioneInstallato()
                            ? Testo("Questi modelli sono installati su questo computer.",
                                    "These models are installed on this computer.")
-                           : Testo("Nessuno di questi modelli \xC3\xA8 installato su questo computer: finch\xC3\xA9 non ne "
+                           : Testo("Nessuno di questi modelli è installato su questo computer: finché non ne "
                                    "installi uno, Inventa da audio rimodella l'audio senza generare nulla.",
                                    "None of these models is installed on this computer: until one is, Invent from "
                                    "audio re-shapes the audio without generating anything."));

@@ -328,7 +328,7 @@ TEST_F(FinestraInventa, NoServerAndAnEngineWithoutModel) {
     w_->Genera();
     EXPECT_TRUE(Titoli().empty());
     EXPECT_FALSE(w_->FOccupato);
-    EXPECT_EQ(Stato(), "Mancano i file del modello IA \"medium\" e non \xC3\xA8 impostato un server da cui scaricarli. "
+    EXPECT_EQ(Stato(), "Mancano i file del modello IA \"medium\" e non è impostato un server da cui scaricarli. "
                        "Si hanno dal produttore del modello (vedi le licenze); copiali, con il loro manifest.json, "
                        "nella cartella:\n" + CartellaDatiIA() + "/medium");
     w_->ScaricaRiparaPesi();
@@ -343,8 +343,8 @@ TEST_F(FinestraInventa, NoServerAndAnEngineWithoutModel) {
         const char* stato;
         const char* modello;
     } casi[] = {
-        {langIT, "Nessun modello di generazione installato: la base \xC3\xA8 l'ingresso rimodellato.",
-         "Nessun modello di generazione installato: la base \xC3\xA8 l'ingresso rimodellato"},
+        {langIT, "Nessun modello di generazione installato: la base è l'ingresso rimodellato.",
+         "Nessun modello di generazione installato: la base è l'ingresso rimodellato"},
         {langEN, "No generation model installed: the backing is the input re-shaped.",
          "No generation model installed: the backing is the input re-shaped"},
     };

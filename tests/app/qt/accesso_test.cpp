@@ -238,7 +238,7 @@ void RispondiLicenze(bool accetta) {
         auto* dialogo = qobject_cast<TFormInventaLicenze*>(QApplication::activeModalWidget());
         ASSERT_NE(dialogo, nullptr);
         EXPECT_EQ(dialogo->FBtnAccetto->Caption().toStdString(), "Accetto");
-        EXPECT_EQ(dialogo->LblNotice->text().toStdString().rfind("Nessuno di questi modelli \xC3\xA8 installato", 0), 0u)
+        EXPECT_EQ(dialogo->LblNotice->text().toStdString().rfind("Nessuno di questi modelli è installato", 0), 0u)
             << "a fresh home has no engine";
         if (accetta) {
             dialogo->Accetta();

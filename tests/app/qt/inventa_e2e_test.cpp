@@ -136,7 +136,7 @@ TEST_F(InventaE2e, e2eFromTheCardToTheKaraokeVideo) {
     ASSERT_TRUE(w->FOccupato) << w->FStatus->text().toStdString();
     EXPECT_TRUE(dialoghi.Chiamate.empty()) << dialoghi.Chiamate.at(0).Titolo;
     EXPECT_EQ(w->FModelloUsato->text().toStdString(),
-              "Nessun modello di generazione installato: la base \xC3\xA8 l'ingresso rimodellato");
+              "Nessun modello di generazione installato: la base è l'ingresso rimodellato");
     Attendi([&] { return !w->FOccupato && editorVisto && QApplication::activeModalWidget() == nullptr; }, 900000);
     controllo.stop();
     const std::string risultato = files + "canto_inventato.wav";
