@@ -10,6 +10,7 @@
 #include "analysis/midi_taglio.h"
 #include "analysis/rumori_corde_aggiungi.h"
 #include "services/percorsi_programmi.h"
+#include "services/sidecar.h"
 #include "soundfonts/sf2_preset.h"
 #include "audio/misure_loudness.h"
 #include "audio/motore_sfizz.h"
@@ -36,10 +37,8 @@ std::string Decimale(double valore) { return platform::FormatFloat("0.0", valore
 
 std::string NomeFile(const std::string& percorso) { return fs::path(percorso).filename().string(); }
 
-std::string StemCorde(const std::string& midi) {
-    const fs::path p(midi);
-    return (p.parent_path() / (p.stem().string() + "_corde.wav")).string();
-}
+// In the song folder with the song's other products, never beside the song itself.
+std::string StemCorde(const std::string& midi) { return CartellaFilesDelMidi(midi) + BaseNomeMidi(midi) + "_corde.wav"; }
 
 bool EstensioneSf2(const std::string& percorso) {
     return EstensioneMinuscola(percorso) == ".sf2";
@@ -153,6 +152,7 @@ void TStemRumoriCorde::Avvia(int32_t canaleSingolo) {
 
     wav_ = StemCorde(midi_);
     platform::Elimina(wav_);
+    CreaCartellaFilesDelMidi(midi_);
     const std::vector<std::string> argomenti = {
         "-ni", "-o", "synth.reverb.active=yes", "-C", "0", "-g", finestra_.Motore == 0 ? "0.25" : "0.4",
         "-r", "48000", "-F", wav_, banco_, daSuonare};

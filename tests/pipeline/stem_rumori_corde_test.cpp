@@ -113,7 +113,7 @@ protected:
         ReimpostaStatoAudioMixer();
     }
     bool ProgrammiVeri() const { return fs::exists("/usr/bin/fluidsynth") && fs::exists("/usr/bin/ffmpeg") && fs::exists(kTimGM); }
-    std::string StemCorde() const { return dir_.file("Brano_corde.wav"); }
+    std::string StemCorde() const { return dir_.file("Brano_Files/Brano_corde.wav"); }
 
     // A guitar stem of channel 2: a sine of the given amplitude for four seconds.
     std::string StemChitarra(double ampiezza) const {
@@ -210,6 +210,37 @@ TEST_F(StemRumoriCordeTest, RendersTheSongsNoisesIntoTheirOwnStem) {
     EXPECT_LE(picco, 0.9 + 1e-4);
     EXPECT_EQ(RigaLog("gesti ("), "rumori corde: 6 gesti (0 espliciti, 6 spostamenti melodici, 0 cambi di accordo, "
                                   "0 passi di basso), WAV separato, TimGM6mb.sf2");
+}
+
+// The stem is a product of the song: it is rendered into the song folder, made when missing,
+// and never into the folder the song lies in (the user's music folder).
+TEST_F(StemRumoriCordeTest, RendersIntoTheSongFolderNeverBesideTheSong) {
+    if (!ProgrammiVeri()) GTEST_SKIP() << "fluidsynth, ffmpeg or TimGM6mb missing";
+    struct Caso {
+        const char* midi;
+        const char* stem;
+    };
+    const Caso casi[] = {
+        {"Musica/Ballata.mid", "Musica/Ballata_Files/Ballata_corde.wav"},
+        // A song kept inside a song folder has that folder as its own.
+        {"Musica/Ballata_Files/Ballata_2.mid", "Musica/Ballata_Files/Ballata_2_corde.wav"},
+    };
+    const std::string registro = dir_.file("chiamate.txt");
+    PathFluidsynth = ScriviProgrammaFinto(dir_.file("bin"), "fluidsynth",
+                                          "echo \"$*\" > '" + registro + "'\nexec /usr/bin/fluidsynth \"$@\"");
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.midi);
+        const std::string midi = dir_.file(caso.midi);
+        fs::create_directories(fs::path(midi).parent_path());
+        Canzone(midi);
+        std::vector<std::string> stem;
+        AggiungiStemRumoriCorde(stem, midi, true, -1, &finestra_);
+        ASSERT_EQ(stem, std::vector<std::string>{dir_.file(caso.stem)}) << Leggi(PercorsoLogDiagnosi());
+        EXPECT_NE(Leggi(registro).find(" -F " + dir_.file(caso.stem) + " "), std::string::npos) << Leggi(registro);
+        for (const auto& voce : fs::directory_iterator(dir_.file("Musica"))) {
+            EXPECT_FALSE(voce.path().string().ends_with("_corde.wav")) << voce.path();
+        }
+    }
 }
 
 // Started before the channel stems exist, as the per-channel engines do: the render runs at
