@@ -18,6 +18,9 @@ struct TControlliBilanciamento {
     std::string Midi;                              // f_midikar's file name, expanded; "" none
     const std::atomic<bool>* Annulla = nullptr;    // the window's cancel flag
     std::function<void(const std::string&)> Stato;  // Label10; may be empty
+    // Set to true when a balancing step failed and the stems were mixed as they were, so
+    // that the job can tell the user; may be null.
+    bool* NonCompletato = nullptr;
 };
 
 // True when the window's cancel flag is set.

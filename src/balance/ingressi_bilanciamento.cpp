@@ -29,8 +29,9 @@ void Ingresso(const std::vector<std::string>& stem, const std::string& midi, con
 }
 
 // The stems stay as the failed step left them and are mixed that way.
-void LogNonCompletato(const std::exception& e) {
+void LogNonCompletato(const std::exception& e, const TControlliBilanciamento& controlli) {
     UltimoBilancia.UltimoBilanciaValido = false;
+    if (controlli.NonCompletato) *controlli.NonCompletato = true;
     LogDiagnosi(std::string("bilanciamento non completato, audio lasciato com'era: ") + e.what());
 }
 
@@ -52,7 +53,7 @@ bool BilanciaCanaliProtetto(const std::vector<std::string>& stem, const std::str
         BilanciaCanali(stem, midi, controlli);
         return true;
     } catch (const std::exception& e) {
-        LogNonCompletato(e);
+        LogNonCompletato(e, controlli);
         return false;
     }
 }
@@ -65,7 +66,7 @@ void PassoMotoreZero(const std::vector<std::string>& stem, const TControlliBilan
         try {
             BilanciamentoCanali(stem, 0.0, controlli, controlli.Midi);
         } catch (const std::exception& e) {
-            LogNonCompletato(e);
+            LogNonCompletato(e, controlli);
         }
     }
     LogDiagnosi("TEMPI motore 0 - misura LUFS e guadagni: " + std::to_string(platform::TickCountMs() - inizio) + " ms");

@@ -15,14 +15,15 @@ void BilanciaCanali(const std::vector<std::string>& stem, const std::string& mid
                     const TControlliBilanciamento& controlli);
 
 // BilanciaCanali for the jobs: an exception is logged ("bilanciamento non completato: " and
-// its message) and the stems are left as they are for the mix. False after an exception.
+// its message), NonCompletato is set and the stems are left as they are for the mix. False
+// after an exception.
 bool BilanciaCanaliProtetto(const std::vector<std::string>& stem, const std::string& midi,
                             const TControlliBilanciamento& controlli);
 
 // The step of engine 0's balanced render, called once with the part stems before they are
 // summed: the diagnoses, then (balance switch and R) the balancing with threshold 0. A
-// failed balancing is logged as in BilanciaCanaliProtetto and the parts are summed as they
-// are; the renderer asks for a cancel itself right after the step.
+// failed balancing is logged and marked as in BilanciaCanaliProtetto and the parts are summed
+// as they are; the renderer asks for a cancel itself right after the step.
 void PassoMotoreZero(const std::vector<std::string>& stem, const TControlliBilanciamento& controlli);
 
 // Millisecond tick at which the current engine-0 balanced render started.

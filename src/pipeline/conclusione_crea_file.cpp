@@ -15,6 +15,15 @@ int32_t GuidaPerSottotitoli(const std::string& midi) {
     return guida >= 0 ? guida : TrovaCanaleGuida(midi);
 }
 
+// A balancing that failed leaves the render's levels in the MP3; the log alone would keep
+// that from the user, who may have just let it replace a balanced one.
+std::string ConAvvisoBilanciamento(const TLavoroCreaFile& l, const std::string& messaggio) {
+    if (!l.BilanciamentoNonCompletato) return messaggio;
+    return messaggio + "\n\nAttenzione: bilanciamento dei canali non riuscito (dettagli nel log di diagnosi), "
+                       "il file MP3 ha i livelli del rendering" +
+           (l.Mp3Precedente ? " e ha sostituito quello precedente." : ".");
+}
+
 }  // namespace
 
 void ConcludiCreaFile(TLavoroCreaFile& l, const std::string& messaggioMix) {
@@ -29,7 +38,8 @@ void ConcludiCreaFile(TLavoroCreaFile& l, const std::string& messaggioMix) {
     const std::string statoTesti = SrtAutomaticoDopoMp3(l.Midi, l.Uscita, GuidaPerSottotitoli(l.Midi));
     RegistraMedia(l.Uscita, arMP3);
     RegistraMedia(l.Uscita, arVideo);
-    const std::string messaggio = statoTesti.empty() ? messaggioMix : messaggioMix + "\n\n" + statoTesti;
+    const std::string mix = ConAvvisoBilanciamento(l, messaggioMix);
+    const std::string messaggio = statoTesti.empty() ? mix : mix + "\n\n" + statoTesti;
     if (l.Finestra->FineExport) l.Finestra->FineExport(messaggio, l.Uscita, l.Midi);
     else FineExportConProposta(messaggio, l.Uscita, l.Midi);
 }

@@ -86,7 +86,8 @@ TEsitoCreaFile Guardie(TLavoroCreaFile& l, int32_t motore) {
     l.Tonalita = l.Controlli->Tonalita.value_or(0);
     l.Uscita = NomeUscitaCreaFile(l.Midi, l.Tonalita);
     l.TempWav = cartella + BaseNomeMidi(l.Midi) + "_tobrisa_temp.wav";
-    if (fs::exists(l.Uscita, ec) &&
+    l.Mp3Precedente = fs::exists(l.Uscita, ec);
+    if (l.Mp3Precedente &&
         platform::DialoghiAttivi().Messaggio("Tobrisa",
                                              "Il file MP3 esiste già:\n" + l.Uscita + "\nVuoi sovrascriverlo?",
                                              platform::TipoMessaggio::tmConferma,

@@ -53,6 +53,8 @@ struct TLavoroCreaFile {
     std::string AvvisiNote;               // notes the banks cannot play
     bool Sf2SenzaFluidsynth = false;      // engine 2 skipped an .sf2 channel without fluidsynth
     std::string CanaliMancanti;           // "ch3, ch7": left out of the mix
+    bool BilanciamentoNonCompletato = false;  // a balancing step failed: the render's levels were mixed
+    bool Mp3Precedente = false;               // the output existed and the user let it be replaced
     int32_t CanaliFalliti = 0;            // channels that could not even be prepared
     int32_t CanaliPrevisti = 0;           // channels expected in the mix
     int64_t FineRenderMs = 0;             // steady clock at the end of the channel renders

@@ -80,8 +80,9 @@ void RenderOmbre(TLavoroCreaFile& l, const std::string& fluidsynth, const std::v
 
 // The balanced render reports its stages through the status line only: each stage moves the
 // bar a quarter of the way still left towards the mix, so it never stands still for minutes.
-TControlliBilanciamento ControlliConAvanzamento(const TLavoroCreaFile& l) {
+TControlliBilanciamento ControlliConAvanzamento(TLavoroCreaFile& l) {
     TControlliBilanciamento c = ControlliBilanciamento(l);
+    c.NonCompletato = &l.BilanciamentoNonCompletato;
     c.Stato = [&l, stato = c.Stato, posizione = 20](const std::string& testo) mutable {
         posizione += (78 - posizione) / 4;
         AvanzamentoCreaFile(l, posizione);

@@ -540,7 +540,9 @@ TEsitoCreaFile RenderCanaliParallelo(TLavoroCreaFile& l, TModoPreascoltoCanali* 
                          .count();
     if (preascolto) return l.Stato->RichiestaAnnullo ? TEsitoCreaFile::Annullato : TEsitoCreaFile::Completato;
     AvanzamentoCreaFile(l, 82);
-    if (!l.Stato->RichiestaAnnullo) BilanciaCanaliProtetto(l.Stem, l.Midi, ControlliBilanciamento(l));
+    if (!l.Stato->RichiestaAnnullo) {
+        l.BilanciamentoNonCompletato = !BilanciaCanaliProtetto(l.Stem, l.Midi, ControlliBilanciamento(l));
+    }
     // A diagnosis only: the mix does not wait for it.
     l.Insieme = AvviaIntonazioneInsiemeBrano(l.Stem);
     EscludiBatteriaDalMix(l.Stem, l.Muto1, l.Muto2, &l.Griglia);

@@ -754,4 +754,64 @@ TEST_F(CreaFile, e2eSottotitoliDalTestoDelBrano) {
     EXPECT_NE(fine_.find("\n\n"), std::string::npos) << fine_;
 }
 
+// Every ffmpeg the job starts by its configured path fails (the mixer finds its own by name):
+// the balancing cannot apply its gains, so the MP3 keeps the levels of the render. The job
+// still makes the MP3, but its closing message says that the balancing did not run and that
+// an earlier MP3 was replaced, not only the diagnostic log; with a working ffmpeg it does not.
+TEST_F(CreaFile, BilanciamentoNonRiuscitoDettoNelMessaggioFinale) {
+    const std::string banco = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (!fs::exists("/usr/bin/fluidsynth") || !fs::exists("/usr/bin/ffmpeg") || !fs::exists(banco)) {
+        GTEST_SKIP() << "fluidsynth, ffmpeg or TimGM6mb missing";
+    }
+    // Two pianos and, as loud, a sound effect, which the balancing puts 10 dB under them.
+    TArrayEventi traccia;
+    for (const uint8_t c : {0, 1, 2}) {
+        traccia.push_back(Programma(0, c, c == 2 ? 123 : 0));
+        for (int i = 0; i < 8; ++i) AggiungiNota(traccia, i * 480, 400, c, static_cast<uint8_t>(60 + 4 * c + i), 100);
+    }
+    ScriviCanzone(midi_, {traccia});
+    TTestiGriglia griglia = GrigliaCanaliIniziale();
+    griglia.Righe[1 + 3][2] = "Uccelli (123)";
+    controlli_.Griglia = &griglia;
+    controlli_.TestoSf2 = banco;
+    const std::string guasto = ScriviProgrammaFinto(casa_.percorso() / "bin", "ffmpeg", "echo 'ffmpeg guasto' >&2\nexit 1");
+    const std::string avviso =
+        "\n\nAttenzione: bilanciamento dei canali non riuscito (dettagli nel log di diagnosi), il file MP3 ha i "
+        "livelli del rendering";
+    struct Caso {
+        int32_t motore;
+        bool ffmpegGuasto;
+        bool precedente;     // an earlier MP3 of the song
+        const char* finale;  // the end of the warning; nullptr: no warning
+    };
+    const Caso casi[] = {
+        {1, true, true, " e ha sostituito quello precedente."},
+        {0, true, true, " e ha sostituito quello precedente."},
+        {1, true, false, "."},
+        {1, false, true, nullptr},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE("motore " + std::to_string(caso.motore) + (caso.ffmpegGuasto ? ", ffmpeg guasto" : "") +
+                     (caso.precedente ? ", MP3 precedente" : ""));
+        fs::remove_all(cartella_);
+        if (caso.precedente) Mp3Precedente();
+        PathFFmpeg = caso.ffmpegGuasto ? guasto : "";
+        dialoghi_.Chiamate.clear();
+        dialoghi_.Risposte = {platform::RispostaMessaggio::rmSi};
+        fine_.clear();
+        controlli_.Motore = caso.motore;
+        ASSERT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Completato)
+            << ::testing::PrintToString(Messaggi());
+        EXPECT_EQ(fine_.rfind(InizioMessaggio(caso.motore, uscita_), 0), 0u) << fine_;
+        EXPECT_GT(fs::file_size(uscita_), 10000u) << "the MP3 is made all the same";
+        const bool nonCompletato = Log().find("bilanciamento non completato") != std::string::npos;
+        EXPECT_EQ(nonCompletato, caso.ffmpegGuasto) << Log();
+        if (caso.finale) {
+            EXPECT_NE(fine_.find(avviso + caso.finale), std::string::npos) << fine_;
+        } else {
+            EXPECT_EQ(fine_.find("Attenzione"), std::string::npos) << fine_;
+        }
+    }
+}
+
 }  // namespace
