@@ -1,28 +1,13 @@
 #include <filesystem>
-#include <memory>
 #include <system_error>
-#include <vector>
 
 #include "services/apri_cartella.h"
 #include "platform/processo.h"
+#include "platform/processo_staccato.h"
 
 namespace {
 
 std::string ultimaCartellaAperta;
-
-// Openers still running. xdg-open may stay in the foreground for as long as the file
-// manager it started lives, so it is never waited for and never stopped by us: finished
-// ones are let go at the next call, and those still running at exit are left to run (the
-// list is deliberately never destroyed, since destroying a Processo stops its child).
-std::vector<std::unique_ptr<platform::Processo>>& ApritoriInCorso() {
-    static auto* apritori = new std::vector<std::unique_ptr<platform::Processo>>();
-    return *apritori;
-}
-
-void CongedaApritoriFiniti() {
-    auto& apritori = ApritoriInCorso();
-    std::erase_if(apritori, [](const std::unique_ptr<platform::Processo>& p) { return !p->InEsecuzione(); });
-}
 
 }  // namespace
 
@@ -35,14 +20,12 @@ void ApriCartellaFile(const std::string& percorso, bool forza) {
         const std::string cartella = assoluto.substr(0, assoluto.rfind('/') + 1);
         if (!forza && !ultimaCartellaAperta.empty() && cartella == ultimaCartellaAperta) return;
 
-        CongedaApritoriFiniti();
         const std::string apritore = platform::CercaEseguibile("xdg-open");
         if (apritore.empty()) return;
-        platform::OpzioniProcesso opzioni;
-        opzioni.catturaUscita = false;
-        auto processo = std::make_unique<platform::Processo>();
-        if (!processo->Avvia(apritore, {cartella}, opzioni)) return;
-        ApritoriInCorso().push_back(std::move(processo));
+        // xdg-open may stay in the foreground for as long as the file manager it started
+        // lives: it is never waited for nor stopped, and lives on its own.
+        std::string motivo;
+        if (!platform::AvviaStaccato(apritore, {cartella}, motivo)) return;
         ultimaCartellaAperta = cartella;
     } catch (...) {
         // Revealing a folder is a convenience: any failure leaves things as they were.

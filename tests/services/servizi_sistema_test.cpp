@@ -1,4 +1,5 @@
 #include "services/apri_cartella.h"
+#include "services/apri_indirizzo.h"
 #include "services/cartella_musica.h"
 #include "services/durata_mp3.h"
 #include "services/riverberi_ir.h"
@@ -9,12 +10,15 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include "support/ambiente_prova.h"
 #include "platform/processo.h"
 #include "support/file_temp.h"
+#include "support/processi_prova.h"
+#include "support/programmi_finti.h"
 
 namespace {
 
@@ -120,6 +124,31 @@ TEST_F(ProgrammiFinti, ApriCartellaFileUnaVoltaPerCartella) {
     const std::string brani = cartella_.file("brani/");
     const std::string radice = cartella_.percorso().string() + "/";
     EXPECT_EQ(righe, (std::vector<std::string>{brani, radice, brani, brani}));
+    AzzeraUltimaCartellaAperta();
+}
+
+// The opener ends at once here; once it has, nothing of it may be left as a child of ours,
+// not even a zombie waiting to be collected.
+TEST_F(ProgrammiFinti, ApritoreFinitoNonRestaZombie) {
+    ScriviProgrammaFinto(bin_, "xdg-open", "echo $$ >> \"$TOBRISA_REGISTRO\"");
+    AzzeraUltimaCartellaAperta();
+    const std::string brano = cartella_.file("brani/a.mp3");
+    ScriviTesto(brano, "x");
+    const struct {
+        const char* nome;
+        std::function<void()> apri;
+    } casi[] = {{"cartella", [&] { ApriCartellaFile(brano, true); }},
+                {"pagina", [] { EXPECT_TRUE(ApriIndirizzo("https://example.org/")); }},
+                {"posta", [] { EXPECT_TRUE(ApriIndirizzo("mailto:a@example.org")); }}};
+    size_t avviati = 0;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        c.apri();
+        const std::vector<std::string> pid = AttendiRighe(registro_, ++avviati);
+        ASSERT_EQ(pid.size(), avviati);
+        ASSERT_TRUE(SparitoEntro(std::stoi(pid.back()), 20000));
+        EXPECT_EQ(ProcessiRimasti(cartella_.file("nessuno")), std::vector<std::string>{});
+    }
     AzzeraUltimaCartellaAperta();
 }
 
