@@ -15,9 +15,12 @@ constexpr const char* kEcoAsciutto =
     ",asplit=2[delay1][delay2];"
     "[delay1]adelay=80|80,volume=0.36[e1];[delay2]adelay=150|150,volume=0.27[e2];"
     "[echoMain]volume=0.72[echoDry];[echoDry][e1][e2]amix=inputs=3:normalize=0:duration=longest:dropout_transition=0";
+// The response is scaled to unit energy ("gain to noise"), so that the wet send has the
+// send's own power whatever the response's length; afir's default scales it by the sum of
+// its magnitudes, which leaves a long diffuse tail some 30-40 dB under the send, unheard.
 constexpr const char* kRispostaImpulso =
     ":a]aresample=48000,aformat=sample_fmts=fltp:channel_layouts=stereo,atrim=end=1.2,afade=t=out:st=0.78:d=0.42[ir_p];"
-    "[torev]highpass=f=250[torevhp];[torevhp][ir_p]afir[wet];[wet]volume=";
+    "[torev]highpass=f=250[torevhp];[torevhp][ir_p]afir=gtype=gn[wet];[wet]volume=";
 
 std::string Due(double valore) { return platform::FormatFloat("0.00", valore); }
 

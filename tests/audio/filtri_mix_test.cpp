@@ -16,7 +16,7 @@ const std::string kCoda = ":duration=longest:dropout_transition=0:normalize=0,ar
 const std::string kLim = "alimiter=limit=0.97:level=disabled:attack=50:release=300:asc=0";
 const std::string kIR =
     ":a]aresample=48000,aformat=sample_fmts=fltp:channel_layouts=stereo,atrim=end=1.2,afade=t=out:st=0.78:d=0.42[ir_p];"
-    "[torev]highpass=f=250[torevhp];[torevhp][ir_p]afir[wet];[wet]volume=";
+    "[torev]highpass=f=250[torevhp];[torevhp][ir_p]afir=gtype=gn[wet];[wet]volume=";
 const std::string kEcoAsciutto =
     ",asplit=2[delay1][delay2];[delay1]adelay=80|80,volume=0.36[e1];[delay2]adelay=150|150,volume=0.27[e2];"
     "[echoMain]volume=0.72[echoDry];[echoDry][e1][e2]amix=inputs=3:normalize=0:duration=longest:dropout_transition=0";

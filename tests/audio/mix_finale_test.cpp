@@ -224,6 +224,26 @@ TEST_F(MixFinaleTest, EchoAndImpulseResponseAreMasteredAfterTheEffect) {
     EXPECT_GT(Scarto(Campioni(secco.FileUscita), Campioni(eco.FileUscita)), 0.2);
 }
 
+TEST_F(MixFinaleTest, EachShippedRoomChangesTheMixInItsOwnWay) {
+    TParametriMix secco = Parametri({ch1_, ch10_}, "out_secco.wav");
+    secco.Mastering = true;
+    Mixa(secco);
+    const std::vector<double> asciutto = Campioni(secco.FileUscita);
+    std::vector<std::vector<double>> stanze;
+    for (const char* nome : {"studio.wav", "ruby room.wav", "hall.wav"}) {
+        SCOPED_TRACE(nome);
+        ASSERT_NE(TrovaIR(nome), "") << "found by its name in the resources";
+        TParametriMix p = secco;
+        p.FileUscita = dir_.file(std::string("out_") + nome);
+        p.UsaIR = true;
+        p.NomeIR = nome;
+        Mixa(p);
+        stanze.push_back(Campioni(p.FileUscita));
+        EXPECT_GT(Scarto(asciutto, stanze.back()), 0.2);
+    }
+    EXPECT_GT(Scarto(stanze[0], stanze[2]), 0.2) << "the studio and the hall sound alike";
+}
+
 TEST_F(MixFinaleTest, DryDrumsStayOutOfTheEchoAndTheReverb) {
     // With a silent melodic stem only the drums sound: kept dry, the master is the plain
     // master of the drums.

@@ -201,4 +201,16 @@ TEST(PopolaComboBoxIR, RiverberiDallaCartellaIR) {
     EXPECT_EQ(senza.NomiFile, (std::vector<std::string>{"", ""}));
 }
 
+// The rooms the build ships come first after the two fixed items (a test may add a file
+// of its own to the folder meanwhile, which sorts after them).
+TEST(PopolaComboBoxIR, StanzeDistribuiteColProgramma) {
+    const TVociRiverbero voci = PopolaComboBoxIR();
+    ASSERT_GE(voci.Voci.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(voci.Voci.begin(), voci.Voci.begin() + 5),
+              (std::vector<std::string>{"Nessun Riverbero", "Reverbero Algoritmico", "Reverbero IR Hall",
+                                        "Reverbero IR Ruby room", "Reverbero IR Studio"}));
+    EXPECT_EQ(std::vector<std::string>(voci.NomiFile.begin(), voci.NomiFile.begin() + 5),
+              (std::vector<std::string>{"", "", "hall.wav", "ruby room.wav", "studio.wav"}));
+}
+
 }  // namespace

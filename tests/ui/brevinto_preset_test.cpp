@@ -118,6 +118,28 @@ TEST_F(PresetBrevinto, RispostaImpulsoPerNomeEsattoPoiContenuto) {
     }
 }
 
+// The combo as the window fills it from the rooms the build ships: every genre finds its own.
+TEST_F(PresetBrevinto, OgniGenereTrovaLaSuaStanzaDistribuita) {
+    const struct {
+        int32_t genere;
+        const char* stanza;
+    } casi[] = {{1, "ruby room"}, {2, "hall"}, {3, "studio"}, {4, "ruby room"}, {5, "studio"}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.genere);
+        finestra_->cb_riverberoIR->setCurrentIndex(1);
+        TImpostazioniGlobali prima = ImpostazioniDiDefault();
+        prima.RiverberoIR = 1;
+        SalvaImpostazioniGlobali(finestra_->PercorsoIni, prima);
+        finestra_->ApplicaImpostazioniGenere(c.genere, false);
+        const int32_t indice = finestra_->cb_riverberoIR->currentIndex();
+        ASSERT_GE(indice, 2);
+        EXPECT_EQ(fs::path(finestra_->ListaIR[static_cast<size_t>(indice)]).filename().string(),
+                  std::string(c.stanza) + ".wav");
+        EXPECT_EQ(finestra_->cb_riverberoIR->currentText(), QString("REVERBERO IR %1").arg(c.stanza).toUpper());
+        EXPECT_EQ(Globali().RiverberoIR, indice);
+    }
+}
+
 TEST_F(PresetBrevinto, PresetOpzioniRicordatoFinoAlleRegoleAudio) {
     struct TCaso {
         int32_t preset;

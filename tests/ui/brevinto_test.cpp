@@ -96,7 +96,11 @@ TEST_F(FinestraBrevinto, ComponentiConIlLoroNome) {
     EXPECT_EQ(Trova<QSlider>("tb_chmute")->value(), 4);
     EXPECT_EQ(Trova<QSlider>("tb_volume")->value(), 90);
     EXPECT_EQ(finestra_->IndiceMotore(), 0);
-    EXPECT_EQ(finestra_->ListaIR.size(), 2u);
+    // The two fixed choices, then the rooms the build ships.
+    ASSERT_GE(finestra_->ListaIR.size(), 5u);
+    EXPECT_EQ(finestra_->ListaIR[0], "");
+    EXPECT_EQ(finestra_->ListaIR[1], "");
+    EXPECT_EQ(fs::path(finestra_->ListaIR[2]).filename(), "hall.wav");
     EXPECT_EQ(HookCedeUI, &PompaEventiUI);
     EXPECT_TRUE(Trova<QLabel>("Label10")->text().isEmpty());
 }
