@@ -32,9 +32,8 @@ TDistribuzione LeggiDistribuzione() {
     TDistribuzione d;
     d.IndirizzoVersione = "https://www.tobrisa.example/aggiornamenti/versione.txt";
     d.IndirizzoDownload = "https://www.tobrisa.example/download/";
-    d.Produttore = "Tobrisa";
-    d.EmailProduttore = "info@tobrisa.example";
-    d.SitoProduttore = "https://www.tobrisa.example/";
+    // No maker, mail or site address is built in: one that does not exist would be shown in
+    // the About box and burned into every karaoke video. A distribution sets its own.
     d.AutoreNotarel = "Notarel";
     d.SorgenteNotarel = "https://www.tobrisa.example/notarel/";
     d.LicenzaStability = "https://stability.ai/community-license-agreement";

@@ -7,9 +7,9 @@
 struct TDistribuzione {
     std::string IndirizzoVersione;  // the version file fetched by the update check
     std::string IndirizzoDownload;  // the page offered when an update exists
-    std::string Produttore;
+    std::string Produttore;       // the maker, its mail and its site: empty unless set
     std::string EmailProduttore;
-    std::string SitoProduttore;
+    std::string SitoProduttore;   // also the second line of a karaoke video's end credits
     std::string AutoreNotarel;
     std::string SorgenteNotarel;   // public repository of the transcription tool
     // The AI model weights server, its path ending in "/zor_pesi". None is built in: the engine

@@ -137,8 +137,8 @@ TEST_F(VideoKaraoke, TheLogOfARunTimesMasked) {
         "  cue\\[0\\] 2.000 -> 3.500: \"Prima riga\"",
         "  cue\\[1\\] 3.400 -> 5.000: \"Seconda riga di testo\"",
         "Revisione testi: 2 intervalli conservati su 2",
-        "Crediti finali previsti da 8.00 s (3 s dopo la fine del testo a 5.00 s): Creato con Tobrisa versione * | "
-        "https://www.tobrisa.example/",
+        // No site is set, so the credits are the program's name and version alone.
+        "Crediti finali previsti da 8.00 s (3 s dopo la fine del testo a 5.00 s): Creato con Tobrisa versione " TOBRISA_VERSION,
         "Font usato via fontfile: /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
         "Cartella temporanea: " + d,
         "File copiati in temp: " + d + "in.png | " + d + "in.mp3",

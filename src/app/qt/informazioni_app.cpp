@@ -62,11 +62,16 @@ void MostraInformazioniApp() {
     nome->setFont(grassetto);
     Riga(dialogo, (inglese ? QStringLiteral("Version ") : QStringLiteral("Versione ")) + versione, y, 20);
     y += 8;
-    const QString produttore = QString::fromStdString(distribuzione.Produttore);
-    Riga(dialogo, inglese ? QStringLiteral("A product of %1").arg(produttore) : QStringLiteral("Un prodotto di %1").arg(produttore),
-         y, 20);
-    Collegamento(Riga(dialogo, QString::fromStdString(distribuzione.EmailProduttore), y, 20), &aiutante);
-    Collegamento(Riga(dialogo, QString::fromStdString(distribuzione.SitoProduttore), y, 20), &aiutante);
+    // The maker's lines only when a distribution names them: no address that leads nowhere.
+    if (!distribuzione.Produttore.empty()) {
+        const QString produttore = QString::fromStdString(distribuzione.Produttore);
+        Riga(dialogo,
+             inglese ? QStringLiteral("A product of %1").arg(produttore) : QStringLiteral("Un prodotto di %1").arg(produttore),
+             y, 20);
+    }
+    for (const std::string* indirizzo : {&distribuzione.EmailProduttore, &distribuzione.SitoProduttore}) {
+        if (!indirizzo->empty()) Collegamento(Riga(dialogo, QString::fromStdString(*indirizzo), y, 20), &aiutante);
+    }
     y += 10;
 
     auto* ok = new QPushButton(QStringLiteral("OK"), &dialogo);
