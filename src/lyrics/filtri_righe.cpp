@@ -1,5 +1,7 @@
 #include "lyrics/filtri_righe.h"
 
+#include <algorithm>
+
 #include "lyrics/maiuscole.h"
 #include "lyrics/testo_base.h"
 #include "platform/testo_ascii.h"
@@ -7,6 +9,9 @@
 namespace {
 
 constexpr int64_t kFinePrimeRighe = 1000;
+// Title and credit lines stand before the song's introduction: the singing starts at least
+// this long after the last of them.
+constexpr int64_t kPausaDopoTitoli = 2000;
 
 bool Racchiuso(const std::string& t, char apre, char chiude) {
     return t.size() > 2 && t.front() == apre && t.back() == chiude;
@@ -20,6 +25,21 @@ size_t RigheIniziali(const TRighe& righe) {
     return n;
 }
 
+// The early lines read as a title block when a pause parts them from the line after them,
+// or when nothing follows them at all.
+bool PausaDopoIniziali(const TRighe& righe, size_t iniziali) {
+    if (iniziali == righe.size()) return true;
+    int64_t fine = 0;
+    for (size_t i = 0; i < iniziali; ++i) fine = std::max(fine, righe[i].Fine);
+    return righe[iniziali].Inizio - fine >= kPausaDopoTitoli;
+}
+
+// A line written as a title ("...") or as an artist or credit ((...)).
+bool SegnataComeTitolo(const std::string& testo) {
+    const std::string t = Rifilato(testo);
+    return Racchiuso(t, '"', '"') || Racchiuso(t, '(', ')');
+}
+
 }  // namespace
 
 bool RigaSpazzatura(std::string_view testo) {
@@ -31,11 +51,16 @@ bool RigaSpazzatura(std::string_view testo) {
 }
 
 bool FiltraRigheIniziali(TRighe& righe, std::string& titolo, std::string& artista) {
+    // Several lines at the very start are a title block only when they read as one: a song
+    // whose singing starts at once keeps its first lines.
     const size_t iniziali = RigheIniziali(righe);
+    const bool bloccoTitoli = iniziali >= 2 && PausaDopoIniziali(righe, iniziali);
+    const auto scartata = [&](size_t i) {
+        const bool diTitolo = iniziali >= 2 && i < iniziali && (bloccoTitoli || SegnataComeTitolo(righe[i].Testo));
+        return diTitolo || RigaSpazzatura(righe[i].Testo);
+    };
     size_t scartate = 0;
-    while (scartate < righe.size() && ((iniziali >= 2 && scartate < iniziali) || RigaSpazzatura(righe[scartate].Testo))) {
-        ++scartate;
-    }
+    while (scartate < righe.size() && scartata(scartate)) ++scartate;
     if (scartate == righe.size()) return false;
     for (size_t i = 0; i < scartate; ++i) {
         const std::string t = Rifilato(righe[i].Testo);

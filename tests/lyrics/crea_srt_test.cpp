@@ -85,6 +85,32 @@ TEST_F(CreaSrt, TestiKarConIntestazioniTitoloEArtista) {
     EXPECT_EQ(LeggiTesto(cartella_.file("brano.intro.txt")), "My Song\nThe Band\n");
 }
 
+// A song whose singing starts at once, as KAR text lines and as phrases, keeps its first lines
+// in the subtitles (the panel of synced lyrics and the karaoke video read them from there).
+TEST_F(CreaSrt, CantoDalPrimoMillisecondoTieneLePrimeRighe) {
+    const struct {
+        const char* nome;
+        TArrayEventi eventi;
+        const char* inizio;
+    } casi[] = {
+        {"KAR lines",
+         {TestoMeta(0, "@KMIDI KARAOKE FILE"), TestoMeta(1, "\\Hey "), TestoMeta(200, "you"), TestoMeta(450, "/out "),
+          TestoMeta(650, "there"), TestoMeta(900, "/in the "), TestoMeta(1100, "cold"), TestoMeta(1400, "/get"),
+          TestoMeta(1600, "ting lonely")},
+         "1\n00:00:00,000 --> 00:00:00,450\nHey you\n\n2\n00:00:00,001 --> 00:00:00,900\nout there\n\n"},
+        {"phrases",
+         {Lyric(1, "Hey you"), Lyric(418, "out there"), Lyric(835, "in the cold"), Lyric(1251, "getting lonely"),
+          Lyric(1668, "getting old"), Lyric(2085, "can you feel me")},
+         "1\n00:00:00,000 --> 00:00:00,418\nHey you\n\n2\n00:00:00,001 --> 00:00:00,835\nout there\n\n"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const TEsito e = Crea({c.eventi});
+        ASSERT_TRUE(e.Riuscito) << e.Messaggio;
+        EXPECT_EQ(Srt().substr(0, std::string(c.inizio).size()), c.inizio);
+    }
+}
+
 TEST_F(CreaSrt, FrasiSenzaGuidaSpalmatePerParola) {
     const TEsito e = Crea({{Lyric(0, "Hello there"), Lyric(1000, "my friend"), Lyric(3000, "how are"),
                             Lyric(5000, "you today")}},

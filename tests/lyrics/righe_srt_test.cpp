@@ -95,4 +95,52 @@ TEST(FiltroRighe, RigheInizialiTitoloEArtista) {
     EXPECT_EQ(righe.size(), 2u);
 }
 
+// Which leading lines go: a title block goes whole, a song sung from its first millisecond
+// keeps its lines, and a marked title before such a song goes alone.
+TEST(FiltroRighe, RigheInizialiSoloQuandoSiLeggonoComeTitoli) {
+    const struct {
+        const char* nome;
+        TRighe righe;
+        std::vector<std::string> tenute;
+        const char* titolo;
+        const char* artista;
+    } casi[] = {
+        {"sung at once, quick lines",
+         {Riga(1, 300, "Hey you"), Riga(418, 800, "out there"), Riga(835, 1150, "in the cold"),
+          Riga(1251, 1500, "getting lonely")},
+         {"Hey you", "out there", "in the cold", "getting lonely"}, "", ""},
+        {"titles, then a pause", {Riga(0, 0, "My Song"), Riga(500, 500, "The Band"), Riga(4000, 4200, "Hello")},
+         {"Hello"}, "", ""},
+        {"pause of exactly two seconds", {Riga(0, 0, "A"), Riga(600, 600, "B"), Riga(2600, 2600, "C")}, {"C"}, "", ""},
+        {"pause just under two seconds",
+         {Riga(0, 0, "A"), Riga(600, 600, "B"), Riga(2599, 2599, "C")},
+         {"A", "B", "C"}, "", ""},
+        {"the pause counts from the last sung piece",
+         {Riga(0, 0, "A"), Riga(600, 1900, "B"), Riga(3000, 3000, "C")},
+         {"A", "B", "C"}, "", ""},
+        {"marked title, then singing at once",
+         {Riga(0, 0, "\"MY SONG\""), Riga(300, 500, "Hello world"), Riga(700, 900, "sing along"),
+          Riga(1200, 1300, "again")},
+         {"Hello world", "sing along", "again"}, "My Song", ""},
+        {"marked title and artist, then singing at once",
+         {Riga(0, 0, " \"Song\" "), Riga(10, 10, "(The Band)"), Riga(400, 600, "Hello"), Riga(900, 1000, "world"),
+          Riga(1300, 1300, "x")},
+         {"Hello", "world", "x"}, "Song", "The Band"},
+        {"a web address, then singing at once",
+         {Riga(0, 0, "www.karaoke.example"), Riga(1, 200, "Hello"), Riga(500, 700, "world"), Riga(1500, 1500, "again")},
+         {"Hello", "world", "again"}, "", ""},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        TRighe righe = c.righe;
+        std::string titolo, artista;
+        ASSERT_TRUE(FiltraRigheIniziali(righe, titolo, artista));
+        std::vector<std::string> tenute;
+        for (const TRiga& r : righe) tenute.push_back(r.Testo);
+        EXPECT_EQ(tenute, c.tenute);
+        EXPECT_EQ(titolo, c.titolo);
+        EXPECT_EQ(artista, c.artista);
+    }
+}
+
 }  // namespace

@@ -41,6 +41,7 @@
 #include "support/dialogo_modale.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
+#include "lyrics/testi_prova.h"
 #include "support/wav_builder.h"
 #include "pipeline/lettore_preascolto.h"
 #include "platform/cartella_temp.h"
@@ -513,6 +514,23 @@ TEST_F(BrevintoCompleta, ComandiDelPannello) {
     finestra_->bt_annullaConfigClick();
     EXPECT_EQ(Cella(3, 1), "");
     EXPECT_EQ(Cella(5, 4), "Si") << "the slider's channel stays muted";
+}
+
+// A song sung from its first millisecond shows its first lines in the panel too.
+TEST_F(BrevintoCompleta, TestiSincronizzatiDiUnCantoCheIniziaSubito) {
+    Apri();
+    finestra_->show();
+    finestra_->BT_TestiSyncClick();
+    const std::string midi = dir_.file("home/Music/subito.mid");
+    using testi_prova::Lyric;
+    testi_prova::ScriviMidi(midi, 500, {{Lyric(1, "Hey you"), Lyric(418, "out there"), Lyric(835, "in the cold"),
+                                         Lyric(1251, "getting lonely"), Lyric(1668, "getting old")}});
+    finestra_->f_midikar->ImpostaFileName(midi);
+    finestra_->FileNameEditChange(finestra_->f_midikar);
+    EXPECT_EQ(finestra_->TestiRigheSync,
+              (std::vector<std::string>{"Hey you", "out there", "in the cold", "getting lonely", "getting old"}));
+    ASSERT_GT(finestra_->LB_TestiSync->count(), 0);
+    EXPECT_EQ(finestra_->LB_TestiSync->item(0)->text().toStdString(), "Hey you");
 }
 
 // The lyrics of the song over the grid, the line being sung following the played audio.
