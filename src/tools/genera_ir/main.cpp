@@ -36,7 +36,7 @@ struct TStanza {
     double Rt60Sec;       // time for the tail to fall by 60 dB
     double InizioCodaMs;  // where the diffuse tail starts
     double TaglioAltiHz;  // larger rooms absorb more of the highs
-    double LivelloCoda;   // tail level at its start, relative to the first reflection
+    double LivelloCoda;   // tail level at its start, on the scale of the reflections' gains
     std::vector<TRiflesso> Riflessi;
     uint32_t Seme;
 };
@@ -53,7 +53,7 @@ const std::vector<TStanza>& Stanze() {
     return stanze;
 }
 
-// One-pole low-pass and high-pass sections, run twice each for a steeper band edge.
+// Two one-pole low-pass sections (a steeper upper edge), then a one-pole high-pass.
 struct TFiltroBanda {
     double a;  // low-pass coefficient
     double b;  // high-pass coefficient
