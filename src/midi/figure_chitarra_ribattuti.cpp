@@ -1,5 +1,8 @@
 // A distorted guitar that holds a note while the transcription re-strikes it: two same-pitch
-// notes that touch (or nearly) become one sustained note.
+// notes that touch (or nearly) become one sustained note. A note struck again and again on
+// the channel's steady pulse is a rhythm figure (a part chugging sixteenths), not one held
+// note, and keeps every attack: joining such neighbours would chain the whole figure into a
+// single note as long as the passage.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -43,6 +46,40 @@ std::vector<TNotaBend> NoteConBend(const TArrayEventi& traccia, const TMarcheEve
     return note;
 }
 
+// Attacks within half the maximum gap of each other are one strike (a chord, a strum).
+constexpr int64_t kDivisoreAccordo = 2;
+// Neighbouring attack spacings looked at on each side of a pair, and how many of them must
+// repeat the pair's spacing for the pair to be part of a pulse.
+constexpr size_t kSpaziVicini = 8;
+constexpr int32_t kSpaziPulsazione = 6;
+
+// The channel's attacks in time order: notes struck within the chord window count once.
+std::vector<int64_t> Attacchi(const TArrayEventi& traccia, const std::vector<TNotaBend>& note, int64_t finestra) {
+    std::vector<int64_t> inizi;
+    inizi.reserve(note.size());
+    for (const TNotaBend& n : note) inizi.push_back(traccia[n.IndiceOn].Tick);
+    std::sort(inizi.begin(), inizi.end());
+    std::vector<int64_t> attacchi;
+    for (const int64_t t : inizi)
+        if (attacchi.empty() || t - attacchi.back() > finestra) attacchi.push_back(t);
+    return attacchi;
+}
+
+// The pair struck at da and a lies on a steady pulse: around it, most spacings between the
+// channel's attacks repeat its own spacing (within an eighth of it, plus the short gap).
+bool SullaPulsazione(const std::vector<int64_t>& attacchi, int64_t da, int64_t a, int64_t gapBreve) {
+    const int64_t passo = a - da;
+    if (passo <= 0) return false;
+    const int64_t tolleranza = gapBreve + passo / 8;
+    const size_t i = static_cast<size_t>(std::upper_bound(attacchi.begin(), attacchi.end(), da) - attacchi.begin());
+    const size_t primo = i > kSpaziVicini + 1 ? i - kSpaziVicini - 1 : 0;
+    const size_t ultimo = std::min(attacchi.size(), i + kSpaziVicini + 1);
+    int32_t uguali = 0;
+    for (size_t k = primo + 1; k < ultimo; ++k)
+        if (std::abs(attacchi[k] - attacchi[k - 1] - passo) <= tolleranza) ++uguali;
+    return uguali >= kSpaziPulsazione;
+}
+
 }  // namespace
 
 void UnisciRibattutiChitarraDistorta(const TArrayEventi& traccia, const TCanaliPasso& canali, TMarcheEventi& marche,
@@ -51,6 +88,7 @@ void UnisciRibattutiChitarraDistorta(const TArrayEventi& traccia, const TCanaliP
     for (uint8_t c = 0; c < 16; ++c) {
         if (!canali[c]) continue;
         const std::vector<TNotaBend> note = NoteConBend(traccia, marche, c);
+        const std::vector<int64_t> attacchi = Attacchi(traccia, note, gapMassimo / kDivisoreAccordo);
         for (size_t k = 0; k + 1 < note.size(); ++k) {
             const TNotaBend& a = note[k];
             const TNotaBend& b = note[k + 1];
@@ -59,6 +97,8 @@ void UnisciRibattutiChitarraDistorta(const TArrayEventi& traccia, const TCanaliP
             const int64_t gap = traccia[b.IndiceOn].Tick - fineA;
             if (gap < 0 || gap > gapMassimo) continue;
             const bool tenutaColBend = std::abs(a.BendFine) > 100 && std::abs(b.BendInizio) > 100;
+            if (!tenutaColBend && SullaPulsazione(attacchi, traccia[a.IndiceOn].Tick, traccia[b.IndiceOn].Tick, gapBreve))
+                continue;
             if (tenutaColBend || gap <= gapBreve || fineA - traccia[a.IndiceOn].Tick < notaBreve) {
                 marche[a.IndiceOff] = true;
                 marche[b.IndiceOn] = true;

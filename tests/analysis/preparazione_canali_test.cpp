@@ -12,6 +12,7 @@
 #include "platform/file_binario.h"
 #include "support/canzone_prova.h"
 #include "support/file_temp.h"
+#include "support/ritmica_chitarra.h"
 
 namespace {
 
@@ -186,6 +187,39 @@ TEST(PreparazioneCanali, SeededHumanisationRepeatsAndAnEchoCopyFollowsItsMainCha
     ASSERT_EQ(vc.size(), 24u);
     EXPECT_GT(std::set<int32_t>(vp.begin(), vp.end()).size(), 2u);
     for (size_t i = 0; i < vp.size(); ++i) EXPECT_EQ(vp[i] - vc[i], 10) << i;
+}
+
+// A rhythm guitar of sixteenths under the sustain pedal keeps its attacks through the whole
+// chain, whatever its articulation: re-struck notes that touch or overlap are a rhythm, not
+// one held note to be joined into a note as long as the passage (none outlasts a bar).
+TEST(PreparazioneCanali, ARhythmGuitarKeepsItsAttacks) {
+    namespace rc = ritmica_chitarra;
+    struct TCaso {
+        const char* nome;
+        uint8_t programma;
+        int64_t durata;
+    };
+    const TCaso casi[] = {
+        {"clean, touching", 27, 120},          {"nylon, struck while sounding", 25, 200},
+        {"overdriven, staccato", 29, 60},      {"overdriven, touching", 29, 120},
+        {"overdriven, struck while sounding", 29, 200}, {"distortion, touching", 30, 120},
+        {"distortion, struck while sounding", 30, 300}, {"harmonics, touching", 31, 120},
+    };
+    for (const TCaso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        CartellaTest cartella;
+        const std::string brano = rc::Scrivi(cartella.file("Ritmica.mid"), caso.programma, caso.durata);
+        TFileCanale f;
+        file_canale::PreparaCanale(brano, rc::kCanale, caso.programma, 0, f);
+        ASSERT_TRUE(f.Riuscita());
+        const auto sorgente = rc::Note(brano);
+        const auto umanizzate = rc::Note(f.Umanizzato);
+        EXPECT_GE(rc::AttacchiRimasti(sorgente, umanizzate) * 100, sorgente.size() * 97);
+        EXPECT_GE(umanizzate.size() * 100, sorgente.size() * 97);
+        EXPECT_LE(umanizzate.size() * 100, sorgente.size() * 103);
+        EXPECT_LE(rc::NotaPiuLunga(umanizzate), 16 * rc::kSedicesimo);
+    }
+    ReimpostaStatoMidiCorrector();
 }
 
 }  // namespace

@@ -80,6 +80,32 @@ TEST(UnisciRibattutiChitarraDistorta, ChainsOtherPitchesAndOtherChannels) {
     EXPECT_EQ(NoteSuonate(t, 3).size(), 2u);
 }
 
+// A part that strikes its notes again and again on a steady pulse keeps every attack, however
+// closely the notes touch; a re-strike off the pulse is still one held note.
+TEST(UnisciRibattutiChitarraDistorta, RepeatedStrikesOnAPulseStayARhythm) {
+    struct TCaso {
+        const char* nome;
+        std::vector<uint8_t> riff;  // sixteenths of 120 ticks, each touching the next
+        int64_t ribattuta;          // onset of one more strike of the last pitch, 0 for none
+        size_t note;                // notes left
+    };
+    const std::vector<TCaso> casi = {
+        {"one pitch chugged", std::vector<uint8_t>(16, 40), 0, 16},
+        {"a riff with repeated pitches", {40, 40, 40, 43, 40, 40, 45, 45, 40, 40, 40, 43, 47, 47, 45, 43}, 0, 16},
+        {"a held note re-struck after the riff", {40, 43, 45, 47, 45, 43, 40, 43, 45, 47, 45, 43}, 1500, 12},
+    };
+    for (const TCaso& c : casi) {
+        std::vector<TEventoMidi> eventi;
+        for (size_t i = 0; i < c.riff.size(); ++i) {
+            const int64_t inizio = static_cast<int64_t>(i) * 120;
+            const bool tenuta = c.ribattuta > 0 && i + 1 == c.riff.size();
+            Suona(eventi, inizio, tenuta ? c.ribattuta : inizio + 120, kChitarra, c.riff[i]);
+        }
+        if (c.ribattuta > 0) Suona(eventi, c.ribattuta, c.ribattuta + 900, kChitarra, c.riff.back());
+        EXPECT_EQ(NoteSuonate(Uniti(eventi), kChitarra).size(), c.note) << c.nome;
+    }
+}
+
 TEST(UnisciRibattutiChitarraDistorta, MarkedEventsAreSkippedAndShortMarksDoNothing) {
     std::vector<TEventoMidi> eventi;
     Suona(eventi, 0, 100, kChitarra, 64);

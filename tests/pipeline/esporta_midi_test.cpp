@@ -18,6 +18,7 @@
 #include "support/canzone_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
+#include "support/ritmica_chitarra.h"
 
 namespace fs = std::filesystem;
 namespace cp = canzone_prova;
@@ -160,6 +161,25 @@ TEST_F(EsportaMidi, FallimentiLascianoIlFilePrecedente) {
     EXPECT_EQ(FileTemporanei(), prima);
     for (const auto& voce : fs::directory_iterator(dir_.percorso()))
         EXPECT_EQ(voce.path().filename().string().find(".zor-"), std::string::npos) << voce.path();
+}
+
+// A distorted rhythm guitar of sixteenths under the sustain pedal, struck again while each
+// note still sounds: the exported part keeps its attacks, and no note outlasts a bar.
+TEST_F(EsportaMidi, UnaChitarraRitmicaTieneIPropriAttacchi) {
+    namespace rc = ritmica_chitarra;
+    in_ = TIngressiEsportaMidi{};
+    in_.Midi = rc::Scrivi(dir_.file("ritmica.mid"), 30, 200);
+    in_.Uscita = NomeMidiCorretto(in_.Midi);
+    griglia_ = GrigliaCanaliIniziale();
+    in_.Griglia = &griglia_;
+    ASSERT_TRUE(AnalizzaMidiCanali(in_.Midi, in_.Canali));
+    ASSERT_EQ(EsportaMidiCorretto(in_), TEsitoEsportaMidi::Scritto);
+    const auto sorgente = rc::Note(in_.Midi);
+    const auto esportate = rc::Note(in_.Uscita);
+    EXPECT_GE(rc::AttacchiRimasti(sorgente, esportate) * 100, sorgente.size() * 97);
+    EXPECT_GE(esportate.size() * 100, sorgente.size() * 97);
+    EXPECT_LE(esportate.size() * 100, sorgente.size() * 103);
+    EXPECT_LE(rc::NotaPiuLunga(esportate), 16 * rc::kSedicesimo);
 }
 
 TEST(NomeMidiCorretto, EstensioneSostituita) {
