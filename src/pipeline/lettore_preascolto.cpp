@@ -31,6 +31,8 @@ void AggiornaStato(const TFinestraLettore& f, bool occupato) {
     if (f.AggiornaStato) f.AggiornaStato(occupato);
 }
 
+constexpr const char* kEtichettaSoloMisura = "preascolto pronto per la misura dell'export MIDI, ffplay non avviato";
+
 // The previous ffplay goes at once, without waiting for it to end by itself.
 void LiberaFFplay(TStatoJobBrevinto& stato) {
     if (!stato.ProcessoFFplay) return;
@@ -80,7 +82,8 @@ TAvvioRiproduzione AvviaRiproduzione(TStatoJobBrevinto& stato, const TFinestraLe
     LiberaFFplay(stato);
     try {
         stato.ProcessoFFplay = std::make_unique<platform::Processo>();
-        LogStatoFile(etichetta, wav);
+        // The measuring run plays nothing, and its log line must not say that ffplay plays.
+        LogStatoFile(opzioni.SoloPreparazione ? kEtichettaSoloMisura : etichetta, wav);
         if (!opzioni.SoloPreparazione &&
             !LanciaFFplay(*stato.ProcessoFFplay, ffplay, wav, 0, esito.Errore)) {
             stato.ProcessoFFplay.reset();

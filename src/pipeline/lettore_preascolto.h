@@ -34,8 +34,8 @@ std::vector<std::string> ArgomentiFFplay(const std::string& wav, int32_t secondo
 struct TOpzioniRiproduzione {
     bool EliminaFile = false;  // delete the WAV when playback stops (single-channel preview)
     std::string TestoStato = "Riproduzione preascolto...";
-    // The measuring run of the corrected-MIDI export: ffplay is not looked for and the
-    // process is prepared but not started.
+    // The measuring run of the corrected-MIDI export: ffplay is not looked for, the process
+    // is prepared but not started, and the log names the WAV as measured, not as playing.
     bool SoloPreparazione = false;
 };
 

@@ -1,5 +1,6 @@
 // "Esporta MIDI corretto" through the window on a real song, read back by mido: the four
-// choices of the dialog, the refused overwrite, and the measuring preview that plays nothing.
+// choices of the dialog, the refused overwrite, and the measuring preview that plays nothing
+// on any engine.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -237,10 +238,39 @@ TEST_F(EsportaMidiBrevinto, MisuraSenzaRiproduzionePoiEsporta) {
     ASSERT_EQ(dialoghi_.Chiamate.size(), prima + 1);
     EXPECT_EQ(dialoghi_.Chiamate.back().Testo, "MIDI corretto salvato:\n" + Uscita());
     EXPECT_FALSE(platform::FileIni(cache).ReadString("BilanciamentoAudio", "Firma", "").empty());
-    EXPECT_NE(ContenutoFile(PercorsoLogDiagnosi()).find("export MIDI: bilanciamento contestuale"), std::string::npos);
+    const std::string log = ContenutoFile(PercorsoLogDiagnosi());
+    EXPECT_NE(log.find("export MIDI: bilanciamento contestuale"), std::string::npos);
+    // The log says that the measured preview did not play.
+    EXPECT_EQ(log.find("ffplay riproduce"), std::string::npos) << log;
+    EXPECT_NE(log.find("preascolto pronto per la misura dell'export MIDI, ffplay non avviato: "), std::string::npos);
     const TLetto letto = LeggiConMido(Uscita());
     EXPECT_EQ(letto.Intestazione, "FILE 0 1 480 1");
     EXPECT_EQ(letto.Note.size(), 3u);
+}
+
+// The measuring run of the engine-0 preview and of the SFZ engine's studio preview plays
+// nothing either, and the log says so.
+TEST_F(EsportaMidiBrevinto, MisuraSenzaRiproduzioneSuGliAltriMotori) {
+    TImpostazioniGlobali s = CaricaImpostazioniEffettive(finestra_->PercorsoIni, midi_, false);
+    s.BilanciaVolumi = true;
+    s.RegoleVolume = "R";
+    SalvaSidecarOpzioni(midi_, s);
+    finestra_->show();
+    for (const int motore : {0, 2}) {
+        SCOPED_TRACE(motore);
+        finestra_->RadioGroupMotore->findChildren<QRadioButton*>()[motore]->click();
+        PompaEventiUI();
+        fs::remove(Uscita());
+        Esporta(TSceltaEsportaMidi{});
+        ASSERT_FALSE(dialoghi_.Chiamate.empty());
+        EXPECT_EQ(dialoghi_.Chiamate.back().Testo, "MIDI corretto salvato:\n" + Uscita());
+        EXPECT_TRUE(fs::exists(Uscita()));
+        EXPECT_FALSE(fs::exists(dir_.file("ffplay.avvii")));
+        EXPECT_FALSE(finestra_->Job.InRiproduzione);
+        const std::string log = ContenutoFile(PercorsoLogDiagnosi());
+        EXPECT_EQ(log.find("ffplay riproduce"), std::string::npos) << log;
+        EXPECT_NE(log.find("preascolto pronto per la misura dell'export MIDI, ffplay non avviato: "), std::string::npos);
+    }
 }
 
 }  // namespace
