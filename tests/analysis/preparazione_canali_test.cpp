@@ -190,25 +190,32 @@ TEST(PreparazioneCanali, SeededHumanisationRepeatsAndAnEchoCopyFollowsItsMainCha
 }
 
 // A rhythm guitar of sixteenths under the sustain pedal keeps its attacks through the whole
-// chain, whatever its articulation: re-struck notes that touch or overlap are a rhythm, not
-// one held note to be joined into a note as long as the passage (none outlasts a bar).
+// chain, whatever its articulation: re-struck notes that touch or overlap, or that the echo
+// merge ties into each other, are a rhythm, not one held note to be joined into a note as
+// long as the passage (none outlasts a bar).
 TEST(PreparazioneCanali, ARhythmGuitarKeepsItsAttacks) {
     namespace rc = ritmica_chitarra;
     struct TCaso {
         const char* nome;
         uint8_t programma;
         int64_t durata;
+        int64_t eco = 0;  // ticks of an echo copy on another channel
     };
     const TCaso casi[] = {
-        {"clean, touching", 27, 120},          {"nylon, struck while sounding", 25, 200},
-        {"overdriven, staccato", 29, 60},      {"overdriven, touching", 29, 120},
-        {"overdriven, struck while sounding", 29, 200}, {"distortion, touching", 30, 120},
-        {"distortion, struck while sounding", 30, 300}, {"harmonics, touching", 31, 120},
+        {"clean, touching", 27, 120},
+        {"nylon, struck while sounding", 25, 200},
+        {"overdriven, staccato", 29, 60},
+        {"overdriven, staccato, an echo a sixteenth later", 29, 60, 120},
+        {"overdriven, touching", 29, 120},
+        {"overdriven, struck while sounding", 29, 200},
+        {"distortion, touching", 30, 120},
+        {"distortion, struck while sounding", 30, 300},
+        {"harmonics, touching", 31, 120},
     };
     for (const TCaso& caso : casi) {
         SCOPED_TRACE(caso.nome);
         CartellaTest cartella;
-        const std::string brano = rc::Scrivi(cartella.file("Ritmica.mid"), caso.programma, caso.durata);
+        const std::string brano = rc::Scrivi(cartella.file("Ritmica.mid"), caso.programma, caso.durata, caso.eco);
         TFileCanale f;
         file_canale::PreparaCanale(brano, rc::kCanale, caso.programma, 0, f);
         ASSERT_TRUE(f.Riuscita());

@@ -164,22 +164,32 @@ TEST_F(EsportaMidi, FallimentiLascianoIlFilePrecedente) {
 }
 
 // A distorted rhythm guitar of sixteenths under the sustain pedal, struck again while each
-// note still sounds: the exported part keeps its attacks, and no note outlasts a bar.
+// note still sounds, or staccato with an echo on another channel: the exported part keeps
+// its attacks, and no note outlasts a bar.
 TEST_F(EsportaMidi, UnaChitarraRitmicaTieneIPropriAttacchi) {
     namespace rc = ritmica_chitarra;
-    in_ = TIngressiEsportaMidi{};
-    in_.Midi = rc::Scrivi(dir_.file("ritmica.mid"), 30, 200);
-    in_.Uscita = NomeMidiCorretto(in_.Midi);
-    griglia_ = GrigliaCanaliIniziale();
-    in_.Griglia = &griglia_;
-    ASSERT_TRUE(AnalizzaMidiCanali(in_.Midi, in_.Canali));
-    ASSERT_EQ(EsportaMidiCorretto(in_), TEsitoEsportaMidi::Scritto);
-    const auto sorgente = rc::Note(in_.Midi);
-    const auto esportate = rc::Note(in_.Uscita);
-    EXPECT_GE(rc::AttacchiRimasti(sorgente, esportate) * 100, sorgente.size() * 97);
-    EXPECT_GE(esportate.size() * 100, sorgente.size() * 97);
-    EXPECT_LE(esportate.size() * 100, sorgente.size() * 103);
-    EXPECT_LE(rc::NotaPiuLunga(esportate), 16 * rc::kSedicesimo);
+    struct TCaso {
+        const char* nome;
+        int64_t durata;
+        int64_t eco;
+    };
+    const TCaso casi[] = {{"ribattuta mentre suona", 200, 0}, {"staccata con eco", 60, 120}};
+    for (const TCaso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        in_ = TIngressiEsportaMidi{};
+        in_.Midi = rc::Scrivi(dir_.file("ritmica.mid"), 30, caso.durata, caso.eco);
+        in_.Uscita = NomeMidiCorretto(in_.Midi);
+        griglia_ = GrigliaCanaliIniziale();
+        in_.Griglia = &griglia_;
+        ASSERT_TRUE(AnalizzaMidiCanali(in_.Midi, in_.Canali));
+        ASSERT_EQ(EsportaMidiCorretto(in_), TEsitoEsportaMidi::Scritto);
+        const auto sorgente = rc::Note(in_.Midi);
+        const auto esportate = rc::Note(in_.Uscita);
+        EXPECT_GE(rc::AttacchiRimasti(sorgente, esportate) * 100, sorgente.size() * 97);
+        EXPECT_GE(esportate.size() * 100, sorgente.size() * 97);
+        EXPECT_LE(esportate.size() * 100, sorgente.size() * 103);
+        EXPECT_LE(rc::NotaPiuLunga(esportate), 16 * rc::kSedicesimo);
+    }
 }
 
 TEST(NomeMidiCorretto, EstensioneSostituita) {
