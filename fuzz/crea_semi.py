@@ -62,9 +62,29 @@ def semi_midi():
         "smpte.mid": midi(0, [traccia(note(0, [60]))], 0xE728),
         "dato_senza_stato.mid": midi(0, [traccia(b"\x00\x40\x40" + note(0, [60]))]),
     }
-    for target in ("midi_tutte", "midi_tracce", "midi_tempi", "midi_scansione", "midi_proteggi"):
+    # A strummed guitar under a held pedal, bent, with its volume and pan.
+    chitarra = b"\x00\xc3\x1d\x00\xb3\x07\x64\x00\xb3\x0a\x20\x00\xb3\x40\x7f" + note(3, [52, 52, 55, 52], 60)
+    chitarra += b"\x00\xe3\x00\x50\x10\xb3\x40\x00"
+    semi["pedale.mid"] = midi(1, [traccia(TEMPO), traccia(chitarra), traccia(note(9, [36, 38]))])
+    for target in ("midi_tutte", "midi_tracce", "midi_tempi", "midi_scansione", "midi_proteggi", "midi_canale",
+                   "midi_analisi", "midi_stile"):
         for nome, dati in semi.items():
             scrivi(target, nome, dati)
+
+
+def kar():
+    def testi(*voci):
+        b = b""
+        for delta, tipo, testo in voci:
+            b += vlq(delta) + bytes([0xFF, tipo]) + vlq(len(testo)) + testo
+        return b
+
+    karaoke = testi((0, 1, b"@KMIDI KARAOKE FILE"), (0, 1, b"@TTitolo"), (0, 1, b"@TArtista"),
+                    (1, 1, b"\\Can"), (120, 1, b"ta "), (120, 1, b"con "), (120, 1, b"me"),
+                    (240, 1, b"/Se"), (120, 1, b"con"), (120, 1, b"da ri"), (120, 1, b"ga"))
+    scrivi("kar_testo", "subito.kar", midi(1, [traccia(TEMPO), traccia(karaoke), traccia(note(3, [60, 62, 64, 65]))]))
+    frasi = testi((0, 3, b"Titolo"), (0, 5, b"Hello "), (480, 5, b"world\r"), (480, 5, b"second "), (480, 5, b"line\n"))
+    scrivi("kar_testo", "lyric.mid", midi(0, [traccia(TEMPO + frasi + note(0, [60, 62]))]))
 
 
 def mlive():
@@ -88,12 +108,13 @@ def sfz():
              "<region> sample=../input.sfz pitch_keycenter=$K lovel=1 hivel=100\n"
              "<region> sample=piano C4.wav key=c#4 trigger=release /* blocco */ tune=10\n"
              "<curve> v000=0\n#include \"altro.sfz\"\n")
-    for target in ("sfz_banco", "sfz_controlli", "sfz_qualita"):
+    for target in ("sfz_banco", "sfz_controlli", "sfz_qualita", "sfz_modello"):
         scrivi(target, "banco.sfz", banco)
         scrivi(target, "semplice.sfz", "<region> sample=input.sfz\n<region> sample=manca.wav key=60 transpose=2\n")
     # A self-including file: each copy includes itself twice more.
-    scrivi("sfz_banco", "include_se_stesso.sfz",
-           "<region> sample=input.sfz key=60\n" * 70 + '#include "input.sfz"\n#include "input.sfz"\n')
+    for target in ("sfz_banco", "sfz_modello"):
+        scrivi(target, "include_se_stesso.sfz",
+               "<region> sample=input.sfz key=60\n" * 70 + '#include "input.sfz"\n#include "input.sfz"\n')
     scrivi("sfz_qualita", "articolazioni.sfz",
            "#define $NOME Grand Piano\n<global> sw_default=c4 seq_length=2\n"
            "<region> sw_last=60 sample=$NOME.wav key=36 hivel=64\n<region> sw_last=d4 sample=input.sfz\n"
@@ -124,7 +145,7 @@ def semi_wav():
         "dati_oltre_fine.wav": wav(1, 1, 8000, 16, pcm16)[:-6],
         "rf64.wav": wav(1, 1, 22050, 16, pcm16, riff=b"RF64"),
     }
-    for target in ("wav_lettore", "wav_picchi", "wav_ffmpeg"):
+    for target in ("wav_lettore", "wav_picchi", "wav_ffmpeg", "campione_wav"):
         for nome, dati in semi.items():
             scrivi(target, nome, dati)
 
@@ -132,6 +153,22 @@ def semi_wav():
 def testi():
     scrivi("ini", "impostazioni.ini", "; commento\n[Generale]\nVolume=80\nAttivo=1\nRapporto=0.75\n\n[Vuota]\n"
            "chiave senza valore\n[Generale]\nVolume=90\r\n=senza nome\n")
+    scrivi("ini_interpreti", "brano.ini",
+           "[Config]\nRadice=/musica\n[Brani]\ncanzone.mid=3|2026-12-01 10:00:00|sub/canzone.mid\nrotta=x|\n"
+           "[Canali]\nGlobale=/banchi/gm.sf2\nGrigliaSalvata=1\nCh4=/banchi/chitarra.sf2\n[Volume]\nGlobale=90\nCh4=120\n"
+           "[Muto]\nCh10=1\n[Tonalita]\nCh2=-12\n[OpzioniBrano]\nOverride=1\nUmanizza=0\n"
+           "[Generale]\nSoundFontPath=/banchi/gm.sf2\nUsaSoundFont=0\nStileVarianteMidi=99\n"
+           "[Destinazioni]\n/a/b.wav=/a/b.mid\n")
+    scrivi("json_strumenti", "testo.json",
+           '{"language": "en", "segments": [{"start": 0.5, "end": 2.0, "text": " hello world ",'
+           ' "words": [{"word": "hello", "start": 0.5, "end": 1.0, "probability": 0.9},'
+           ' {"word": "world", "start": 1.1, "end": 2.0}]}, {"start": "x", "words": 3}]}')
+    scrivi("json_strumenti", "notarel.json",
+           '{"notes": 120, "tracks": [{"name": "Piano", "program": 0, "notes": 100}], "duration": 12.5,'
+           ' "channels": {"0": {"notes": [60, 62]}}, "report": [1, 2]}')
+    scrivi("json_strumenti", "righe.txt", "GPU|cuda|Scheda|8.5\nPART|parte_001.wav|100\nPART|x|abc\n 45%|###\n")
+    scrivi("tabelle_banchi", "valori.txt", "-3.5\t4.25\t7\nbanco|1|2|0\t1\t2\nY|N|12|3|2|44100|16|Y|1.5|1|40|0|Piano\n")
+    scrivi("tabelle_banchi", "pochi.txt", "1|0|5\n\t\t\n")
     scrivi("srt", "testo.srt", "\ufeff1\n00:00:01,000 --> 00:00:02,500\nPrima riga\nseconda\n\n"
            "2\n00:00:03.2 --> 00:00:04,000\nTerza\n\n3\n00:00:05,000 --> 00:00:04,000\nal contrario\n")
     scrivi("srt", "latino1.srt", "1\r\n00:00:01,000 --> 00:00:02,000\r\ncaff\xe8\r\n".encode("latin-1"))
@@ -148,6 +185,7 @@ def testi():
 
 if __name__ == "__main__":
     semi_midi()
+    kar()
     mlive()
     sfz()
     semi_wav()

@@ -29,14 +29,24 @@ struct TCartellaFuzz {
 
 }  // namespace
 
-const std::string& FileFuzz(const uint8_t* dati, size_t dimensione, const std::string& estensione) {
+const std::string& CartellaFuzz() {
     static TCartellaFuzz cartella;
-    static std::map<std::string, std::string> percorsi;
-    auto [it, nuovo] = percorsi.try_emplace(estensione);
-    if (nuovo) it->second = cartella.Percorso + "/input" + estensione;
-    std::ofstream f(it->second, std::ios::binary | std::ios::trunc);
+    return cartella.Percorso;
+}
+
+void ScriviFileFuzz(const std::string& percorso, const uint8_t* dati, size_t dimensione) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(percorso).parent_path(), ec);
+    std::ofstream f(percorso, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(dati), static_cast<std::streamsize>(dimensione));
     f.close();
     if (!f) std::abort();  // a fuzz run that cannot write its file tests nothing
+}
+
+const std::string& FileFuzz(const uint8_t* dati, size_t dimensione, const std::string& estensione) {
+    static std::map<std::string, std::string> percorsi;
+    auto [it, nuovo] = percorsi.try_emplace(estensione);
+    if (nuovo) it->second = CartellaFuzz() + "/input" + estensione;
+    ScriviFileFuzz(it->second, dati, dimensione);
     return it->second;
 }
