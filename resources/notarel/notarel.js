@@ -9,15 +9,17 @@
 //   altro_nome  writes the MIDI under "<audio base>_altro.mid"
 //   lento       waits ZOR_NOTAREL_LENTO_MS (default 30000) before working, printing as it waits
 //   inonda      prints 2 MiB of progress lines before working
+// ZOR_NOTAREL_NOTE_GREZZE names a JSON file that gets the engine's notes as heard, before the
+// clean-up (for measuring what the clean-up does).
 'use strict';
 
 const fs = require('fs');
 const path = require('path');
 const { spawnSync } = require('child_process');
 
+const { ripulisci } = require('./ripulisci');
+
 const SAMPLE_RATE = 22050;
-const MIN_DURATION_S = 0.03;   // shorter notes are scrap of the onset detection
-const MERGE_GAP_S = 0.02;      // same pitch resumed this soon is one note split in two
 
 // Ends the run through main's catch: process.exit would drop the output still queued for a
 // pipe that the reader has not emptied yet.
@@ -117,28 +119,6 @@ async function trascrivi(campioni) {
   return noteFramesToTime(outputToNotesPoly(frames, onsets, 0.5, 0.3, 5));
 }
 
-// Joins a pitch resumed within MERGE_GAP_S into the note before it and drops scraps.
-function ripulisci(note) {
-  const perAltezza = new Map();
-  const tutte = [];
-  let raggruppate = 0;
-  for (const n of [...note].sort((a, b) => a.startTimeSeconds - b.startTimeSeconds)) {
-    const prima = perAltezza.get(n.pitchMidi);
-    const fine = prima ? prima.startTimeSeconds + prima.durationSeconds : -Infinity;
-    if (prima && n.startTimeSeconds - fine < MERGE_GAP_S) {
-      prima.durationSeconds = Math.max(fine, n.startTimeSeconds + n.durationSeconds) - prima.startTimeSeconds;
-      prima.amplitude = Math.max(prima.amplitude, n.amplitude);
-      raggruppate++;
-    } else {
-      const copia = { ...n };
-      perAltezza.set(n.pitchMidi, copia);
-      tutte.push(copia);
-    }
-  }
-  const tenute = tutte.filter((n) => n.durationSeconds >= MIN_DURATION_S);
-  return { tenute, raggruppate, scartate: tutte.length - tenute.length };
-}
-
 function scriviMidi(note, file) {
   const { Midi } = require('@tonejs/midi');
   const midi = new Midi();
@@ -166,14 +146,19 @@ async function main() {
   const secondi = Math.round((campioni.length / SAMPLE_RATE) * 100) / 100;
   process.stdout.write('Loading model...\n');
   const grezze = await trascrivi(campioni);
-  const { tenute, raggruppate, scartate } = ripulisci(grezze);
+  if (process.env.ZOR_NOTAREL_NOTE_GREZZE) {
+    fs.writeFileSync(process.env.ZOR_NOTAREL_NOTE_GREZZE, JSON.stringify(grezze.map((n) => ({
+      pitchMidi: n.pitchMidi, startTimeSeconds: n.startTimeSeconds, durationSeconds: n.durationSeconds,
+      amplitude: n.amplitude }))) + '\n');
+  }
+  const { tenute, scartate } = ripulisci(grezze);
 
   if (modo !== 'senza_midi') {
     scriviMidi(tenute, path.join(uscita, base + (modo === 'altro_nome' ? '_altro' : '') + '.mid'));
   }
   const report = {
     seconds: secondi,
-    notes: { transcribed: grezze.length, grouped: raggruppate, inserted: 0, dropped: scartate },
+    notes: { transcribed: grezze.length, grouped: 0, inserted: 0, dropped: scartate },
     tracks: [{ name: 'Pianoforte', program: 0, notes: tenute.length, is_drum: false }],
   };
   fs.writeFileSync(path.join(uscita, base + '.json'), JSON.stringify(report, null, 2) + '\n');
