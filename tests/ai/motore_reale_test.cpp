@@ -317,10 +317,39 @@ double QuotaEntro100Ms(const std::vector<double>& attesi, const TParoleT& parole
     return static_cast<double>(buone) / static_cast<double>(attesi.size());
 }
 
+struct TRiconosciute {
+    size_t Parole = 0;  // recognised words that are the words spoken there
+    double Quota = 0;   // the share of them that start within 100 ms of their spoken start
+};
+
+// A recognised word is right when it is the word spoken where its middle lies: each spoken
+// word holds the time from its start to the next word's start (the last one a second).
+TRiconosciute RiconosciuteEntro100Ms(const std::string& testo, const std::vector<double>& attesi,
+                                     const TParoleT& parole) {
+    std::vector<std::string> dette;
+    std::istringstream in(testo);
+    for (std::string p; in >> p;) dette.push_back(NormalizzaParola(p));
+    if (dette.size() != attesi.size()) return {};
+    TRiconosciute r;
+    size_t buone = 0;
+    for (const TParolaT& p : parole) {
+        const double centro = (p.Inizio + p.Fine) / 2;
+        for (size_t i = 0; i < attesi.size(); ++i) {
+            const double fine = i + 1 < attesi.size() ? attesi[i + 1] : attesi[i] + 1;
+            if (centro >= attesi[i] && centro < fine && dette[i] == p.Parola) {
+                ++r.Parole;
+                buone += std::abs(p.Inizio - attesi[i]) <= 0.1;
+            }
+        }
+    }
+    r.Quota = r.Parole == 0 ? 0 : static_cast<double>(buone) / static_cast<double>(r.Parole);
+    return r;
+}
+
 // The known lyrics beside the voice are aligned to it word by word: the speech alone within
 // 100 ms of its own times, and still most words on the vocal stem of the separation, which
 // holds what sounds alike in both channels of the accompaniment too. Without lyrics the open
-// decoding still writes timed words in the transcription format.
+// decoding still writes timed words in the transcription format, at their times in the song.
 TEST_F(MotoreReale, LyricsAlignToTheSungWords) {
     Motore();
     Canzone();
@@ -360,6 +389,26 @@ TEST_F(MotoreReale, LyricsAlignToTheSungWords) {
     ASSERT_EQ(aperta.codiceUscita, 0) << aperta.uscita;
     TParoleT libere;
     EXPECT_GT(CaricaParoleJson(json, libere), 5);
+
+    // The open decoding gives times in the song, not in the speech it kept: the voice with 10 s
+    // more of silence before it (an 11 s lead-in).
+    fs::remove(json);
+    const platform::RisultatoProgramma ritardo = platform::EseguiProgramma(
+        "/usr/bin/ffmpeg", {"-nostdin", "-v", "error", "-y", "-i", "file:" + dir_.file("canzone/voce.wav"), "-af",
+                            "adelay=10000:all=1", "file:" + voce});
+    ASSERT_EQ(ritardo.codiceUscita, 0) << ritardo.uscita;
+    const platform::RisultatoProgramma tarda =
+        Python({kHelper + "zor_trascrivi.py", voce, "-o", json, "--lang", "auto", "--models-dir", dir_.file("whisper")});
+    ASSERT_EQ(tarda.codiceUscita, 0) << tarda.uscita;
+    TParoleT dopoSilenzio;
+    CaricaParoleJson(json, dopoSilenzio);
+    std::vector<double> spostati = attesi;
+    for (double& t : spostati) t += 10;
+    const TRiconosciute riconosciute = RiconosciuteEntro100Ms(kTesto, spostati, dopoSilenzio);
+    std::printf("open decoding after an 11 s lead-in: %zu words of the text recognised, %.0f %% within 100 ms\n",
+                riconosciute.Parole, 100 * riconosciute.Quota);
+    EXPECT_GT(riconosciute.Parole, 5u);
+    EXPECT_GE(riconosciute.Quota, 0.9);
 
     EXPECT_NE(Python({kHelper + "zor_trascrivi.py", dir_.file("manca.wav"), "-o", json, "--lang", "en", "--models-dir",
                       dir_.file("whisper")})

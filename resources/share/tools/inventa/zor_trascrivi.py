@@ -79,11 +79,14 @@ def decodificatore(allinea):
     c.set_string("-hmm", MODELLO + "/en-us")
     c.set_string("-dict", MODELLO + "/cmudict-en-us.dict")
     c.set_string("-logfn", os.devnull)
+    # The decoder's silence removal drops the quiet frames before it searches, and its frame
+    # numbers then count only the frames it kept: every time would be early by the silence
+    # before it (the song's intro). The whole recording is searched, so times are the song's.
+    c.set_boolean("-remove_silence", False)
     if allinea:
         for nome, valore in FASCI_ALLINEAMENTO:
             c.set_float(nome, valore)
         c.set_int("-maxhmmpf", -1)
-        c.set_boolean("-remove_silence", False)
     else:
         c.set_string("-lm", MODELLO + "/en-us.lm.bin")
     return Decoder(c)
