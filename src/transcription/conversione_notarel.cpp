@@ -22,6 +22,7 @@
 #include "platform/testo_ascii.h"
 #include "transcription/campi_json.h"
 #include "transcription/runtime_notarel.h"
+#include "transcription/stima_notarel.h"
 
 namespace fs = std::filesystem;
 
@@ -143,7 +144,14 @@ void TNotarelWorker::AnnullaSeRichiesto() {
 void TNotarelWorker::EseguiNotarel() {
     FAnnullato = false;
     platform::OpzioniProcesso opzioni;
-    opzioni.suBlocco = [this](platform::Flusso, std::string_view blocco) { AggiungiCoda(FErrore, blocco); };
+    opzioni.suBlocco = [this](platform::Flusso, std::string_view blocco) {
+        AggiungiCoda(FErrore, blocco);
+        // Read on the tail rather than the piece, which may end inside a number.
+        if (blocco.find('%') != std::string_view::npos) {
+            const int32_t percento = UltimoPercento(FErrore);
+            if (percento >= 0) FPercento = percento;
+        }
+    };
     platform::Processo processo;
     if (!processo.Avvia(PercorsoNotarel(), {FAudio, "-o", FCartellaTemp}, opzioni)) {
         throw std::runtime_error(processo.Errore());

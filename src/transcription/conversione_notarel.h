@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -42,6 +43,9 @@ public:
     std::string FRiepilogo;
     std::string FOutputBootstrap;
     bool FAnnullato = false;
+    // The last percentage of its work Notarel printed, -1 before any: written by the worker,
+    // read by the window's time-left timer while the run goes on.
+    std::atomic<int32_t> FPercento{-1};
     // The bundle's install scripts, found when the worker is made (tests point elsewhere).
     TScriptInstallazioneNotarel FScriptInstallazione = ScriptInstallazioneNotarel();
 

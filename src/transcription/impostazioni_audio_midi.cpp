@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* kGenerale = "Generale";
 constexpr const char* kDestinazioni = "DestinazioniAudio";
+constexpr const char* kStima = "StimaNotarel";
+constexpr const char* kVelocita = "SecondiPerSecondoAudio";
 
 constexpr std::array<const char*, kNumCorrezioniMidi> kChiaviCorrezioni = {
     "CorrezioneMidiPulizia",    "CorrezioneMidiFamiglie",     "CorrezioneMidiGroove",
@@ -115,6 +117,19 @@ void ScriviDestinazioneMidi(const std::string& percorsoIni, const std::string& p
             ini.WriteString(kDestinazioni, ChiaveBrano(percorsoAudio), platform::PercorsoCompleto(percorsoMidi));
         },
         ignorato);
+}
+
+double LeggiVelocitaNotarel(const std::string& percorsoIni) {
+    platform::FileIni ini;
+    if (percorsoIni.empty() || !CaricaIni(percorsoIni, ini)) return 0;
+    const double velocita = ini.ReadFloat(kStima, kVelocita, 0);
+    return velocita > 0 ? velocita : 0;
+}
+
+void ScriviVelocitaNotarel(const std::string& percorsoIni, double velocita) {
+    if (percorsoIni.empty() || !(velocita > 0)) return;
+    std::string ignorato;
+    AggiornaIni(percorsoIni, [&](platform::FileIni& ini) { ini.WriteFloat(kStima, kVelocita, velocita); }, ignorato);
 }
 
 bool CaricaImpostazioniGenerali(const std::string& percorsoIni, TImpostazioniGenerali& impostazioni,

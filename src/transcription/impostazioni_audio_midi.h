@@ -6,8 +6,9 @@
 
 // The audio-to-MIDI tool's own settings file, tobrisa_audio_midi.ini in the home folder: the
 // window's last options ([Generale]), the options and channel values of every song
-// ([Brano_<digest of its MIDI path>]) and the last destination of every recording
-// ([DestinazioniAudio]). The window maps its controls to these records.
+// ([Brano_<digest of its MIDI path>]), the last destination of every recording
+// ([DestinazioniAudio]) and the engine's speed measured on this machine ([StimaNotarel]).
+// The window maps its controls to these records.
 
 inline constexpr size_t kNumCorrezioniMidi = 9;
 
@@ -24,6 +25,11 @@ std::string LeggiDestinazioneMidi(const std::string& percorsoIni, const std::str
 // Remembers the destination; failures are ignored.
 void ScriviDestinazioneMidi(const std::string& percorsoIni, const std::string& percorsoAudio,
                             const std::string& percorsoMidi);
+
+// The engine's speed of the last measured run, in seconds of work per second of audio; 0 when
+// none was stored. Writing ignores failures (the estimate then keeps the earlier speed).
+double LeggiVelocitaNotarel(const std::string& percorsoIni);
+void ScriviVelocitaNotarel(const std::string& percorsoIni, double velocita);
 
 // The item counts of the window's three variant lists; stored indexes are clamped to them.
 struct TVociVarianti {

@@ -249,6 +249,32 @@ TEST(ConversioneNotarel, FloodedOutputKeepsItsLast8192Bytes) {
     EXPECT_TRUE(worker.FErrore.ends_with("riga 2999\n"));
 }
 
+// The share of its work Notarel last printed, which the window's time left follows; a number
+// split between two writes is read whole.
+TEST(ConversioneNotarel, ProgressIsTheLastPercentagePrinted) {
+    struct Caso {
+        const char* nome;
+        const char* corpo;
+        int32_t percento;
+    };
+    const Caso casi[] = {
+        {"no progress", "echo 'Loading model...'", -1},
+        {"one line redrawn", "printf 'Transcribing: 7%%\\rTranscribing: 42%%\\r\\n'; echo 'Done: 3 notes'", 42},
+        {"split number", "printf 'Transcribing: 6'; sleep 0.2; printf '3%%\\r'", 63},
+        {"not a share", "printf 'Transcribing: 9%%\\r'; echo 'gain 250%'", 9},
+        {"done", "printf 'Transcribing: 99%%\\rTranscribing: 100%%\\r\\n'", 100},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        CasaProva casa;
+        casa.Variabili().Imposta("ZOR_NOTAREL_EXECUTABLE", ScriviProgrammaFinto(casa.file("bin"), "notarel", c.corpo));
+        TNotarelWorker worker(nullptr, casa.file("brano.wav"), casa.file("d.mid"));
+        EXPECT_EQ(worker.FPercento, -1);
+        worker.Execute();
+        EXPECT_EQ(worker.FPercento, c.percento) << worker.FErrore;
+    }
+}
+
 TEST(ConversioneNotarel, RiassuntoJsonNotarel) {
     const std::string testa = "Analisi strumenti Notarel sull’audio originale (ipotesi da verificare):";
     struct Caso {

@@ -178,3 +178,18 @@ TEST(ImpostazioniAudioMidi, SaveFailuresGiveTheStatusInTheLanguage) {
     EXPECT_FALSE(SalvaImpostazioniBrano(casa.file("cartella.ini"), casa.file("a.mid"), {}, stato));
     EXPECT_EQ(stato.rfind("Non è stato possibile salvare le impostazioni del brano: ", 0), 0u) << stato;
 }
+
+// The engine's speed measured here, beside the other sections, which it leaves alone.
+TEST(ImpostazioniAudioMidi, EngineSpeedOfThisMachine) {
+    CasaProva casa;
+    const std::string ini = PercorsoIniAudioMidi();
+    EXPECT_EQ(LeggiVelocitaNotarel(ini), 0);
+    ScriviDestinazioneMidi(ini, casa.file("rec.wav"), casa.file("a.mid"));
+    ScriviVelocitaNotarel(ini, 0.25);
+    ScriviVelocitaNotarel(ini, 0);  // a run that measured nothing keeps the earlier speed
+    EXPECT_EQ(LeggiVelocitaNotarel(ini), 0.25);
+    EXPECT_EQ(LeggiTesto(ini), "[DestinazioniAudio]\n" + ChiaveBrano(casa.file("rec.wav")) + "=" + casa.file("a.mid") +
+                                   "\n\n[StimaNotarel]\nSecondiPerSecondoAudio=0.25\n");
+    ScriviTesto(ini, "[StimaNotarel]\nSecondiPerSecondoAudio=-3\n");
+    EXPECT_EQ(LeggiVelocitaNotarel(ini), 0);
+}

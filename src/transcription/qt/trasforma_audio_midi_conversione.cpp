@@ -16,7 +16,9 @@
 #include "services/apri_cartella.h"
 #include "services/lingua_avvio.h"
 #include "transcription/qt/trasforma_audio_midi.h"
+#include "transcription/impostazioni_audio_midi.h"
 #include "transcription/runtime_notarel.h"
+#include "transcription/stima_notarel.h"
 
 namespace fs = std::filesystem;
 
@@ -255,7 +257,9 @@ void TFormTrasformaAudioMidi::AvviaConversione() {
 
 void TFormTrasformaAudioMidi::AvviaWorkerConversione(const std::string& audio, const std::string& destinazione) {
     FDurataAudio = LeggiDurataAudio(audio);
-    FStimaSecondi = std::max(FDurataAudio * 5, 20.0);
+    // The engine's speed measured here on an earlier run: a fixed rate per second of audio
+    // misses it by ten times or more, and a floor of many seconds for a short recording too.
+    FStimaSecondi = StimaTempoNotarel(FDurataAudio, LeggiVelocitaNotarel(FPercorsoIni));
     FInizioTick = platform::TickCountMs();
     FInizioConversione = platform::OraLocale("%Y-%m-%d %H:%M:%S");
     AggiungiLogNotarel(destinazione,
@@ -298,7 +302,10 @@ void TFormTrasformaAudioMidi::AggiornaTempoResiduo() {
     const int64_t trascorsi = static_cast<int64_t>((platform::TickCountMs() - FInizioTick) / 1000);
     std::string testo;
     if (FDurataAudio > 0) {
-        const int64_t rimasti = platform::Arrotonda(FStimaSecondi - static_cast<double>(trascorsi));
+        // Once the engine tells how far it is, its own pace on this run says the rest.
+        const double daProgresso = RestanteDaProgresso(static_cast<double>(trascorsi), FWorker->FPercento);
+        const int64_t rimasti = platform::Arrotonda(daProgresso >= 0 ? daProgresso
+                                                                     : FStimaSecondi - static_cast<double>(trascorsi));
         testo = rimasti > 0 ? TestoLingua("Tempo rimasto: circa ", "Time left: about ") + FormattaTempoResiduo(rimasti)
                             : TestoLingua("Stima superata, in corso. Trascorsi: ", "Estimate exceeded. Elapsed: ") +
                                   FormattaTempoResiduo(trascorsi);
@@ -313,10 +320,12 @@ void TFormTrasformaAudioMidi::ConversioneTerminata(TNotarelWorker& worker) {
     FTimerTempoResiduo->stop();
     FTempoResiduo->setText(QString::fromStdString(TestoLingua("Stima terminata.", "Estimate finished.")));
     const std::string esito = EsitoConversioneNotarel(worker);
-    AggiungiLogNotarel(worker.FMidi,
-                       BloccoFineLogNotarel({platform::OraLocale("%Y-%m-%d %H:%M:%S"), esito,
-                                             static_cast<int64_t>(platform::TickCountMs() - FInizioTick),
-                                             FStimaSecondi, worker.FErrore, worker.FRiepilogo}));
+    const int64_t durataMs = static_cast<int64_t>(platform::TickCountMs() - FInizioTick);
+    AggiungiLogNotarel(worker.FMidi, BloccoFineLogNotarel({platform::OraLocale("%Y-%m-%d %H:%M:%S"), esito, durataMs,
+                                                           FStimaSecondi, worker.FErrore, worker.FRiepilogo}));
+    if (esito == "OK") {
+        ScriviVelocitaNotarel(FPercorsoIni, VelocitaMisurataNotarel(FDurataAudio, static_cast<double>(durataMs) / 1000));
+    }
     FWorker = nullptr;
     AbilitaIngressi(true);
     FApriCartella->setEnabled(FileEsiste(Rifilato(FOutputPath)));

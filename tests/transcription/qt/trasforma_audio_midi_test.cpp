@@ -20,14 +20,18 @@
 
 #include "analysis/gm_strumenti.h"
 #include "balance/curve_ruoli.h"
+#include "platform/arrotonda.h"
 #include "platform/chiamata_gui.h"
 #include "platform/file_ini.h"
 #include "platform/qt/chiamate_accodate.h"
 #include "platform/qt/controlli.h"
 #include "platform/qt/tema.h"
+#include "platform/tempo.h"
 #include "services/lingua.h"
 #include "support/dialoghi_finti.h"
+#include "transcription/impostazioni_audio_midi.h"
 #include "transcription/notarel_prova.h"
+#include "transcription/stima_notarel.h"
 
 using namespace notarel_prova;
 namespace fs = std::filesystem;
@@ -321,8 +325,10 @@ TEST_F(FinestraAudioMidi, ACancelKeepsTheEarlierMidiAndClosingWaits) {
     ASSERT_NE(f.FWorker, nullptr);
     ASSERT_GT(f.FDurataAudio, 0);
     EXPECT_LT(f.FDurataAudio, 4);
-    EXPECT_DOUBLE_EQ(f.FStimaSecondi, 20);  // a few seconds of audio, never under 20 s of work
-    EXPECT_EQ(Testo(f.FTempoResiduo), "Tempo rimasto: circa 20 s");
+    // A few seconds of audio, before any run was measured here: the start and the first speed.
+    EXPECT_DOUBLE_EQ(f.FStimaSecondi, kAvvioNotarelS + kVelocitaNotarelIniziale * f.FDurataAudio);
+    EXPECT_EQ(Testo(f.FTempoResiduo),
+              "Tempo rimasto: circa " + FormattaTempoResiduo(platform::Arrotonda(f.FStimaSecondi)));
     EXPECT_EQ(Testo(f.FStatus), "Conversione in corso. Il MIDI esistente sarà sostituito solo al completamento.");
     EXPECT_TRUE(f.OperazioneInCorso());
     EXPECT_FALSE(f.FBtnChiudi->isEnabled());
@@ -340,6 +346,56 @@ TEST_F(FinestraAudioMidi, ACancelKeepsTheEarlierMidiAndClosingWaits) {
     EXPECT_TRUE(f.FSalvaMute->isHidden());
     EXPECT_NE(LeggiTesto(casa_.file("Corto_Files/LOG_NOTAREL.txt")).find("ANNULLATA"), std::string::npos);
     EXPECT_TRUE(f.close());
+}
+
+// A finished conversion leaves the engine's speed on this machine, and the next estimate of
+// the recording is the time that run took.
+TEST_F(FinestraAudioMidi, TheEstimateIsTheSpeedMeasuredOnTheLastRun) {
+    casa_.Variabili().Imposta("ZOR_NOTAREL_EXECUTABLE", casa_.NotarelDiProgetto());
+    std::vector<brano_prova::TNotaProva> note;
+    const std::string wav = casa_.file("Misto.wav");
+    brano_prova::ScriviBrano(casa_.file("misto.mid"), brano_prova::BranoMisto(24, note));
+    ASSERT_TRUE(RenderizzaWav(casa_.file("misto.mid"), wav));
+    TFormTrasformaAudioMidi& f = Apri();
+    f.ImpostaFileAudio(wav);
+    Clic(f.FConverti);
+    ASSERT_NE(f.FWorker, nullptr);
+    ASSERT_GE(f.FDurataAudio, kDurataMinimaMisuraS);
+    EXPECT_DOUBLE_EQ(f.FStimaSecondi, StimaTempoNotarel(f.FDurataAudio, 0));
+    const uint64_t inizio = platform::TickCountMs();
+    ASSERT_TRUE(AttendiFine(300000));
+    const double secondi = static_cast<double>(platform::TickCountMs() - inizio) / 1000;
+    ASSERT_EQ(Testo(f.FStatus), "Trascrizione completata. MIDI pronto per la revisione.");
+
+    const double velocita = LeggiVelocitaNotarel(PercorsoIniAudioMidi());
+    ASSERT_GT(velocita, 0);
+    Clic(f.FConverti);
+    ASSERT_NE(f.FWorker, nullptr);
+    EXPECT_DOUBLE_EQ(f.FStimaSecondi, StimaTempoNotarel(f.FDurataAudio, velocita));
+    EXPECT_NEAR(f.FStimaSecondi, secondi, 1.5);
+    Clic(f.FBtnAnnulla);
+    ASSERT_TRUE(AttendiFine(60000));
+}
+
+// Once the engine has said how far it is, the time left is its own pace on this run.
+TEST_F(FinestraAudioMidi, TimeLeftFollowsTheEnginesProgress) {
+    casa_.Variabili().Imposta("ZOR_NOTAREL_EXECUTABLE",
+                              ScriviProgrammaFinto(casa_.file("bin"), "notarel",
+                                                   "printf 'Loading model...\\nTranscribing: 40%%\\r'; exec sleep 60"));
+    std::vector<TArrayEventi> tracce(1);
+    canzone_prova::AggiungiNota(tracce[0], 0, 300, 0, 60, 100);
+    const std::string wav = casa_.file("Corto.wav");
+    ASSERT_TRUE(RenderizzaWav(ScriviCanzoneProva(casa_.file("corto_sorgente.mid"), tracce), wav));
+    TFormTrasformaAudioMidi& f = Apri();
+    f.ImpostaFileAudio(wav);
+    Clic(f.FConverti);
+    ASSERT_NE(f.FWorker, nullptr);
+    ASSERT_TRUE(Attendi([&] { return f.FWorker->FPercento == 40; }, 30000));
+    f.FInizioTick = platform::TickCountMs() - 20500;  // 20 s in, 40 % done: 30 s to go
+    f.AggiornaTempoResiduo();
+    EXPECT_EQ(Testo(f.FTempoResiduo), "Tempo rimasto: circa 30 s");
+    Clic(f.FBtnAnnulla);
+    ASSERT_TRUE(AttendiFine(30000));
 }
 
 // Soft drums under a loud string ensemble.
