@@ -138,13 +138,24 @@ std::string TestoLogInventa(const TDatiLogInventa& d) {
     t += "Computer: " + d.Processore + ", " + std::to_string(d.Thread) + " thread, RAM " +
          (d.MemoriaTotaleGB < 0 ? "?" : Decimale(d.MemoriaTotaleGB, 1)) + " GB\n";
     if (!d.Dispositivi.DescrizioneGpu.empty()) t += "Scheda grafica: " + AccorciaTesto(d.Dispositivi.DescrizioneGpu) + "\n";
-    if (!d.Dispositivi.Demucs.empty())
-        t += "Dispositivi: Demucs " + d.Dispositivi.Demucs + ", Whisper " + d.Dispositivi.Whisper + ", Stable Audio " +
+    if (d.SeparazioneCentro) {
+        t += "Separazione della voce: cancellazione del centro al posto di Demucs" +
+             (d.MotivoCentro.empty() ? std::string() : " (" + AccorciaTesto(d.MotivoCentro) + ")") +
+             ": la base perde anche gli strumenti al centro del mix\n";
+    }
+    if (!d.Dispositivi.Demucs.empty()) {
+        const std::string separazione =
+            d.SeparazioneCentro ? std::string("cancellazione del centro") : "Demucs " + d.Dispositivi.Demucs;
+        t += "Dispositivi: " + separazione + ", Whisper " + d.Dispositivi.Whisper + ", Stable Audio " +
              d.Dispositivi.StableAudio + "\n";
+    }
     if (!d.NotaGpu.empty()) t += "Nota GPU: " + AccorciaTesto(d.NotaGpu) + "\n";
     t += "Tempi:\n";
     if (d.MsDownload > 0) t += "  Scaricamento del modello IA: " + FormattaDurata(d.MsDownload) + "\n";
-    if (d.MsSeparazione > 0) t += "  Separazione della voce (Demucs): " + FormattaDurata(d.MsSeparazione) + "\n";
+    if (d.MsSeparazione > 0) {
+        t += "  Separazione della voce (" + std::string(d.SeparazioneCentro ? "cancellazione del centro" : "Demucs") +
+             "): " + FormattaDurata(d.MsSeparazione) + "\n";
+    }
     if (d.MsTesti > 0) t += "  Trascrizione del testo (Whisper): " + FormattaDurata(d.MsTesti) + "\n";
     if (d.MsGenerazione > 0) {
         t += (d.SenzaModello ? "  Rimodellamento dell'ingresso: " : "  Nuovo arrangiamento (Stable Audio): ") +

@@ -53,6 +53,8 @@ struct TDatiLogInventa {
     int Thread = 0;
     double MemoriaTotaleGB = -1;
     TDispositiviIA Dispositivi;
+    bool SeparazioneCentro = false;  // the centre cancel instead of Demucs
+    std::string MotivoCentro;        // why, as the separation program said
     std::string NotaGpu;
     int64_t MsDownload = 0, MsSeparazione = 0, MsTesti = 0, MsGenerazione = 0, MsTotale = 0;
     double SecIngressoGenerazione = 0;

@@ -8,6 +8,7 @@
 #include "ai/corsa_programma.h"
 #include "ai/inventa_testi.h"
 #include "ai/macchina_ia.h"
+#include "ai/separazione_ia.h"
 #include "lyrics/file_intro.h"
 #include "lyrics/testo_base.h"
 #include "platform/cartella_temp.h"
@@ -91,7 +92,7 @@ void TInventaWorker::Notifica() {
     });
 }
 
-void TInventaWorker::Passo(const char* italiano, const char* inglese) {
+void TInventaWorker::Passo(const std::string& italiano, const std::string& inglese) {
     TestoPasso = TestoLingua(italiano, inglese);
     inizioPasso_ = platform::TickCountMs();
 }
@@ -303,7 +304,13 @@ void TInventaWorker::Pipeline() {
 }
 
 void TInventaWorker::Separazione(int32_t inizio, int32_t fine) {
-    Passo("Separazione della voce (Demucs)", "Separating the vocals (Demucs)");
+    // The step and the report name what separates: the centre cancel takes out more than the
+    // voice, and a user who sees "Demucs" expects the model's backing.
+    const TSceltaSeparazione scelta = SceltaSeparazione(in_.Python, &fermati_);
+    Log.SeparazioneCentro = scelta.Centro;
+    Log.MotivoCentro = scelta.Perche;
+    const std::string nome = NomeSeparazione(scelta.Centro);
+    Passo("Separazione della voce (" + nome + ")", "Separating the vocals (" + nome + ")");
     std::string cartella = lavoro_;
     cartella.pop_back();
     if (!EseguiDev(in_.Python,

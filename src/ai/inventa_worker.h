@@ -96,7 +96,7 @@ private:
     bool GenerazioneInParti(const std::string& base, int32_t inizio, const std::string& prompt, const std::string& rumore,
                             const std::string& etichetta);
     void Notifica();
-    void Passo(const char* italiano, const char* inglese);
+    void Passo(const std::string& italiano, const std::string& inglese);
 
     TRicevitoreInventa ricevitore_;
     TIngressiInventa in_;

@@ -75,6 +75,7 @@ protected:
         std::ofstream(moduli / "__init__.py") << "";
         std::ofstream(moduli / "separate.py") << R"(import os, shutil, sys, time
 a = sys.argv[1:]
+if a == ["--scelta"]: print(os.environ["SCELTA"]); sys.exit(0)
 open(os.environ["REGISTRO"], "a").write("demucs " + " ".join(a) + "\n")
 dev, out, song = a[a.index("-d") + 1], a[a.index("-o") + 1], a[-1]
 if dev == "cuda" and os.environ.get("CUDA_ROTTA"):
@@ -91,6 +92,7 @@ print("100%|##########", flush=True)
         ambiente_.Imposta("REGISTRO", registro_);
         ambiente_.Imposta("CUDA_ROTTA", "");
         ambiente_.Imposta("LENTO", "");
+        ambiente_.Imposta("SCELTA", "SEPARAZIONE|htdemucs|");
         ambiente_.Imposta("GPU", "GPU|none|nessuna scheda|0");
         ambiente_.Imposta("TESTI_CODICE", "0");
         python_ = ScriviProgrammaFinto(dir_.file("bin"), "python", "exec /usr/bin/python3 \"$@\"");
@@ -257,6 +259,30 @@ TEST_F(InventaWorker, GenerationWithLyrics) {
                              "Dispositivi: Demucs cpu, Whisper cpu, Stable Audio cpu\n", "Esito: riuscito\n\n"})
         EXPECT_NE(log.find(riga), std::string::npos) << riga << log;
     EXPECT_EQ(log.find("Stile: "), std::string::npos);
+}
+
+// Without the memory for the model the separation is the centre cancel, which takes out more
+// than the voice: the step and the run report name it instead of Demucs.
+TEST_F(InventaWorker, TheCentreCancelIsNamedInsteadOfTheModel) {
+    ambiente_.Imposta("SCELTA", "SEPARAZIONE|centro|memoria disponibile 3.1 GB, sotto 8 GB");
+    TIngressiInventa in = Genera(Canzone(10), "");
+    in.Genera = false;
+    in.StableAudio.clear();
+    TCorsa c = Esegui(in);
+    ASSERT_TRUE(c.Ok) << c.Errore;
+    EXPECT_EQ(c.Passi.front(), "Separazione della voce (cancellazione del centro)");
+    const std::string log = Leggi(dir_.file("musica/canzone_Files/canzone.log"));
+    for (const char* riga : {"Separazione della voce: cancellazione del centro al posto di Demucs (memoria disponibile 3.1 GB, "
+                             "sotto 8 GB): la base perde anche gli strumenti al centro del mix\n",
+                             "Dispositivi: cancellazione del centro, Whisper cpu, Stable Audio cpu\n",
+                             "  Separazione della voce (cancellazione del centro): "})
+        EXPECT_NE(log.find(riga), std::string::npos) << riga << log;
+    EXPECT_EQ(log.find("Demucs cpu"), std::string::npos) << log;
+
+    SetLanguage(langEN);
+    c = Esegui(in);
+    ASSERT_TRUE(c.Ok) << c.Errore;
+    EXPECT_EQ(c.Passi.front(), "Separating the vocals (centre cancel)");
 }
 
 // "medium" above 120 s is split into parts generated one by one and joined; the excerpt makes

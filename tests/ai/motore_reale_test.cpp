@@ -19,6 +19,7 @@
 #include "ai/inventa_worker.h"
 #include "ai/lavori_motore_ia.h"
 #include "ai/motore_ia.h"
+#include "ai/separazione_ia.h"
 #include "platform/processo.h"
 #include "services/lingua.h"
 #include "support/ambiente_prova.h"
@@ -260,6 +261,19 @@ TEST_F(MotoreReale, SeparationLeavesTheVoiceOut) {
                 modello.Db, sdr, modello.Rtf);
     EXPECT_LE(modello.Db, -18.5);
     EXPECT_GE(sdr, 17.0);
+}
+
+// The separation tells beforehand which way it takes: the hook's centre cancel, and without
+// the hook the model, or the centre cancel with its own reason.
+TEST_F(MotoreReale, SeparationSaysWhichWayItTakes) {
+    Motore();
+    const TSceltaSeparazione centro = SceltaSeparazione(PercorsoPythonSa3());
+    EXPECT_TRUE(centro.Centro);
+    EXPECT_EQ(centro.Perche, "scelta con ZOR_SEPARAZIONE");
+    ambiente_.Togli("ZOR_SEPARAZIONE");
+    const TSceltaSeparazione libera = SceltaSeparazione(PercorsoPythonSa3());
+    EXPECT_EQ(libera.Centro, !libera.Perche.empty());
+    EXPECT_NE(libera.Perche, centro.Perche);
 }
 
 // A run on "cuda" works unless the developer hook breaks it.

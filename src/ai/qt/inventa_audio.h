@@ -145,6 +145,7 @@ public:
 
     // The runs (inventa_audio_corsa.cpp).
     bool ControllaAudio();
+    bool ConfermaSeparazione();
     void Genera();
     void SoloBase();
     void ProgressoWorker(int32_t percento, const std::string& passo, int32_t restanti, int64_t trascorsi);

@@ -11,6 +11,7 @@
 #include "ai/motore_ia.h"
 #include "ai/qt/controlli_inventa.h"
 #include "ai/qt/inventa_audio.h"
+#include "ai/separazione_ia.h"
 #include "platform/dialoghi.h"
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
@@ -56,6 +57,32 @@ std::string TFormInventaAudio::CodiceLingua() const {
     static const char* const kCodici[] = {"auto", "it", "en", "es", "fr"};
     const int indice = FLinguaTesto->currentIndex();
     return indice >= 0 && indice <= 4 ? kCodici[indice] : "auto";
+}
+
+// Asks the separation which way it will take. The centre cancel takes out everything mixed in
+// the middle, so the user hears it before the run and may stop there; the status names the
+// way the run takes. False when the user stops.
+bool TFormInventaAudio::ConfermaSeparazione() {
+    const TSceltaSeparazione scelta = SceltaSeparazione(PercorsoPythonSa3());
+    if (scelta.Centro) {
+        const std::string perche = scelta.Perche.empty() ? "" : " (" + scelta.Perche + ")";
+        if (Chiedi(TestoLingua("Separazione della voce", "Vocal separation"),
+                   TestoLingua("Demucs non pu\xC3\xB2 essere usato su questo computer",
+                               "Demucs cannot be used on this computer") +
+                       perche +
+                       TestoLingua(": la voce sar\xC3\xA0 tolta con la cancellazione del centro, e la base perder\xC3\xA0 "
+                                   "con lei ogni strumento mixato al centro (di solito basso, cassa e rullante). "
+                                   "Continuare?",
+                                   ": the vocals will be removed by the centre cancel, and the backing will lose with "
+                                   "them every instrument mixed in the centre (usually bass, kick and snare). "
+                                   "Continue?"),
+                   platform::TipoMessaggio::tmAvviso, platform::PulsantiMessaggio::pmSiNo) != RispostaMessaggio::rmSi)
+            return false;
+    }
+    const std::string nome = NomeSeparazione(scelta.Centro);
+    FStatus->setText(QString::fromStdString(
+        TestoLingua("Separazione della voce (" + nome + ")... 0%", "Separating the vocals (" + nome + ")... 0%")));
+    return true;
 }
 
 void TFormInventaAudio::Genera() {
@@ -122,6 +149,7 @@ void TFormInventaAudio::Genera() {
                    platform::TipoMessaggio::tmAvviso, platform::PulsantiMessaggio::pmSiNo) != RispostaMessaggio::rmSi)
             return;
     }
+    if (!ConfermaSeparazione()) return;
     FermaAscolto();
     if (senzaModello) {
         FModelloUsato->setText(QL("Nessun modello di generazione installato: la base è l'ingresso rimodellato",
@@ -145,7 +173,6 @@ void TFormInventaAudio::Genera() {
     FRisultatoAnteprima = FAnteprima->isChecked();
     FOccupato = true;
     FAvanzamento->setValue(0);
-    Stato("Separazione della voce (Demucs)... 0%", "Separating the vocals (Demucs)... 0%");
     AggiornaPulsanti();
 
     TIngressiInventa in;
@@ -175,11 +202,11 @@ void TFormInventaAudio::SoloBase() {
         ProponiInstallazioneMotore();
         return;
     }
+    if (!ConfermaSeparazione()) return;
     const std::string ingresso = Rifilato(FAudioPath->text().toStdString());
     const std::string uscita = Rifilato(FOutputPath->text().toStdString());
     FOccupato = true;
     FAvanzamento->setValue(0);
-    Stato("Separazione della voce (Demucs)... 0%", "Separating the vocals (Demucs)... 0%");
     AggiornaPulsanti();
     FermaAscolto();
     FModoGenera = false;

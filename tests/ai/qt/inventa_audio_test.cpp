@@ -73,6 +73,7 @@ protected:
         ambiente_.Imposta("PATH", dir_.file("bin"));
         ambiente_.Imposta("SDL_AUDIODRIVER", "dummy");
         ambiente_.Imposta("ZOR_PROVA_PESI", "OK zor");
+        ambiente_.Imposta("ZOR_PROVA_SCELTA", "SEPARAZIONE|htdemucs|");
         fs::create_directories(dir_.file("bin"));
         fs::create_directories(dir_.file("musica"));
         SetLanguage(langIT);
@@ -86,12 +87,14 @@ protected:
         platform::ImpostaEsecutoreGUI(nullptr);
     }
 
-    // The engine's python as a script: the weights status from ZOR_PROVA_PESI, a repair that
+    // The engine's python as a script: the separation's way from ZOR_PROVA_SCELTA, the weights
+    // status from ZOR_PROVA_PESI, a repair that
     // waits, the separation failing or, with ZOR_PROVA_ATTESA set, waiting, every other run
     // failing.
     void MotoreFinto() {
         const fs::path bin = fs::path(PercorsoPythonSa3()).parent_path();
         ScriviProgrammaFinto(bin, "python",
+                             "[ \"$3\" = --scelta ] && { echo \"$ZOR_PROVA_SCELTA\"; exit 0; }\n"
                              "case \"$2\" in status) echo \"$ZOR_PROVA_PESI\"; exit 0;; ripara) exec /bin/sleep 30;; esac\n"
                              "[ \"$1\" = -m ] && [ -n \"$ZOR_PROVA_ATTESA\" ] && exec /bin/sleep 30\n"
                              "echo 'ERRORE motore finto'; exit 1");
@@ -377,6 +380,49 @@ TEST_F(FinestraInventa, TermsSayWhetherTheModelsAreInstalled) {
               "None of these models is installed on this computer: until one is, Invent from audio re-shapes the audio "
               "without generating anything.");
     SetLanguage(langIT);
+}
+
+// With the centre cancel ahead the window says, before the run, what the backing loses with
+// the voice, and starts only when the user goes on; the status names the way the run takes.
+TEST_F(FinestraInventa, TheCentreCancelIsToldBeforeTheRun) {
+    MotoreFinto();
+    Scegli(Canzone());
+    ambiente_.Imposta("ZOR_PROVA_ATTESA", "1");  // the run waits, so that it can be looked at
+    struct Caso {
+        const char* nome;
+        const char* scelta;
+        bool generazione;
+        std::vector<RispostaMessaggio> risposte;
+        bool domanda, parte;
+        const char* stato;
+    } casi[] = {
+        {"model", "SEPARAZIONE|htdemucs|", true, {}, false, true, "Separazione della voce (Demucs)... 0%"},
+        {"centre cancel refused", "SEPARAZIONE|centro|memoria disponibile 3.1 GB, sotto 8 GB", true,
+         {RispostaMessaggio::rmNo}, true, false, nullptr},
+        {"centre cancel accepted", "SEPARAZIONE|centro|memoria disponibile 3.1 GB, sotto 8 GB", true,
+         {RispostaMessaggio::rmSi}, true, true, "Separazione della voce (cancellazione del centro)... 0%"},
+        {"backing only, accepted", "SEPARAZIONE|centro|memoria disponibile 3.1 GB, sotto 8 GB", false,
+         {RispostaMessaggio::rmSi}, true, true, "Separazione della voce (cancellazione del centro)... 0%"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ambiente_.Imposta("ZOR_PROVA_SCELTA", c.scelta);
+        dialoghi_.Chiamate.clear();
+        dialoghi_.Risposte.assign(c.risposte.begin(), c.risposte.end());
+        c.generazione ? w_->Genera() : w_->SoloBase();
+        EXPECT_EQ(Titoli(), c.domanda ? std::vector<std::string>{"Separazione della voce"} : std::vector<std::string>{});
+        if (c.domanda) {
+            EXPECT_EQ(dialoghi_.Chiamate[0].Testo,
+                      "Demucs non pu\xC3\xB2 essere usato su questo computer (memoria disponibile 3.1 GB, sotto 8 GB): "
+                      "la voce sar\xC3\xA0 tolta con la cancellazione del centro, e la base perder\xC3\xA0 con lei ogni "
+                      "strumento mixato al centro (di solito basso, cassa e rullante). Continuare?");
+        }
+        EXPECT_EQ(w_->FOccupato, c.parte);
+        if (!c.parte) continue;
+        EXPECT_EQ(Stato(), c.stato);
+        w_->Annulla();
+        FineCorsa();
+    }
 }
 
 TEST_F(FinestraInventa, RefusalsAndAFailedRunKeepsTheResult) {

@@ -131,10 +131,13 @@ TEST_F(InventaE2e, e2eFromTheCardToTheKaraokeVideo) {
     });
     controllo.start(50);
     dialoghi.Chiamate.clear();
-    dialoghi.Risposte.clear();
+    // The engine has no model, so no memory question; the centre cancel the separation takes
+    // here is said before the run.
+    dialoghi.Risposte = {RispostaMessaggio::rmSi};
     Clic(w->FGenera);
     ASSERT_TRUE(w->FOccupato) << w->FStatus->text().toStdString();
-    EXPECT_TRUE(dialoghi.Chiamate.empty()) << dialoghi.Chiamate.at(0).Titolo;
+    ASSERT_EQ(dialoghi.Chiamate.size(), 1u);
+    EXPECT_EQ(dialoghi.Chiamate.at(0).Titolo, "Separazione della voce");
     EXPECT_EQ(w->FModelloUsato->text().toStdString(),
               "Nessun modello di generazione installato: la base è l'ingresso rimodellato");
     Attendi([&] { return !w->FOccupato && editorVisto && QApplication::activeModalWidget() == nullptr; }, 900000);
@@ -147,6 +150,7 @@ TEST_F(InventaE2e, e2eFromTheCardToTheKaraokeVideo) {
     const std::string log = ContenutoFile(files + "canto.log");
     EXPECT_NE(log.find("Esito: riuscito"), std::string::npos);
     EXPECT_NE(log.find("nessun modello di generazione installato"), std::string::npos) << log;
+    EXPECT_NE(log.find("  Separazione della voce (cancellazione del centro): "), std::string::npos) << log;
     ASSERT_TRUE(editorVisto);
     EXPECT_FALSE(righeTrascritte.empty());
     EXPECT_EQ(statoIncolla.rfind("3 righe abbinate ai tempi (", 0), 0u) << statoIncolla;
@@ -183,9 +187,12 @@ TEST_F(InventaE2e, e2eFromTheCardToTheKaraokeVideo) {
     EXPECT_NE(sonda.find("codec_name=h264"), std::string::npos) << sonda;
     EXPECT_NE(sonda.find("codec_name=aac"), std::string::npos) << sonda;
 
-    // The vocal-free backing only.
+    // The vocal-free backing only, again through the centre cancel the window tells of.
     w->FTrascriviTesto->setChecked(false);
+    dialoghi.Chiamate.clear();
+    dialoghi.Risposte = {RispostaMessaggio::rmSi};
     Clic(w->FBtnBase);
+    EXPECT_EQ(dialoghi.Chiamate.at(0).Titolo, "Separazione della voce");
     Attendi([w] { return !w->FOccupato; }, 900000);
     EXPECT_TRUE(fs::exists(files + "canto_senza_voce.wav")) << w->FStatus->text().toStdString();
     EXPECT_EQ(w->FStatus->text().toStdString(), "Base senza voce pronta:\n" + files + "canto_senza_voce.wav");

@@ -8,6 +8,9 @@ available, or without the engine, the separation is ffmpeg's centre cancel inste
 song's rate: the voice of a mix usually sits in the middle, so the difference of the two
 channels keeps what is panned aside and loses the voice.
 
+"python -m demucs.separate --scelta" only tells which way a run would take now, as one line:
+"SEPARAZIONE|htdemucs|" or "SEPARAZIONE|centro|" and why, so that the callers can name it.
+
 Developer hooks: ZOR_CUDA_GUASTA=1 makes a run on "cuda" fail like a graphics card without
 memory; ZOR_SEPARAZIONE=centro always takes the centre cancel.
 """
@@ -39,6 +42,10 @@ def argomenti(riga):
 
 
 def main(riga):
+    if riga == ["--scelta"]:
+        motore, perche = motore_onnx()
+        print("SEPARAZIONE|htdemucs|" if motore else "SEPARAZIONE|centro|" + perche, flush=True)
+        return 0
     a = argomenti(riga)
     codice = zor_motore.errore_dispositivo(a.dispositivo)
     if codice is not None:
