@@ -200,6 +200,8 @@ public:
     TNotarelSetupWorker* FWorkerSetup = nullptr;
     double FDurataAudio = 0;
     double FStimaSecondi = 0;
+    // The run times the engine alone (it was installed before): only then is its time the speed.
+    bool FMisuraVelocita = false;
     uint64_t FInizioTick = 0;
     std::string FInizioConversione;
     // The balanced preview render; it has no road of its own yet, so it never starts.

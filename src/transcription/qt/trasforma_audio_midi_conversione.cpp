@@ -260,6 +260,7 @@ void TFormTrasformaAudioMidi::AvviaWorkerConversione(const std::string& audio, c
     // The engine's speed measured here on an earlier run: a fixed rate per second of audio
     // misses it by ten times or more, and a floor of many seconds for a short recording too.
     FStimaSecondi = StimaTempoNotarel(FDurataAudio, LeggiVelocitaNotarel(FPercorsoIni));
+    FMisuraVelocita = NotarelInstallato();
     FInizioTick = platform::TickCountMs();
     FInizioConversione = platform::OraLocale("%Y-%m-%d %H:%M:%S");
     AggiungiLogNotarel(destinazione,
@@ -271,7 +272,7 @@ void TFormTrasformaAudioMidi::AvviaWorkerConversione(const std::string& audio, c
     FBtnAnnulla->ImpostaCaption(QString::fromStdString(TestoLingua("Annulla", "Cancel")));
     FBtnAnnulla->setEnabled(true);
     FBtnAnnulla->show();
-    if (!NotarelInstallato()) {
+    if (!FMisuraVelocita) {
         Stato("Prima del render preparo automaticamente Notarel e Python 3.12. Serve Internet; al primo avvio il "
               "download può richiedere tempo.",
               "Before rendering, Notarel and Python 3.12 will be prepared automatically. Internet is required; the "
@@ -323,7 +324,7 @@ void TFormTrasformaAudioMidi::ConversioneTerminata(TNotarelWorker& worker) {
     const int64_t durataMs = static_cast<int64_t>(platform::TickCountMs() - FInizioTick);
     AggiungiLogNotarel(worker.FMidi, BloccoFineLogNotarel({platform::OraLocale("%Y-%m-%d %H:%M:%S"), esito, durataMs,
                                                            FStimaSecondi, worker.FErrore, worker.FRiepilogo}));
-    if (esito == "OK") {
+    if (esito == "OK" && FMisuraVelocita) {
         ScriviVelocitaNotarel(FPercorsoIni, VelocitaMisurataNotarel(FDurataAudio, static_cast<double>(durataMs) / 1000));
     }
     FWorker = nullptr;

@@ -31,6 +31,7 @@
 #include "support/dialoghi_finti.h"
 #include "transcription/impostazioni_audio_midi.h"
 #include "transcription/notarel_prova.h"
+#include "transcription/runtime_notarel.h"
 #include "transcription/stima_notarel.h"
 
 using namespace notarel_prova;
@@ -349,15 +350,23 @@ TEST_F(FinestraAudioMidi, ACancelKeepsTheEarlierMidiAndClosingWaits) {
 }
 
 // A finished conversion leaves the engine's speed on this machine, and the next estimate of
-// the recording is the time that run took.
+// the recording is the time that run took; a run that installed the engine first says
+// nothing of its speed.
 TEST_F(FinestraAudioMidi, TheEstimateIsTheSpeedMeasuredOnTheLastRun) {
-    casa_.Variabili().Imposta("ZOR_NOTAREL_EXECUTABLE", casa_.NotarelDiProgetto());
     std::vector<brano_prova::TNotaProva> note;
     const std::string wav = casa_.file("Misto.wav");
     brano_prova::ScriviBrano(casa_.file("misto.mid"), brano_prova::BranoMisto(24, note));
     ASSERT_TRUE(RenderizzaWav(casa_.file("misto.mid"), wav));
     TFormTrasformaAudioMidi& f = Apri();
     f.ImpostaFileAudio(wav);
+    ASSERT_FALSE(NotarelInstallato());
+    Clic(f.FConverti);
+    EXPECT_EQ(Testo(f.FStatus).rfind("Prima del render preparo automaticamente Notarel", 0), 0u) << Testo(f.FStatus);
+    ASSERT_TRUE(AttendiFine(300000));
+    ASSERT_EQ(Testo(f.FStatus), "Trascrizione completata. MIDI pronto per la revisione.");
+    ASSERT_TRUE(NotarelInstallato());
+    EXPECT_EQ(LeggiVelocitaNotarel(PercorsoIniAudioMidi()), 0);
+
     Clic(f.FConverti);
     ASSERT_NE(f.FWorker, nullptr);
     ASSERT_GE(f.FDurataAudio, kDurataMinimaMisuraS);
