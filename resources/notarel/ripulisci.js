@@ -17,4 +17,4 @@ function ripulisci(note) {
   return { tenute, scartate: ordinate.length - tenute.length };
 }
 
-module.exports = { ripulisci, MIN_DURATION_S };
+module.exports = { ripulisci };
