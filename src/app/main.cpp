@@ -6,10 +6,12 @@
 #include "app/qt/accesso.h"
 #include "app/qt/finestre_avvio.h"
 #include "platform/dialoghi.h"
+#include "platform/corpo_protetto.h"
 #include "platform/memoria.h"
 #include "platform/qt/chiamate_accodate.h"
 #include "platform/qt/dialoghi_qt.h"
 #include "platform/qt/istanza_unica.h"
+#include "services/registro_errori.h"
 #include "ui/proposte_finestra.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
     DialoghiProposteQt dialoghiProposte;
     ImpostaDialoghiProposte(&dialoghiProposte);
     platform::InstallaChiamateSincronizzate();
+    // What a worker or an event handler throws is logged instead of ending the program.
+    platform::ImpostaSegnalaErrore(RegistraErrore);
 
     const QStringList argomenti = QApplication::arguments().mid(1);
     if (!argomenti.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "midi/traccia_midi.h"
 #include "platform/cede_ui.h"
 #include "platform/file_binario.h"
+#include "services/lingua_avvio.h"
 
 namespace {
 
@@ -39,6 +40,24 @@ bool TracceDichiarateIntere(const std::string& nomeFile) {
     std::vector<TChunkTraccia> chunk;
     return ChunkDelFile(nomeFile, contenuto, chunk) &&
            std::none_of(chunk.begin(), chunk.end(), [](const TChunkTraccia& c) { return c.Tagliato; });
+}
+
+std::string MotivoMidiIlleggibile(const std::string& nomeFile) {
+    std::vector<uint8_t> contenuto;
+    if (nomeFile.empty() || !platform::LeggiFileBinario(nomeFile, contenuto))
+        return TestoLingua("il file non si puo' leggere.", "the file cannot be read.");
+    if (contenuto.empty()) return TestoLingua("il file e' vuoto (0 byte).", "the file is empty (0 bytes).");
+    const std::span<const uint8_t> dati(contenuto);
+    if (!HaIntestazioneMidi(dati))
+        return TestoLingua("il file non comincia con l'intestazione MIDI \"MThd\".",
+                           "the file does not start with the MIDI header \"MThd\".");
+    std::vector<TChunkTraccia> chunk;
+    if (!ElencaChunkDichiarati(dati, chunk)) {
+        const std::string tracce = std::to_string(NumeroTracceIntestazione(dati));
+        return TestoLingua("l'intestazione dichiara " + tracce + " tracce, ma il file finisce prima.",
+                           "the header declares " + tracce + " tracks, but the file ends before them.");
+    }
+    return "";
 }
 
 std::vector<uint8_t> ScriviTracceConCede(TFileMidiTracce& file) {

@@ -16,6 +16,11 @@ bool LeggiTracceDichiarate(const std::string& nomeFile, TFileMidiTracce& file, T
 // Whether LeggiTracceDichiarate with cfErrore would succeed, without parsing the tracks.
 bool TracceDichiarateIntere(const std::string& nomeFile);
 
+// Why the file cannot be used as a song, in the interface language; "" when it can: its
+// bytes can be read, it starts with the 14-byte "MThd" header and it holds a chunk header
+// for every track the header declares (a last chunk cut short still plays what it has).
+std::string MotivoMidiIlleggibile(const std::string& nomeFile);
+
 // The header followed by every track in its own chunk, yielding to the UI between tracks.
 std::vector<uint8_t> ScriviTracceConCede(TFileMidiTracce& file);
 

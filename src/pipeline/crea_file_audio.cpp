@@ -20,6 +20,9 @@
 #include "platform/cede_ui.h"
 #include "platform/dialoghi.h"
 #include "platform/file_semplici.h"
+#include "platform/prova_scrittura.h"
+#include "midi/tracce_dichiarate.h"
+#include "services/lingua_avvio.h"
 
 namespace {
 
@@ -66,6 +69,13 @@ TEsitoCreaFile Guardie(TLavoroCreaFile& l, int32_t motore) {
         ErroreCreaFile("Errore: selezionare un file MIDI/KAR.");
         return TEsitoCreaFile::Guardia;
     }
+    // Before the log header, which makes the song folder: a file that is no song gets none.
+    const std::string motivo = MotivoMidiIlleggibile(l.Midi);
+    if (!motivo.empty()) {
+        ErroreCreaFile(TestoLingua("Il file non e' un file MIDI leggibile:\n", "The file is not a readable MIDI file:\n") +
+                       l.Midi + "\n" + motivo);
+        return TEsitoCreaFile::Guardia;
+    }
     IntestazioneLogDiagnosi(l.Midi, "CREA FILE AUDIO", motore);
     LogGrigliaCanali(l.Controlli->Griglia);
     if (motore != 2 && !platform::FileEsiste(l.Sf2)) {
@@ -77,10 +87,14 @@ TEsitoCreaFile Guardie(TLavoroCreaFile& l, int32_t motore) {
         ErroreCreaFile("Errore: percorso del file MIDI non valido o inaccessibile.");
         return TEsitoCreaFile::Guardia;
     }
+    // Every product of the run goes into the song folder: one that cannot be written is told
+    // now, with its path, rather than as a failed render later on.
     const std::string cartella = CartellaFilesDelMidi(l.Midi);
-    fs::create_directories(cartella, ec);
-    if (!fs::is_directory(cartella, ec)) {
-        ErroreCreaFile("Errore creazione cartella _Files.");
+    std::string perche;
+    if (!platform::CartellaScrivibile(cartella, perche)) {
+        ErroreCreaFile(TestoLingua("Errore creazione cartella _Files.\nLa cartella del brano non si puo' scrivere:\n",
+                                   "Error creating _Files folder.\nThe song folder cannot be written:\n") +
+                       cartella + "\n(" + perche + ")");
         return TEsitoCreaFile::Guardia;
     }
     l.Tonalita = l.Controlli->Tonalita.value_or(0);

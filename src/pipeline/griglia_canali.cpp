@@ -9,6 +9,7 @@
 #include "services/lingua.h"
 #include "soundfonts/sf2_preset.h"
 #include "services/sidecar.h"
+#include "services/registro_errori.h"
 #include "soundfonts/opcode_sfz.h"
 #include "platform/testo_ascii.h"
 
@@ -109,8 +110,8 @@ void CaricaDatiSidecarGriglia(const std::string& midi, TTestiGriglia& g) {
     }
 }
 
-void SalvaSidecarGrigliaSilenzioso(const std::string& midi, const TTestiGriglia& g) {
-    if (g.Colonne <= 3 || midi.empty()) return;
+bool SalvaSidecarGrigliaSilenzioso(const std::string& midi, const TTestiGriglia& g, std::string* errore) {
+    if (g.Colonne <= 3 || midi.empty()) return true;
     TCanaliSidecarArray canali;
     for (int32_t c = 0; c < 16; ++c) {
         canali[c].SoundFont = g.Cella(1, c + 2);
@@ -118,7 +119,9 @@ void SalvaSidecarGrigliaSilenzioso(const std::string& midi, const TTestiGriglia&
         canali[c].Muto = g.Colonne > 4 && g.Cella(4, c + 2) == "Si";
         canali[c].Tonalita = g.Colonne > 5 ? InteroCella(g.Cella(5, c + 2), 0) : 0;
     }
-    SalvaSidecarGriglia(midi, g.Cella(1, 1), InteroCella(g.Cella(3, 1), 100), canali);
+    return SalvaInSilenzio(
+        "griglia dei canali " + midi,
+        [&] { SalvaSidecarGriglia(midi, g.Cella(1, 1), InteroCella(g.Cella(3, 1), 100), canali); }, errore);
 }
 
 bool AggiornaInfoTracceGriglia(const std::string& midi, TTestiGriglia& g, int32_t motore, const std::string& percorsoIni) {

@@ -23,7 +23,10 @@ void CaricaDatiSidecarGriglia(const std::string& midi, TTestiGriglia& griglia);
 
 // Writes the grid into the song's per-song settings file; a cell that is not a number reads
 // as 100 (volume) or 0 (octave). Nothing for an empty path or a grid of 3 columns or fewer.
-void SalvaSidecarGrigliaSilenzioso(const std::string& midi, const TTestiGriglia& griglia);
+// Never shows a message: a file that cannot be written is logged (services/registro_errori.h)
+// and the answer is false, with the reason in `errore` when given.
+bool SalvaSidecarGrigliaSilenzioso(const std::string& midi, const TTestiGriglia& griglia,
+                                   std::string* errore = nullptr);
 
 // Column 2 of the channel rows from the song's channel analysis, then the family banks for
 // the engine (ApplicaSoundFontFamiglie with the global settings file), then the warnings

@@ -132,10 +132,10 @@ void TFbrevinto::FormCreate() {
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     ArchivioMenu = PopupMenu1->addAction(QString());
     ArchivioMenu->setObjectName(QStringLiteral("ArchivioMenu"));
-    connect(ArchivioMenu, &QAction::triggered, this, [this] { ArchivioBraniClick(); });
+    connect(ArchivioMenu, &QAction::triggered, this, platform::Protetto([this] { ArchivioBraniClick(); }));
     AiutoMenu->setObjectName(QStringLiteral("AiutoMenu"));
     PopupMenu1->addAction(AiutoMenu);
-    connect(AiutoMenu, &QAction::triggered, this, [this] { AiutoClick(); });
+    connect(AiutoMenu, &QAction::triggered, this, platform::Protetto([this] { AiutoClick(); }));
     CreaMenuPrincipale();
     ImpostaCartelleIniziali();
     HookTestiSync = [this](double secondi) { AggiornaTestiSync(secondi); };
@@ -206,15 +206,15 @@ void TFbrevinto::CreaControlli() {
         barra->setGeometry(Sc(24), y, Sc(240), Sc(22));
         valore->setObjectName(QString::fromLatin1(nomiValori[i]));
         valore->setGeometry(Sc(270), y, Sc(84), Sc(22));
-        connect(barra, &QSlider::valueChanged, this, [this] {
+        connect(barra, &QSlider::valueChanged, this, platform::Protetto([this] {
             AggiornaValoriTrackbar();
             SalvaImpostazioni();
-        });
+        }));
         y += Sc(28);
     }
     for (QSlider* barra : {tb_chmute, tb_chmute2ch})
-        connect(barra, &QSlider::valueChanged, this, [this] { SincronizzaMuteGrigliaDaSliders(); });
-    connect(tb_tonalita, &QSlider::valueChanged, this, [this] { AllineaOttavaBassi(); });
+        connect(barra, &QSlider::valueChanged, this, platform::Protetto([this] { SincronizzaMuteGrigliaDaSliders(); }));
+    connect(tb_tonalita, &QSlider::valueChanged, this, platform::Protetto([this] { AllineaOttavaBassi(); }));
     CreaControlliBatteria();
     CreaEtichette();
 
@@ -225,13 +225,13 @@ void TFbrevinto::CreaControlli() {
     if (IsSfizzAvailable()) righe->addWidget(new QRadioButton(QStringLiteral("HigherQuality sfz"), RadioGroupMotore));
     RadioGroupMotore->findChildren<QRadioButton*>().front()->setChecked(true);
     for (QRadioButton* voce : RadioGroupMotore->findChildren<QRadioButton*>())
-        connect(voce, &QRadioButton::clicked, this, [this] { RadioGroupMotoreClick(true); });
+        connect(voce, &QRadioButton::clicked, this, platform::Protetto([this] { RadioGroupMotoreClick(true); }));
     RadioGroupMotore->setGeometry(Sc(360), Sc(140), Sc(220), Sc(90));
 
     cb_riverberoIR->setObjectName(QStringLiteral("cb_riverberoIR"));
     ComboRiverberoNellaLingua();
     cb_riverberoIR->setCurrentIndex(0);
-    connect(cb_riverberoIR, &QComboBox::currentIndexChanged, this, [this] { SalvaImpostazioni(); });
+    connect(cb_riverberoIR, &QComboBox::currentIndexChanged, this, platform::Protetto([this] { SalvaImpostazioni(); }));
     cb_riverberoIR->setGeometry(Sc(360), Sc(240), Sc(220), Sc(24));
 
     sg_canaliConfig->setObjectName(QStringLiteral("sg_canaliConfig"));
@@ -249,10 +249,10 @@ void TFbrevinto::CreaControlli() {
 
     bt_creafileaudio->setObjectName(QStringLiteral("bt_creafileaudio"));
     bt_creafileaudio->setGeometry(Sc(132), Sc(300), Sc(104), Sc(36));
-    connect(bt_creafileaudio, &QPushButton::clicked, this, [this] { bt_creafileaudioClick(); });
+    connect(bt_creafileaudio, &QPushButton::clicked, this, platform::Protetto([this] { bt_creafileaudioClick(); }));
     bt_stoppreascolta->setObjectName(QStringLiteral("bt_stoppreascolta"));
     bt_stoppreascolta->setGeometry(Sc(240), Sc(300), Sc(100), Sc(36));
-    connect(bt_stoppreascolta, &QPushButton::clicked, this, [this] { bt_stoppreascoltaClick(); });
+    connect(bt_stoppreascolta, &QPushButton::clicked, this, platform::Protetto([this] { bt_stoppreascoltaClick(); }));
     CreaControlliLettore();
     CreaControlliPreascolto();
     CreaControlliCanale();
@@ -274,10 +274,10 @@ void TFbrevinto::CreaControlliBatteria() {
     cb_riverbatt->setObjectName(QStringLiteral("cb_riverbatt"));
     cb_riverbatt->setGeometry(Sc(524), Sc(272), Sc(80), Sc(24));
     PopolaKitBatteria(GetLanguage() == langEN);
-    connect(cb_riverbatt, &QCheckBox::toggled, this, [this] {
+    connect(cb_riverbatt, &QCheckBox::toggled, this, platform::Protetto([this] {
         StatoProteggiCanto().BatteriaSenzaRiverbero = BatteriaSenzaRiverberoScelta();
         SalvaImpostazioni();
-    });
+    }));
 }
 
 void TFbrevinto::AllineaComboBatteria() { PopolaKitBatteria(GetLanguage() == langEN); }
@@ -295,7 +295,7 @@ void TFbrevinto::PopolaKitBatteria(bool inglese) {
         const int32_t voceSfz = VoceKitSfzDellaCella(griglia, kitSfz_);
         if (voceSfz >= 0) cb_drumkit->setCurrentIndex(voceSfz);
     }
-    connect(cb_drumkit, &QComboBox::currentIndexChanged, this, [this] { cb_drumkitChange(); });
+    connect(cb_drumkit, &QComboBox::currentIndexChanged, this, platform::Protetto([this] { cb_drumkitChange(); }));
     const std::string prima = cb_drumkit->itemText(0).toStdString();
     cb_drumkit->setToolTip(QString::fromStdString(
         inglese ? "Drum kit (channel 10). \"" + prima +

@@ -13,18 +13,19 @@
 #include "platform/dialoghi.h"
 #include "platform/qt/tema.h"
 #include "ui/brevinto.h"
+#include "platform/qt/chiamate_accodate.h"
 
 void TFbrevinto::CreaControlliCanale() {
     bt_preascoltacanale = new QPushButton(this);
     bt_preascoltacanale->setObjectName(QStringLiteral("bt_preascoltacanale"));
     bt_preascoltacanale->setGeometry(Sc(600), Sc(566), Sc(150), Sc(28));
     bt_preascoltacanale->setEnabled(false);  // the "Globale" row is selected at first
-    connect(bt_preascoltacanale, &QPushButton::clicked, this, [this] { bt_preascoltacanaleClick(); });
+    connect(bt_preascoltacanale, &QPushButton::clicked, this, platform::Protetto([this] { bt_preascoltacanaleClick(); }));
     // A channel row selects the channel to preview; the header row changes nothing.
-    connect(sg_canaliConfig, &QTableWidget::currentCellChanged, this, [this](int riga, int, int, int) {
+    connect(sg_canaliConfig, &QTableWidget::currentCellChanged, this, platform::Protetto([this](int riga, int, int, int) {
         if (riga > 0) RigaSelezionata = riga;
         bt_preascoltacanale->setEnabled(riga > 1);
-    });
+    }));
 }
 
 void TFbrevinto::bt_preascoltacanaleClick() { PreascoltaSingoloCanale(); }

@@ -11,6 +11,7 @@
 #include "platform/qt/tema.h"
 #include "services/lingua_avvio.h"
 #include "ui/brevinto.h"
+#include "platform/qt/chiamate_accodate.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void TFbrevinto::CreaEtichette() {
     LabelDrumKit = NuovaEtichetta(this, "LabelDrumKit");
     cb_configsf2 = new QComboBox(this);
     cb_configsf2->setObjectName(QStringLiteral("cb_configsf2"));
-    connect(cb_configsf2, &QComboBox::currentIndexChanged, this, [this] { cb_configsf2Change(); });
+    connect(cb_configsf2, &QComboBox::currentIndexChanged, this, platform::Protetto([this] { cb_configsf2Change(); }));
 }
 
 void TFbrevinto::CreaPulsantiFinestra() {
@@ -65,21 +66,21 @@ void TFbrevinto::CreaPulsantiFinestra() {
     bt_creafileaudioLbl = EtichettaPulsante(bt_creafileaudio);
     bt_apriCartellaMidi = NuovoPulsante(this, "bt_apriCartellaMidi");
     bt_apriCartellaMidi->setToolTip(QStringLiteral("Apre nel Finder/Esplora risorse la cartella del file MIDI caricato."));
-    connect(bt_apriCartellaMidi, &QPushButton::clicked, this, [this] { BT_ApriCartellaMidiClick(); });
+    connect(bt_apriCartellaMidi, &QPushButton::clicked, this, platform::Protetto([this] { BT_ApriCartellaMidiClick(); }));
     bt_testiSync = NuovoPulsante(this, "bt_testiSync");
-    connect(bt_testiSync, &QPushButton::clicked, this, [this] { BT_TestiSyncClick(); });
+    connect(bt_testiSync, &QPushButton::clicked, this, platform::Protetto([this] { BT_TestiSyncClick(); }));
     bt_sceltaStile = NuovoPulsante(this, "bt_sceltaStile");
-    connect(bt_sceltaStile, &QPushButton::clicked, this, [this] { bt_sceltaStileClick(); });
+    connect(bt_sceltaStile, &QPushButton::clicked, this, platform::Protetto([this] { bt_sceltaStileClick(); }));
     bt_regoleAudio = NuovoPulsante(this, "bt_regoleAudio");
-    connect(bt_regoleAudio, &QPushButton::clicked, this, [this] { BT_CorrFamiglieMainClick(); });
+    connect(bt_regoleAudio, &QPushButton::clicked, this, platform::Protetto([this] { BT_CorrFamiglieMainClick(); }));
     bt_opzioni = NuovoPulsante(this, "bt_opzioni");
-    connect(bt_opzioni, &QPushButton::clicked, this, [this] { bt_opzioniClick(); });
+    connect(bt_opzioni, &QPushButton::clicked, this, platform::Protetto([this] { bt_opzioniClick(); }));
     bt_configcanali = NuovoPulsante(this, "bt_configcanali");
-    connect(bt_configcanali, &QPushButton::clicked, this, [this] { ToggleConfigCanali(); });
+    connect(bt_configcanali, &QPushButton::clicked, this, platform::Protetto([this] { ToggleConfigCanali(); }));
     bt_esportaMidi = NuovoPulsante(this, "bt_esportaMidi");
     bt_esportaMidi->setToolTip(
         QStringLiteral("Salva NomeBrano_corretto.mid con correzioni, umanizzazione e impostazioni del form."));
-    connect(bt_esportaMidi, &QPushButton::clicked, this, [this] { bt_esportaMidiClick(); });
+    connect(bt_esportaMidi, &QPushButton::clicked, this, platform::Protetto([this] { bt_esportaMidiClick(); }));
 }
 
 void TFbrevinto::CreaPannelloCanali() {
@@ -100,26 +101,26 @@ void TFbrevinto::CreaPannelloCanali() {
     tb_volcanale->setObjectName(QStringLiteral("tb_volcanale"));
     tb_volcanale->setRange(0, 200);
     tb_volcanale->setValue(100);
-    connect(tb_volcanale, &QSlider::valueChanged, this, [this] { tb_volcanaleChange(); });
+    connect(tb_volcanale, &QSlider::valueChanged, this, platform::Protetto([this] { tb_volcanaleChange(); }));
     l_volcanale = NuovaEtichetta(P_sf2, "l_volcanale");
     bt_tonpiu = NuovoPulsante(P_sf2, "bt_tonpiu");
-    connect(bt_tonpiu, &QPushButton::clicked, this, [this] { bt_tonpiuClick(); });
+    connect(bt_tonpiu, &QPushButton::clicked, this, platform::Protetto([this] { bt_tonpiuClick(); }));
     bt_tonmeno = NuovoPulsante(P_sf2, "bt_tonmeno");
-    connect(bt_tonmeno, &QPushButton::clicked, this, [this] { bt_tonmenoClick(); });
+    connect(bt_tonmeno, &QPushButton::clicked, this, platform::Protetto([this] { bt_tonmenoClick(); }));
     bt_salvaConfig = NuovoPulsante(P_sf2, "bt_salvaConfig");
-    connect(bt_salvaConfig, &QPushButton::clicked, this, [this] { bt_salvaConfigClick(); });
+    connect(bt_salvaConfig, &QPushButton::clicked, this, platform::Protetto([this] { bt_salvaConfigClick(); }));
     bt_annullaConfig = NuovoPulsante(P_sf2, "bt_annullaConfig");
-    connect(bt_annullaConfig, &QPushButton::clicked, this, [this] { bt_annullaConfigClick(); });
+    connect(bt_annullaConfig, &QPushButton::clicked, this, platform::Protetto([this] { bt_annullaConfigClick(); }));
     bt_sfogliaConfig = NuovoPulsante(P_sf2, "bt_sfogliaConfig");
-    connect(bt_sfogliaConfig, &QPushButton::clicked, this, [this] { bt_sfogliaConfigClick(); });
+    connect(bt_sfogliaConfig, &QPushButton::clicked, this, platform::Protetto([this] { bt_sfogliaConfigClick(); }));
     bt_famiglia = NuovoPulsante(P_sf2, "bt_famiglia");
-    connect(bt_famiglia, &QPushButton::clicked, this, [this] { FamiglieGrigliaClick(); });
+    connect(bt_famiglia, &QPushButton::clicked, this, platform::Protetto([this] { FamiglieGrigliaClick(); }));
     PopupPannello = new QMenu(this);
     PopupPannello->setObjectName(QStringLiteral("PopupPannello"));
-    PopupPannello->addAction(QStringLiteral("Aiuto sezione"), this, [this] { AiutoSezioneCanaliClick(); });
+    PopupPannello->addAction(QStringLiteral("Aiuto sezione"), this, platform::Protetto([this] { AiutoSezioneCanaliClick(); }));
     P_sf2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(P_sf2, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& punto) { PopupPannello->exec(P_sf2->mapToGlobal(punto)); });
+            platform::Protetto([this](const QPoint& punto) { PopupPannello->exec(P_sf2->mapToGlobal(punto)); }));
     CreaMenuGriglia();
 }
 
@@ -127,24 +128,24 @@ void TFbrevinto::CreaMenuGriglia() {
     PopupGriglia = new QMenu(this);
     PopupGriglia->setObjectName(QStringLiteral("PopupGriglia"));
     PopupGriglia->addAction(QStringLiteral("Rimuovi assegnazione SF2/SFZ (pulisci riga)"), this,
-                            [this] { PulisciRigaCanaleClick(); });
-    UsaSfzFamiglia = PopupGriglia->addAction(QStringLiteral("Usa SFZ della famiglia"), this, [this] { UsaSFFamigliaClick(1); });
-    UsaSf2Famiglia = PopupGriglia->addAction(QStringLiteral("Usa SF2 della famiglia"), this, [this] { UsaSFFamigliaClick(2); });
+                            platform::Protetto([this] { PulisciRigaCanaleClick(); }));
+    UsaSfzFamiglia = PopupGriglia->addAction(QStringLiteral("Usa SFZ della famiglia"), this, platform::Protetto([this] { UsaSFFamigliaClick(1); }));
+    UsaSf2Famiglia = PopupGriglia->addAction(QStringLiteral("Usa SF2 della famiglia"), this, platform::Protetto([this] { UsaSFFamigliaClick(2); }));
     MenuSFAlternativi = PopupGriglia->addMenu(QString::fromStdString(TestoLingua(
         "Usa un altro SoundFont della cartella dei SF di famiglia", "Use another SoundFont from the family SoundFont folder")));
     MenuSFAlternativi->setObjectName(QStringLiteral("MenuSFAlternativi"));
     PopupGriglia->addAction(QStringLiteral("Ripristina SoundFont di tutti i canali (come al caricamento)"), this,
-                            [this] { RipristinaSFCanaliClick(); });
-    PopupGriglia->addAction(QStringLiteral("Aiuto sezione"), this, [this] { AiutoSezioneCanaliClick(); });
-    connect(sg_canaliConfig, &QTableWidget::cellClicked, this, [this](int riga, int) { sg_canaliConfigSelectCell(riga); });
+                            platform::Protetto([this] { RipristinaSFCanaliClick(); }));
+    PopupGriglia->addAction(QStringLiteral("Aiuto sezione"), this, platform::Protetto([this] { AiutoSezioneCanaliClick(); }));
+    connect(sg_canaliConfig, &QTableWidget::cellClicked, this, platform::Protetto([this](int riga, int) { sg_canaliConfigSelectCell(riga); }));
     connect(sg_canaliConfig, &QTableWidget::cellDoubleClicked, this,
-            [this](int riga, int colonna) { sg_canaliConfigDblClick(riga, colonna); });
+            platform::Protetto([this](int riga, int colonna) { sg_canaliConfigDblClick(riga, colonna); }));
     sg_canaliConfig->setMouseTracking(true);
-    connect(sg_canaliConfig, &QTableWidget::cellEntered, this, [this](int riga, int) { MostraPercorsoSF(riga); });
+    connect(sg_canaliConfig, &QTableWidget::cellEntered, this, platform::Protetto([this](int riga, int) { MostraPercorsoSF(riga); }));
     sg_canaliConfig->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(sg_canaliConfig, &QWidget::customContextMenuRequested, this, [this](const QPoint& punto) {
+    connect(sg_canaliConfig, &QWidget::customContextMenuRequested, this, platform::Protetto([this](const QPoint& punto) {
         const int riga = sg_canaliConfig->rowAt(punto.y());
         sg_canaliConfigMouseDown(riga);
         PopupGriglia->exec(sg_canaliConfig->viewport()->mapToGlobal(punto));
-    });
+    }));
 }

@@ -1,4 +1,5 @@
 #include "ui/brevinto_disegno_griglia.h"
+#include "platform/qt/chiamate_accodate.h"
 
 #include <QPainter>
 #include <QTableWidget>
@@ -38,7 +39,7 @@ TDisegnoGrigliaCanali::TDisegnoGrigliaCanali(QTableWidget* griglia, TStatoDisegn
     : QStyledItemDelegate(griglia), griglia_(griglia), stato_(std::move(stato)) {
     // The current row's colour spans the whole row, beyond the two cells the view repaints.
     connect(griglia, &QTableWidget::currentCellChanged, griglia->viewport(),
-            [griglia] { griglia->viewport()->update(); });
+            platform::Protetto([griglia] { griglia->viewport()->update(); }));
 }
 
 void TDisegnoGrigliaCanali::paint(QPainter* pittore, const QStyleOptionViewItem& opzione,

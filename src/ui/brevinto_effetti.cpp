@@ -7,6 +7,7 @@
 
 #include "platform/qt/tema.h"
 #include "ui/brevinto.h"
+#include "platform/qt/chiamate_accodate.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ void LampeggiaConferma(QPushButton* pannello) {
     lampeggio.Timer->setObjectName(QStringLiteral("TimerLampeggio"));
     lampeggio.Timer->setSingleShot(true);
     lampeggio.Timer->setInterval(kDurataLampeggioMs);
-    QObject::connect(lampeggio.Timer, &QTimer::timeout, pannello, [pannello] { FineLampeggio(pannello); });
-    QObject::connect(pannello, &QObject::destroyed, [pannello] { Lampeggi().erase(pannello); });
+    QObject::connect(lampeggio.Timer, &QTimer::timeout, pannello, platform::Protetto([pannello] { FineLampeggio(pannello); }));
+    QObject::connect(pannello, &QObject::destroyed, platform::Protetto([pannello] { Lampeggi().erase(pannello); }));
     Lampeggi()[pannello] = lampeggio;
     pannello->setStyleSheet(pannello->styleSheet() +
                             QStringLiteral("QPushButton{background:rgb(144,238,144);color:black;}"));

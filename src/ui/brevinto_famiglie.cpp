@@ -31,6 +31,7 @@
 #include "settings/famiglie_banchi.h"
 #include "soundfonts/controllo_campioni_sfz.h"
 #include "ui/brevinto.h"
+#include "platform/qt/chiamate_accodate.h"
 
 namespace fs = std::filesystem;
 
@@ -126,14 +127,14 @@ void TFbrevinto::AggiungiVociMenuSF(QMenu* menu, const TVoceMenuSF& voce) {
         } else if (!figlia.Voci.empty()) {
             AggiungiVociMenuSF(menu->addMenu(titolo), figlia);
         } else if (figlia.Cerca) {
-            menu->addAction(titolo, this, [this] { SFCercaClick(); });
+            menu->addAction(titolo, this, platform::Protetto([this] { SFCercaClick(); }));
         } else {
             QAction* azione = menu->addAction(titolo);
             azione->setEnabled(figlia.Abilitata);
             if (figlia.Suggerimento.empty()) continue;
             azione->setData(QString::fromStdString(figlia.Suggerimento));
             azione->setToolTip(QString::fromStdString(figlia.Suggerimento));
-            connect(azione, &QAction::triggered, this, [this, azione] { SFAlternativoClick(azione); });
+            connect(azione, &QAction::triggered, this, platform::Protetto([this, azione] { SFAlternativoClick(azione); }));
         }
     }
 }
@@ -210,7 +211,7 @@ std::string TFbrevinto::SceltaRisultatoCercaSF(const std::string& testo, const s
                                               percorso.parent_path().string() + "]"));
     }
     lista->setCurrentRow(0);
-    connect(lista, &QListWidget::itemDoubleClicked, &finestra, [&] { SFCercaDblClick(finestra, *lista); });
+    connect(lista, &QListWidget::itemDoubleClicked, &finestra, platform::Protetto([&] { SFCercaDblClick(finestra, *lista); }));
     auto* ok = new QPushButton(QStringLiteral("OK"), &finestra);
     ok->setObjectName(QStringLiteral("OK"));
     ok->setGeometry(760 - 200, 460 - 40, 90, 30);
@@ -235,10 +236,10 @@ void TFbrevinto::FamiglieGrigliaClick() {
         PopupFamiglie->setObjectName(QStringLiteral("PopupFamiglie"));
         PopupFamiglie->addAction(QString::fromStdString(TestoLingua("Sostituisci tutto: SFZ (ripiego SF2)",
                                                                     "Replace all: family SFZ (SF2 fallback)")),
-                                 this, [this] { RiempiFamiglieGrigliaClick(1); });
+                                 this, platform::Protetto([this] { RiempiFamiglieGrigliaClick(1); }));
         PopupFamiglie->addAction(
             QString::fromStdString(TestoLingua("Sostituisci tutto: SF2 di famiglia", "Replace all: family SF2")), this,
-            [this] { RiempiFamiglieGrigliaClick(2); });
+            platform::Protetto([this] { RiempiFamiglieGrigliaClick(2); }));
     }
     PopupFamiglie->actions().at(1)->setVisible(IndiceMotore() != 2);
     PopupFamiglie->popup(bt_famiglia->mapToGlobal(QPoint(0, bt_famiglia->height())));

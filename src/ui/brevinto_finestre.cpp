@@ -18,6 +18,7 @@
 #include "services/lingua.h"
 #include "ui/brevinto.h"
 #include "ui/proposte_finestra.h"
+#include "platform/qt/chiamate_accodate.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void TFbrevinto::CreaControlliFinestre() {
     cb_finestra->setGeometry(Sc(24), Sc(398), Sc(200), Sc(24));
     cb_finestra->setProperty(kTag, 0);
     cb_finestra->installEventFilter(new PressioneCombo(this, cb_finestra));
-    connect(cb_finestra, &QComboBox::currentIndexChanged, this, [this] { FinestraPreascoltoChange(); });
+    connect(cb_finestra, &QComboBox::currentIndexChanged, this, platform::Protetto([this] { FinestraPreascoltoChange(); }));
     AggiornaFinestrePreascolto();
 }
 

@@ -22,6 +22,7 @@
 #include "services/cartella_musica.h"
 #include "services/cartelle.h"
 #include "services/lingua_avvio.h"
+#include "services/registro_errori.h"
 #include "services/sidecar.h"
 #include "settings/impostazioni_globali.h"
 #include "ui/brevinto.h"
@@ -261,8 +262,14 @@ void TFbrevinto::FileNameEditChange(QObject* mittente) {
     const bool analizzato = !midi.empty() && AnalizzaMidiCanali(midi, info);
     AvvisaMidiIlleggibile(analizzato);
     CaricaConfigurazioneSidecar();
-    if (!f_midikar->FileName().empty()) ImpostaOpzioniBranoDefault(platform::PercorsoCompleto(f_midikar->FileName()));
-    ProponiRegoleBranoFinestra(*this, false);
+    // The song's own settings are written on the way: a song that does not read gets no song
+    // folder, and a folder that cannot be written (a read-only disk, a file in its place)
+    // only costs the log a line; "Crea File Audio" is where the user is told.
+    if (analizzato && MotivoMidiIlleggibile(midi).empty()) {
+        SalvaInSilenzio("opzioni del brano " + midi,
+                        [this] { ImpostaOpzioniBranoDefault(platform::PercorsoCompleto(f_midikar->FileName())); });
+        SalvaInSilenzio("proposte del brano " + midi, [this] { ProponiRegoleBranoFinestra(*this, false); });
+    }
     // The preview windows' walk over the song also gives its medians for the family fill.
     TMedianeMidi mediane;
     AggiornaFinestrePreascolto(&mediane);

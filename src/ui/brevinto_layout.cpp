@@ -21,6 +21,7 @@
 #include "platform/qt/tema.h"
 #include "services/lingua_avvio.h"
 #include "ui/brevinto.h"
+#include "platform/qt/chiamate_accodate.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ void TFbrevinto::CreaElementiLayout() {
     TimerStato = new QTimer(this);
     TimerStato->setObjectName(QStringLiteral("TimerStato"));
     TimerStato->setInterval(kIntervalloTimerStatoMs);
-    connect(TimerStato, &QTimer::timeout, this, [this] { TimerStatoTimer(); });
+    connect(TimerStato, &QTimer::timeout, this, platform::Protetto([this] { TimerStatoTimer(); }));
 }
 
 void TFbrevinto::ApplicaLayoutModerno(const QRect& areaLavoro) {

@@ -22,16 +22,16 @@ void TFbrevinto::CreaControlliLettore() {
     TimerTempo = new QTimer(this);
     TimerTempo->setObjectName(QStringLiteral("TimerTempo"));
     TimerTempo->setInterval(kIntervalloTimerTempoMs);
-    connect(TimerTempo, &QTimer::timeout, this, [this] { TimerTempoTimer(); });
+    connect(TimerTempo, &QTimer::timeout, this, platform::Protetto([this] { TimerTempoTimer(); }));
 
     bt_indietro30 = new QPushButton(QStringLiteral("<< 30 sec"), this);
     bt_indietro30->setObjectName(QStringLiteral("bt_indietro30"));
     bt_indietro30->setGeometry(Sc(346), Sc(300), Sc(70), Sc(17));
-    connect(bt_indietro30, &QPushButton::clicked, this, [this] { bt_indietro30Click(); });
+    connect(bt_indietro30, &QPushButton::clicked, this, platform::Protetto([this] { bt_indietro30Click(); }));
     bt_avanti30 = new QPushButton(QStringLiteral(">> 30 sec"), this);
     bt_avanti30->setObjectName(QStringLiteral("bt_avanti30"));
     bt_avanti30->setGeometry(Sc(346), Sc(319), Sc(70), Sc(17));
-    connect(bt_avanti30, &QPushButton::clicked, this, [this] { bt_avanti30Click(); });
+    connect(bt_avanti30, &QPushButton::clicked, this, platform::Protetto([this] { bt_avanti30Click(); }));
 
     l_tempo = new QLabel(QStringLiteral("00:00"), this);
     l_tempo->setObjectName(QStringLiteral("l_tempo"));

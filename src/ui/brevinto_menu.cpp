@@ -21,6 +21,7 @@
 #include "ui/brevinto.h"
 #include "ui/intonazione_banchi_ui.h"
 #include "ui/proposte_finestra.h"
+#include "platform/qt/chiamate_accodate.h"
 
 namespace fs = std::filesystem;
 
@@ -59,7 +60,7 @@ QString Testo(const TVoceMenu& voce) { return QString::fromStdString(TestoLingua
 QAction* TFbrevinto::NuovaVoceMenuPrincipale(QMenu* genitore, int32_t tag) {
     auto* voce = genitore->addAction(QString());
     voce->setData(tag);
-    connect(voce, &QAction::triggered, this, [this, tag] { MenuPrincipaleClick(tag); });
+    connect(voce, &QAction::triggered, this, platform::Protetto([this, tag] { MenuPrincipaleClick(tag); }));
     if (tag >= 1 && tag <= 13) VociMenuPrincipale[tag] = voce;
     return voce;
 }
@@ -78,7 +79,7 @@ void TFbrevinto::CreaMenuPrincipale() {
     for (int32_t stile = 0; stile < kNumeroStili; ++stile) {
         QAction* voce = MenuPresetArrangiamenti->addAction(QString());
         voce->setData(stile);
-        connect(voce, &QAction::triggered, this, [this, stile] { MenuArrangiamentiClick(stile); });
+        connect(voce, &QAction::triggered, this, platform::Protetto([this, stile] { MenuArrangiamentiClick(stile); }));
     }
     MenuPresetArrangiamenti->addSeparator();
     NuovaVoceMenuPrincipale(MenuPresetArrangiamenti, 5);
@@ -96,7 +97,7 @@ void TFbrevinto::CreaMenuPrincipale() {
         voce->setData(tag);
         voce->setCheckable(true);
         voce->setChecked(tag == PresetOpzioniAttivo);
-        connect(voce, &QAction::triggered, this, [this, tag] { PresetOpzMenuClick(tag); });
+        connect(voce, &QAction::triggered, this, platform::Protetto([this, tag] { PresetOpzMenuClick(tag); }));
         gruppo->addAction(voce);
     }
     MenuAiuto = MenuPrincipale->addMenu(QString());

@@ -248,7 +248,15 @@ void TFbrevinto::bt_annullaConfigClick() {
 
 void TFbrevinto::bt_salvaConfigClick() {
     MarcaCanaliMutiDaSliders();
-    SalvaSidecarGrigliaSilenzioso(f_midikar->FileName(), TestiGriglia());
+    // The user asked for this save: a failure is said, not flashed as done.
+    std::string errore;
+    if (!SalvaSidecarGrigliaSilenzioso(f_midikar->FileName(), TestiGriglia(), &errore)) {
+        platform::MostraMessaggio(TestoLingua("Impossibile salvare la configurazione dei canali:\n",
+                                              "Cannot save the channel configuration:\n") +
+                                      errore,
+                                  platform::TipoMessaggio::tmErrore);
+        return;
+    }
     AggiornaComboBoxConfig();
     if (UsaVersioneBrano) CaricaConfigurazioneSidecar();
     LampeggiaConferma(bt_salvaConfig);

@@ -14,12 +14,13 @@
 #include "platform/qt/tema.h"
 #include "ui/brevinto.h"
 #include "ui/proposte_finestra.h"
+#include "platform/qt/chiamate_accodate.h"
 
 void TFbrevinto::CreaControlliPreascolto() {
     bt_preascolta = new QPushButton(this);
     bt_preascolta->setObjectName(QStringLiteral("bt_preascolta"));
     bt_preascolta->setGeometry(Sc(24), Sc(300), Sc(104), Sc(36));
-    connect(bt_preascolta, &QPushButton::clicked, this, [this] { bt_preascoltaClick(); });
+    connect(bt_preascolta, &QPushButton::clicked, this, platform::Protetto([this] { bt_preascoltaClick(); }));
     HookPreascolta = [this] { bt_preascoltaClick(); };
 }
 

@@ -21,6 +21,7 @@
 #include "platform/testo_ascii.h"
 #include "services/lingua_avvio.h"
 #include "soundfonts/controllo_campioni_sfz.h"
+#include "platform/qt/chiamate_accodate.h"
 
 namespace fs = std::filesystem;
 
@@ -113,8 +114,8 @@ void TDlgSFFamiglie::CreaGriglia() {
         "\"Choose...\") to assign a file: it goes into the SFZ or SF2 column based on its extension.\nIt is used "
         "automatically on grid channels left empty.")));
     Griglia->setItemDelegate(new DelegatoFamiglie(*this, Griglia));
-    QObject::connect(Griglia, &QTableWidget::cellDoubleClicked, Finestra, [this] { GrigliaDblClick(); });
-    QObject::connect(Griglia, &QTableWidget::cellClicked, Finestra, [this] { GrigliaClick(); });
+    QObject::connect(Griglia, &QTableWidget::cellDoubleClicked, Finestra, platform::Protetto([this] { GrigliaDblClick(); }));
+    QObject::connect(Griglia, &QTableWidget::cellClicked, Finestra, platform::Protetto([this] { GrigliaClick(); }));
 }
 
 void TDlgSFFamiglie::CreaPulsanti() {
@@ -168,7 +169,7 @@ void TDlgSFFamiglie::CreaPulsanti() {
         pulsante->setGeometry(p.sinistra >= 0 ? p.sinistra : kLarghezza + p.sinistra, kAltezza - 46, p.larghezza, 32);
         pulsante->setAutoDefault(false);
         if (!p.suggerimento.empty()) pulsante->setToolTip(QString::fromStdString(p.suggerimento));
-        QObject::connect(pulsante, &QPushButton::clicked, Finestra, [this, g = p.gestore] { (this->*g)(); });
+        QObject::connect(pulsante, &QPushButton::clicked, Finestra, platform::Protetto([this, g = p.gestore] { (this->*g)(); }));
     }
 }
 

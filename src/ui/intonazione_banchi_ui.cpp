@@ -31,6 +31,7 @@
 #include "soundfonts/scansione_banchi.h"
 #include "soundfonts/tabella_intonazione_banchi.h"
 #include "ui/brevinto.h"
+#include "platform/qt/chiamate_accodate.h"
 
 TIntBanchiUI* IntBanchiInCorso = nullptr;
 
@@ -171,7 +172,7 @@ TIntBanchiUI::TIntBanchiUI(const std::string& cartella, int32_t banchi, bool sfz
     Stato->setGeometry(16, 158, 528, 20);
     Pulsante->setGeometry(444, 186, 100, 28);
     Pulsante->setText(Q(Testo("Stop", "Interrompi")));
-    QObject::connect(Pulsante, &QPushButton::clicked, Form, [this] { ClickStop(); });
+    QObject::connect(Pulsante, &QPushButton::clicked, Form, platform::Protetto([this] { ClickStop(); }));
 }
 
 TIntBanchiUI::~TIntBanchiUI() { delete Form; }

@@ -23,6 +23,7 @@
 #include "ui/opzioni_testi.h"
 #include "ui/regole_audio_dialogo.h"
 #include "ui/schede_opzioni.h"
+#include "platform/qt/chiamate_accodate.h"
 
 Tf_opzioni* F_opzioni = nullptr;
 std::function<void()> OpzioniCalibraBanchiSfz;
@@ -94,7 +95,7 @@ void Tf_opzioni::FormCreate(const QRect& areaLavoro) {
     // "Aiuto" in both languages.
     AiutoMenu->setText(QStringLiteral("Aiuto"));
     PopupMenu1->addAction(AiutoMenu);
-    connect(AiutoMenu, &QAction::triggered, this, [this] { AiutoClick(); });
+    connect(AiutoMenu, &QAction::triggered, this, platform::Protetto([this] { AiutoClick(); }));
     AggiornaTestiForm();
     TemaApplicaGenerico(this);
     ApplicaLayoutOpzioni(areaLavoro);
@@ -147,11 +148,11 @@ void Tf_opzioni::CreaControlli() {
         if (t.Hint != nullptr) controllo->setToolTip(QString::fromUtf8(t.Hint));
     }
 
-    connect(CB_BassiMulti, &QCheckBox::toggled, this, [this] { CB_BassiConflittoChange(CB_BassiMulti); });
-    connect(TB_SogliaMolla, &QSlider::valueChanged, this, [this] { TB_SogliaMollaChange(); });
-    connect(TB_StereoWiden, &QSlider::valueChanged, this, [this] { TB_StereoWidenChange(); });
-    connect(TB_BassBoost, &QSlider::valueChanged, this, [this] { TB_BassBoostChange(); });
-    connect(TB_TrebleBoost, &QSlider::valueChanged, this, [this] { TB_TrebleBoostChange(); });
+    connect(CB_BassiMulti, &QCheckBox::toggled, this, platform::Protetto([this] { CB_BassiConflittoChange(CB_BassiMulti); }));
+    connect(TB_SogliaMolla, &QSlider::valueChanged, this, platform::Protetto([this] { TB_SogliaMollaChange(); }));
+    connect(TB_StereoWiden, &QSlider::valueChanged, this, platform::Protetto([this] { TB_StereoWidenChange(); }));
+    connect(TB_BassBoost, &QSlider::valueChanged, this, platform::Protetto([this] { TB_BassBoostChange(); }));
+    connect(TB_TrebleBoost, &QSlider::valueChanged, this, platform::Protetto([this] { TB_TrebleBoostChange(); }));
     platform::Eventi(BT_SfFamiglie).OnClick = [this](QWidget*) { BT_SfFamiglieClick(); };
     platform::Eventi(BT_CalibraTutti).OnClick = [this](QWidget*) { BT_CalibraTuttiClick(); };
     platform::Eventi(BT_CorrFamiglie).OnClick = [this](QWidget*) { BT_CorrFamiglieClick(); };
@@ -292,8 +293,8 @@ void Tf_opzioni::ApplicaLayoutOpzioni(const QRect& areaLavoro) {
     for (QCheckBox* nascosta : {CB_Umanizzazione, CB_ProteggiCanto, CB_LivellaStrumenti, CB_BilanciaVolumi})
         nascosta->hide();
     CB_ProteggiCanto->setChecked(false);
-    connect(CB_Mastering, &QCheckBox::toggled, this, [this] { CB_MasteringChange(); });
-    connect(CB_BassBoost, &QCheckBox::toggled, this, [this] { CB_BassiConflittoChange(CB_BassBoost); });
+    connect(CB_Mastering, &QCheckBox::toggled, this, platform::Protetto([this] { CB_MasteringChange(); }));
+    connect(CB_BassBoost, &QCheckBox::toggled, this, platform::Protetto([this] { CB_BassiConflittoChange(CB_BassBoost); }));
     layoutCreato_ = true;
     AggiornaTestiLayoutOpz();
 }

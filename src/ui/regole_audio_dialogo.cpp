@@ -11,6 +11,7 @@
 #include "platform/qt/controlli.h"
 #include "platform/qt/tema.h"
 #include "ui/schede_opzioni.h"
+#include "platform/qt/chiamate_accodate.h"
 
 namespace {
 
@@ -238,11 +239,11 @@ void TDlgHelperCF::CreaCaselle() {
 }
 
 void TDlgHelperCF::Collega() {
-    QObject::connect(CbUmanizzazione, &QCheckBox::clicked, Form, [this] { UmanClick(); });
+    QObject::connect(CbUmanizzazione, &QCheckBox::clicked, Form, platform::Protetto([this] { UmanClick(); }));
     for (size_t i = 0; i < CbFamiglie.size(); ++i)
-        QObject::connect(CbFamiglie[i], &QCheckBox::clicked, Form, [this, i] { FamClick(i); });
-    QObject::connect(CbBilancia, &QCheckBox::clicked, Form, [this] { MasterChange(true); });
-    QObject::connect(CbLivella, &QCheckBox::clicked, Form, [this] { MasterChange(false); });
+        QObject::connect(CbFamiglie[i], &QCheckBox::clicked, Form, platform::Protetto([this, i] { FamClick(i); }));
+    QObject::connect(CbBilancia, &QCheckBox::clicked, Form, platform::Protetto([this] { MasterChange(true); }));
+    QObject::connect(CbLivella, &QCheckBox::clicked, Form, platform::Protetto([this] { MasterChange(false); }));
     platform::Eventi(BtOk).OnClick = [this](QWidget*) { ClickOk(); };
     platform::Eventi(BtAnnulla).OnClick = [this](QWidget*) { ClickAnn(); };
     platform::Eventi(BtTutti).OnClick = [this](QWidget*) { SelezionaTutto(); };
@@ -398,7 +399,7 @@ void TDlgHelperCF::Impagina(const QRect& area, const QString& badge) {
             posa(CbRegole[i], 1, alto, k + 2);
         else
             posa(CbRegole[i], 2, alto, k - 8);
-        QObject::connect(CbRegole[i], &QCheckBox::clicked, Form, [this] { RegolaChange(); });
+        QObject::connect(CbRegole[i], &QCheckBox::clicked, Form, platform::Protetto([this] { RegolaChange(); }));
     }
     for (size_t i = 0; i < RbEco.size(); ++i) posa(RbEco[i], 2, alto4, static_cast<int>(i));
     posa(CbRaddoppi, 2, alto4, 3);

@@ -123,7 +123,7 @@ TFormInventaAudio::TFormInventaAudio(QWidget* proprietario) : QWidget(proprietar
     FTimerRisorse = new QTimer(this);
     FTimerRisorse->setObjectName(QStringLiteral("FTimerRisorse"));
     FTimerRisorse->setInterval(2000);
-    connect(FTimerRisorse, &QTimer::timeout, this, [this] { AggiornaRisorse(); });
+    connect(FTimerRisorse, &QTimer::timeout, this, platform::Protetto([this] { AggiornaRisorse(); }));
     FTimerRisorse->start();
     const TDistribuzione distribuzione = LeggiDistribuzione();
     FLinkStability->setToolTip(Q(distribuzione.LicenzaStability));
@@ -192,7 +192,7 @@ void TFormInventaAudio::Costruisci() {
     FLblAvvisoLibera = Etichetta(GruppoVariazione, "FLblAvvisoLibera", 16, 150, 608, 36, QColor(176, 58, 46), true);
     FLblAvvisoLibera->setWordWrap(true);
     FLblAvvisoLibera->hide();
-    connect(FVariazione, &QSlider::valueChanged, this, [this] { AggiornaVariazione(); });
+    connect(FVariazione, &QSlider::valueChanged, this, platform::Protetto([this] { AggiornaVariazione(); }));
 
     GruppoStile = Gruppo(p, "GruppoStile", 24, 456, 640, 142);
     FStileScelta = CreaControllo<QComboBox>(GruppoStile, "FStileScelta", 16, 14, 220, 30);
@@ -202,7 +202,7 @@ void TFormInventaAudio::Costruisci() {
     AltezzaFont(FLblAiutoStile, 11);
     FTrascriviTesto = CreaControllo<QCheckBox>(GruppoStile, "FTrascriviTesto", 16, 82, 300, 24);
     FTrascriviTesto->setChecked(true);
-    connect(FTrascriviTesto, &QCheckBox::clicked, this, [this] { AggiornaPulsanti(); });
+    connect(FTrascriviTesto, &QCheckBox::clicked, this, platform::Protetto([this] { AggiornaPulsanti(); }));
     FLinguaTesto = CreaControllo<QComboBox>(GruppoStile, "FLinguaTesto", 330, 80, 220, 28);
 
     GruppoStato = Gruppo(p, "GruppoStato", 680, 82, 296, 300);
@@ -238,7 +238,7 @@ void TFormInventaAudio::Costruisci() {
     FModelloUsato->setWordWrap(true);
     FVarianti = CreaControllo<QComboBox>(p, "FVarianti", 680, 572, 296, 28);
     FVarianti->hide();
-    connect(FVarianti, &QComboBox::activated, this, [this] { CambiaVariante(); });
+    connect(FVarianti, &QComboBox::activated, this, platform::Protetto([this] { CambiaVariante(); }));
 
     FGenera = CreaPulsanteInventa(p, "FGenera", 24, 602, 150, 38);
     FBtnBase = CreaPulsanteInventa(p, "FBtnBase", 186, 602, 170, 38);

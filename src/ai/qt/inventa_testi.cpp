@@ -137,8 +137,8 @@ TFormInventaTesti::TFormInventaTesti(QWidget* proprietario, const std::string& a
             platform::GestisciErrori([this, gestore] { (this->*gestore)(); });
         };
     platform::Eventi(FBtnChiudi).OnClick = [this](QWidget*) { close(); };
-    connect(FLista, &QListWidget::currentRowChanged, this, [this] { SelezioneCambiata(); });
-    connect(FModifica, &QLineEdit::textChanged, this, [this] { ModificaCambiata(); });
+    connect(FLista, &QListWidget::currentRowChanged, this, platform::Protetto([this] { SelezioneCambiata(); }));
+    connect(FModifica, &QLineEdit::textChanged, this, platform::Protetto([this] { ModificaCambiata(); }));
 
     ApplicaStile();
     AggiornaLingua();

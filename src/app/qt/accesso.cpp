@@ -140,8 +140,8 @@ void TFaccesso::FormCreate(const QStringList& argomenti) {
     FontiAI->setObjectName(QStringLiteral("FontiAI"));
     PopupAccesso->addAction(AiutoForm);
     PopupAccesso->addAction(FontiAI);
-    connect(AiutoForm, &QAction::triggered, this, [this] { AiutoFormClick(); });
-    connect(FontiAI, &QAction::triggered, this, [this] { FontiAIClick(); });
+    connect(AiutoForm, &QAction::triggered, this, platform::Protetto([this] { AiutoFormClick(); }));
+    connect(FontiAI, &QAction::triggered, this, platform::Protetto([this] { FontiAIClick(); }));
 
     PercorsoMidiRicevuto.clear();
     LauncherMostrato = false;
@@ -157,7 +157,7 @@ void TFaccesso::FormCreate(const QStringList& argomenti) {
     cb_lingua->setFixedHeight(24);
     cb_lingua->setCurrentIndex(0);
     platform::GestisciErrori([this] { ScegliLinguaAvvio(); });
-    connect(cb_lingua, &QComboBox::currentIndexChanged, this, [this] { platform::GestisciErrori([this] { OnLinguaChanged(); }); });
+    connect(cb_lingua, &QComboBox::currentIndexChanged, this, platform::Protetto([this] { OnLinguaChanged(); }));
     platform::GestisciErrori([this] { OnLinguaChanged(); });
 
     CostruisciLayoutAccesso();

@@ -78,7 +78,7 @@ TFrmArchivio::TFrmArchivio(QWidget* proprietario)
 
     Cerca->setObjectName(QStringLiteral("Cerca"));
     Cerca->setPlaceholderText(T("Cerca per nome o cartella...", "Search by name or folder..."));
-    connect(Cerca, &QLineEdit::textChanged, this, [this] { Riempi(); });
+    connect(Cerca, &QLineEdit::textChanged, this, platform::Protetto([this] { Riempi(); }));
 
     Lista->setObjectName(QStringLiteral("Lista"));
     Lista->setRootIsDecorated(false);
@@ -90,7 +90,7 @@ TFrmArchivio::TFrmArchivio(QWidget* proprietario)
     Lista->setColumnWidth(1, 300);
     Lista->setColumnWidth(2, 120);
     Lista->setColumnWidth(3, 50);
-    connect(Lista, &QTreeWidget::itemSelectionChanged, this, [this] { AggiornaPulsanti(); });
+    connect(Lista, &QTreeWidget::itemSelectionChanged, this, platform::Protetto([this] { AggiornaPulsanti(); }));
     connect(Lista, &QTreeWidget::itemDoubleClicked, this,
             [this] { platform::GestisciErrori([this] { CaricaClick(); }); });
 

@@ -37,6 +37,7 @@
 #include "services/messaggi.h"
 #include "services/operazioni_in_corso.h"
 #include "services/percorsi_programmi.h"
+#include "platform/qt/chiamate_accodate.h"
 
 namespace fs = std::filesystem;
 
@@ -108,16 +109,16 @@ void TFdalventolyr::FormCreate() {
     lb_txt->viewport()->installEventFilter(this);
     PopupMenu1->addAction(ArchivioMenu);
     PopupMenu1->addAction(AiutoMenu);
-    connect(ArchivioMenu, &QAction::triggered, this, [this] { ArchivioMediaClick(); });
-    connect(AiutoMenu, &QAction::triggered, this, [this] { AiutoClick(); });
+    connect(ArchivioMenu, &QAction::triggered, this, platform::Protetto([this] { ArchivioMediaClick(); }));
+    connect(AiutoMenu, &QAction::triggered, this, platform::Protetto([this] { AiutoClick(); }));
     CreaMenuPrincipale();
     QFont font(QStringLiteral("Helvetica"));
     font.setPixelSize(13);
     lb_txt->setFont(font);
     lb_txt->setUniformItemSizes(true);
     for (QTimer* t : {TimerSync, TimerDurMp3}) t->setInterval(1000);
-    connect(TimerSync, &QTimer::timeout, this, [this] { TimerSyncTimer(); });
-    connect(TimerDurMp3, &QTimer::timeout, this, [this] { TimerDurMp3Timer(); });
+    connect(TimerSync, &QTimer::timeout, this, platform::Protetto([this] { TimerSyncTimer(); }));
+    connect(TimerDurMp3, &QTimer::timeout, this, platform::Protetto([this] { TimerDurMp3Timer(); }));
     setWindowTitle(QStringLiteral("Dalvento Lyrics"));
     AggiornaTestiForm();
     CostruisciLayoutDalvento();
@@ -127,13 +128,13 @@ void TFdalventolyr::CreaMenuPrincipale() {
     if (MenuPrincipale) return;
     MenuPrincipale = Nominato(new QMenuBar(this), "MenuPrincipale");
     menuBrani_ = MenuPrincipale->addMenu(QString());
-    menuVoci_[0] = menuBrani_->addAction(QString(), this, [this] { ArchivioMediaClick(); });
-    menuVoci_[1] = menuBrani_->addAction(QString(), this, [this] { ApriCartellaMp3(); });
+    menuVoci_[0] = menuBrani_->addAction(QString(), this, platform::Protetto([this] { ArchivioMediaClick(); }));
+    menuVoci_[1] = menuBrani_->addAction(QString(), this, platform::Protetto([this] { ApriCartellaMp3(); }));
     menuAiuto_ = MenuPrincipale->addMenu(QStringLiteral("?"));
-    menuVoci_[2] = menuAiuto_->addAction(QString(), this, [this] { AiutoClick(); });
-    menuVoci_[3] = menuAiuto_->addAction(QString(), this, [] {
+    menuVoci_[2] = menuAiuto_->addAction(QString(), this, platform::Protetto([this] { AiutoClick(); }));
+    menuVoci_[3] = menuAiuto_->addAction(QString(), this, platform::Protetto([] {
         if (ServiziAppTesti().MostraInformazioniApp) ServiziAppTesti().MostraInformazioniApp();
-    });
+    }));
 }
 
 void TFdalventolyr::AggiornaTestiMenu() {

@@ -10,6 +10,7 @@
 #include "lyrics/qt/controlli_testi.h"
 #include "platform/dialoghi.h"
 #include "services/lingua.h"
+#include "platform/qt/chiamate_accodate.h"
 
 namespace {
 
@@ -53,11 +54,11 @@ TFRevisioneTesti::TFRevisioneTesti(QWidget* proprietario)
     principale->addWidget(Righe, 1);
     principale->addWidget(Footer);
     BtnAnnulla->setShortcut(Qt::Key_Escape);
-    connect(BtnTutte, &QPushButton::clicked, this, [this] { TutteClick(); });
-    connect(BtnTogli, &QPushButton::clicked, this, [this] { TogliClick(); });
+    connect(BtnTutte, &QPushButton::clicked, this, platform::Protetto([this] { TutteClick(); }));
+    connect(BtnTogli, &QPushButton::clicked, this, platform::Protetto([this] { TogliClick(); }));
     connect(BtnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BtnContinua, &QPushButton::clicked, this, [this] { ContinuaClick(); });
-    connect(Righe, &QListWidget::itemChanged, this, [this] { AggiornaConteggio(); });
+    connect(BtnContinua, &QPushButton::clicked, this, platform::Protetto([this] { ContinuaClick(); }));
+    connect(Righe, &QListWidget::itemChanged, this, platform::Protetto([this] { AggiornaConteggio(); }));
 }
 
 void TFRevisioneTesti::AggiornaConteggio() {

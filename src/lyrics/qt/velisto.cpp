@@ -38,6 +38,7 @@
 #include "services/operazioni_in_corso.h"
 #include "services/percorsi_programmi.h"
 #include "services/preferenze_video.h"
+#include "platform/qt/chiamate_accodate.h"
 
 namespace fs = std::filesystem;
 
@@ -126,8 +127,8 @@ void TFvelisto::FormCreate() {
     CaricaPreferenzeVideo();
     PopupMenu1->addAction(ArchivioMenu);
     PopupMenu1->addAction(AiutoMenu);
-    connect(ArchivioMenu, &QAction::triggered, this, [this] { ArchivioMediaClick(); });
-    connect(AiutoMenu, &QAction::triggered, this, [this] { AiutoClick(); });
+    connect(ArchivioMenu, &QAction::triggered, this, platform::Protetto([this] { ArchivioMediaClick(); }));
+    connect(AiutoMenu, &QAction::triggered, this, platform::Protetto([this] { AiutoClick(); }));
     CreaMenuPrincipale();
     const std::string home = platform::CartellaHome();
     f_mp3->CartellaIniziale = home;
@@ -141,7 +142,7 @@ void TFvelisto::FormCreate() {
     f_img->OnChange = [this](QObject*) { f_imgChange(); };
     platform::Eventi(BtnApriCartella).OnClick = [this](QWidget*) { BtnApriCartellaClick(); };
     platform::Eventi(BtnRivediTesti).OnClick = [this](QWidget*) { BtnRivediTestiClick(); };
-    connect(TimerAvvia, &QTimer::timeout, this, [this] { TimerAvviaTimer(); });
+    connect(TimerAvvia, &QTimer::timeout, this, platform::Protetto([this] { TimerAvviaTimer(); }));
     f_srt->setEnabled(false);
     f_img->setEnabled(false);
     BtnAvviaVideo->setEnabled(false);
@@ -154,12 +155,12 @@ void TFvelisto::CreaMenuPrincipale() {
     if (MenuPrincipale) return;
     MenuPrincipale = Nominato(new QMenuBar(this), "MenuPrincipale");
     menuBrani_ = MenuPrincipale->addMenu(QString());
-    menuArchivio_ = menuBrani_->addAction(QString(), this, [this] { ArchivioMediaClick(); });
+    menuArchivio_ = menuBrani_->addAction(QString(), this, platform::Protetto([this] { ArchivioMediaClick(); }));
     menuAiuto_ = MenuPrincipale->addMenu(QStringLiteral("?"));
-    menuGuida_ = menuAiuto_->addAction(QString(), this, [this] { AiutoClick(); });
-    menuInformazioni_ = menuAiuto_->addAction(QString(), this, [] {
+    menuGuida_ = menuAiuto_->addAction(QString(), this, platform::Protetto([this] { AiutoClick(); }));
+    menuInformazioni_ = menuAiuto_->addAction(QString(), this, platform::Protetto([] {
         if (ServiziAppTesti().MostraInformazioniApp) ServiziAppTesti().MostraInformazioniApp();
-    });
+    }));
     AggiornaTestiMenu();
 }
 

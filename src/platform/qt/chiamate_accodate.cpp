@@ -11,7 +11,9 @@
 #include <mutex>
 
 #include "platform/chiamata_gui.h"
+#include "platform/corpo_protetto.h"
 #include "platform/dialoghi.h"
+#include "services/registro_errori.h"
 
 namespace platform {
 namespace {
@@ -42,11 +44,8 @@ bool EseguiSulThreadGUIQt(const std::function<void()>& chiamata) {
                 if (stato->rinunciata) return;
                 stato->iniziata = true;
             }
-            try {
-                chiamata();
-            } catch (...) {
-                // The worker only waits for the end; its dialog has nothing to hand back.
-            }
+            // The worker only waits for the end; an error of the call is logged, not shown.
+            EseguiProtetto("chiamata sincronizzata", chiamata);
             {
                 std::lock_guard<std::mutex> blocco(stato->guardia);
                 stato->finita = true;
@@ -68,7 +67,8 @@ bool EseguiSulThreadGUIQt(const std::function<void()>& chiamata) {
 }  // namespace
 
 void AccodaChiamata(QObject* contesto, std::function<void()> chiamata) {
-    QMetaObject::invokeMethod(contesto, std::move(chiamata), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(contesto, [chiamata = std::move(chiamata)] { GestisciErrori(chiamata); },
+                              Qt::QueuedConnection);
 }
 
 void InstallaChiamateSincronizzate() {
@@ -79,11 +79,18 @@ void InstallaChiamateSincronizzate() {
 void ChiudiChiamateSincronizzate() { gChiamateChiuse.store(true); }
 
 void GestisciErrori(const std::function<void()>& lavoro) {
+    std::string errore;
     try {
         lavoro();
-    } catch (const std::exception& errore) {
-        MostraMessaggio(errore.what(), TipoMessaggio::tmErrore);
+        return;
+    } catch (const std::exception& e) {
+        errore = e.what();
+    } catch (...) {
+        errore = "errore sconosciuto";
     }
+    RegistraErrore("gestore di un evento", errore);
+    // A dialog that fails in turn has already been logged; nothing may leave the handler.
+    EseguiProtetto("messaggio d'errore", [&errore] { MostraMessaggio(errore, TipoMessaggio::tmErrore); });
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 #include <QObject>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 namespace platform {
 
@@ -16,8 +18,24 @@ void InstallaChiamateSincronizzate();
 // workers are waited for).
 void ChiudiChiamateSincronizzate();
 
-// Runs an event handler's work; an error it raises is shown in a message box, the way an
-// uncaught error of an event is reported, instead of leaving the handler.
+// Runs an event handler's work; an error it raises is logged (services/registro_errori.h)
+// and shown in a message box instead of leaving the handler, where it would end the program.
+// Every handler the windows attach (signals, timers, queued calls, the file fields' and the
+// controls' events) runs through it.
 void GestisciErrori(const std::function<void()>& lavoro);
+
+// A handler for QObject::connect that runs through GestisciErrori. The signal's arguments are
+// handed on when the handler takes them, otherwise dropped.
+template <typename F>
+auto Protetto(F gestore) {
+    return [gestore = std::move(gestore)](auto&&... argomenti) mutable {
+        GestisciErrori([&] {
+            if constexpr (std::is_invocable_v<F&, decltype(argomenti)...>)
+                gestore(std::forward<decltype(argomenti)>(argomenti)...);
+            else
+                gestore();
+        });
+    };
+}
 
 }  // namespace platform

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include "platform/qt/chiamate_accodate.h"
+
 namespace platform {
 namespace {
 
@@ -32,16 +34,16 @@ protected:
                 if (mouse->button() == Qt::LeftButton && controllo_->rect().contains(mouse->position().toPoint()) &&
                     eventi.OnClick) {
                     const auto gestore = eventi.OnClick;  // the handler may replace the events
-                    gestore(controllo_);
+                    GestisciErrori([&] { gestore(controllo_); });
                     return true;
                 }
                 break;
             }
             case QEvent::Enter:
-                if (eventi.OnMouseEnter) eventi.OnMouseEnter(controllo_);
+                if (eventi.OnMouseEnter) GestisciErrori([this] { eventi.OnMouseEnter(controllo_); });
                 break;
             case QEvent::Leave:
-                if (eventi.OnMouseLeave) eventi.OnMouseLeave(controllo_);
+                if (eventi.OnMouseLeave) GestisciErrori([this] { eventi.OnMouseLeave(controllo_); });
                 break;
             default:
                 break;
@@ -148,8 +150,8 @@ CampoFile::CampoFile(QWidget* genitore)
     disposizione->addWidget(pulsante_);
     pulsante_->setText(QStringLiteral("…"));
     pulsante_->setCursor(Qt::PointingHandCursor);
-    connect(pulsante_, &QToolButton::clicked, this, [this] { Sfoglia(); });
-    connect(edit_, &QLineEdit::editingFinished, this, [this] { Modificato(); });
+    connect(pulsante_, &QToolButton::clicked, this, Protetto([this] { Sfoglia(); }));
+    connect(edit_, &QLineEdit::editingFinished, this, Protetto([this] { Modificato(); }));
 }
 
 std::string CampoFile::FileName() const { return edit_->text().toStdString(); }

@@ -1,4 +1,5 @@
 #include "platform/qt/istanza_unica.h"
+#include "platform/qt/chiamate_accodate.h"
 
 #include <unistd.h>
 
@@ -39,7 +40,7 @@ bool ConsegnaAIstanzaAttiva(const std::string& percorso, const QString& nome) {
 ServerIstanza::ServerIstanza(std::function<void(const std::string&)> gestore, QObject* genitore)
     : QObject(genitore), gestore_(std::move(gestore)), server_(new QLocalServer(this)) {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, [this] { NuovaConnessione(); });
+    connect(server_, &QLocalServer::newConnection, this, platform::Protetto([this] { NuovaConnessione(); }));
 }
 
 bool ServerIstanza::Avvia(const QString& nome) {
@@ -55,7 +56,7 @@ bool ServerIstanza::Avvia(const QString& nome) {
 void ServerIstanza::NuovaConnessione() {
     while (QLocalSocket* presa = server_->nextPendingConnection()) {
         connect(presa, &QLocalSocket::disconnected, presa, &QObject::deleteLater);
-        connect(presa, &QLocalSocket::readyRead, this, [this, presa] { Leggi(presa); });
+        connect(presa, &QLocalSocket::readyRead, this, platform::Protetto([this, presa] { Leggi(presa); }));
         Leggi(presa);
     }
 }

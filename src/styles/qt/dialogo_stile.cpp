@@ -20,6 +20,7 @@
 #include "platform/qt/tema.h"
 #include "services/lingua.h"
 #include "services/lingua_avvio.h"
+#include "platform/qt/chiamate_accodate.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ void TCostruzione::SezioneStile(int y) {
     h_.Lista->setObjectName(QStringLiteral("Lista"));
     h_.Lista->setGeometry(x_, y + Sc(52), v_, Sc(104));
     for (int32_t i = 0; i < kNumeroStili; ++i) h_.Lista->addItem(QString::fromStdString(NomeStileGenere(i)));
-    QObject::connect(h_.Lista, &QListWidget::itemClicked, &form_, [this] { h_.ListaClick(); });
+    QObject::connect(h_.Lista, &QListWidget::itemClicked, &form_, platform::Protetto([this] { h_.ListaClick(); }));
     h_.Descrizione = new QPlainTextEdit(contenuto_);
     h_.Descrizione->setObjectName(QStringLiteral("Descrizione"));
     h_.Descrizione->setGeometry(x_, y + Sc(52 + 116), v_, Sc(104));
@@ -137,7 +138,7 @@ void TCostruzione::SezioneIntensita(int y) {
     h_.Barra->setTickInterval(10);
     h_.Barra->setTickPosition(QSlider::TicksBelow);
     h_.Barra->setValue(std::clamp(scelta_.Intensita, 0, 100));
-    QObject::connect(h_.Barra, &QSlider::valueChanged, &form_, [this] { h_.BarraChange(); });
+    QObject::connect(h_.Barra, &QSlider::valueChanged, &form_, platform::Protetto([this] { h_.BarraChange(); }));
     h_.BarraChange();
 }
 

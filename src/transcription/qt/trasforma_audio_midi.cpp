@@ -23,6 +23,7 @@
 #include "services/lingua_avvio.h"
 #include "services/operazioni_in_corso.h"
 #include "transcription/runtime_notarel.h"
+#include "platform/qt/chiamate_accodate.h"
 
 namespace {
 
@@ -435,30 +436,30 @@ void TFormTrasformaAudioMidi::CollegaEventi() {
     clic(LblSchedaMidi, [this] { SelezionaScheda(0); });
     clic(LblSchedaCorrezioni, [this] { SelezionaScheda(1); });
     clic(LblSchedaAudio, [this] { SelezionaScheda(2); });
-    connect(FSalvaMute, &QPushButton::clicked, this, [this] { SalvaMidiConMute(); });
-    connect(FBtnAnalisi, &QPushButton::clicked, this, [this] { AnalizzaMidi(); });
-    connect(FAudioPath, &QLineEdit::textChanged, this, [this] { AggiornaStato(); });
-    connect(FOutputPath, &QLineEdit::textChanged, this, [this] { AggiornaStato(); });
-    connect(FCanali, &QListWidget::currentRowChanged, this, [this] { CanaleSelezionato(); });
-    connect(FCanali, &QListWidget::itemChanged, this, [this] { AggiornaCanaliInAnteprima(FCanali); });
+    connect(FSalvaMute, &QPushButton::clicked, this, platform::Protetto([this] { SalvaMidiConMute(); }));
+    connect(FBtnAnalisi, &QPushButton::clicked, this, platform::Protetto([this] { AnalizzaMidi(); }));
+    connect(FAudioPath, &QLineEdit::textChanged, this, platform::Protetto([this] { AggiornaStato(); }));
+    connect(FOutputPath, &QLineEdit::textChanged, this, platform::Protetto([this] { AggiornaStato(); }));
+    connect(FCanali, &QListWidget::currentRowChanged, this, platform::Protetto([this] { CanaleSelezionato(); }));
+    connect(FCanali, &QListWidget::itemChanged, this, platform::Protetto([this] { AggiornaCanaliInAnteprima(FCanali); }));
     connect(FProgrammaCanaleCombo, &QComboBox::currentIndexChanged, this,
-            [this] { ModificaCanale(FProgrammaCanaleCombo); });
+            platform::Protetto([this] { ModificaCanale(FProgrammaCanaleCombo); }));
     connect(FTrasposizioneCanaleCombo, &QComboBox::currentIndexChanged, this,
-            [this] { ModificaCanale(FTrasposizioneCanaleCombo); });
-    connect(FVolumeCanaleTrack, &QSlider::valueChanged, this, [this] { ModificaCanale(FVolumeCanaleTrack); });
+            platform::Protetto([this] { ModificaCanale(FTrasposizioneCanaleCombo); }));
+    connect(FVolumeCanaleTrack, &QSlider::valueChanged, this, platform::Protetto([this] { ModificaCanale(FVolumeCanaleTrack); }));
     for (QCheckBox* c : {FOptCanali, FOptVolumeMidi, FOptTonalitaMidi, FOptProgrammaGM, FOptStileMidi,
                          FOptRiverberoMidi, FOptKitBatteriaMidi}) {
-        connect(c, &QCheckBox::clicked, this, [this, c] { AggiornaCanaliInAnteprima(c); });
+        connect(c, &QCheckBox::clicked, this, platform::Protetto([this, c] { AggiornaCanaliInAnteprima(c); }));
     }
     for (QComboBox* c : {FStileMidiCombo, FRiverberoMidiCombo, FKitBatteriaCombo}) {
-        connect(c, &QComboBox::currentIndexChanged, this, [this, c] { AggiornaCanaliInAnteprima(c); });
+        connect(c, &QComboBox::currentIndexChanged, this, platform::Protetto([this, c] { AggiornaCanaliInAnteprima(c); }));
     }
-    connect(FCorrezioniAvanzate, &QListWidget::itemChanged, this, [this] { CorrezioneAvanzataCambiata(); });
-    connect(FOptSoundFont, &QCheckBox::clicked, this, [this] { ImpostazioniGeneraliCambiate(); });
-    connect(FSf2Path, &QLineEdit::textChanged, this, [this] { ImpostazioniGeneraliCambiate(); });
-    connect(FTimerTempoResiduo, &QTimer::timeout, this, [this] { AggiornaTempoResiduo(); });
-    connect(FTimerAnteprima, &QTimer::timeout, this, [this] { AggiornaAnteprima(); });
-    connect(FTimerStileBottoni, &QTimer::timeout, this, [this] { AggiornaStileBottoni(); });
+    connect(FCorrezioniAvanzate, &QListWidget::itemChanged, this, platform::Protetto([this] { CorrezioneAvanzataCambiata(); }));
+    connect(FOptSoundFont, &QCheckBox::clicked, this, platform::Protetto([this] { ImpostazioniGeneraliCambiate(); }));
+    connect(FSf2Path, &QLineEdit::textChanged, this, platform::Protetto([this] { ImpostazioniGeneraliCambiate(); }));
+    connect(FTimerTempoResiduo, &QTimer::timeout, this, platform::Protetto([this] { AggiornaTempoResiduo(); }));
+    connect(FTimerAnteprima, &QTimer::timeout, this, platform::Protetto([this] { AggiornaAnteprima(); }));
+    connect(FTimerStileBottoni, &QTimer::timeout, this, platform::Protetto([this] { AggiornaStileBottoni(); }));
 }
 
 void TFormTrasformaAudioMidi::SelezionaScheda(int pagina) {
