@@ -21,6 +21,7 @@
 #include "platform/testo_ascii.h"
 #include "services/lingua_avvio.h"
 #include "services/sidecar.h"
+#include "platform/corpo_protetto.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TInventaWorker::~TInventaWorker() {
     Attendi();
 }
 
-void TInventaWorker::Avvia() { filo_ = std::thread([this] { Execute(); }); }
+void TInventaWorker::Avvia() { filo_ = std::thread(platform::CorpoProtetto("lavoro di generazione audio", [this] { Execute(); })); }
 
 void TInventaWorker::Attendi() {
     if (filo_.joinable()) filo_.join();

@@ -9,6 +9,7 @@
 #include "lyrics/testo_base.h"
 #include "platform/chiamata_gui.h"
 #include "platform/testo_ascii.h"
+#include "platform/corpo_protetto.h"
 
 namespace {
 
@@ -53,7 +54,9 @@ TScaricaPesiWorker::~TScaricaPesiWorker() {
     Attendi();
 }
 
-void TScaricaPesiWorker::Avvia() { filo_ = std::thread([this] { Execute(); }); }
+void TScaricaPesiWorker::Avvia() {
+    filo_ = std::thread(platform::CorpoProtetto("scaricamento dei pesi", [this] { Execute(); }));
+}
 
 void TScaricaPesiWorker::Attendi() {
     if (filo_.joinable()) filo_.join();
@@ -102,7 +105,9 @@ TInstallaMotoreWorker::~TInstallaMotoreWorker() {
     Attendi();
 }
 
-void TInstallaMotoreWorker::Avvia() { filo_ = std::thread([this] { Execute(); }); }
+void TInstallaMotoreWorker::Avvia() {
+    filo_ = std::thread(platform::CorpoProtetto("installazione del motore", [this] { Execute(); }));
+}
 
 void TInstallaMotoreWorker::Attendi() {
     if (filo_.joinable()) filo_.join();

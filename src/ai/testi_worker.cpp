@@ -12,6 +12,7 @@
 #include "platform/sostituzione_sicura.h"
 #include "services/lingua_avvio.h"
 #include "services/sidecar.h"
+#include "platform/corpo_protetto.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TTestiWorker::~TTestiWorker() {
     Attendi();
 }
 
-void TTestiWorker::Avvia() { filo_ = std::thread([this] { Execute(); }); }
+void TTestiWorker::Avvia() { filo_ = std::thread(platform::CorpoProtetto("lavoro dei testi", [this] { Execute(); })); }
 
 void TTestiWorker::Attendi() {
     if (filo_.joinable()) filo_.join();

@@ -19,6 +19,7 @@
 #include "platform/dialoghi.h"
 #include "platform/processo.h"
 #include "platform/testo_ascii.h"
+#include "platform/corpo_protetto.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ void ControllaAggiornamenti(const std::string& versioneCorrente, bool manuale) {
     auto finito = std::make_shared<std::atomic<bool>>(false);
     std::thread filo([controllo, finito] {
         CedeUIDisabilitata = true;
-        controllo->Execute();
+        platform::EseguiProtetto("controllo aggiornamenti", [&controllo] { controllo->Execute(); });
         finito->store(true);
     });
     std::lock_guard<std::mutex> blocco(gGuardiaControlli);

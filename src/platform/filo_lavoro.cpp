@@ -3,10 +3,13 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/corpo_protetto.h"
+
 namespace platform {
 
 void* FiloLavoro::Esegui(void* questo) {
-    static_cast<FiloLavoro*>(questo)->corpo_();
+    // An exception may not cross the thread's start routine: it would end the program.
+    EseguiProtetto("filo di lavoro", static_cast<FiloLavoro*>(questo)->corpo_);
     return nullptr;
 }
 

@@ -3,9 +3,11 @@
 #include <memory>
 #include <thread>
 
+#include "platform/corpo_protetto.h"
+
 void TFiloNotarel::Start() {
     std::thread([this] {
         std::unique_ptr<TFiloNotarel> proprio(this);
-        proprio->Execute();
+        platform::EseguiProtetto("lavoro di trascrizione", [&proprio] { proprio->Execute(); });
     }).detach();
 }
