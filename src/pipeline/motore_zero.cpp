@@ -21,6 +21,8 @@
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/processo.h"
+#include "platform/prova_scrittura.h"
+#include "services/lingua_avvio.h"
 
 namespace {
 
@@ -91,6 +93,26 @@ TControlliBilanciamento ControlliConAvanzamento(TLavoroCreaFile& l) {
     return c;
 }
 
+// Which of the two the user has to mend, the renderer or the place the audio goes, with its
+// path: both would otherwise read as one failed start of the engine.
+std::string TestoRenderNonRiuscito(const ERenderNonRiuscito& e) {
+    std::string testo = TestoLingua("Errore durante l'avvio del motore MIDI:\n", "Error during MIDI engine startup:\n");
+    if (e.Causa == ERenderNonRiuscito::TCausa::Uscita) {
+        std::string motivo;
+        const bool scrivibile = platform::CartellaScrivibile(fs::path(e.Percorso).parent_path().string(), motivo);
+        return testo + TestoLingua("impossibile scrivere il file audio:\n", "the audio file cannot be written:\n") +
+               e.Percorso + (scrivibile ? "" : "\n(" + motivo + ")");
+    }
+    if (e.Codice != 0)
+        return testo +
+               TestoLingua("il programma di rendering e' terminato con il codice ",
+                           "the rendering program ended with exit code ") +
+               std::to_string(e.Codice) + ":\n" + e.Percorso;
+    return testo + TestoLingua("il programma di rendering non ha scritto l'audio:\n",
+                               "the rendering program wrote no audio:\n") +
+           e.Percorso;
+}
+
 }  // namespace
 
 TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
@@ -129,6 +151,10 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
                                        ControlliConAvanzamento(l));
         else
             RenderizzaMotoreZero(fluidsynth, argomenti, Attesa(l), codice);
+    } catch (const ERenderNonRiuscito& e) {
+        if (l.Stato->RichiestaAnnullo) return AnnullaCreaFile();
+        ErroreCreaFile(TestoRenderNonRiuscito(e));
+        return TEsitoCreaFile::Errore;
     } catch (const std::exception& e) {
         // The balanced render ends a cancel with an exception: the user stopped, nothing failed.
         if (l.Stato->RichiestaAnnullo) return AnnullaCreaFile();

@@ -102,7 +102,8 @@ void EseguiEAttendi(const TCorsa& corsa, const std::string& eseguibile, const st
     }
     ControllaAnnullo(corsa);
     if (processo.CodiceUscita() != 0) {
-        throw std::runtime_error("Rendering bilanciamento audio fallito: " + std::to_string(processo.CodiceUscita()));
+        throw ERenderNonRiuscito(ERenderNonRiuscito::TCausa::Programma, eseguibile, processo.CodiceUscita(),
+                                 "Rendering bilanciamento audio fallito: " + std::to_string(processo.CodiceUscita()));
     }
 }
 
@@ -137,7 +138,9 @@ void ControllaSomme(const TCorsa& corsa, const std::vector<TSomma>& somme, const
     for (size_t k = 0; k < somme.size(); ++k) {
         if (esiti[k].Esito == platform::EsitoAttesa::Scaduto) throw std::runtime_error("Timeout bilanciamento audio");
         const int codice = esiti[k].Processo.CodiceUscita();
-        if (codice != 0) throw std::runtime_error("Rendering bilanciamento audio fallito: " + std::to_string(codice));
+        if (codice != 0)
+            throw ERenderNonRiuscito(ERenderNonRiuscito::TCausa::Programma, corsa.FFmpeg, codice,
+                                     "Rendering bilanciamento audio fallito: " + std::to_string(codice));
         if (!platform::Esiste(somme[k].Uscita)) throw std::runtime_error("Mix bilanciato mancante");
     }
 }
@@ -307,7 +310,8 @@ void Corsa(TCorsa& corsa, const std::string& uscita, int32_t canaleRiferimento, 
         if (!Sposta(riferimento, wavRiferimento)) throw std::runtime_error("Copia riferimento accompagnamento fallita");
     }
     ControllaAnnullo(corsa);
-    if (!Sposta(mix, uscita)) throw std::runtime_error("Copia mix bilanciato fallita");
+    if (!Sposta(mix, uscita))
+        throw ERenderNonRiuscito(ERenderNonRiuscito::TCausa::Uscita, uscita, 0, "Copia mix bilanciato fallita");
 }
 
 std::string CartellaCorsa() {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "balance/controlli_bilanciamento.h"
@@ -31,6 +32,19 @@ using TAudioZeroAnnullato = std::function<bool()>;
 class EBilanciamentoAnnullato : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A failure the user can act on, told apart from the others: the rendering program failed
+// (Percorso is the program, Codice its exit code, 0 when it ended well without writing its
+// audio), or the finished audio could not be written where it goes (Percorso is that file).
+class ERenderNonRiuscito : public std::runtime_error {
+public:
+    enum class TCausa { Programma, Uscita };
+    ERenderNonRiuscito(TCausa causa, std::string percorso, int codice, const std::string& testo)
+        : std::runtime_error(testo), Causa(causa), Percorso(std::move(percorso)), Codice(codice) {}
+    TCausa Causa;
+    std::string Percorso;
+    int Codice;
 };
 
 // Renders processo part by part into the WAV after its "-F". Every failure throws

@@ -98,7 +98,8 @@ void RegistraJob(const TCorsa& corsa, const TJob& j) {
 void ControllaJob(const TCorsa& corsa, TJob& j, platform::EsitoAttesa esito) {
     if (esito == platform::EsitoAttesa::Scaduto) throw std::runtime_error("Timeout rendering canale audio");
     if (j.ProcessoJob->CodiceUscita() != 0 || !platform::Esiste(j.WavJob)) {
-        throw std::runtime_error("Rendering canale audio fallito");
+        throw ERenderNonRiuscito(ERenderNonRiuscito::TCausa::Programma, corsa.Processo.Eseguibile,
+                                 j.ProcessoJob->CodiceUscita(), "Rendering canale audio fallito");
     }
     RegistraJob(corsa, j);
     j.ProcessoJob.reset();

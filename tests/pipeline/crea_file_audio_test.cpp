@@ -489,7 +489,11 @@ TEST_F(CreaFile, ProgrammiCheFalliscono) {
     const std::string nessuno1 = "Nessun canale renderizzato. Verifica FluidSynth e SoundFont.";
     const std::string nessuno2 =
         "Nessun canale renderizzato. Verifica sfizz/FluidSynth e i file .sf2/.sfz assegnati per canale.";
-    const std::string parteFallita = "Errore durante l'avvio del motore MIDI:\nRendering canale audio fallito";
+    // The balanced engine 0 names the failing renderer and how it ended.
+    const auto parteFallita = [](int codice) {
+        return "Errore durante l'avvio del motore MIDI:\nil programma di rendering e' terminato con il codice " +
+               std::to_string(codice) + ":\n" + kFinto;
+    };
     const std::string limite0 = "Errore nel mixing: FFmpeg Errore critico (Exit Code: 153)";
     const std::string limite12 = "Errore nel mixing finale: FFmpeg Errore critico (Exit Code: 153)";
     struct Caso {
@@ -502,10 +506,10 @@ TEST_F(CreaFile, ProgrammiCheFalliscono) {
     };
     const std::vector<Caso> casi{
         {"il renderer esce con un codice", "esci 3", TMixer::Normale, false, TEsitoCreaFile::Errore,
-         {"Errore durante la creazione del WAV. Codice uscita: 3", parteFallita, nessuno1, nessuno2}},
+         {"Errore durante la creazione del WAV. Codice uscita: 3", parteFallita(3), nessuno1, nessuno2}},
         {"il renderer muore di un segnale a meta' WAV", "mezzo segnale 9", TMixer::Normale, false,
          TEsitoCreaFile::Errore,
-         {"Errore durante la creazione del WAV. Codice uscita: 137", parteFallita, nessuno1, nessuno2}},
+         {"Errore durante la creazione del WAV. Codice uscita: 137", parteFallita(137), nessuno1, nessuno2}},
         {"il renderer scrive un WAV muto ed esce con 0", "picco 0", TMixer::Normale, false, TEsitoCreaFile::Errore,
          {"Errore durante la creazione del WAV: il rendering non ha prodotto audio (76844 byte, 0.2 s).",
           "Errore durante la creazione del WAV: il rendering non ha prodotto audio (76844 byte, 0.2 s).", nessuno1,

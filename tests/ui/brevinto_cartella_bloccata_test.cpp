@@ -22,11 +22,13 @@
 #include "platform/file_ini.h"
 #include "services/cartelle.h"
 #include "services/lingua.h"
+#include "services/percorsi_programmi.h"
 #include "services/sidecar.h"
 #include "services/stato_servizi.h"
 #include "support/ambiente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
+#include "support/programmi_finti.h"
 
 namespace fs = std::filesystem;
 
@@ -212,6 +214,55 @@ TEST_F(BrevintoCartellaBloccata, UnFileCheNonEUnBranoNonLasciaCartelleEDicePerch
         EXPECT_FALSE(fs::exists(CartellaFilesDelMidi(midi))) << "the export made a song folder";
         dialoghi_.Chiamate.clear();
     }
+}
+
+// With balancing on, engine 0 renders part by part: a renderer that fails and an audio file
+// that cannot be put in place are told apart, each with its path.
+TEST_F(BrevintoCartellaBloccata, IlMotoreDiceSeFallisceIlRendererOLaScrittura) {
+    if (!fs::exists("/usr/bin/fluidsynth") || !fs::exists("/usr/bin/ffmpeg")) GTEST_SKIP();
+    const std::string midi = dir_.file("home/Music/brano.mid");
+    fs::copy_file(kCanzone, midi);
+    const std::string tempWav = CartellaFilesDelMidi(midi) + "brano_tobrisa_temp.wav";
+    const std::string rotto = ScriviProgrammaFinto(dir_.percorso(), "fluidsynth-rotto", "exit 3");
+    const std::string buono = ScriviProgrammaFinto(dir_.percorso(), "fluidsynth", "exec /usr/bin/fluidsynth \"$@\"");
+    PathFFmpeg = "/usr/bin/ffmpeg";
+    const struct {
+        const char* nome;
+        std::string fluidsynth;
+        bool uscitaBloccata;
+        TLanguage lingua;
+        std::string atteso;
+    } casi[] = {
+        {"a renderer that fails", rotto, false, langIT,
+         "Errore durante l'avvio del motore MIDI:\nil programma di rendering e' terminato con il codice 3:\n" + rotto},
+        {"a renderer that fails, English", rotto, false, langEN,
+         "Error during MIDI engine startup:\nthe rendering program ended with exit code 3:\n" + rotto},
+        // A folder with a file in it where the engine's WAV goes: no rename or copy gets past it.
+        {"the engine's audio cannot be put in place", buono, true, langIT,
+         "Errore durante l'avvio del motore MIDI:\nimpossibile scrivere il file audio:\n" + tempWav},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        SetLanguage(caso.lingua);
+        PathFluidsynth = caso.fluidsynth;
+        finestra_ = std::make_unique<TFbrevinto>();
+        finestra_->f_sf2->ImpostaFileName(kTim);
+        ScriviNelCampoMidi(midi);
+        platform::FileIni opzioni(PercorsoSidecar(midi));
+        opzioni.WriteBool("OpzioniBrano", "BilanciaVolumi", true);
+        opzioni.UpdateFile();
+        fs::remove_all(tempWav);
+        if (caso.uscitaBloccata) {
+            fs::create_directories(tempWav);
+            ScriviContenuto(tempWav + "/occupato", "x");
+        }
+        dialoghi_.Chiamate.clear();
+        finestra_->bt_creafileaudio->click();
+        EXPECT_EQ(Messaggi(), std::vector<std::string>{caso.atteso});
+        EXPECT_FALSE(finestra_->OperazioneInCorso());
+        finestra_.reset();
+    }
+    fs::remove_all(tempWav);
 }
 
 }  // namespace
