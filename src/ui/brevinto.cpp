@@ -173,12 +173,13 @@ QRect TFbrevinto::AreaDiLavoro() const {
 
 void TFbrevinto::showEvent(QShowEvent* evento) {
     QWidget::showEvent(evento);
-    FormActivate();
+    platform::GestisciErrori([this] { FormActivate(); });
 }
 
 void TFbrevinto::changeEvent(QEvent* evento) {
     QWidget::changeEvent(evento);
-    if (evento->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    if (evento->type() == QEvent::ActivationChange && isActiveWindow())
+        platform::GestisciErrori([this] { FormActivate(); });
 }
 
 void TFbrevinto::CreaControlli() {
@@ -577,7 +578,7 @@ void TFbrevinto::dropEvent(QDropEvent* evento) {
     std::vector<std::string> files;
     for (const QUrl& url : evento->mimeData()->urls())
         if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
-    FormDropFiles(files);
+    platform::GestisciErrori([this, &files] { FormDropFiles(files); });
     evento->acceptProposedAction();
 }
 

@@ -459,7 +459,7 @@ void TFaccesso::closeEvent(QCloseEvent* evento) {
         evento->ignore();
         return;
     }
-    FormClose();
+    platform::GestisciErrori([this] { FormClose(); });
     evento->accept();
 }
 

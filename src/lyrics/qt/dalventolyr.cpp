@@ -486,7 +486,7 @@ void TFdalventolyr::closeEvent(QCloseEvent* evento) {
         evento->ignore();
         return;
     }
-    Btn_stopClick();
+    platform::GestisciErrori([this] { Btn_stopClick(); });
     evento->accept();
 }
 

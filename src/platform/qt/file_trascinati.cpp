@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "platform/qt/chiamate_accodate.h"
+
 namespace platform {
 namespace {
 
@@ -40,7 +42,7 @@ protected:
             const std::vector<std::string> percorsi = FileLocali(rilascio->mimeData());
             if (percorsi.empty()) return false;
             rilascio->acceptProposedAction();
-            gestore_(percorsi);
+            GestisciErrori([&] { gestore_(percorsi); });
             return true;
         }
         return false;
