@@ -37,6 +37,21 @@ TEST(GrigliaCanali, Forma) {
     EXPECT_EQ(g.Righe[17][0], "Ch16");
 }
 
+// The grid saves itself on the way (sliders, drum kit): a song folder that cannot be written
+// (here a file in its place, which stops the superuser too) is answered, not thrown.
+TEST(GrigliaCanali, CartellaDelBranoNonScrivibile) {
+    CartellaTest dir;
+    const std::string midi = Canzone(dir);
+    ScriviContenuto(dir.file("brano_Files"), "non una cartella");
+    TTestiGriglia g = GrigliaCanaliIniziale();
+    g.Righe[4][3] = "50";
+    std::string errore;
+    EXPECT_FALSE(SalvaSidecarGrigliaSilenzioso(midi, g, &errore));
+    EXPECT_NE(errore.find(PercorsoSidecar(midi)), std::string::npos) << errore;
+    EXPECT_TRUE(fs::is_regular_file(dir.file("brano_Files")));
+    EXPECT_TRUE(SalvaSidecarGrigliaSilenzioso("", g)) << "no song, nothing to save";
+}
+
 TEST(GrigliaCanali, SalvaECaricaDalFileDelBrano) {
     CartellaTest dir;
     const std::string midi = Canzone(dir);

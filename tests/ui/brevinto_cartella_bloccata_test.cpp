@@ -151,7 +151,7 @@ TEST_F(BrevintoCartellaBloccata, LaFinestraVaAvantiEDiceDoveNonPuoScrivere) {
             EXPECT_NE(RegistroErrori().find(sidecar), std::string::npos) << RegistroErrori();
             EXPECT_TRUE(CanaleAttivoInGriglia()) << "the song's channels are still read after the failed save";
 
-            // The grid's automatic save is silent; the save button says it could not save.
+            // A mute slider moved goes on without a word; the save button says it could not save.
             finestra_->tb_chmute->setValue(3);
             EXPECT_EQ(Messaggi(), std::vector<std::string>{});
             finestra_->bt_salvaConfig->click();
