@@ -31,7 +31,8 @@ public:
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override {
-        if (evento->type() == QEvent::MouseButtonPress) finestra_->FinestraPreascoltoMouseDown();
+        if (evento->type() == QEvent::MouseButtonPress)
+            platform::GestisciErrori([this] { finestra_->FinestraPreascoltoMouseDown(); });
         return QObject::eventFilter(oggetto, evento);
     }
 

@@ -493,12 +493,15 @@ void TFdalventolyr::closeEvent(QCloseEvent* evento) {
 void TFdalventolyr::contextMenuEvent(QContextMenuEvent* evento) { PopupMenu1->exec(evento->globalPos()); }
 
 bool TFdalventolyr::eventFilter(QObject* oggetto, QEvent* evento) {
-    if (oggetto == lb_txt && evento->type() == QEvent::KeyPress)
-        return lb_txtKeyDown(static_cast<QKeyEvent*>(evento)->key());
+    if (oggetto == lb_txt && evento->type() == QEvent::KeyPress) {
+        bool preso = false;
+        platform::GestisciErrori([&] { preso = lb_txtKeyDown(static_cast<QKeyEvent*>(evento)->key()); });
+        return preso;
+    }
     if (oggetto == lb_txt->viewport() && evento->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton) {
         // After the list has taken the click, so the clicked line is the selected one.
-        QTimer::singleShot(0, this, [this] { lb_txtMouseUp(); });
+        QTimer::singleShot(0, this, platform::Protetto([this] { lb_txtMouseUp(); }));
     }
     return QWidget::eventFilter(oggetto, evento);
 }

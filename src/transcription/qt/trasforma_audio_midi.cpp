@@ -524,16 +524,16 @@ bool TFormTrasformaAudioMidi::eventFilter(QObject* oggetto, QEvent* evento) {
         const bool sinistro = mouse != nullptr && (mouse->button() == Qt::LeftButton || mouse->buttons() & Qt::LeftButton);
         switch (evento->type()) {
             case QEvent::Paint:
-                TimelinePaint();
+                platform::GestisciErrori([this] { TimelinePaint(); });
                 return true;
             case QEvent::MouseButtonPress:
-                if (sinistro) TimelineMouseDown(mouse->position().toPoint().x());
+                if (sinistro) platform::GestisciErrori([&] { TimelineMouseDown(mouse->position().toPoint().x()); });
                 return true;
             case QEvent::MouseMove:
-                if (sinistro) TimelineMouseMove(mouse->position().toPoint().x());
+                if (sinistro) platform::GestisciErrori([&] { TimelineMouseMove(mouse->position().toPoint().x()); });
                 return true;
             case QEvent::MouseButtonRelease:
-                SeekAnteprima(mouse->position().toPoint().x());
+                platform::GestisciErrori([&] { SeekAnteprima(mouse->position().toPoint().x()); });
                 return true;
             default:
                 break;
