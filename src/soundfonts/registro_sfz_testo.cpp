@@ -5,7 +5,6 @@
 #include <charconv>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <string_view>
 #include <stdexcept>
 
@@ -95,7 +94,7 @@ std::optional<TNumeroOpcode> CercaOpcode(std::string_view t, std::string_view no
     for (size_t p = da; p < t.size(); ++p) {
         const size_t inizio = p == 0 && !Blank(t[0]) ? 0 : p + 1;
         if (inizio != 0 && !Blank(t[p])) continue;
-        if (t.size() - inizio < nome.size() || MinuscoleAscii(t.substr(inizio, nome.size())) != nome) continue;
+        if (t.size() - inizio < nome.size() || !UgualiSenzaMaiuscole(t.substr(inizio, nome.size()), nome)) continue;
         size_t i = DopoBlank(t, inizio + nome.size());
         if (i >= t.size() || t[i] != '=') continue;
         i = DopoBlank(t, i + 1);
@@ -142,12 +141,20 @@ struct TTestata {
     std::string Nome;
 };
 
+// Every "<global>", "<master>", "<group>", "<region>" and "<control>" in any case, in order.
 std::vector<TTestata> Testate(const std::string& testo) {
-    static const std::regex testata("<(global|master|group|region|control)>", std::regex::icase);
+    static constexpr std::string_view kNomi[] = {"global", "master", "group", "region", "control"};
+    const std::string_view t(testo);
     std::vector<TTestata> testate;
-    for (auto it = std::sregex_iterator(testo.begin(), testo.end(), testata); it != std::sregex_iterator(); ++it) {
-        const size_t inizio = static_cast<size_t>(it->position(0));
-        testate.push_back({inizio, inizio + static_cast<size_t>(it->length(0)), MinuscoleAscii(it->str(1))});
+    for (size_t p = t.find('<'); p != std::string_view::npos; p = t.find('<', p + 1)) {
+        const size_t chiusa = t.find('>', p + 1);
+        if (chiusa == std::string_view::npos) break;
+        const std::string_view nome = t.substr(p + 1, chiusa - p - 1);
+        for (const std::string_view atteso : kNomi) {
+            if (!UgualiSenzaMaiuscole(nome, atteso)) continue;
+            testate.push_back({p, chiusa + 1, std::string(atteso)});
+            break;
+        }
     }
     return testate;
 }
