@@ -3,8 +3,11 @@
 #include <string>
 #include <string_view>
 
-// What the AI tool reads of the machine: memory, processor use and the processor's name,
-// from the kernel's own files. Every reader fails quietly.
+struct TTempiCpu;
+
+// What the AI tool reads of the machine: memory, processor use and the processor's name, in
+// the figures its window and run report show, from the platform's readings of the kernel's
+// own files. Every reader fails quietly.
 
 // Total (totale) or available memory in GB (2^30 bytes); -1 when the total cannot be read.
 // Available memory falls back to the total minus 4 when the kernel gives no figure for it.
@@ -23,6 +26,8 @@ public:
     double Da(std::string_view stat);
 
 private:
+    double Aggiorna(const TTempiCpu& tempi);
+
     double ultima_ = 0;
     uint64_t occupato_ = 0, totale_ = 0;
     bool letto_ = false;

@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <charconv>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string_view>
 #include <thread>
 
 #include "platform/core_cpu.h"
+#include "platform/righe_testo.h"
 
 namespace {
 
@@ -50,6 +53,11 @@ int32_t ContaCpuConsentite() {
     return 0;
 }
 
+std::string LeggiFileProc(const char* percorso) {
+    std::ifstream in(percorso);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 }  // namespace
 
 int32_t NumeroCoreFisici() {
@@ -63,3 +71,24 @@ int32_t NumeroCoreFisici() {
     if (numero < 1) numero = static_cast<int32_t>(std::thread::hardware_concurrency());
     return numero < 1 ? 1 : numero;
 }
+
+TTempiCpu TempiCpuDaStat(std::string_view stat) {
+    // "cpu  user nice system idle iowait irq softirq steal ...": fields 3 and 4 are idle time.
+    TTempiCpu tempi;
+    if (stat.substr(0, 4) != "cpu ") return tempi;
+    std::istringstream riga{std::string(stat.substr(4, stat.find('\n') - 4))};
+    uint64_t valore = 0, inattivo = 0;
+    for (int campo = 0; campo < 8 && riga >> valore; ++campo) {
+        tempi.Totale += valore;
+        if (campo == 3 || campo == 4) inattivo += valore;
+    }
+    tempi.Occupato = tempi.Totale - inattivo;
+    tempi.Letti = true;
+    return tempi;
+}
+
+TTempiCpu TempiCpu() { return TempiCpuDaStat(LeggiFileProc("/proc/stat")); }
+
+std::string NomeProcessoreDaCpuinfo(std::string_view cpuinfo) { return platform::ValoreDopoDuePunti(cpuinfo, "model name"); }
+
+std::string NomeProcessore() { return NomeProcessoreDaCpuinfo(LeggiFileProc("/proc/cpuinfo")); }

@@ -1,7 +1,11 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/testo_ascii.h"
 
 namespace platform {
 
@@ -21,6 +25,21 @@ inline std::vector<std::string> RigheLf(const std::vector<uint8_t>& byte) {
     }
     if (!riga.empty()) righe.push_back(riga);
     return righe;
+}
+
+// The value of the first line "<key>: <value>" whose trimmed key is chiave, trimmed; "" when
+// there is none. The kernel's /proc/meminfo and /proc/cpuinfo are written in such lines.
+inline std::string ValoreDopoDuePunti(std::string_view testo, std::string_view chiave) {
+    size_t inizio = 0;
+    while (inizio < testo.size()) {
+        const size_t fine = std::min(testo.find('\n', inizio), testo.size());
+        const std::string_view riga = testo.substr(inizio, fine - inizio);
+        const size_t due = riga.find(':');
+        if (due != std::string_view::npos && Rifilato(riga.substr(0, due)) == chiave)
+            return Rifilato(riga.substr(due + 1));
+        inizio = fine + 1;
+    }
+    return {};
 }
 
 }  // namespace platform
