@@ -349,9 +349,9 @@ void TFormInventaAudio::AggiornaPulsanti() {
     FAnteprima->setEnabled(!FOccupato);
     FTrascriviTesto->setEnabled(!FOccupato);
     FLinguaTesto->setEnabled(!FOccupato && FTrascriviTesto->isChecked());
-    ImpostaPulsanteInventa(FBtnPlay, FStatoAscolto != 1 && platform::FileEsiste(FUltimoRisultato), false);
-    ImpostaPulsanteInventa(FBtnPausa, FStatoAscolto == 1, false);
-    ImpostaPulsanteInventa(FBtnStop, FStatoAscolto != 0, false);
+    ImpostaPulsanteInventa(FBtnPlay, FStatoAscolto != saInRiproduzione && platform::FileEsiste(FUltimoRisultato), false);
+    ImpostaPulsanteInventa(FBtnPausa, FStatoAscolto == saInRiproduzione, false);
+    ImpostaPulsanteInventa(FBtnStop, FStatoAscolto != saFermo, false);
     ImpostaPulsanteInventa(FBtnTesti, !FOccupato, false);
 }
 
@@ -538,13 +538,13 @@ void TFormInventaAudio::NomeUscitaConStile() {
 std::string TFormInventaAudio::PercorsoFFplay() { return CercaFFplayInventa(); }
 
 void TFormInventaAudio::AvviaAscolto() {
-    if (FStatoAscolto == 2) {
+    if (FStatoAscolto == saInPausa) {
         SospendiAscolto(false);
-        FStatoAscolto = 1;
+        FStatoAscolto = saInRiproduzione;
         AggiornaPulsanti();
         return;
     }
-    if (FStatoAscolto == 1 || !platform::FileEsiste(FUltimoRisultato)) return;
+    if (FStatoAscolto == saInRiproduzione || !platform::FileEsiste(FUltimoRisultato)) return;
     const std::string ffplay = PercorsoFFplay();
     if (ffplay.empty()) {
         Stato("ffplay non trovato: impossibile riprodurre l\xE2\x80\x99" "audio.", "ffplay not found: cannot play the audio.");
@@ -559,14 +559,14 @@ void TFormInventaAudio::AvviaAscolto() {
         return;
     }
     FAscolto = std::move(processo);
-    FStatoAscolto = 1;
+    FStatoAscolto = saInRiproduzione;
     AggiornaPulsanti();
 }
 
 void TFormInventaAudio::PausaAscolto() {
-    if (FStatoAscolto != 1) return;
+    if (FStatoAscolto != saInRiproduzione) return;
     SospendiAscolto(true);
-    FStatoAscolto = 2;
+    FStatoAscolto = saInPausa;
     AggiornaPulsanti();
 }
 
@@ -578,17 +578,17 @@ void TFormInventaAudio::FermaAscolto() {
     if (FAscolto) {
         if (FAscolto->InEsecuzione()) {
             // A stopped player would take the terminate request only once it runs again.
-            if (FStatoAscolto == 2) FAscolto->Sospendi(false);
+            if (FStatoAscolto == saInPausa) FAscolto->Sospendi(false);
             FAscolto->Ferma();
         }
         FAscolto.reset();
     }
-    FStatoAscolto = 0;
+    FStatoAscolto = saFermo;
     AggiornaPulsanti();
 }
 
 void TFormInventaAudio::AggiornaRisorse() {
-    if (FStatoAscolto != 0 && (!FAscolto || !FAscolto->InEsecuzione())) FermaAscolto();
+    if (FStatoAscolto != saFermo && (!FAscolto || !FAscolto->InEsecuzione())) FermaAscolto();
     const double totale = SondaMemoria(true);
     if (totale < 0) {
         FRisorse->clear();

@@ -24,6 +24,9 @@ class Pannello;
 class Processo;
 }  // namespace platform
 
+// Where the window's player is: stopped (0), playing (1) or paused (2).
+enum TStatoAscolto : int32_t { saFermo = 0, saInRiproduzione = 1, saInPausa = 2 };
+
 // The status of a run's progress: "<step>... <p>%", then, when there is one, a line with the
 // time elapsed (from one minute) and the estimate of the step's time left.
 std::string TestoProgressoInventa(int32_t percento, const std::string& passo, int32_t restanti, int64_t trascorsi);
@@ -108,7 +111,7 @@ public:
     std::unique_ptr<TInstallaMotoreWorker> FWorkerMotore;
     bool FModoGenera = false;
     std::unique_ptr<platform::Processo> FAscolto;
-    int FStatoAscolto = 0;  // 0 stopped, 1 playing, 2 paused
+    TStatoAscolto FStatoAscolto = saFermo;
     std::string FUltimoRisultato;
     std::string FAudioCorrente;
     bool FRisultatoAnteprima = false;
