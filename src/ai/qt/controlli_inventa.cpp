@@ -34,11 +34,6 @@ void ImpostaPulsanteInventa(platform::Pannello* pulsante, bool abilitato, bool p
     }
 }
 
-std::string CartellaConBarra(const std::string& percorso) {
-    const size_t barra = percorso.rfind('/');
-    return barra == std::string::npos ? std::string() : percorso.substr(0, barra + 1);
-}
-
 std::string CercaFFplayInventa() {
     if (!PathFFplay.empty() && platform::FileEsiste(PathFFplay)) return PathFFplay;
     std::string trovato = EseguibileInCartella(CartelleDipendenze().Eseguibile, "ffplay");

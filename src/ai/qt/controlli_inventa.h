@@ -33,9 +33,6 @@ void ColoreTestoInventa(QWidget* controllo, const QColor& colore);
 // enabled otherwise TemaChip on TemaAcc.
 void ImpostaPulsanteInventa(platform::Pannello* pulsante, bool abilitato, bool primario);
 
-// The folder of a path with its trailing "/"; "" when the path names no folder.
-std::string CartellaConBarra(const std::string& percorso);
-
 // ffplay: the configured PathFFplay when it exists, else beside the running program, else on
 // PATH (absolute entries only, never the current folder), else the usual system folders; ""
 // when none is found.

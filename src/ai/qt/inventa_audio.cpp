@@ -19,6 +19,7 @@
 #include "ai/inventa_testi.h"
 #include "ai/inventa_worker.h"
 #include "ai/lavori_motore_ia.h"
+#include "ai/nomi_inventa.h"
 #include "ai/qt/controlli_inventa.h"
 #include "lyrics/testo_base.h"
 #include "platform/dialoghi.h"
@@ -387,6 +388,13 @@ double TFormInventaAudio::ValoreVariazione() const {
     return posizione >= 0 && posizione <= 2 ? kValori[posizione] : 0.6;
 }
 
+std::string TFormInventaAudio::TagStile() const {
+    const int indice = FStileScelta->currentIndex();
+    return indice >= 1 && indice <= 9 ? kStili[indice].TagFile : "";
+}
+
+std::string TFormInventaAudio::TagVariazione() const { return kTagVariazione[std::clamp(FVariazione->value(), 0, 3)]; }
+
 std::string TFormInventaAudio::PromptStile() const {
     const int indice = FStileScelta->currentIndex();
     std::string prompt = indice >= 1 && indice <= 9 ? kStili[indice].Prompt : "";
@@ -457,7 +465,7 @@ void TFormInventaAudio::RilevaRisultati() {
     const std::string destinazione = Rifilato(FOutputPath->text().toStdString());
     std::string candidato = destinazione;
     if (!platform::FileEsiste(candidato))
-        candidato = CartellaConBarra(destinazione) + BaseNomeMidi(FAudioCorrente) + "_senza_voce.wav";
+        candidato = NomeSenzaVoce(FAudioCorrente, destinazione);
     AggiornaVarianti(candidato);
     if (!FPercorsiVarianti.empty() && FVarianti->currentIndex() >= 0)
         candidato = FPercorsiVarianti[static_cast<size_t>(FVarianti->currentIndex())];
@@ -517,20 +525,10 @@ void TFormInventaAudio::CambiaVariante() {
 }
 
 void TFormInventaAudio::NomeUscitaConStile() {
-    const std::string destinazione = Rifilato(FOutputPath->text().toStdString());
-    if (destinazione.empty()) return;
-    const std::string cartella = CartellaConBarra(destinazione);
-    const std::string nome = BaseNomeMidi(Rifilato(FAudioPath->text().toStdString()));
-    if (destinazione != FUltimoNomeAuto && destinazione != cartella + nome + "_inventato.wav") return;
-    const int indice = FStileScelta->currentIndex();
-    const std::string tag = indice >= 1 && indice <= 9 ? std::string("_") + kStili[indice].TagFile : "";
-    std::string candidato = cartella + nome + tag + "_inventato.wav";
-    if (platform::Esiste(candidato)) {
-        const std::string variazione = kTagVariazione[std::clamp(FVariazione->value(), 0, 3)];
-        const std::string base = cartella + nome + tag + "_" + variazione;
-        candidato = base + "_inventato.wav";
-        for (int n = 2; platform::Esiste(candidato); ++n) candidato = base + "_" + std::to_string(n) + "_inventato.wav";
-    }
+    const std::string candidato = NomeConStile(Rifilato(FOutputPath->text().toStdString()),
+                                               Rifilato(FAudioPath->text().toStdString()), FUltimoNomeAuto, TagStile(),
+                                               TagVariazione());
+    if (candidato.empty()) return;
     FOutputPath->setText(Q(candidato));
     FUltimoNomeAuto = candidato;
 }

@@ -16,7 +16,9 @@ class QProgressBar;
 class QSlider;
 class QTimer;
 class TInventaWorker;
+struct TDecisioneInventa;
 struct TIngressiInventa;
+struct TRichiestaInventa;
 class TInstallaMotoreWorker;
 class TScaricaPesiWorker;
 namespace platform {
@@ -122,6 +124,9 @@ public:
     void AggiornaPulsanti();
     void AggiornaVariazione();
     std::string PromptStile() const;
+    // The style's and the variation's words in a generation's file name ("" for no style).
+    std::string TagStile() const;
+    std::string TagVariazione() const;
     double ValoreVariazione() const;
     void ScegliAudio();
     void TrascinaFile(const std::vector<std::string>& file);
@@ -148,7 +153,6 @@ public:
 
     // The runs (inventa_audio_corsa.cpp).
     bool ControllaAudio();
-    bool ConfermaSeparazione();
     void Genera();
     void SoloBase();
     void ProgressoWorker(int32_t percento, const std::string& passo, int32_t restanti, int64_t trascorsi);
@@ -189,6 +193,10 @@ private:
     bool PesiSoloAMano(const std::string& modello);
     // Says on the status line that the installed engine composes nothing.
     void StatoSenzaModello();
+    // The window's values for the AI layer's decision of a run.
+    TRichiestaInventa RichiestaInventa() const;
+    // Offers the engine, shows why nothing starts, or shows the run and starts its worker.
+    void EseguiDecisione(TDecisioneInventa decisione);
     void AvviaWorker(TIngressiInventa ingressi);
     // A finished worker is destroyed once its end notification has returned (its thread
     // waits for the notification), or with the window.

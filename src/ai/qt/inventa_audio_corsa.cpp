@@ -1,36 +1,24 @@
-// The runs of the "Inventa da audio" window: the checks and questions before a generation or
-// a vocal-free backing, the pipeline worker's progress and end, and the cancel.
+// The runs of the "Inventa da audio" window: a generation or a vocal-free backing as the AI
+// layer decides it from the window's values, the pipeline worker's progress and end, and the
+// cancel.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 
+#include "ai/decisione_inventa.h"
 #include "ai/inventa_worker.h"
 #include "ai/lavori_motore_ia.h"
-#include "ai/motore_ia.h"
 #include "ai/qt/controlli_inventa.h"
 #include "ai/qt/inventa_audio.h"
-#include "ai/separazione_ia.h"
 #include "platform/dialoghi.h"
 #include "platform/file_semplici.h"
-#include "platform/formato_numeri.h"
 #include "platform/qt/chiamate_accodate.h"
 #include "platform/testo_ascii.h"
-#include "services/distribuzione.h"
-#include "services/sidecar.h"
 #include "services/lingua_avvio.h"
 
 namespace {
-
-using platform::RispostaMessaggio;
-
-RispostaMessaggio Chiedi(const std::string& titolo, const std::string& testo, platform::TipoMessaggio tipo,
-                         platform::PulsantiMessaggio pulsanti) {
-    return platform::DialoghiAttivi().Messaggio(titolo, testo, tipo, pulsanti);
-}
-
-std::string Decimale(double valore) { return platform::FormatFloat("0.0", valore); }
 
 // "1 min", "1 h 2 min" of whole seconds.
 std::string OreMinuti(int64_t secondi) {
@@ -59,173 +47,55 @@ std::string TFormInventaAudio::CodiceLingua() const {
     return indice >= 0 && indice <= 4 ? kCodici[indice] : "auto";
 }
 
-// Asks the separation which way it will take. The centre cancel takes out everything mixed in
-// the middle, so the user hears it before the run and may stop there; the status names the
-// way the run takes. False when the user stops.
-bool TFormInventaAudio::ConfermaSeparazione() {
-    const TSceltaSeparazione scelta = SceltaSeparazione(PercorsoPythonSa3());
-    if (scelta.Centro) {
-        const std::string perche = scelta.Perche.empty() ? "" : " (" + scelta.Perche + ")";
-        if (Chiedi(TestoLingua("Separazione della voce", "Vocal separation"),
-                   TestoLingua("Demucs non pu\xC3\xB2 essere usato su questo computer",
-                               "Demucs cannot be used on this computer") +
-                       perche +
-                       TestoLingua(": la voce sar\xC3\xA0 tolta con la cancellazione del centro, e la base perder\xC3\xA0 "
-                                   "con lei ogni strumento mixato al centro (di solito basso, cassa e rullante). "
-                                   "Continuare?",
-                                   ": the vocals will be removed by the centre cancel, and the backing will lose with "
-                                   "them every instrument mixed in the centre (usually bass, kick and snare). "
-                                   "Continue?"),
-                   platform::TipoMessaggio::tmAvviso, platform::PulsantiMessaggio::pmSiNo) != RispostaMessaggio::rmSi)
-            return false;
-    }
-    const std::string nome = NomeSeparazione(scelta.Centro);
-    FStatus->setText(QString::fromStdString(
-        TestoLingua("Separazione della voce (" + nome + ")... 0%", "Separating the vocals (" + nome + ")... 0%")));
-    return true;
+TRichiestaInventa TFormInventaAudio::RichiestaInventa() const {
+    TRichiestaInventa richiesta;
+    richiesta.Audio = Rifilato(FAudioPath->text().toStdString());
+    richiesta.Uscita = Rifilato(FOutputPath->text().toStdString());
+    richiesta.UltimoNomeAuto = FUltimoNomeAuto;
+    richiesta.TagStile = TagStile();
+    richiesta.TagVariazione = TagVariazione();
+    richiesta.Anteprima = FAnteprima->isChecked();
+    richiesta.Variazione = ValoreVariazione();
+    richiesta.Prompt = PromptStile();
+    richiesta.Trascrivi = FTrascriviTesto->isChecked();
+    richiesta.Lingua = CodiceLingua();
+    richiesta.SondaMemoria = SondaMemoria;
+    return richiesta;
 }
 
 void TFormInventaAudio::Genera() {
     if (FOccupato || !ControllaAudio()) return;
-    if (!RuntimePronto()) {
-        ProponiInstallazioneMotore();
-        return;
-    }
-    if (!platform::FileEsiste(PercorsoSa3Exe())) {
-        Stato("Il motore IA non \xC3\xA8 completo su questo computer (manca Stable Audio).",
-              "The AI engine is incomplete on this computer (Stable Audio is missing).");
-        return;
-    }
-    // An engine without a model re-shapes the input whatever the model's name: the memory
-    // questions, which are about a model's needs, are not asked.
-    const bool senzaModello = MotoreSenzaModello();
-    std::string modello = senzaModello ? ModelloPerMemoria() : "medium";
-    const double totale = SondaMemoria(true);
-    if (!senzaModello && totale >= 0 && totale < 20) {
-        const RispostaMessaggio risposta = Chiedi(
-            TestoLingua("Memoria del computer", "Computer memory"),
-            TestoLingua("Memoria del computer: circa ", "Computer memory: about ") + Decimale(totale) +
-                TestoLingua(" GB. Il modello IA completo ne richiede almeno 20. S\xC3\xAC = usa il modello leggero "
-                            "(qualit\xC3\xA0 un po' inferiore, funziona anche con poca memoria). No = prova lo stesso "
-                            "con il modello completo (pu\xC3\xB2 rallentare molto o fallire).",
-                            " GB. The full AI model needs at least 20. Yes = use the light model (slightly lower "
-                            "quality, works with little memory). No = try the full model anyway (may be very slow "
-                            "or fail)."),
-            platform::TipoMessaggio::tmAvviso, platform::PulsantiMessaggio::pmSiNoAnnulla);
-        if (risposta != RispostaMessaggio::rmSi && risposta != RispostaMessaggio::rmNo) return;
-        if (risposta == RispostaMessaggio::rmSi) modello = "small-music";
-    }
-    const std::string stato = StatoPesi(modello);
-    if (stato == "NOHELPER") {
-        Stato("Mancano i file di supporto del motore IA (cartella tools/inventa).",
-              "The AI engine support files are missing (tools/inventa folder).");
-        return;
-    }
-    const bool pesiMancanti = stato == "MISSING";
-    if (pesiMancanti && PesiSoloAMano(modello)) return;
-    if (pesiMancanti) {
-        const std::string misura = modello == "medium" ? "10,4" : "3,5";
-        if (Chiedi(TestoLingua("Scaricamento del modello IA", "Downloading the AI model"),
-                   TestoLingua("La prima volta serve scaricare il modello IA (circa ",
-                               "The first time the AI model must be downloaded (about ") +
-                       misura +
-                       TestoLingua(" GB): servono una connessione internet e spazio sul disco. Scaricare ora?",
-                                   " GB): an internet connection and disk space are needed. Download now?"),
-                   platform::TipoMessaggio::tmConferma,
-                   platform::PulsantiMessaggio::pmSiNo) != RispostaMessaggio::rmSi)
-            return;
-    }
-    if (!senzaModello && modello == "medium") {
-        const double libera = SondaMemoria(false);
-        if (libera >= 0 && libera < 12 &&
-            Chiedi(TestoLingua("Memoria libera bassa", "Low free memory"),
-                   TestoLingua("Memoria libera: circa ", "Free memory: about ") + Decimale(libera) +
-                       TestoLingua(" GB. Il modello IA ne usa circa 10 GB: il computer potrebbe rallentare molto o la "
-                                   "generazione potrebbe fallire. Chiudi gli altri programmi, oppure continua a tuo "
-                                   "rischio. Continuare?",
-                                   " GB. The AI model uses about 10 GB: the computer may slow down a lot or the "
-                                   "generation may fail. Close other programs, or continue at your own risk. "
-                                   "Continue?"),
-                   platform::TipoMessaggio::tmAvviso, platform::PulsantiMessaggio::pmSiNo) != RispostaMessaggio::rmSi)
-            return;
-    }
-    if (!ConfermaSeparazione()) return;
-    FermaAscolto();
-    if (senzaModello) {
-        FModelloUsato->setText(QL("Nessun modello di generazione installato: la base è l'ingresso rimodellato",
-                                  "No generation model installed: the backing is the input re-shaped"));
-    } else {
-        FModelloUsato->setText(modello == "medium"
-                                   ? QL("Modello IA in uso: completo (Medium)", "AI model in use: full (Medium)")
-                                   : QL("Modello IA in uso: leggero (Small)", "AI model in use: light (Small)"));
-    }
-    if (!FAnteprima->isChecked()) NomeUscitaConStile();
-    std::string destinazione = Rifilato(FOutputPath->text().toStdString());
-    if (FAnteprima->isChecked()) {
-        const size_t barra = destinazione.rfind('/');
-        const size_t punto = destinazione.rfind('.');
-        const bool conEstensione = punto != std::string::npos && (barra == std::string::npos || punto > barra);
-        destinazione = conEstensione ? destinazione.substr(0, punto) + "_anteprima" + destinazione.substr(punto)
-                                     : destinazione + "_anteprima";
-    }
-    FModoGenera = true;
-    FAudioCorrente = Rifilato(FAudioPath->text().toStdString());
-    FRisultatoAnteprima = FAnteprima->isChecked();
-    FOccupato = true;
-    FAvanzamento->setValue(0);
-    AggiornaPulsanti();
-
-    TIngressiInventa in;
-    in.Python = PercorsoPythonSa3();
-    in.StableAudio = PercorsoSa3Exe();
-    in.Ingresso = FAudioCorrente;
-    in.Variazione = ValoreVariazione();
-    in.Destinazione = destinazione;
-    in.Genera = true;
-    in.Prompt = PromptStile();
-    in.Modello = modello;
-    in.SenzaModello = senzaModello;
-    in.CartellaHelper = CartellaHelper();
-    in.CartellaDati = CartellaDatiIA();
-    in.PesiMancanti = pesiMancanti;
-    in.AmbientePesi = stato == "zor" || pesiMancanti;
-    in.Anteprima = FAnteprima->isChecked();
-    in.Trascrivi = FTrascriviTesto->isChecked();
-    in.Lingua = CodiceLingua();
-    in.IndirizzoPesi = LeggiDistribuzione().IndirizzoPesi;
-    AvviaWorker(std::move(in));
+    EseguiDecisione(DecidiGenerazione(RichiestaInventa(), MotoreInventaInstallato(), platform::DialoghiAttivi()));
 }
 
 void TFormInventaAudio::SoloBase() {
     if (FOccupato || !ControllaAudio()) return;
-    if (!RuntimePronto()) {
+    EseguiDecisione(DecidiSoloBase(RichiestaInventa(), MotoreInventaInstallato(), platform::DialoghiAttivi()));
+}
+
+void TFormInventaAudio::EseguiDecisione(TDecisioneInventa decisione) {
+    if (decisione.Passo == TPassoInventa::InstallaMotore) {
         ProponiInstallazioneMotore();
         return;
     }
-    if (!ConfermaSeparazione()) return;
-    const std::string ingresso = Rifilato(FAudioPath->text().toStdString());
-    const std::string uscita = Rifilato(FOutputPath->text().toStdString());
+    if (decisione.Passo == TPassoInventa::Fermo) {
+        if (!decisione.Stato.empty()) FStatus->setText(Q(decisione.Stato));
+        return;
+    }
+    FermaAscolto();
+    FModelloUsato->setText(Q(decisione.ModelloUsato));
+    if (!decisione.NuovaUscita.empty()) {
+        FOutputPath->setText(Q(decisione.NuovaUscita));
+        FUltimoNomeAuto = decisione.NuovaUscita;
+    }
+    FModoGenera = decisione.Ingressi.Genera;
+    FAudioCorrente = decisione.Ingressi.Ingresso;
+    FRisultatoAnteprima = decisione.Ingressi.Anteprima;
     FOccupato = true;
     FAvanzamento->setValue(0);
+    FStatus->setText(Q(decisione.Stato));
     AggiornaPulsanti();
-    FermaAscolto();
-    FModoGenera = false;
-    FAudioCorrente = ingresso;
-    FRisultatoAnteprima = false;
-    FModelloUsato->setText(
-        QL("Nessun modello IA: solo separazione della voce", "No AI model: vocal separation only"));
-
-    TIngressiInventa in;
-    in.Python = PercorsoPythonSa3();
-    in.Ingresso = ingresso;
-    in.Destinazione = CartellaConBarra(uscita) + BaseNomeMidi(ingresso) + "_senza_voce.wav";
-    in.Genera = false;
-    in.CartellaHelper = CartellaHelper();
-    in.CartellaDati = CartellaDatiIA();
-    in.Trascrivi = FTrascriviTesto->isChecked();
-    in.Lingua = CodiceLingua();
-    in.IndirizzoPesi = LeggiDistribuzione().IndirizzoPesi;
-    AvviaWorker(std::move(in));
+    AvviaWorker(std::move(decisione.Ingressi));
 }
 
 void TFormInventaAudio::AvviaWorker(TIngressiInventa ingressi) {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include "ai/decisione_inventa.h"
 #include "ai/lavori_motore_ia.h"
 #include "ai/motore_ia.h"
 #include "ai/qt/controlli_inventa.h"
@@ -12,10 +13,7 @@
 #include "services/distribuzione.h"
 #include "services/lingua_avvio.h"
 
-std::string TFormInventaAudio::ModelloPerMemoria() const {
-    const double totale = SondaMemoria(true);
-    return totale >= 0 && totale < 20 ? "small-music" : "medium";
-}
+std::string TFormInventaAudio::ModelloPerMemoria() const { return ModelloPerMemoriaTotale(SondaMemoria(true)); }
 
 void TFormInventaAudio::ControllaPesiAvvio(int) {
     if (FOccupato || !isVisible() || !RuntimePronto()) return;
@@ -32,14 +30,9 @@ void TFormInventaAudio::StatoSenzaModello() {
 }
 
 bool TFormInventaAudio::PesiSoloAMano(const std::string& modello) {
-    if (IndirizzoWeb(LeggiDistribuzione().IndirizzoPesi)) return false;
-    FStatus->setText(Q(TestoLingua("Mancano i file del modello IA \"", "The files of the AI model \"") + modello +
-                       TestoLingua("\" e non è impostato un server da cui scaricarli. Si hanno dal produttore "
-                                   "del modello (vedi le licenze); copiali, con il loro manifest.json, nella cartella:\n",
-                                   "\" are missing and no server is set to download them from. They come from the "
-                                   "model's maker (see the licences); copy them, with their manifest.json, into the "
-                                   "folder:\n") +
-                       CartellaDatiIA() + "/" + modello));
+    const std::string testo = TestoPesiSoloAMano(MotoreInventaInstallato(), modello);
+    if (testo.empty()) return false;
+    FStatus->setText(Q(testo));
     return true;
 }
 
@@ -50,8 +43,7 @@ void TFormInventaAudio::ScaricaRiparaPesi() {
         return;
     }
     if (StatoPesi("medium") == "NOHELPER") {
-        Stato("Mancano i file di supporto del motore IA (cartella tools/inventa).",
-              "The AI engine support files are missing (tools/inventa folder).");
+        FStatus->setText(Q(TestoSenzaHelper()));
         return;
     }
     if (MotoreSenzaModello()) {
@@ -60,7 +52,7 @@ void TFormInventaAudio::ScaricaRiparaPesi() {
     }
     const std::string modello = ModelloPerMemoria();
     if (PesiSoloAMano(modello)) return;
-    const std::string misura = modello == "medium" ? "10,4" : "3,5";
+    const std::string misura = MisuraPesi(modello);
     const bool si = platform::DialoghiAttivi().Messaggio(
                         TestoLingua("Scarica / ripara modelli IA", "Download / repair AI models"),
                         TestoLingua("Controllo i file del modello IA e scarico o ripristino quelli mancanti o "
