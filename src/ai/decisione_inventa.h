@@ -25,20 +25,20 @@ struct TRichiestaInventa {
     double Variazione = 0;
     std::string Prompt;
     bool Trascrivi = false;
-    std::string Lingua;          // "auto" or a language code
+    std::string Lingua;  // "auto" or a language code
     // Total (true) or available memory in GB, -1 unknown; asked only when a question needs it.
     std::function<double(bool totale)> SondaMemoria;
 };
 
 // The installed engine as a run needs to know it.
 struct TMotoreInventa {
-    bool Installato = false;      // RuntimePronto
-    bool HaStableAudio = false;   // its generation program exists
-    bool SenzaModello = false;    // MotoreSenzaModello: it re-shapes the input, needs no weights
+    bool Installato = false;     // RuntimePronto
+    bool HaStableAudio = false;  // its generation program exists
+    bool SenzaModello = false;   // MotoreSenzaModello: it re-shapes the input, needs no weights
     // The weights of a model as StatoPesi answers; asked once, for the model chosen.
     std::function<std::string(const std::string& modello)> StatoPesi;
     std::string Python, StableAudio, CartellaHelper, CartellaDati;
-    std::string IndirizzoPesi;    // the weights server; not a web address: the files go by hand
+    std::string IndirizzoPesi;  // the weights server; not a web address: the files go by hand
     // Which way the vocal separation will take; asked once, when a run is about to start.
     // Unset: the model.
     std::function<TSceltaSeparazione()> Separazione;
@@ -55,10 +55,10 @@ enum class TPassoInventa {
 
 struct TDecisioneInventa {
     TPassoInventa Passo = TPassoInventa::Fermo;
-    std::string Stato;         // the status line's text
-    std::string ModelloUsato;  // FModelloUsato's text
-    std::string NuovaUscita;   // the destination field's new text and last proposed name; "" keeps it
-    TIngressiInventa Ingressi; // the model chosen is Ingressi.Modello
+    std::string Stato;          // the status line's text
+    std::string ModelloUsato;   // FModelloUsato's text
+    std::string NuovaUscita;    // the destination field's new text and last proposed name; "" keeps it
+    TIngressiInventa Ingressi;  // the model chosen is Ingressi.Modello
 };
 
 // "Genera". The questions go to dialoghi, in this order: the light model when the total
