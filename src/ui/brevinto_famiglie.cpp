@@ -25,6 +25,7 @@
 #include "platform/file_ini.h"
 #include "platform/file_semplici.h"
 #include "platform/testo_ascii.h"
+#include "platform/qt/controlli.h"
 #include "services/lingua.h"
 #include "services/lingua_avvio.h"
 #include "services/log_diagnosi.h"
@@ -121,7 +122,7 @@ void TFbrevinto::PopolaMenuSFAlternativi() {
 void TFbrevinto::AggiungiVociMenuSF(QMenu* menu, const TVoceMenuSF& voce) {
     menu->setToolTipsVisible(true);
     for (const TVoceMenuSF& figlia : voce.Voci) {
-        const QString titolo = QString::fromStdString(figlia.Titolo);
+        const QString titolo = platform::CaptionLetterale(figlia.Titolo);
         if (figlia.Titolo == "-") {
             menu->addSeparator();
         } else if (!figlia.Voci.empty()) {

@@ -11,6 +11,7 @@
 #include "platform/dialoghi.h"
 #include "platform/file_ini.h"
 #include "platform/testo_ascii.h"
+#include "platform/qt/controlli.h"
 #include "services/aiuto.h"
 #include "services/apri_cartella.h"
 #include "services/lingua.h"
@@ -116,7 +117,7 @@ void TFbrevinto::AggiornaTestiMenuPrincipale() {
     for (int32_t tag = 1; tag <= 13; ++tag)
         if (VociMenuPrincipale[tag]) VociMenuPrincipale[tag]->setText(Testo(kVociMenu[tag]));
     const auto stili = MenuPresetArrangiamenti->actions();
-    for (int i = 0; i < stili.size() && i < kNumeroStili; ++i) stili[i]->setText(QString::fromStdString(NomeStileGenere(i)));
+    for (int i = 0; i < stili.size() && i < kNumeroStili; ++i) stili[i]->setText(platform::CaptionLetterale(NomeStileGenere(i)));
     const auto preset = MenuPresetOpzioni->actions();
     for (int i = 0; i < preset.size() && i < 3; ++i) preset[i]->setText(Testo(kPresetOpzioni[i]));
     if (ArchivioMenu) ArchivioMenu->setText(Testo(kVociMenu[1]));

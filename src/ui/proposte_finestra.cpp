@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "platform/qt/controlli.h"
 #include "services/lingua_avvio.h"
 #include "ui/brevinto.h"
 
@@ -80,7 +81,7 @@ TFormRegolePreascolto::TFormRegolePreascolto(const std::vector<TVoceRegolaPreasc
               "not want, then accept to add them for this song and redo the preview, or reject to change the "
               "options by hand."));
     for (size_t i = 0; i < voci.size(); ++i) {
-        auto* casella = new QCheckBox(QString::fromStdString(voci[i].Testo), this);
+        auto* casella = new QCheckBox(platform::CaptionLetterale(voci[i].Testo), this);
         casella->setObjectName(QStringLiteral("cbRegola") + QLatin1Char(voci[i].Lettera));
         casella->setChecked(true);
         casella->setGeometry(24, 80 + 30 * static_cast<int>(i), 596, 24);

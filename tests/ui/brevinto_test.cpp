@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QLabel>
+#include <QMenu>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -103,6 +104,14 @@ TEST_F(FinestraBrevinto, ComponentiConIlLoroNome) {
     EXPECT_EQ(fs::path(finestra_->ListaIR[2]).filename(), "hall.wav");
     EXPECT_EQ(HookCedeUI, &PompaEventiUI);
     EXPECT_TRUE(Trova<QLabel>("Label10")->text().isEmpty());
+}
+
+// Every arrangement preset is listed under its own name, "R&B" included (a lone ampersand
+// would be drawn as a mnemonic and read "RB").
+TEST_F(FinestraBrevinto, PresetArrangiamentiConIlNomeIntero) {
+    const auto voci = finestra_->MenuPresetArrangiamenti->actions();
+    ASSERT_GE(voci.size(), kNumeroStili);
+    for (int32_t i = 0; i < kNumeroStili; ++i) EXPECT_EQ(voci[i]->iconText().toStdString(), NomeStileGenere(i));
 }
 
 TEST_F(FinestraBrevinto, FileTrascinati) {

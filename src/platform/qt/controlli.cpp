@@ -69,6 +69,13 @@ QFont FontConAltezza(QFont font, int altezza) {
 
 }  // namespace
 
+QString CaptionLetterale(const QString& testo) {
+    QString letterale = testo;
+    return letterale.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QString CaptionLetterale(const std::string& testo) { return CaptionLetterale(QString::fromStdString(testo)); }
+
 EventiMouse& Eventi(QWidget* controllo) {
     FiltroEventiMouse* filtro = FiltroDi(controllo);
     if (filtro == nullptr) filtro = new FiltroEventiMouse(controllo);

@@ -22,6 +22,11 @@ struct EventiMouse {
     std::function<void(QWidget* mittente)> OnMouseLeave;
 };
 
+// A text shown as it is in a menu item or a button caption: every '&' doubled, since the
+// widget set takes a single one as the mnemonic marker and hides it ("R&B" would read "RB").
+QString CaptionLetterale(const QString& testo);
+QString CaptionLetterale(const std::string& testo);
+
 // The control's events, attached on first use.
 EventiMouse& Eventi(QWidget* controllo);
 

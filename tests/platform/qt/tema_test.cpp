@@ -2,12 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QSlider>
 #include <QWidget>
 
 namespace {
+
+// A caption made of a name (a style, a bank's file) shows every ampersand it holds: the menu
+// draws the text as the action's icon text, with the mnemonic markers taken out.
+TEST(Tema, CaptionLetteraleMostraOgniAmpersand) {
+    for (const char* nome : {"R&B", "Rock & Roll", "&Inizio", "Fine&", "A&&B", "Senza segni"}) {
+        QAction voce(platform::CaptionLetterale(std::string(nome)));
+        EXPECT_EQ(voce.iconText().toStdString(), nome);
+    }
+}
 
 TEST(Tema, ScaleNeverBelow96Dpi) {
     EXPECT_EQ(ScalaDpi(24, 72), 24);
