@@ -69,6 +69,8 @@ public:
     int BordoDestroAssoluto(const QWidget* controllo) const;
     void AdattaDimensioniGrigliaCanali();
     void TimerStatoTimer();
+    // The idle status line, when shown, in the language now in force.
+    void RitraduciStatoPronto();
     // The scale of the last layout and a design value through it.
     double ScalaLayout = 1.0;
     int S(double valore) const;

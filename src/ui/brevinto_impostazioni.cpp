@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTableWidget>
@@ -253,6 +254,7 @@ void TFbrevinto::FileNameEditChange(QObject* mittente) {
     }
     if (mittente != f_midikar) return;
     AggiornaNomeBrano();
+    Label10->clear();  // the last job's message spoke of the previous song
     BranoTestiSync.clear();
     if (PannelloTestiSync && !PannelloTestiSync->isHidden()) CaricaTestiSync();
     // One channel analysis of the new song serves the readability check, the track

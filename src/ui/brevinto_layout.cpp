@@ -29,6 +29,9 @@ const QColor kAccentoScuro{30, 96, 82};
 const QColor kRossoBrano{200, 30, 30};
 constexpr int kLarghezzaDesign = 1404;
 constexpr int kAltezzaDesign = 632;
+// The idle status line in the two languages; a language switch puts one in place of the other.
+constexpr const char* kStatoProntoIt = "● Pronto per la conversione";
+constexpr const char* kStatoProntoEn = "● Ready to convert";
 constexpr int kIntervalloTimerStatoMs = 700;
 
 QString Colore(const QColor& c) { return c.name(QColor::HexRgb); }
@@ -292,5 +295,11 @@ void TFbrevinto::AdattaLarghezzaFinestra(const QRect& areaLavoro) {
 
 void TFbrevinto::TimerStatoTimer() {
     if (Job.InElaborazione || Job.InRiproduzione || !Label10->text().isEmpty()) return;
-    Label10->setText(QString::fromStdString(TestoLingua("● Pronto per la conversione", "● Ready to convert")));
+    Label10->setText(QString::fromStdString(TestoLingua(kStatoProntoIt, kStatoProntoEn)));
+}
+
+void TFbrevinto::RitraduciStatoPronto() {
+    const QString testo = Label10->text();
+    if (testo == QString::fromUtf8(kStatoProntoIt) || testo == QString::fromUtf8(kStatoProntoEn))
+        Label10->setText(QString::fromStdString(TestoLingua(kStatoProntoIt, kStatoProntoEn)));
 }

@@ -150,6 +150,7 @@ void TFbrevinto::AggiornaTestiFormInterno() {
     if (F_opzioni) F_opzioni->AggiornaTestiForm();
     AiutoMenu->setText(QString::fromStdString(GetLocString("rsMenuAiuto")));
     AggiornaTestiMenuPrincipale();
+    RitraduciStatoPronto();
 }
 
 void TFbrevinto::ComboRiverberoNellaLingua() {

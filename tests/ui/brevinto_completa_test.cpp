@@ -364,6 +364,42 @@ TEST_F(BrevintoCompleta, LayoutAScala1ESuUnoSchermoStretto) {
     finestra_->Job.InRiproduzione = false;
 }
 
+// The status line never speaks of another song or in another language: opening a song clears
+// the last job's message, and a language switch turns the idle line into the new language
+// (a job's message is left as it was written).
+TEST_F(BrevintoCompleta, LaRigaDiStatoSegueBranoELingua) {
+    Apri();
+    auto* stato = Trova<QLabel>("Label10");
+    const auto carica = [&](const std::string& midi) {
+        finestra_->f_midikar->ImpostaFileName(midi);
+        finestra_->FileNameEditChange(finestra_->f_midikar);
+    };
+    carica(Canzone("primo.mid"));
+    stato->setText(QStringLiteral("MIDI corretto esportato."));
+    carica(Canzone("secondo.mid"));
+    EXPECT_TRUE(stato->text().isEmpty()) << stato->text().toStdString();
+    finestra_->TimerStatoTimer();
+    EXPECT_EQ(stato->text().toStdString(), "● Pronto per la conversione");
+
+    struct TCaso {
+        const char* prima;
+        TLanguage lingua;
+        const char* dopo;
+    };
+    const TCaso casi[] = {
+        {"● Pronto per la conversione", langEN, "● Ready to convert"},
+        {"● Ready to convert", langIT, "● Pronto per la conversione"},
+        {"● Ready to convert", langEN, "● Ready to convert"},
+        {"MIDI corretto esportato.", langEN, "MIDI corretto esportato."},
+    };
+    for (const TCaso& c : casi) {
+        stato->setText(QString::fromUtf8(c.prima));
+        SetLanguage(c.lingua);
+        finestra_->AggiornaTestiForm();
+        EXPECT_EQ(stato->text().toStdString(), c.dopo) << c.prima << " -> " << c.lingua;
+    }
+}
+
 TEST_F(BrevintoCompleta, OgniVoceDelMenu) {
     Apri();
     EXPECT_EQ(finestra_->findChildren<QMenuBar*>().size(), 1u);

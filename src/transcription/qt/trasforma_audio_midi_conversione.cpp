@@ -38,6 +38,13 @@ std::string DestinazionePredefinita(const std::string& audio) {
     return (percorso.parent_path() / (nome + "_Files") / (nome + ".mid")).string();
 }
 
+// The line under the estimate once a run is over: what became of it and, on success, the file.
+std::string TestoFineConversione(const std::string& esito, const std::string& midi) {
+    if (esito == "OK") return TestoLingua("Finito: ", "Finished: ") + fs::path(midi).filename().string();
+    if (esito == "ANNULLATA") return TestoLingua("Interrotto: il MIDI non è stato scritto.", "Cancelled: no MIDI was written.");
+    return TestoLingua("Non riuscito: il MIDI non è stato scritto.", "Failed: no MIDI was written.");
+}
+
 }  // namespace
 
 void TFormTrasformaAudioMidi::NascondiRisultato() {
@@ -143,16 +150,16 @@ void TFormTrasformaAudioMidi::ControllaGpuNotarel() {
     const std::string testo =
         installato
             ? TestoLingua("Notarel è installato e usa il processore. Controllare ora anche i modelli del "
-                          "riconoscimento? Se mancano vengono scaricati (serve internet, può richiedere alcuni "
-                          "minuti; si può annullare).",
-                          "Notarel is installed and uses the processor. Check the recognition models too? They "
-                          "are downloaded if missing (an internet connection is needed; it may take a few minutes "
-                          "and can be cancelled).")
-            : TestoLingua("Notarel non è ancora installato. Installare ora i componenti (Python 3.12 e PyTorch)? "
-                          "Servono internet e alcuni minuti (fino a circa 3 GB di download); si può annullare.",
-                          "Notarel is not installed yet. Install the components now (Python 3.12 and PyTorch)? An "
-                          "internet connection and a few minutes are needed (up to about 3 GB of download); it can "
-                          "be cancelled.");
+                          "riconoscimento? Il controllo usa i file installati sul computer (non serve internet; "
+                          "si può annullare).",
+                          "Notarel is installed and uses the processor. Check the recognition models too? The "
+                          "check uses the files installed on this computer (no internet connection is needed; it "
+                          "can be cancelled).")
+            : TestoLingua("Notarel non è ancora installato. Preparare ora i componenti? Si preparano dai file già "
+                          "installati sul computer (non serve internet; si può annullare).",
+                          "Notarel is not installed yet. Prepare the components now? They are prepared from the "
+                          "files already installed on this computer (no internet connection is needed; it can be "
+                          "cancelled).");
     const auto risposta = platform::DialoghiAttivi().Messaggio(
         TestoLingua("Componenti di Notarel", "Notarel components"), testo, platform::TipoMessaggio::tmConferma,
         platform::PulsantiMessaggio::pmSiNo);
@@ -273,10 +280,11 @@ void TFormTrasformaAudioMidi::AvviaWorkerConversione(const std::string& audio, c
     FBtnAnnulla->setEnabled(true);
     FBtnAnnulla->show();
     if (!FMisuraVelocita) {
-        Stato("Prima del render preparo automaticamente Notarel e Python 3.12. Serve Internet; al primo avvio il "
-              "download può richiedere tempo.",
-              "Before rendering, Notarel and Python 3.12 will be prepared automatically. Internet is required; the "
-              "first download may take a while.");
+        // The engine and its model are installed with the program: preparing it reads local files only.
+        Stato("Prima del render preparo automaticamente Notarel con i componenti già installati sul computer "
+              "(non serve internet).",
+              "Before rendering, Notarel will be prepared automatically from the components already installed on "
+              "this computer (no internet connection is needed).");
     } else if (FileEsiste(destinazione)) {
         Stato("Conversione in corso. Il MIDI esistente sarà sostituito solo al completamento.",
               "Conversion in progress. The existing MIDI will be replaced only when complete.");
@@ -319,8 +327,9 @@ void TFormTrasformaAudioMidi::AggiornaTempoResiduo() {
 
 void TFormTrasformaAudioMidi::ConversioneTerminata(TNotarelWorker& worker) {
     FTimerTempoResiduo->stop();
-    FTempoResiduo->setText(QString::fromStdString(TestoLingua("Stima terminata.", "Estimate finished.")));
     const std::string esito = EsitoConversioneNotarel(worker);
+    FTempoResiduo->setText(QString::fromStdString(TestoFineConversione(esito, worker.FMidi)));
+    FTempoResiduo->setToolTip(esito == "OK" ? QString::fromStdString(worker.FMidi) : QString());
     const int64_t durataMs = static_cast<int64_t>(platform::TickCountMs() - FInizioTick);
     AggiungiLogNotarel(worker.FMidi, BloccoFineLogNotarel({platform::OraLocale("%Y-%m-%d %H:%M:%S"), esito, durataMs,
                                                            FStimaSecondi, worker.FErrore, worker.FRiepilogo}));
@@ -348,8 +357,14 @@ void TFormTrasformaAudioMidi::ConversioneTerminata(TNotarelWorker& worker) {
             dettaglio = TestoLingua("Notarel non ha prodotto il MIDI richiesto.",
                                     "Notarel did not produce the requested MIDI file.");
         }
-        Stato("Trascrizione non riuscita. Controlla l’installazione Notarel.",
-              "Transcription failed. Check the Notarel installation.");
+        // ffprobe could not read the input before the run: the file is the cause, not the engine.
+        if (FDurataAudio <= 0) {
+            Stato("Trascrizione non riuscita: il file audio di ingresso non si può leggere o decodificare.",
+                  "Transcription failed: the input audio file could not be read or decoded.");
+        } else {
+            Stato("Trascrizione non riuscita. Controlla l’installazione Notarel.",
+                  "Transcription failed. Check the Notarel installation.");
+        }
         platform::DialoghiAttivi().Messaggio("", TestoLingua("Errore Notarel", "Notarel error") + "\n" + dettaglio,
                                              platform::TipoMessaggio::tmErrore, platform::PulsantiMessaggio::pmOk);
     }

@@ -372,6 +372,8 @@ TEST_F(AccessoConProgrammi, e2eTheAudioMidiCardConvertsPreviewsAndSavesARecordin
     EXPECT_EQ(Testo(f.FStatus), "Conversione MIDI in corso. La stima è indicativa.");
     ASSERT_TRUE(AttendiFine(f, 600000));
     EXPECT_EQ(Testo(f.FStatus), "Trascrizione completata. MIDI pronto per la revisione.");
+    EXPECT_EQ(Testo(f.FTempoResiduo), "Finito: Canzone.mid");
+    EXPECT_EQ(f.FTempoResiduo->toolTip().toStdString(), midi);
     const std::string byte = LeggiTesto(midi);
     EXPECT_EQ(byte.rfind("MThd", 0), 0u);
     EXPECT_NE(byte.find('\x90'), std::string::npos);

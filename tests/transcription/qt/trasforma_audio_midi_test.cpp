@@ -287,25 +287,75 @@ TEST_F(FinestraAudioMidi, BadInputsAreRefusedInTheStatusLine) {
     EXPECT_TRUE(dialoghi_.Chiamate.empty());
 }
 
+// A failed run shows the error box, and its status names the cause: an input file that
+// cannot be decoded is the file's fault, a readable one that gives no MIDI the engine's.
 TEST_F(FinestraAudioMidi, AFailedRunShowsTheErrorBox) {
     casa_.Variabili().Imposta("ZOR_NOTAREL_EXECUTABLE", casa_.NotarelDiProgetto());
-    casa_.Variabili().Imposta("ZOR_NOTAREL_FINTO", "senza_midi");
+    struct TCaso {
+        const char* nome;
+        const char* finto;  // the engine's misbehaviour, "" for a plain run
+        bool audioVero;
+        const char* stato;
+    };
+    const TCaso casi[] = {
+        {"input that cannot be decoded", "", false,
+         "Trascrizione non riuscita: il file audio di ingresso non si può leggere o decodificare."},
+        {"readable input, no MIDI written", "senza_midi", true,
+         "Trascrizione non riuscita. Controlla l’installazione Notarel."},
+    };
+    std::vector<TArrayEventi> tracce(1);
+    canzone_prova::AggiungiNota(tracce[0], 0, 300, 0, 60, 100);
+    const std::string sorgente = ScriviCanzoneProva(casa_.file("sorgente.mid"), tracce);
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        dialoghi_.Chiamate.clear();
+        casa_.Variabili().Imposta("ZOR_NOTAREL_FINTO", c.finto);
+        const std::string wav = casa_.file(std::string(c.nome) + "/a.wav");
+        ScriviTesto(wav, "x");
+        if (c.audioVero) {
+            ASSERT_TRUE(RenderizzaWav(sorgente, wav));
+        }
+        TFormTrasformaAudioMidi& f = Apri();
+        f.ImpostaFileAudio(wav);
+        const std::string cartella = casa_.file(std::string(c.nome) + "/a_Files");
+        fs::create_directories(cartella);
+        f.FOutputPath->setText(QString::fromStdString(cartella + "/A.MID"));  // the case does not matter
+        f.AvviaConversione();
+        ASSERT_NE(f.FWorker, nullptr);
+        ASSERT_TRUE(AttendiFine(60000));
+        EXPECT_EQ(Testo(f.FStatus), c.stato);
+        EXPECT_EQ(Testo(f.FTempoResiduo), "Non riuscito: il MIDI non è stato scritto.");
+        ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
+        EXPECT_EQ(dialoghi_.Chiamate[0].Testo.rfind("Errore Notarel\n", 0), 0u);
+        EXPECT_GT(dialoghi_.Chiamate[0].Testo.size(), std::string("Errore Notarel\n").size());
+        EXPECT_TRUE(f.FBtnAnnulla->isHidden());
+        EXPECT_TRUE(f.FBtnChiudi->isEnabled());
+        EXPECT_NE(LeggiTesto(cartella + "/LOG_NOTAREL.txt").find("ERRORE"), std::string::npos);
+    }
+}
+
+// Before the first run the engine is prepared from what is installed here: the status says
+// so, in either language, and promises no download.
+TEST_F(FinestraAudioMidi, PreparingTheEngineNeedsNoInternet) {
+    const std::pair<TLanguage, const char*> casi[] = {
+        {langIT, "Prima del render preparo automaticamente Notarel con i componenti già installati sul computer "
+                 "(non serve internet)."},
+        {langEN, "Before rendering, Notarel will be prepared automatically from the components already installed "
+                 "on this computer (no internet connection is needed)."},
+    };
     const std::string wav = casa_.file("a.wav");
     ScriviTesto(wav, "x");
-    TFormTrasformaAudioMidi& f = Apri();
-    f.ImpostaFileAudio(wav);
-    fs::create_directories(casa_.file("a_Files"));
-    f.FOutputPath->setText(QString::fromStdString(casa_.file("a_Files/A.MID")));  // the case does not matter
-    f.AvviaConversione();
-    ASSERT_NE(f.FWorker, nullptr);
-    ASSERT_TRUE(AttendiFine(60000));
-    EXPECT_EQ(Testo(f.FStatus), "Trascrizione non riuscita. Controlla l’installazione Notarel.");
-    ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
-    EXPECT_EQ(dialoghi_.Chiamate[0].Testo.rfind("Errore Notarel\n", 0), 0u);
-    EXPECT_GT(dialoghi_.Chiamate[0].Testo.size(), std::string("Errore Notarel\n").size());
-    EXPECT_TRUE(f.FBtnAnnulla->isHidden());
-    EXPECT_TRUE(f.FBtnChiudi->isEnabled());
-    EXPECT_NE(LeggiTesto(casa_.file("a_Files/LOG_NOTAREL.txt")).find("ERRORE"), std::string::npos);
+    for (const auto& [lingua, stato] : casi) {
+        SetLanguage(lingua);
+        TFormTrasformaAudioMidi& f = Apri();
+        ASSERT_FALSE(NotarelInstallato());
+        f.ImpostaFileAudio(wav);
+        f.AvviaConversione();
+        ASSERT_NE(f.FWorker, nullptr);
+        EXPECT_EQ(Testo(f.FStatus), stato);
+        f.AnnullaConversione();
+        ASSERT_TRUE(AttendiFine(60000));
+    }
 }
 
 TEST_F(FinestraAudioMidi, ACancelKeepsTheEarlierMidiAndClosingWaits) {
@@ -341,7 +391,7 @@ TEST_F(FinestraAudioMidi, ACancelKeepsTheEarlierMidiAndClosingWaits) {
     EXPECT_EQ(f.FBtnAnnulla->Caption(), "Annullamento…");
     ASSERT_TRUE(AttendiFine(30000));
     EXPECT_EQ(Testo(f.FStatus), "Conversione interrotta. Il MIDI precedente è rimasto invariato.");
-    EXPECT_EQ(Testo(f.FTempoResiduo), "Stima terminata.");
+    EXPECT_EQ(Testo(f.FTempoResiduo), "Interrotto: il MIDI non è stato scritto.");
     EXPECT_EQ(LeggiTesto(midi), prima);
     EXPECT_EQ(f.FCanali->count(), 3);
     EXPECT_TRUE(f.FSalvaMute->isHidden());
