@@ -58,6 +58,7 @@
 #include "pipeline/kit_sfz.h"
 #include "audio/motore_sfizz.h"
 #include "soundfonts/note_senza_suono.h"
+#include "platform/qt/apertura_finestra.h"
 #include "platform/qt/chiamate_accodate.h"
 #include "platform/cede_ui.h"
 #include "platform/qt/tema.h"
@@ -113,6 +114,7 @@ TFbrevinto::~TFbrevinto() {
 
 void TFbrevinto::FormCreate() {
     setObjectName(QStringLiteral("FBrevinto"));
+    platform::ApriNelloSchermo(this);
     HookCedeUI = PompaEventiUI;
     CalibrazioneSfzCanali = CalibrazioneSfzDeiCanali;
     OpzioniCalibraBanchiSfz = CalibraCartellaSfz;

@@ -15,6 +15,7 @@
 #include "pipeline/esporta_midi.h"
 #include "platform/dialoghi.h"
 #include "platform/file_semplici.h"
+#include "platform/qt/apertura_finestra.h"
 #include "platform/qt/tema.h"
 #include "services/lingua_avvio.h"
 #include "services/log_diagnosi.h"
@@ -88,8 +89,7 @@ bool TFbrevinto::ChiediSceltaEsportaMidi(TSceltaEsportaMidi& scelta) {
     platform::Eventi(annulla).OnClick = [this](QWidget*) { bt_exportMidiAnnullaClick(); };
     platform::Eventi(esporta).OnClick = [this](QWidget*) { bt_exportMidiOkClick(); };
     TemaApplicaGenerico(&dialogo);
-    const QRect schermo = AreaDiLavoro();
-    dialogo.move(schermo.center() - QPoint(230, 110));
+    platform::ApriNelloSchermo(&dialogo);
 
     DialogoEsportaMidi = &dialogo;
     const int risultato = dialogo.exec();

@@ -4,13 +4,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QGroupBox>
-#include <QScreen>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -24,6 +22,7 @@
 #include "platform/dialoghi.h"
 #include "platform/file_ini.h"
 #include "platform/file_semplici.h"
+#include "platform/qt/apertura_finestra.h"
 #include "platform/testo_ascii.h"
 #include "platform/qt/controlli.h"
 #include "services/lingua.h"
@@ -201,8 +200,7 @@ std::string TFbrevinto::SceltaRisultatoCercaSF(const std::string& testo, const s
                                                    std::to_string(trovati.size()) +
                                                    TestoLingua(" trovati", " found")));
     finestra.resize(760, 460);
-    if (const QScreen* schermo = QGuiApplication::primaryScreen())
-        finestra.move(schermo->availableGeometry().center() - finestra.rect().center());
+    platform::ApriNelloSchermo(&finestra);
     auto* lista = new QListWidget(&finestra);
     lista->setObjectName(QStringLiteral("ListaCercaSF"));
     lista->setGeometry(0, 0, 760, 410);

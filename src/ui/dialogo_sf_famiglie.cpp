@@ -3,10 +3,8 @@
 #include "ui/dialogo_sf_famiglie.h"
 
 #include <QDialog>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -17,6 +15,7 @@
 
 #include "platform/dialoghi.h"
 #include "platform/file_ini.h"
+#include "platform/qt/apertura_finestra.h"
 #include "platform/qt/tema.h"
 #include "platform/testo_ascii.h"
 #include "services/lingua_avvio.h"
@@ -79,8 +78,7 @@ TDlgSFFamiglie::TDlgSFFamiglie(const std::string& percorsoIni) : PercorsoIni(per
     Finestra->setWindowTitle(QString::fromStdString(
         TestoLingua("SoundFont per famiglia di strumenti", "SoundFont by Instrument Family")));
     Finestra->setFixedSize(kLarghezza, kAltezza);
-    if (const QScreen* schermo = QGuiApplication::primaryScreen())
-        Finestra->move(schermo->availableGeometry().center() - Finestra->rect().center());
+    platform::ApriNelloSchermo(Finestra);
     CreaGriglia();
     CaricaTabella();
     CreaPulsanti();

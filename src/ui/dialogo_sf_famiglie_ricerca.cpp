@@ -17,6 +17,7 @@
 #include "platform/core_cpu.h"
 #include "platform/dialoghi.h"
 #include "platform/file_ini.h"
+#include "platform/qt/apertura_finestra.h"
 #include "platform/qt/tema.h"
 #include "platform/sostituzione_sicura.h"
 #include "platform/tempo.h"
@@ -134,7 +135,7 @@ void TDlgSFFamiglie::MostraRiepilogoRicerca(const std::string& titolo, const std
     const int righe = static_cast<int>(std::count(testo.begin(), testo.end(), '\n')) + 1;
     finestra.resize(std::min(area.width() - 100, 1150),
                     std::max(250, std::min(19 * righe + 48 + 40, area.height() - 80)));
-    finestra.move(area.center() - finestra.rect().center());
+    platform::ApriNelloSchermo(&finestra);
     auto* colonna = new QVBoxLayout(&finestra);
     colonna->setContentsMargins(0, 0, 0, 0);
     auto* testoRiepilogo = new QPlainTextEdit(QString::fromStdString(testo), &finestra);

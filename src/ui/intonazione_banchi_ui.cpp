@@ -3,12 +3,10 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QTime>
 
 #include <cstdio>
@@ -22,6 +20,7 @@
 #include "platform/file_ini.h"
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
+#include "platform/qt/apertura_finestra.h"
 #include "platform/sostituzione_sicura.h"
 #include "services/cartelle.h"
 #include "services/lingua.h"
@@ -154,8 +153,7 @@ TIntBanchiUI::TIntBanchiUI(const std::string& cartella, int32_t banchi, bool sfz
     Pulsante->setObjectName(QStringLiteral("Pulsante"));
     Form->setWindowTitle(Q(Titolo()));
     Form->setFixedSize(560, 250);
-    if (const QScreen* schermo = QGuiApplication::primaryScreen())
-        Form->move(schermo->geometry().center() - QPoint(280, 125));
+    platform::ApriNelloSchermo(Form);
     char testo[2048];
     std::snprintf(testo, sizeof testo,
                   Inglese() ? "Operations in progress:\n - folder: %s\n - %d soundbanks (%s) found\n - measuring tuning "

@@ -14,6 +14,7 @@
 
 #include "platform/arrotonda.h"
 #include "platform/dialoghi.h"
+#include "platform/qt/apertura_finestra.h"
 #include "platform/qt/controlli.h"
 #include "platform/qt/tema.h"
 #include "services/aiuto.h"
@@ -88,6 +89,7 @@ Tf_opzioni::~Tf_opzioni() {
 
 void Tf_opzioni::FormCreate(const QRect& areaLavoro) {
     setObjectName(QStringLiteral("F_opzioni"));
+    platform::ApriNelloSchermo(this);
     setModal(true);
     CreaControlli();
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -280,7 +282,6 @@ void Tf_opzioni::ApplicaLayoutOpzioni(const QRect& areaLavoro) {
     int altezza = fondo + Sc(2) + Sc(68);
     altezza = std::min(altezza, areaLavoro.height() - Sc(60));
     setFixedSize(larghezza, altezza);
-    move(areaLavoro.center() - rect().center());
     ScrollBox->setGeometry(0, 0, larghezza, altezza - Sc(68));
     c->resize(larghezza, fondo + Sc(2));
     const int pulsanti = ScrollBox->height() + Sc(16);

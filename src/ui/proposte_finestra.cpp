@@ -1,12 +1,11 @@
 #include "ui/proposte_finestra.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
+#include "platform/qt/apertura_finestra.h"
 #include "platform/qt/controlli.h"
 #include "services/lingua_avvio.h"
 #include "ui/brevinto.h"
@@ -23,8 +22,7 @@ void ImpostaForma(QDialog* dialogo, const char* nome, int larghezza, int altezza
     dialogo->setWindowTitle(titolo);
     dialogo->setModal(true);
     dialogo->setFixedSize(larghezza, altezza);
-    if (const QScreen* schermo = QGuiApplication::primaryScreen())
-        dialogo->move(schermo->geometry().center() - dialogo->rect().center());
+    platform::ApriNelloSchermo(dialogo);
 }
 
 QLabel* Spiegazione(QDialog* dialogo, int altezza, const QString& testo) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/qt/apertura_finestra.h"
 #include "platform/qt/controlli.h"
 #include "platform/qt/tema.h"
 #include "ui/schede_opzioni.h"
@@ -348,7 +349,7 @@ void TDlgHelperCF::Impagina(const QRect& area, const QString& badge) {
     const int fondo = std::max({alto + altezzaScheda(14), alto + altezzaScheda(10), alto4 + altezzaScheda(5)}) + Sc(12);
     const int altezza = std::min(fondo + Sc(68), area.height() - Sc(60));
     Form->setFixedSize(larghezza, altezza);
-    Form->move(area.center() - Form->rect().center());
+    platform::ApriNelloSchermo(Form);
     QScrollArea* box = ScrollBoxSchede(Form, QRect(0, 0, larghezza, altezza - Sc(68)), fondo);
     QWidget* c = box->widget();
 

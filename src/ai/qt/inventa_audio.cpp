@@ -26,6 +26,7 @@
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/processo.h"
+#include "platform/qt/apertura_finestra.h"
 #include "platform/qt/chiamate_accodate.h"
 #include "platform/qt/file_trascinati.h"
 #include "platform/testo_ascii.h"
@@ -118,6 +119,7 @@ int64_t PassoModifica(const std::string& percorso) {
 
 TFormInventaAudio::TFormInventaAudio(QWidget* proprietario) : QWidget(proprietario) {
     setObjectName(QStringLiteral("FormInventaAudio"));
+    platform::ApriNelloSchermo(this);
     RegistraFinestraOperazioni(foInventaAudio, [this] { return OperazioneInCorso(); });
     Costruisci();
     platform::AccettaFileTrascinati(this, [this](const std::vector<std::string>& file) { TrascinaFile(file); });

@@ -1,8 +1,6 @@
 #include "ai/qt/inventa_licenze.h"
 
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <functional>
 
 #include "ai/licenze_inventa.h"
@@ -10,6 +8,7 @@
 #include "services/apri_indirizzo.h"
 #include "services/distribuzione.h"
 #include "services/lingua_avvio.h"
+#include "platform/qt/apertura_finestra.h"
 #include "platform/qt/tema.h"
 
 namespace {
@@ -52,9 +51,7 @@ TFormInventaLicenze::TFormInventaLicenze(QWidget* proprietario)
     setFixedSize(560, 470);
     QFont font(QStringLiteral("Arial"));
     setFont(font);
-    if (const QScreen* schermo = QGuiApplication::primaryScreen()) {
-        move(schermo->geometry().center() - rect().center());
-    }
+    platform::ApriNelloSchermo(this);
     platform::Eventi(FBtnAccetto).OnClick = [this](QWidget*) { Accetta(); };
     platform::Eventi(FBtnRifiuto).OnClick = [this](QWidget*) { Rifiuta(); };
     Collegamento(FLinkStability, QStringLiteral("Stability AI Community License"), [this] { ApriLinkStability(); });

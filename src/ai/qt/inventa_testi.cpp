@@ -1,13 +1,11 @@
 #include "ai/qt/inventa_testi.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QScreen>
 #include <cmath>
 #include <filesystem>
 
@@ -19,6 +17,7 @@
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
 #include "platform/processo.h"
+#include "platform/qt/apertura_finestra.h"
 #include "platform/qt/chiamate_accodate.h"
 #include "platform/sostituzione_sicura.h"
 #include "platform/testo_ascii.h"
@@ -51,6 +50,7 @@ QLabel* Etichetta(QWidget* genitore, const char* nome, int x, int y, int larghez
 std::optional<std::string> ChiediTestoGiusto(QWidget* editor) {
     QDialog dialogo(editor);
     dialogo.setObjectName(QStringLiteral("FormIncollaTesto"));
+    platform::ApriNelloSchermo(&dialogo);
     dialogo.setWindowTitle(QL("Il tuo testo", "Your lyrics"));
     dialogo.setFixedSize(Sc(640), Sc(530));
     QPalette sfondo = dialogo.palette();
@@ -96,7 +96,7 @@ TFormInventaTesti::TFormInventaTesti(QWidget* proprietario, const std::string& a
     setObjectName(QStringLiteral("FormInventaTesti"));
     setFixedSize(Sc(780), Sc(600));
     setFont(QFont(QStringLiteral("Arial")));
-    if (const QScreen* schermo = QGuiApplication::primaryScreen()) move(schermo->geometry().center() - rect().center());
+    platform::ApriNelloSchermo(this);
     LblTitolo = Etichetta(this, "LblTitolo", 24, 16, 732, 32, TemaTxt);
     QFont titolo = LblTitolo->font();
     titolo.setBold(true);

@@ -30,6 +30,7 @@
 #include "lyrics/qt/dalventolyr.h"
 #include "lyrics/qt/velisto.h"
 #include "platform/dialoghi.h"
+#include "platform/qt/apertura_finestra.h"
 #include "platform/qt/chiamate_accodate.h"
 #include "platform/qt/file_trascinati.h"
 #include "platform/qt/tema.h"
@@ -132,6 +133,7 @@ TFaccesso::~TFaccesso() {
 
 void TFaccesso::FormCreate(const QStringList& argomenti) {
     setObjectName(QStringLiteral("FAccesso"));
+    platform::ApriNelloSchermo(this, platform::TApertura::apSuoPosto);
     // The close query is closeEvent's ChiusuraControllata.
     if (!ConfiguraPercorsiDipendenze()) TerminaPerErrorePacchetto();
 

@@ -1,12 +1,10 @@
 #include "app/qt/archivio_finestra.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTreeWidget>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +17,7 @@
 #include "platform/dialoghi.h"
 #include "platform/file_ini.h"
 #include "platform/file_semplici.h"
+#include "platform/qt/apertura_finestra.h"
 #include "platform/qt/chiamate_accodate.h"
 
 namespace {
@@ -72,9 +71,7 @@ TFrmArchivio::TFrmArchivio(QWidget* proprietario)
     }
     resize(820, 540);
     setMinimumSize(640, 360);
-    if (const QScreen* schermo = QGuiApplication::primaryScreen()) {
-        move(schermo->geometry().center() - rect().center());
-    }
+    platform::ApriNelloSchermo(this);
 
     Cerca->setObjectName(QStringLiteral("Cerca"));
     Cerca->setPlaceholderText(T("Cerca per nome o cartella...", "Search by name or folder..."));

@@ -1,15 +1,14 @@
 #include "app/qt/informazioni_app.h"
 
 #include <QDialog>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 #include "services/aiuto.h"
 #include "services/apri_indirizzo.h"
 #include "services/distribuzione.h"
 #include "services/lingua.h"
+#include "platform/qt/apertura_finestra.h"
 #include "platform/qt/controlli.h"
 
 namespace {
@@ -81,8 +80,6 @@ void MostraInformazioniApp() {
     QObject::connect(ok, &QPushButton::clicked, &dialogo, &QDialog::accept);
 
     dialogo.setFixedSize(400, y + 48);
-    if (const QScreen* schermo = QGuiApplication::primaryScreen()) {
-        dialogo.move(schermo->geometry().center() - dialogo.rect().center());
-    }
+    platform::ApriNelloSchermo(&dialogo);
     dialogo.exec();
 }

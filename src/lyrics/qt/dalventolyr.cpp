@@ -22,6 +22,7 @@
 #include "lyrics/testo_base.h"
 #include "platform/dialoghi.h"
 #include "platform/file_semplici.h"
+#include "platform/qt/apertura_finestra.h"
 #include "platform/testo_ascii.h"
 #include "platform/formato_numeri.h"
 #include "platform/processo.h"
@@ -97,6 +98,7 @@ TFdalventolyr::~TFdalventolyr() {
 
 void TFdalventolyr::FormCreate() {
     setObjectName(QStringLiteral("FDalventolyr"));
+    platform::ApriNelloSchermo(this);
     RegistraFinestraOperazioni(foDalventolyr, [this] { return OperazioneInCorso(); });
     platform::AccettaFileTrascinati(this, [this](const std::vector<std::string>& file) { FormDropFiles(file); });
     f_mp3->CartellaIniziale = platform::CartellaHome();

@@ -9,6 +9,7 @@
 
 #include "lyrics/qt/controlli_testi.h"
 #include "platform/dialoghi.h"
+#include "platform/qt/apertura_finestra.h"
 #include "services/lingua.h"
 #include "platform/qt/chiamate_accodate.h"
 
@@ -30,6 +31,7 @@ TFRevisioneTesti::TFRevisioneTesti(QWidget* proprietario)
       BtnAnnulla(Nominato(new QPushButton(QStringLiteral("Annulla"), Footer), "BtnAnnulla")),
       BtnContinua(Nominato(new QPushButton(QStringLiteral("Applica"), Footer), "BtnContinua")) {
     setObjectName(QStringLiteral("TFRevisioneTesti"));
+    platform::ApriNelloSchermo(this);
     setWindowTitle(QStringLiteral("Rivedi i testi del video"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     resize(920, 600);

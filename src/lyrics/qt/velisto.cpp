@@ -25,6 +25,7 @@
 #include "lyrics/video_karaoke.h"
 #include "platform/cartelle_sistema.h"
 #include "platform/file_semplici.h"
+#include "platform/qt/apertura_finestra.h"
 #include "platform/testo_ascii.h"
 #include "platform/qt/file_trascinati.h"
 #include "platform/qt/tema.h"
@@ -115,6 +116,7 @@ TFvelisto::~TFvelisto() {
 
 void TFvelisto::FormCreate() {
     setObjectName(QStringLiteral("FVelisto"));
+    platform::ApriNelloSchermo(this);
     InCorso = false;
     RegistraFinestraOperazioni(foVelisto, [this] { return OperazioneInCorso(); });
     platform::AccettaFileTrascinati(this, [this](const std::vector<std::string>& file) { FormDropFiles(file); });

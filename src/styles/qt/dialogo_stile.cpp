@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/qt/apertura_finestra.h"
 #include "platform/qt/controlli.h"
 #include "platform/qt/tema.h"
 #include "services/lingua.h"
@@ -228,7 +229,7 @@ void TCostruzione::Costruisci(bool versioneStile, const QRect& areaLavoro) {
     TemaPulsante(applica, cliente - m_ - Sc(110), pulsanti, Sc(110), Sc(36), TemaAcc, Qt::white, -Sc(13));
     TemaPulsante(annulla, cliente - m_ - Sc(230), pulsanti, Sc(110), Sc(36), TemaSec, TemaTxt, -Sc(13));
     if (originale) TemaPulsante(originale, m_, pulsanti, Sc(170), Sc(36), TemaChip, TemaAcc, -Sc(13));
-    if (!area.isEmpty()) form_.move(area.center() - QPoint(cliente / 2, alto / 2));
+    platform::ApriNelloSchermo(&form_);
 }
 
 }  // namespace

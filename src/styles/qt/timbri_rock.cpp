@@ -15,6 +15,7 @@
 #include "analysis/analisi_canali.h"
 #include "analysis/gm_strumenti.h"
 #include "platform/dialoghi.h"
+#include "platform/qt/apertura_finestra.h"
 #include "services/lingua.h"
 #include "soundfonts/sf2_preset.h"
 
@@ -83,6 +84,7 @@ bool ScegliTimbriRock(const std::string& sorgente, const std::string& soundFont,
     }
     QDialog dialogo;
     dialogo.setObjectName(QStringLiteral("ScegliTimbriRock"));
+    platform::ApriNelloSchermo(&dialogo);
     dialogo.setWindowTitle(T("Rock blues — strumenti", "Rock blues — instruments"));
     dialogo.setFixedSize(700, 600);
     Etichetta(&dialogo,

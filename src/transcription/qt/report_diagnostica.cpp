@@ -4,11 +4,11 @@
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
 #include "services/lingua_avvio.h"
+#include "platform/qt/apertura_finestra.h"
 
 namespace {
 
@@ -67,8 +67,6 @@ void MostraReportDiagnostica(QWidget* proprietario, const std::string& titolo, c
     riga->addWidget(chiudi, 0, Qt::AlignTop);
     QObject::connect(chiudi, &QPushButton::clicked, &finestra, &QDialog::reject);
     layout->addWidget(pannello);
-    if (const QScreen* schermo = finestra.screen()) {
-        finestra.move(schermo->availableGeometry().center() - finestra.rect().center());
-    }
+    platform::ApriNelloSchermo(&finestra);
     finestra.exec();
 }

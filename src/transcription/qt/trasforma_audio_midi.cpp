@@ -17,6 +17,7 @@
 #include "analysis/gm_strumenti.h"
 #include "midi/stili_midi.h"
 #include "platform/processo.h"
+#include "platform/qt/apertura_finestra.h"
 #include "platform/qt/controlli.h"
 #include "platform/qt/file_trascinati.h"
 #include "platform/qt/tema.h"
@@ -68,6 +69,7 @@ const platform::FiltroFile kFiltroMidi{"File MIDI", {"mid", "midi"}};
 
 TFormTrasformaAudioMidi::TFormTrasformaAudioMidi(QWidget* proprietario) : QWidget(proprietario) {
     setObjectName(QStringLiteral("FormTrasformaAudioMidi"));
+    platform::ApriNelloSchermo(this);
     RegistraFinestraOperazioni(foTrasformaAudioMidi, [this] { return OperazioneInCorso(); });
     QFont font(QStringLiteral("Arial"));
     setFont(font);

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <sstream>
 
 #include "lyrics/file_srt_lettura.h"
@@ -24,6 +25,7 @@
 #include "lyrics/qt/revisione_testi.h"
 #include "platform/cartella_temp.h"
 #include "platform/processo.h"
+#include "platform/qt/apertura_finestra.h"
 #include "platform/qt/controlli.h"
 #include "platform/qt/tema.h"
 #include "services/archivio.h"
@@ -195,6 +197,19 @@ TEST_F(FinestraVelisto, TheInputChainEnablesOneFieldAfterTheOther) {
     EXPECT_EQ(v->ComboStileTesti->currentIndex(), 0);
     EXPECT_EQ(v->ComboStileTesti->itemText(1).toStdString(), "4 lines, highlighted word by word");
     SetLanguage(langIT);
+}
+
+// Brought up by another tool's hand-off, the window opens centred on its screen, wholly inside.
+TEST_F(FinestraVelisto, TheHandOffOpensTheWindowCentredOnTheScreen) {
+    TFvelisto* v = FVelisto;
+    v->CaricaDaArchivio(Canzone());
+    ASSERT_TRUE(v->isVisible());
+    const QRect area = platform::AreaSchermo(v);
+    const QRect finestra = v->frameGeometry();
+    EXPECT_TRUE(area.contains(finestra)) << finestra.x() << "," << finestra.y() << " " << finestra.width() << "x"
+                                         << finestra.height();
+    EXPECT_LE(std::abs(finestra.center().x() - area.center().x()), 1);
+    EXPECT_LE(std::abs(finestra.center().y() - area.center().y()), 1);
 }
 
 TEST_F(FinestraVelisto, WhileBusyTheWindowRefusesEverything) {
