@@ -14,6 +14,7 @@
 #include "platform/dialoghi.h"
 #include "platform/file_ini.h"
 #include "platform/formato_numeri.h"
+#include "platform/qt/controlli.h"
 #include "platform/qt/tema.h"
 #include "platform/testo_ascii.h"
 #include "services/aiuto.h"
@@ -275,7 +276,7 @@ void TFbrevinto::ToggleConfigCanali() {
     if (griglia.Cella(1, 1).empty()) griglia.Righe[1][1] = f_sf2->FileName();
     MostraGriglia(griglia);
     MarcaCanaliMutiDaSliders();
-    bt_annullaConfig->setText(QString::fromStdString(TestoLingua("Azzera Griglia", "Clear Grid")));
+    platform::TestoAdattato(bt_annullaConfig, QString::fromStdString(TestoLingua("Azzera Griglia", "Clear Grid")));
     bt_sfogliaConfig->setText(QString::fromStdString(TestoLingua("Chiudi", "Close")));
     P_sf2->show();
     BordoPannello->show();

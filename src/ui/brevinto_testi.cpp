@@ -14,6 +14,7 @@
 #include <typeinfo>
 
 #include "pipeline/griglia_canali.h"
+#include "platform/qt/controlli.h"
 #include "platform/testo_ascii.h"
 #include "services/cartelle.h"
 #include "services/lingua.h"
@@ -111,7 +112,7 @@ void TFbrevinto::AggiornaTestiFormInterno() {
     Scrivi(bt_configcanali, {"Extra Opzioni Tracce", "Extra Track Options"});
     Scrivi(bt_sfogliaConfig, {"Chiudi Tab", "Close Tab"});
     Scrivi(bt_salvaConfig, {"Salva e Applica", "Save and Apply"});
-    Scrivi(bt_annullaConfig, {"Reset Totale(default)", "Full Reset (default)"});
+    platform::TestoAdattato(bt_annullaConfig, QString::fromStdString(TestoLingua("Reset Totale(default)", "Full Reset (default)")));
     Scrivi(bt_tonpiu, {"Ottava +1", "Octave +1"});
     Scrivi(bt_preascoltacanale, {"Preascolta canale", "Preview channel"});
     Scrivi(bt_tonmeno, {"Ottava -1", "Octave -1"});
@@ -135,8 +136,12 @@ void TFbrevinto::AggiornaTestiFormInterno() {
                              "this song only if \"this song only\" is checked in Options, otherwise to all."));
     Scrivi(bt_esportaMidi, {"Esporta MIDI corretto", "Export corrected MIDI"});
     const std::vector<std::string> intestazioni = GrigliaCanaliIniziale().Righe[0];
-    for (int c = 0; c < sg_canaliConfig->columnCount() && c < static_cast<int>(intestazioni.size()); ++c)
-        sg_canaliConfig->setItem(0, c, new QTableWidgetItem(QString::fromStdString(intestazioni[c])));
+    // A header the column's width cuts short is told whole by its hint, as every cell is.
+    for (int c = 0; c < sg_canaliConfig->columnCount() && c < static_cast<int>(intestazioni.size()); ++c) {
+        auto* cella = new QTableWidgetItem(QString::fromStdString(intestazioni[c]));
+        cella->setToolTip(cella->text());
+        sg_canaliConfig->setItem(0, c, cella);
+    }
     AggiornaValoriTrackbar();
 
     PassoCambioLingua = "combo riverbero";

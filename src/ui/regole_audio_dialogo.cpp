@@ -156,9 +156,10 @@ QString Didascalia(const TVoceRegola& voce, char lettera, char segno) {
 
 template <typename Casella>
 Casella* NuovaCasella(QDialog* form, const QString& nome, const QString& testo, const QString& suggerimento) {
-    auto* casella = new Casella(testo, form);
+    // The columns have the dialog's fixed width: a longer caption ends in "…" and heads the hint.
+    auto* casella = new Casella(form);
     casella->setObjectName(nome);
-    casella->setToolTip(suggerimento);
+    platform::TestoAdattato(casella, testo, suggerimento);
     return casella;
 }
 

@@ -96,7 +96,7 @@ void AltezzaFont(QWidget* controllo, int pixel) {
 
 QGroupBox* Gruppo(QWidget* genitore, const char* nome, int x, int y, int larghezza, int altezza) {
     auto* gruppo = CreaControllo<QGroupBox>(genitore, nome, x, y, larghezza, altezza);
-    gruppo->setStyleSheet(QStringLiteral("QGroupBox#%1 { background: white; }").arg(QLatin1String(nome)));
+    TemaGruppo(gruppo);
     return gruppo;
 }
 

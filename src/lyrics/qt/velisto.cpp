@@ -26,6 +26,7 @@
 #include "platform/cartelle_sistema.h"
 #include "platform/file_semplici.h"
 #include "platform/qt/apertura_finestra.h"
+#include "platform/qt/controlli.h"
 #include "platform/testo_ascii.h"
 #include "platform/qt/file_trascinati.h"
 #include "platform/qt/tema.h"
@@ -249,9 +250,11 @@ void TFvelisto::AggiornaTestiForm() {
     AggiornaTestiMenu();
     setWindowTitle(Q(TestoLingua("Velisto Sincronizzato (mp4)", "Create Synchronized Video (mp4)")));
     Label1->setText(Q(TestoLingua("Velisto sincronizzato mp4", "Create synchronized mp4 video")));
-    Label2->setText(Q(TestoLingua("Scegli il file mp3 per audio:", "Choose the mp3 file for audio:")));
-    Label3->setText(Q(TestoLingua("Scegli il file srt per testi:", "Choose the srt file for lyrics:")));
-    Label4->setText(Q(TestoLingua("Scegli il file jpg/png per sfondo:", "Choose the jpg/png file for background:")));
+    // The captions' column has a fixed width: a longer caption ends in "…" and its hint holds it.
+    platform::TestoAdattato(Label2, Q(TestoLingua("Scegli il file mp3 per audio:", "Choose the mp3 file for audio:")));
+    platform::TestoAdattato(Label3, Q(TestoLingua("Scegli il file srt per testi:", "Choose the srt file for lyrics:")));
+    platform::TestoAdattato(
+        Label4, Q(TestoLingua("Scegli il file jpg/png per sfondo:", "Choose the jpg/png file for background:")));
     BtnAvviaVideoLbl->setText(Q(TestoLingua("Velisto Mp4", "Create Mp4 Video")));
     BtnScegliFontLbl->setText(Q(TestoLingua("Scegli Font Video", "Choose Video Font")));
     LabelFontSelezionato->setText(

@@ -1,13 +1,21 @@
 #include "platform/qt/controlli.h"
 
 #include <QEnterEvent>
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include "platform/qt/chiamate_accodate.h"
 
@@ -62,6 +70,64 @@ FiltroEventiMouse* FiltroDi(const QWidget* controllo) {
     return nullptr;
 }
 
+// Holds a control's whole text and shows as much of it as fits, again at every resize.
+class TestoIntero final : public QObject {
+public:
+    explicit TestoIntero(QWidget* controllo) : QObject(controllo), controllo_(controllo) {
+        controllo->installEventFilter(this);
+    }
+
+    void Imposta(const QString& testo, const QString& suggerimento) {
+        testo_ = testo;
+        suggerimento_ = suggerimento;
+        Applica();
+    }
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override {
+        if (oggetto == controllo_ && (evento->type() == QEvent::Resize || evento->type() == QEvent::FontChange ||
+                                      evento->type() == QEvent::StyleChange))
+            Applica();
+        return false;
+    }
+
+private:
+    // The width the control draws its text in.
+    int Spazio() const {
+        if (const auto* etichetta = qobject_cast<const QLabel*>(controllo_))
+            return etichetta->contentsRect().width() - 2 * etichetta->margin() - std::max(0, etichetta->indent());
+        const auto* pulsante = qobject_cast<const QAbstractButton*>(controllo_);
+        if (pulsante == nullptr) return controllo_->width();
+        QStyleOptionButton opzione;
+        opzione.initFrom(pulsante);
+        opzione.text = pulsante->text();
+        QStyle::SubElement contenuto = QStyle::SE_PushButtonContents;
+        if (qobject_cast<const QCheckBox*>(pulsante)) contenuto = QStyle::SE_CheckBoxContents;
+        else if (qobject_cast<const QRadioButton*>(pulsante)) contenuto = QStyle::SE_RadioButtonContents;
+        int spazio = pulsante->style()->subElementRect(contenuto, &opzione, pulsante).width();
+        if (!pulsante->icon().isNull()) spazio -= pulsante->iconSize().width() + 4;
+        return spazio;
+    }
+
+    void Applica() {
+        const QString mostrato = controllo_->fontMetrics().elidedText(testo_, Qt::ElideRight, std::max(0, Spazio()));
+        const bool intero = mostrato == testo_;
+        if (auto* etichetta = qobject_cast<QLabel*>(controllo_)) {
+            etichetta->setTextFormat(Qt::PlainText);
+            etichetta->setText(mostrato);
+        } else if (auto* pulsante = qobject_cast<QAbstractButton*>(controllo_)) {
+            pulsante->setText(CaptionLetterale(mostrato));
+        }
+        QString suggerimento = suggerimento_;
+        if (!intero) suggerimento = suggerimento_.isEmpty() ? testo_ : testo_ + QStringLiteral("\n\n") + suggerimento_;
+        controllo_->setToolTip(suggerimento);
+    }
+
+    QWidget* controllo_;
+    QString testo_;
+    QString suggerimento_;
+};
+
 QFont FontConAltezza(QFont font, int altezza) {
     if (altezza != 0) font.setPixelSize(altezza < 0 ? -altezza : altezza);
     return font;
@@ -75,6 +141,13 @@ QString CaptionLetterale(const QString& testo) {
 }
 
 QString CaptionLetterale(const std::string& testo) { return CaptionLetterale(QString::fromStdString(testo)); }
+
+void TestoAdattato(QWidget* controllo, const QString& testo, const QString& suggerimento) {
+    if (controllo == nullptr) return;
+    TestoIntero* intero = controllo->findChild<TestoIntero*>(QString(), Qt::FindDirectChildrenOnly);
+    if (intero == nullptr) intero = new TestoIntero(controllo);
+    intero->Imposta(testo, suggerimento);
+}
 
 EventiMouse& Eventi(QWidget* controllo) {
     FiltroEventiMouse* filtro = FiltroDi(controllo);

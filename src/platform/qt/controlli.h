@@ -27,6 +27,12 @@ struct EventiMouse {
 QString CaptionLetterale(const QString& testo);
 QString CaptionLetterale(const std::string& testo);
 
+// Shows testo in a label or a button as far as its room allows: when it does not fit it ends
+// in "…" and the whole text heads the control's tooltip, before suggerimento (the control's
+// own hint, the tooltip by itself when the text fits). Kept so through later resizes and
+// font changes; a later call replaces the text.
+void TestoAdattato(QWidget* controllo, const QString& testo, const QString& suggerimento = QString());
+
 // The control's events, attached on first use.
 EventiMouse& Eventi(QWidget* controllo);
 

@@ -188,6 +188,26 @@ void TemaSlider(QSlider* slider, int sinistra, int alto, int larghezza) {
     slider->setGeometry(sinistra, alto, larghezza, Sc(26));
 }
 
+void TemaGruppo(QGroupBox* gruppo, const QColor& sfondo) {
+    if (gruppo == nullptr) return;
+    if (gruppo->objectName().isEmpty()) gruppo->setObjectName(QStringLiteral("Gruppo"));
+    // The title in the theme's small text, no taller than the strip the controls leave above
+    // them; the frame's top line runs through its middle. A style sheet's font stays with the
+    // box and does not reach the controls inside it.
+    QFont titolo = gruppo->font();
+    titolo.setPixelSize(Sc(12));
+    const int meta = QFontMetrics(titolo).height() / 2;
+    gruppo->setStyleSheet(
+        QStringLiteral("QGroupBox#%1 { background: %2; border: 1px solid %3; margin-top: %4px; font-size: %5px; }"
+                       "QGroupBox#%1::title { subcontrol-origin: margin; subcontrol-position: top left; left: %6px;"
+                       " margin: 0px; border: none; padding: 0px %7px; background: %2; }")
+            .arg(gruppo->objectName(), sfondo.name(), TemaBordo.name())
+            .arg(meta)
+            .arg(Sc(12))
+            .arg(Sc(8))
+            .arg(Sc(3)));
+}
+
 QLabel* TemaTitoloSezione(QWidget* genitore, int numero, int sinistra, int alto) {
     auto* chip = new Pannello(genitore);
     chip->setFrameShape(QFrame::NoFrame);

@@ -5,6 +5,7 @@
 
 #include "platform/qt/controlli.h"
 
+class QGroupBox;
 class QLabel;
 class QSlider;
 class QWidget;
@@ -55,6 +56,11 @@ void TemaCampoFile(platform::CampoFile* campo, int sinistra, int alto, int largh
 
 // A slider without tick marks, bounds (left, top, width, Sc(26)).
 void TemaSlider(QSlider* slider, int sinistra, int alto, int larghezza);
+
+// A group box in that colour with a TemaBordo frame whose title sits on the frame's top
+// line, on the same colour: the controls placed from the box's top at the height of the
+// title start below it, and the title never floats above the frame.
+void TemaGruppo(QGroupBox* gruppo, const QColor& sfondo = Qt::white);
 
 // A numbered chip and a bold title label beside it; returns the label for the caller's text.
 QLabel* TemaTitoloSezione(QWidget* genitore, int numero, int sinistra, int alto);

@@ -156,9 +156,13 @@ int TCostruzione::Nota(int y) {
               "and the MP3 will have a distinct name. Then use the preview as usual.");
     QLabel* nota = Etichetta(contenuto_, testo, m_, y, w_, Sc(54), TemaMut, false, 12);
     nota->setObjectName(QStringLiteral("NotaStile"));
+    nota->setTextFormat(Qt::PlainText);  // the "_<style>" of the name is no markup
     nota->setWordWrap(true);
     nota->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return y + Sc(54) + Sc(8);
+    // A long song name takes more lines: the note grows and the content scrolls.
+    const int altezza = std::max(Sc(54), nota->heightForWidth(w_));
+    nota->resize(w_, altezza);
+    return y + altezza + Sc(8);
 }
 
 platform::Pannello* TCostruzione::Pulsante(const char* nome, const QString& testo, void (TDlgStile::*clic)()) {

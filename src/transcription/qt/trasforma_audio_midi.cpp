@@ -146,7 +146,7 @@ TFormTrasformaAudioMidi::~TFormTrasformaAudioMidi() {
 void TFormTrasformaAudioMidi::CostruisciIngresso() {
     FBtnComponenti = CreaBottone(this, "FBtnComponenti", 1040 - 264, 14, 240, 30);
     GruppoIngresso = Crea<QGroupBox>(this, "GruppoIngresso", 24, 82, 640, 215);
-    GruppoIngresso->setStyleSheet(QStringLiteral("QGroupBox#GruppoIngresso { background: white; }"));
+    TemaGruppo(GruppoIngresso);
     LblAudio = CreaEtichetta(GruppoIngresso, "LblAudio", 16, 22, 480, 20);
     FAudioPath = Crea<QLineEdit>(GruppoIngresso, "FAudioPath", 16, 44, 480, 30);
     FAudioPath->setReadOnly(true);
@@ -169,6 +169,7 @@ void TFormTrasformaAudioMidi::CostruisciIngresso() {
 
 void TFormTrasformaAudioMidi::CostruisciAscolto() {
     GruppoAscolto = Crea<QGroupBox>(this, "GruppoAscolto", 24, 307, 360, 429);
+    TemaGruppo(GruppoAscolto, TemaBg);
     LblAnteprima = CreaEtichetta(GruppoAscolto, "LblAnteprima", 16, 26, 328, 58);
     ColoreTesto(LblAnteprima, TemaMut);
     FAnteprima = CreaBottone(GruppoAscolto, "FAnteprima", 16, 98, 112, 34);
@@ -183,6 +184,7 @@ void TFormTrasformaAudioMidi::CostruisciAscolto() {
 
 void TFormTrasformaAudioMidi::CostruisciCanali() {
     GruppoCanali = Crea<QGroupBox>(this, "GruppoCanali", 400, 307, 264, 429);
+    TemaGruppo(GruppoCanali, TemaBg);
     LblCanali = CreaEtichetta(GruppoCanali, "LblCanali", 16, 26, 218, 58);
     FCanali = Crea<QListWidget>(GruppoCanali, "FCanali", 16, 92, 232, 214);
     QFont piccolo = FCanali->font();
