@@ -19,6 +19,29 @@ TEST(Tema, CaptionLetteraleMostraOgniAmpersand) {
     }
 }
 
+// A caption in a control too narrow for it ends in "…" with the whole text heading the hint;
+// once the control is wide enough the whole caption shows and the hint is the control's own.
+TEST(Tema, TestoAdattatoAllaLarghezza) {
+    QWidget finestra;
+    auto* etichetta = new QLabel(&finestra);
+    auto* casella = new QCheckBox(&finestra);
+    const QString testo = QStringLiteral("Scegli il file jpg/png per sfondo:");
+    const QString suggerimento = QStringLiteral("Il file resta dov'e'.");
+    finestra.show();  // a hidden control hears of its new size only when it is shown
+    for (QWidget* controllo : {static_cast<QWidget*>(etichetta), static_cast<QWidget*>(casella)}) {
+        SCOPED_TRACE(controllo->metaObject()->className());
+        controllo->resize(80, 24);
+        platform::TestoAdattato(controllo, testo, suggerimento);
+        const QString stretto = etichetta == controllo ? etichetta->text() : casella->text();
+        EXPECT_TRUE(stretto.endsWith(QChar(0x2026))) << stretto.toStdString();
+        EXPECT_TRUE(testo.startsWith(stretto.chopped(1))) << stretto.toStdString();
+        EXPECT_EQ(controllo->toolTip().toStdString(), (testo + QStringLiteral("\n\n") + suggerimento).toStdString());
+        controllo->resize(600, 24);
+        EXPECT_EQ((etichetta == controllo ? etichetta->text() : casella->text()).toStdString(), testo.toStdString());
+        EXPECT_EQ(controllo->toolTip().toStdString(), suggerimento.toStdString());
+    }
+}
+
 TEST(Tema, ScaleNeverBelow96Dpi) {
     EXPECT_EQ(ScalaDpi(24, 72), 24);
     EXPECT_EQ(ScalaDpi(24, 96), 24);
