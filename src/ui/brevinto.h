@@ -337,7 +337,7 @@ public:
     QTimer* TimerTempo = nullptr;
     QProgressBar* ProgressBar1;
     QLabel* Label10;
-    QComboBox* cb_finestra = nullptr;  // its "Tag" property holds the number of window items
+    platform::ComboAdattata* cb_finestra = nullptr;  // its "Tag" property holds the number of window items
     QMenu* PopupMenu1;
     QAction* AiutoMenu;
 

@@ -50,7 +50,7 @@ std::string MidiEspanso(const platform::CampoFile* campo) {
 }  // namespace
 
 void TFbrevinto::CreaControlliFinestre() {
-    cb_finestra = new QComboBox(this);
+    cb_finestra = new platform::ComboAdattata(this);
     cb_finestra->setObjectName(QStringLiteral("cb_finestra"));
     cb_finestra->setGeometry(Sc(24), Sc(398), Sc(200), Sc(24));
     cb_finestra->setProperty(kTag, 0);
@@ -75,7 +75,7 @@ void TFbrevinto::AggiornaFinestrePreascolto(TMedianeMidi* mediane) {
         voci == FinestraSceltaVoci && FinestraSceltaIndice < voci)
         cb_finestra->setCurrentIndex(FinestraSceltaIndice);
     RicostruzioneFinestre = false;
-    cb_finestra->setToolTip(
+    cb_finestra->ImpostaSuggerimento(
         inglese ? QStringLiteral("Preview window (60 s): the Play button plays only this part. Pick \"Whole song\" "
                                  "for the final check.")
                 : QStringLiteral("Finestra di preascolto (60 s): il Play ascolta solo questa parte. \"Brano "

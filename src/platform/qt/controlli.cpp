@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QToolButton>
 
 #include <algorithm>
@@ -219,6 +221,44 @@ void Forma::paintEvent(QPaintEvent*) {
     } else {
         pittore.drawRect(area);
     }
+}
+
+ComboAdattata::ComboAdattata(QWidget* genitore) : QComboBox(genitore) {
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { AggiornaSuggerimento(); });
+}
+
+void ComboAdattata::ImpostaSuggerimento(const QString& suggerimento) {
+    suggerimento_ = suggerimento;
+    AggiornaSuggerimento();
+}
+
+QString ComboAdattata::TestoMostrato() const {
+    QStyleOptionComboBox opzione;
+    initStyleOption(&opzione);
+    const QRect campo = style()->subControlRect(QStyle::CC_ComboBox, &opzione, QStyle::SC_ComboBoxEditField, this);
+    return fontMetrics().elidedText(currentText(), Qt::ElideRight, std::max(0, campo.width()));
+}
+
+void ComboAdattata::paintEvent(QPaintEvent*) {
+    // QComboBox's own drawing, with the entry cut to the field.
+    QStylePainter pittore(this);
+    pittore.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox opzione;
+    initStyleOption(&opzione);
+    pittore.drawComplexControl(QStyle::CC_ComboBox, opzione);
+    opzione.currentText = TestoMostrato();
+    pittore.drawControl(QStyle::CE_ComboBoxLabel, opzione);
+}
+
+void ComboAdattata::resizeEvent(QResizeEvent* evento) {
+    QComboBox::resizeEvent(evento);
+    AggiornaSuggerimento();
+}
+
+void ComboAdattata::AggiornaSuggerimento() {
+    const QString intero = currentText();
+    if (TestoMostrato() == intero) setToolTip(suggerimento_);
+    else setToolTip(suggerimento_.isEmpty() ? intero : intero + QStringLiteral("\n\n") + suggerimento_);
 }
 
 CampoFile::CampoFile(QWidget* genitore)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QComboBox>
 #include <QFrame>
 #include <QString>
 #include <QWidget>
@@ -87,6 +88,27 @@ private:
     QColor pennello_ = Qt::white;
     QColor penna_ = Qt::black;
     bool arrotondata_ = false;
+};
+
+// A drop-down list whose closed field shows the chosen entry ending in "…" when the field is
+// too narrow for it; the whole entry then heads the hint, before the list's own.
+class ComboAdattata : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ComboAdattata(QWidget* genitore);
+
+    void ImpostaSuggerimento(const QString& suggerimento);
+    // The chosen entry as the closed field shows it.
+    QString TestoMostrato() const;
+
+protected:
+    void paintEvent(QPaintEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
+
+private:
+    void AggiornaSuggerimento();
+
+    QString suggerimento_;
 };
 
 // A file-name field: a one-line edit and a button that opens the file dialog. OnChange is

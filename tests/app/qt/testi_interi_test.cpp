@@ -1,6 +1,6 @@
 // Every caption of every window fits its control, in both languages and after a switch from
-// one to the other: labels, buttons, check boxes, group titles, panel captions, header
-// sections and the channel grid's header row. What does not fit is named with its window.
+// one to the other: labels, buttons, check boxes, group titles, panel captions, the shown
+// entry of drop-down lists, header sections and the channel grid's header row. What does not fit is named with its window.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -100,6 +101,7 @@ public:
             else if (auto* b = qobject_cast<QAbstractButton*>(w)) Pulsante(b);
             else if (auto* g = qobject_cast<QGroupBox*>(w)) Gruppo(g);
             else if (auto* p = qobject_cast<platform::Pannello*>(w)) Pannello(p);
+            else if (auto* c = qobject_cast<QComboBox*>(w)) Combo(c);
             if (auto* h = qobject_cast<QHeaderView*>(w)) Intestazione(h);
             if (auto* t = qobject_cast<QTableWidget*>(w)) RigaIntestazione(t);
         }
@@ -199,6 +201,27 @@ private:
                 break;
             }
         }
+    }
+
+    // The shown entry of a closed drop-down list; one that cuts its entry short must tell it whole.
+    void Combo(QComboBox* c) {
+        const QString testo = c->currentText();
+        if (testo.trimmed().isEmpty() || c->isEditable()) return;
+        if (const auto* adattata = qobject_cast<platform::ComboAdattata*>(c)) {
+            const QString mostrato = adattata->TestoMostrato();
+            if (mostrato != testo && !c->toolTip().startsWith(testo))
+                Taglio(c, testo + " (shown as \"" + mostrato + "\" without the whole entry in its hint)", QSize(), QSize());
+            return;
+        }
+        QStyleOptionComboBox opzione;
+        opzione.initFrom(c);
+        opzione.currentText = testo;
+        opzione.editable = false;
+        opzione.frame = c->hasFrame();
+        const QRect campo = c->style()->subControlRect(QStyle::CC_ComboBox, &opzione, QStyle::SC_ComboBoxEditField, c);
+        const QRect spazio = Spazio(c, campo);
+        const QSize serve(c->fontMetrics().horizontalAdvance(testo), c->fontMetrics().height());
+        if (serve.width() > spazio.width() || serve.height() > spazio.height() + 2) Taglio(c, testo, serve, spazio.size());
     }
 
     void Pannello(platform::Pannello* p) {
