@@ -1,9 +1,9 @@
 #include "platform/qt/controlli.h"
 
-#include <QEnterEvent>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -39,11 +39,13 @@
 #include "pipeline/dialoghi_proposte.h"
 #include "styles/catalogo_stili.h"
 #include "styles/qt/dialogo_stile.h"
+#include "styles/qt/timbri_rock.h"
 #include "transcription/qt/report_diagnostica.h"
 #include "transcription/qt/trasforma_audio_midi.h"
 #include "ui/brevinto.h"
 #include "ui/brevinto_disegno_griglia.h"
 #include "ui/dialogo_sf_famiglie.h"
+#include "ui/intonazione_banchi_ui.h"
 #include "ui/opzioni.h"
 #include "ui/proposte_finestra.h"
 #include "ui/regole_audio_dialogo.h"
@@ -329,6 +331,15 @@ protected:
             TSceltaStile scelta = SceltaStileDefault();
             DialogoSceltaStile(scelta, true, "Una canzone dal titolo davvero molto lungo (versione estesa).mid");
         });
+        GuardaModale("timbri_rock", [] {
+            TProgrammiRock programmi{};
+            bool asciutta = false, equilibra = false;
+            ScegliTimbriRock(kCanzone, "/usr/share/sounds/sf2/TimGM6mb.sf2", programmi, asciutta, equilibra);
+        });
+        {
+            TIntBanchiUI intonazione("/home/utente/Musica/Banchi SFZ", 12, true);
+            Guarda(intonazione.Form, "intonazione_banchi");
+        }
         {
             TFormRegoleBrano proposte({"G0: frasi", "V1: volume dei fiati"});
             Guarda(&proposte, "regole_brano");
