@@ -67,11 +67,18 @@ bool LeggiTutto(const std::string& percorso, std::string& contenuto) {
 
 FileIni::FileIni(std::string percorso) : percorso_(std::move(percorso)) {
     std::string contenuto;
-    if (LeggiTutto(percorso_, contenuto)) {
+    bool letto = LeggiTutto(percorso_, contenuto);
+    // A save killed halfway by an older build left the file only under its backup name.
+    int errore = letto ? 0 : errno;
+    if (errore == ENOENT && RecuperaSostituzioniInterrotte(percorso_)) {
+        letto = LeggiTutto(percorso_, contenuto);
+        errore = letto ? 0 : errno;
+    }
+    if (letto) {
         SetText(contenuto);
         letto_ = std::move(contenuto);
-    } else if (errno != ENOENT && errno != ENOTDIR) {
-        throw std::runtime_error("Impossibile leggere " + percorso_ + ": " + std::strerror(errno));
+    } else if (errore != ENOENT && errore != ENOTDIR) {
+        throw std::runtime_error("Impossibile leggere " + percorso_ + ": " + std::strerror(errore));
     }
 }
 

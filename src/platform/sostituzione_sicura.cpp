@@ -6,8 +6,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <system_error>
 
 #include "platform/tempo.h"
 
@@ -15,6 +20,7 @@ namespace platform {
 namespace {
 
 std::atomic<TRinominaFile> rinominaProva{nullptr};
+std::atomic<TCollegaFile> collegaProva{nullptr};
 
 int Rinomina(const std::string& da, const std::string& a) {
     const TRinominaFile r = rinominaProva.load();
@@ -111,30 +117,41 @@ std::string NomeBackupLibero(const std::string& destinazione) {
     }
 }
 
-// The part file is complete and on disk; swaps it with the destination.
+// The backup is a second name of the old file, a copy where the file system has no links.
+bool FaiBackup(const std::string& destinazione, const std::string& backup, std::string& messaggio) {
+    const TCollegaFile c = collegaProva.load();
+    if ((c ? c(destinazione.c_str(), backup.c_str()) : ::link(destinazione.c_str(), backup.c_str())) == 0) return true;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
+        messaggio = Errore("Impossibile conservare", destinazione + " in " + backup);
+        return false;
+    }
+    return CopiaInParte(destinazione, backup, messaggio);
+}
+
+// The part file is complete and on disk; one rename puts it in place of the old file, so
+// that the destination's name holds a whole file at every moment, even when the process is
+// killed halfway: the old one or the new one.
 bool MettiAlPosto(const std::string& destinazione, const std::string& parte, std::string& messaggio,
                   PassoSostituzione& passo) {
     passo = PassoSostituzione::psNessuno;
+    RecuperaSostituzioniInterrotte(destinazione);
     const bool vecchioPresente = Esiste(destinazione);
     std::string backup;
     if (vecchioPresente) {
         backup = NomeBackupLibero(destinazione);
-        if (Rinomina(destinazione, backup) != 0) {
-            messaggio = Errore("Impossibile spostare", destinazione + " in " + backup);
+        if (!FaiBackup(destinazione, backup, messaggio)) {
             passo = PassoSostituzione::psSpostaPrecedente;
             return false;
         }
     }
-    if (Rinomina(parte, destinazione) != 0) {
+    const bool spostato = Rinomina(parte, destinazione) == 0;
+    if (!spostato) {
         messaggio = Errore("Impossibile spostare", parte + " in " + destinazione);
         passo = PassoSostituzione::psSpostaNuovo;
-        if (vecchioPresente && Rinomina(backup, destinazione) != 0) {
-            messaggio += "; il file precedente resta in " + backup;
-        }
-        return false;
     }
-    if (vecchioPresente) ::unlink(backup.c_str());  // the new file is in place; a leftover backup is only scrap
-    return true;
+    // Either way the old file's own name still holds what it should.
+    if (vecchioPresente) ::unlink(backup.c_str());
+    return spostato;
 }
 
 bool RifiutaCartella(const std::string& destinazione, std::string& messaggio) {
@@ -192,5 +209,32 @@ bool MettiParteAlPosto(const std::string& destinazione, std::string& messaggio, 
 }
 
 void ImpostaRinominaSostituzione(TRinominaFile rinomina) { rinominaProva.store(rinomina); }
+
+void ImpostaCollegaSostituzione(TCollegaFile collega) { collegaProva.store(collega); }
+
+bool RecuperaSostituzioniInterrotte(const std::string& destinazione) {
+    const std::filesystem::path percorso(destinazione);
+    const std::string prefisso = percorso.filename().string() + ".zor-backup-";
+    const std::filesystem::path cartella = percorso.has_parent_path() ? percorso.parent_path() : ".";
+    // Tick -> name, so that the newest backup is the last.
+    std::map<uint64_t, std::string> backup;
+    std::error_code ec;
+    for (const auto& voce : std::filesystem::directory_iterator(cartella, ec)) {
+        const std::string nome = voce.path().filename().string();
+        if (nome.size() <= prefisso.size() || nome.compare(0, prefisso.size(), prefisso) != 0) continue;
+        uint64_t tick = 0;
+        const char* inizio = nome.data() + prefisso.size();
+        const char* fine = nome.data() + nome.size();
+        const auto letto = std::from_chars(inizio, fine, tick);
+        if (letto.ec == std::errc() && letto.ptr == fine) backup.emplace(tick, voce.path().string());
+    }
+    bool ripristinato = false;
+    if (!backup.empty() && !Esiste(destinazione)) {
+        ripristinato = Rinomina(backup.rbegin()->second, destinazione) == 0;
+        if (ripristinato) backup.erase(std::prev(backup.end()));
+    }
+    for (const auto& [tick, nome] : backup) ::unlink(nome.c_str());
+    return ripristinato;
+}
 
 }  // namespace platform

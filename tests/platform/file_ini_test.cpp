@@ -257,6 +257,18 @@ TEST(FileIni, MissingFileIsEmptyAndIsMadeOnSave) {
     EXPECT_EQ(FileIni(percorso).ReadInteger("volume", "globale", 0), 100);
 }
 
+// A save killed between moving the old file aside and moving the new one in (as older
+// builds did it) left the settings only under the backup name; loading takes them back.
+TEST(FileIni, MissingFileIsTakenBackFromTheBackupOfAnInterruptedSave) {
+    const std::string cartella = CartellaDiProva("interrotto");
+    std::ofstream(cartella + "tobrisa_lin.ini.zor-backup-123", std::ios::binary) << kOriginale;
+    FileIni ini(cartella + "tobrisa_lin.ini");
+    EXPECT_EQ(ini.ReadString("Impostazioni", "Lingua", ""), "EN");
+    EXPECT_TRUE(ini.Unchanged());
+    EXPECT_EQ(LeggiFile(cartella + "tobrisa_lin.ini"), kOriginale);
+    EXPECT_FALSE(std::filesystem::exists(cartella + "tobrisa_lin.ini.zor-backup-123"));
+}
+
 TEST(FileIni, ReportsFilesThatCannotBeReadOrWritten) {
     const std::string cartella = CartellaDiProva("errori");
     EXPECT_THROW(FileIni{cartella}, std::runtime_error);  // a folder is no settings file

@@ -5,13 +5,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/cartella_temp.h"
 
@@ -96,17 +104,96 @@ TEST_F(SostituzioneSicura, FailedMoveIntoPlaceRestoresTheOldFile) {
     EXPECT_EQ(Nomi(), std::set<std::string>{"brano_0.mp3"});
 }
 
-TEST_F(SostituzioneSicura, KeepsAndNamesTheBackupWhenEvenTheRestoreFails) {
+TEST_F(SostituzioneSicura, OldFileKeepsItsNameWhenEveryRenameOntoItFails) {
     Scrivi(destinazione_, "vecchio");
     renameVietatoVerso = destinazione_;
     vietaAncheIlRipristino = true;
     EXPECT_FALSE(SostituisciFileConTesto(destinazione_, "nuovo", messaggio_));
-    const auto nomi = Nomi();
-    ASSERT_EQ(nomi.size(), 1U);
-    const std::string backup = *nomi.begin();
-    EXPECT_EQ(backup.rfind("brano_0.mp3.zor-backup-", 0), 0U) << backup;
-    EXPECT_EQ(Leggi(cartella_ + backup), "vecchio");
-    EXPECT_NE(messaggio_.find(backup), std::string::npos) << messaggio_;
+    EXPECT_NE(messaggio_.find(destinazione_), std::string::npos) << messaggio_;
+    EXPECT_EQ(Leggi(destinazione_), "vecchio");
+    EXPECT_EQ(Nomi(), std::set<std::string>{"brano_0.mp3"});
+}
+
+// A child saves the same small file over and over and is killed at a random moment, a
+// thousand times: every time the destination must still hold one whole version.
+TEST_F(SostituzioneSicura, KillAtAnyMomentLeavesAWholeFile) {
+    // On a RAM file system fsync costs nothing, so the kills fall on the renames often.
+    struct stat info {};
+    const bool ram = ::stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode);
+    const std::string cartella = ram ? "/dev/shm/tobrisa_uccisioni_" + std::to_string(::getpid()) + "/" : cartella_;
+    std::filesystem::create_directories(cartella);
+    const std::string file = cartella + "impostazioni.ini";
+    const std::string versioni[2] = {std::string(64, 'a'), std::string(96, 'b')};
+    Scrivi(file, versioni[0]);
+
+    // One save's duration, so that the kills spread over a few whole saves.
+    const auto inizio = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(SostituisciFileConTesto(file, versioni[i % 2], messaggio_)) << messaggio_;
+    const auto giro = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inizio) / 20;
+    std::mt19937 caso(20240607);
+    std::uniform_int_distribution<int64_t> attesa(0, 3 * std::max<int64_t>(giro.count(), 1));
+
+    for (int uccisione = 0; uccisione < 1000; ++uccisione) {
+        int pronto[2];
+        ASSERT_EQ(::pipe(pronto), 0);
+        const pid_t figlio = ::fork();
+        ASSERT_GE(figlio, 0);
+        if (figlio == 0) {
+            ::close(pronto[0]);
+            std::string messaggio;
+            if (::write(pronto[1], "x", 1) != 1) ::_exit(1);
+            for (size_t n = 0;; ++n) SostituisciFileConTesto(file, versioni[n % 2], messaggio);
+        }
+        ::close(pronto[1]);
+        char c = 0;
+        ASSERT_EQ(::read(pronto[0], &c, 1), 1);
+        ::close(pronto[0]);
+        ::usleep(static_cast<useconds_t>(attesa(caso)));
+        ::kill(figlio, SIGKILL);
+        ASSERT_EQ(::waitpid(figlio, nullptr, 0), figlio);
+        const std::string letto = Leggi(file);
+        ASSERT_TRUE(letto == versioni[0] || letto == versioni[1]) << "kill " << uccisione << " left \"" << letto << "\"";
+    }
+    // The next save clears what the kills left beside the file.
+    ASSERT_TRUE(SostituisciFileConTesto(file, "fine", messaggio_)) << messaggio_;
+    std::set<std::string> nomi;
+    for (const auto& voce : std::filesystem::directory_iterator(cartella)) nomi.insert(voce.path().filename());
+    EXPECT_EQ(nomi, std::set<std::string>{"impostazioni.ini"});
+    if (ram) std::filesystem::remove_all(cartella);
+}
+
+TEST_F(SostituzioneSicura, LeftoverBackupsAreRestoredOrDeleted) {
+    struct Caso {
+        const char* nome;
+        const char* destinazione;  // nullptr: missing
+        std::vector<std::pair<std::string, std::string>> avanzi;  // file name, contents
+        bool ripristino;
+        std::string atteso;                // the destination afterwards
+        std::set<std::string> restano;     // every name in the folder afterwards
+    };
+    const Caso casi[] = {
+        {"missing destination, one backup", nullptr, {{"brano_0.mp3.zor-backup-17", "salvato"}}, true, "salvato",
+         {"brano_0.mp3"}},
+        {"missing destination, the newest backup wins", nullptr,
+         {{"brano_0.mp3.zor-backup-9", "vecchio"}, {"brano_0.mp3.zor-backup-120", "recente"}}, true, "recente",
+         {"brano_0.mp3"}},
+        {"destination in place", "attuale", {{"brano_0.mp3.zor-backup-5", "scarto"}}, false, "attuale", {"brano_0.mp3"}},
+        {"other files stay", nullptr,
+         {{"brano_0.mp3.zor-backup-x", "non mio"}, {"brano_1.mp3.zor-backup-3", "altro brano"}}, false, "",
+         {"brano_0.mp3.zor-backup-x", "brano_1.mp3.zor-backup-3"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        std::filesystem::remove_all(cartella_);
+        std::filesystem::create_directories(cartella_);
+        if (c.destinazione != nullptr) Scrivi(destinazione_, c.destinazione);
+        for (const auto& [nome, testo] : c.avanzi) Scrivi(cartella_ + nome, testo);
+        EXPECT_EQ(platform::RecuperaSostituzioniInterrotte(destinazione_), c.ripristino);
+        if (!c.atteso.empty()) {
+            EXPECT_EQ(Leggi(destinazione_), c.atteso);
+        }
+        EXPECT_EQ(Nomi(), c.restano);
+    }
 }
 
 TEST_F(SostituzioneSicura, FailedBackupLeavesTheOldFileAlone) {

@@ -1,6 +1,7 @@
 #include "transcription/conversione_notarel.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -48,7 +49,7 @@ std::vector<std::string> Avanzi(const std::string& cartella) {
     return avanzi;
 }
 
-// Which move of the replacement the test makes fail.
+// Which step of the replacement the test makes fail.
 const char* gRinominaVietata = nullptr;
 int RinominaConGuasto(const char* da, const char* a) {
     if (gRinominaVietata && std::string_view(da).ends_with(gRinominaVietata)) {
@@ -58,13 +59,24 @@ int RinominaConGuasto(const char* da, const char* a) {
     return std::rename(da, a);
 }
 
+// The backup of the old destination is a hard link made from it.
+int CollegaConGuasto(const char* da, const char* a) {
+    if (gRinominaVietata && std::string_view(da).ends_with(gRinominaVietata)) {
+        errno = EIO;
+        return -1;
+    }
+    return ::link(da, a);
+}
+
 struct GuastoRinomina {
     explicit GuastoRinomina(const char* sorgente) {
         gRinominaVietata = sorgente;
         platform::ImpostaRinominaSostituzione(sorgente ? RinominaConGuasto : nullptr);
+        platform::ImpostaCollegaSostituzione(sorgente ? CollegaConGuasto : nullptr);
     }
     ~GuastoRinomina() {
         platform::ImpostaRinominaSostituzione(nullptr);
+        platform::ImpostaCollegaSostituzione(nullptr);
         gRinominaVietata = nullptr;
     }
 };
