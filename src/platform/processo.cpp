@@ -3,14 +3,18 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "platform/tempo.h"
 
@@ -64,36 +68,133 @@ std::vector<char*> Puntatori(std::vector<std::string>& testi) {
     return puntatori;
 }
 
-// Owns the spawn attributes and file actions so that every way out frees them.
-struct DescrizioneAvvio {
-    posix_spawn_file_actions_t azioni;
-    posix_spawnattr_t attributi;
-    DescrizioneAvvio() {
-        posix_spawn_file_actions_init(&azioni);
-        posix_spawnattr_init(&attributi);
-    }
-    DescrizioneAvvio(const DescrizioneAvvio&) = delete;
-    DescrizioneAvvio& operator=(const DescrizioneAvvio&) = delete;
-    ~DescrizioneAvvio() {
-        posix_spawn_file_actions_destroy(&azioni);
-        posix_spawnattr_destroy(&attributi);
-    }
+// What the child does between fork and exec, prepared beforehand: after fork only calls
+// that are safe in a child of a multi-threaded process may run there.
+struct PianoFiglio {
+    const char* percorso = nullptr;
+    char* const* argv = nullptr;
+    char* const* ambiente = nullptr;
+    const char* cartella = nullptr;  // nullptr: the parent's
+    int uscita = -1;                 // -1: /dev/null
+    int errori = -1;                 // -1: /dev/null
+    int segnalazione = -1;           // write end of the pipe that reports a failed start
+    pid_t genitore = 0;
 };
 
-// The child gets its own process group, default signal handling and an empty signal mask
-// whatever the parent has set (ignored signals would otherwise survive exec).
-void ImpostaAttributi(posix_spawnattr_t& attributi) {
+[[noreturn]] void Fallisci(int segnalazione) {
+    const int codice = errno;
+    if (::write(segnalazione, &codice, sizeof codice) < 0) {}
+    ::_exit(127);
+}
+
+// The child dies with the program (SIGKILL when the thread that forked it ends: see
+// Avviatore), even if the program died before the request took effect. It gets its own
+// process group, default signal handling and an empty signal mask whatever the parent has
+// set (ignored signals would otherwise survive exec), standard input from /dev/null and no
+// descriptor but the three standard ones.
+[[noreturn]] void EseguiFiglio(const PianoFiglio& piano) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != piano.genitore) ::_exit(127);
+    ::setpgid(0, 0);
+    struct sigaction predefinita {};
+    predefinita.sa_handler = SIG_DFL;
+    for (int segnale = 1; segnale < NSIG; ++segnale) {
+        if (segnale != SIGKILL && segnale != SIGSTOP) ::sigaction(segnale, &predefinita, nullptr);
+    }
     sigset_t vuoto;
-    sigset_t tutti;
     sigemptyset(&vuoto);
-    sigfillset(&tutti);
-    sigdelset(&tutti, SIGKILL);
-    sigdelset(&tutti, SIGSTOP);
-    posix_spawnattr_setflags(&attributi, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                             POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&attributi, 0);
-    posix_spawnattr_setsigmask(&attributi, &vuoto);
-    posix_spawnattr_setsigdefault(&attributi, &tutti);
+    ::sigprocmask(SIG_SETMASK, &vuoto, nullptr);
+
+    const int nulla = ::open("/dev/null", O_RDWR);
+    if (nulla < 0) Fallisci(piano.segnalazione);
+    const int uscita = piano.uscita >= 0 ? piano.uscita : nulla;
+    const int errori = piano.errori >= 0 ? piano.errori : nulla;
+    if (::dup2(nulla, STDIN_FILENO) < 0 || ::dup2(uscita, STDOUT_FILENO) < 0 || ::dup2(errori, STDERR_FILENO) < 0) {
+        Fallisci(piano.segnalazione);
+    }
+    if (piano.cartella != nullptr && ::chdir(piano.cartella) != 0) Fallisci(piano.segnalazione);
+    // Descriptors opened elsewhere without close-on-exec must not reach the program; the
+    // report pipe closes itself at exec.
+    const unsigned tieni = static_cast<unsigned>(piano.segnalazione);
+    if (tieni > STDERR_FILENO + 1) ::close_range(STDERR_FILENO + 1, tieni - 1, 0);
+    ::close_range(tieni + 1, ~0U, 0);
+    ::execve(piano.percorso, piano.argv, piano.ambiente);
+    Fallisci(piano.segnalazione);
+}
+
+// The kernel sends the parent-death signal when the THREAD that forked the child ends, not
+// the process; jobs start their programs from worker threads that may end before them. So
+// every child is forked by this one thread, which lives as long as the program.
+class Avviatore {
+public:
+    // Forks a child that runs the plan; the pid, or -1 with errno.
+    static pid_t Forca(const PianoFiglio& piano) { return Di().Esegui(piano); }
+
+private:
+    struct Richiesta {
+        const PianoFiglio* piano;
+        pid_t pid = -1;
+        int errore = 0;
+        bool fatta = false;
+    };
+
+    Avviatore() : proprietario_(::getpid()) { std::thread([this] { Servi(); }).detach(); }
+
+    // One per process. A forked copy of the program (tests fork) has no such thread, and its
+    // copy of the parent's one holds the parent's waiters: it gets a fresh one. None is ever
+    // destroyed, since the thread may still be waiting while the program exits.
+    static Avviatore& Di() {
+        static std::mutex guardia;
+        static Avviatore* corrente = nullptr;
+        std::lock_guard blocco(guardia);
+        if (corrente == nullptr || corrente->proprietario_ != ::getpid()) corrente = new Avviatore;
+        return *corrente;
+    }
+
+    pid_t Esegui(const PianoFiglio& piano) {
+        Richiesta richiesta{&piano};
+        std::unique_lock blocco(mutex_);
+        coda_.push_back(&richiesta);
+        richieste_.notify_one();
+        fatte_.wait(blocco, [&] { return richiesta.fatta; });
+        errno = richiesta.errore;
+        return richiesta.pid;
+    }
+
+    [[noreturn]] void Servi() {
+        for (;;) {
+            std::unique_lock blocco(mutex_);
+            richieste_.wait(blocco, [&] { return !coda_.empty(); });
+            Richiesta* richiesta = coda_.front();
+            coda_.pop_front();
+            blocco.unlock();
+            const pid_t pid = ::fork();
+            if (pid == 0) EseguiFiglio(*richiesta->piano);
+            const int errore = pid < 0 ? errno : 0;
+            blocco.lock();
+            richiesta->pid = pid;
+            richiesta->errore = errore;
+            richiesta->fatta = true;
+            fatte_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable richieste_;
+    std::condition_variable fatte_;
+    std::deque<Richiesta*> coda_;
+    const pid_t proprietario_;
+};
+
+// The start failure the child reported (its errno), 0 when exec succeeded.
+int ErroreAvvio(int& lettura) {
+    int codice = 0;
+    ssize_t letti;
+    do {
+        letti = ::read(lettura, &codice, sizeof codice);
+    } while (letti < 0 && errno == EINTR);
+    Chiudi(lettura);
+    return letti == static_cast<ssize_t>(sizeof codice) ? codice : 0;
 }
 
 }  // namespace
@@ -148,28 +249,37 @@ bool Processo::Avvia(const std::string& programma, const std::vector<std::string
         return ImpostaErrore("Impossibile creare il tubo per " + programma + ": " + std::strerror(codice));
     }
 
-    DescrizioneAvvio avvio;
-    posix_spawn_file_actions_addopen(&avvio.azioni, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    int segnalazione[2] = {-1, -1};
+    if (pipe2(segnalazione, O_CLOEXEC) != 0) {
+        const int codice = errno;
+        for (int* fd : {&tuboUscita[0], &tuboUscita[1], &tuboErrori[0], &tuboErrori[1]}) Chiudi(*fd);
+        return ImpostaErrore("Impossibile creare il tubo per " + programma + ": " + std::strerror(codice));
+    }
+    PianoFiglio piano;
+    piano.percorso = percorso.c_str();
+    piano.argv = puntatoriArgv.data();
+    piano.ambiente = puntatoriAmbiente.data();
+    piano.cartella = opzioni.cartella.empty() ? nullptr : opzioni.cartella.c_str();
     if (opzioni.catturaUscita) {
-        posix_spawn_file_actions_adddup2(&avvio.azioni, tuboUscita[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&avvio.azioni, tuboErroriServe ? tuboErrori[1] : tuboUscita[1],
-                                         STDERR_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&avvio.azioni, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&avvio.azioni, STDOUT_FILENO, STDERR_FILENO);
+        piano.uscita = tuboUscita[1];
+        piano.errori = tuboErroriServe ? tuboErrori[1] : tuboUscita[1];
     }
-    if (!opzioni.cartella.empty()) {
-        posix_spawn_file_actions_addchdir_np(&avvio.azioni, opzioni.cartella.c_str());
-    }
-    // Descriptors opened elsewhere without close-on-exec must not reach the child either.
-    posix_spawn_file_actions_addclosefrom_np(&avvio.azioni, STDERR_FILENO + 1);
-    ImpostaAttributi(avvio.attributi);
+    piano.segnalazione = segnalazione[1];
+    piano.genitore = ::getpid();
 
-    pid_t pid = -1;
-    const int esito = posix_spawn(&pid, percorso.c_str(), &avvio.azioni, &avvio.attributi,
-                                  puntatoriArgv.data(), puntatoriAmbiente.data());
+    const pid_t pid = Avviatore::Forca(piano);
+    int esito = pid < 0 ? errno : 0;
+    Chiudi(segnalazione[1]);
     Chiudi(tuboUscita[1]);
     Chiudi(tuboErrori[1]);
+    if (pid > 0) {
+        esito = ErroreAvvio(segnalazione[0]);
+        if (esito != 0) {
+            int stato = 0;
+            while (waitpid(pid, &stato, 0) < 0 && errno == EINTR) {}
+        }
+    }
+    Chiudi(segnalazione[0]);
     if (esito != 0) {
         Chiudi(tuboUscita[0]);
         Chiudi(tuboErrori[0]);

@@ -30,7 +30,9 @@ struct OpzioniProcesso {
 };
 
 // One child program, started directly (never through a shell) in a process group of its
-// own, so that stopping it also stops the children it started. Standard input is /dev/null.
+// own, so that stopping it also stops the children it started. It is killed when the program
+// dies, however it dies, even when the thread that started it has ended long before.
+// Standard input is /dev/null.
 // Output is read only when the owner calls LeggiUscita, InEsecuzione or one of the waits, so
 // a child never blocks on a full pipe as long as its owner keeps polling. One thread at a time.
 class Processo {

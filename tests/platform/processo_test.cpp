@@ -291,6 +291,47 @@ TEST(ProcessoTest, DestructorStopsAndReapsItsChild) {
     }
 }
 
+// A program killed outright runs no destructor: its children must not go on writing. The
+// copy of this test forked here starts one child from its main thread and one from a worker
+// thread that has ended by then, hands their ids over and is killed.
+TEST(ProcessoTest, ChildrenDieWithAKilledProgram) {
+    int tubo[2];
+    ASSERT_EQ(pipe(tubo), 0);
+    const pid_t programma = fork();
+    ASSERT_GE(programma, 0);
+    if (programma == 0) {
+        close(tubo[0]);
+        static Processo principale;
+        static Processo delFilo;
+        bool avviati = principale.Avvia(Helper("tobrisa_sleeper"), {"30000"});
+        std::thread([&] { avviati = delFilo.Avvia(Helper("tobrisa_sleeper"), {"30000"}) && avviati; }).join();
+        const pid_t figli[2] = {principale.Pid(), delFilo.Pid()};
+        if (!avviati || write(tubo[1], figli, sizeof figli) != static_cast<ssize_t>(sizeof figli)) _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(tubo[1]);
+    pid_t figli[2] = {0, 0};
+    const ssize_t letti = read(tubo[0], figli, sizeof figli);
+    close(tubo[0]);
+    kill(programma, SIGKILL);
+    ASSERT_EQ(waitpid(programma, nullptr, 0), programma);
+    ASSERT_EQ(letti, static_cast<ssize_t>(sizeof figli));
+    for (const pid_t figlio : figli) {
+        EXPECT_TRUE(SparitoEntro(figlio, 5000)) << figlio;
+        if (figlio > 0 && !Sparito(figlio)) kill(figlio, SIGKILL);
+    }
+}
+
+// Jobs start their programs from worker threads: the end of such a thread must not end them.
+TEST(ProcessoTest, AChildOutlivesTheThreadThatStartedIt) {
+    Processo processo;
+    std::thread([&] { ASSERT_TRUE(processo.Avvia(Helper("tobrisa_sleeper"), {"30000"})) << processo.Errore(); }).join();
+    EXPECT_FALSE(processo.AttendiFine(300));
+    processo.Ferma();
+    EXPECT_EQ(processo.Segnale(), SIGTERM);
+}
+
 TEST(ProcessoTest, OutputIsDeliveredWhileTheChildRuns) {
     Processo processo;
     std::string ricevuto;
