@@ -83,11 +83,18 @@ FileIni::FileIni(std::string percorso) : percorso_(std::move(percorso)) {
 }
 
 const FileIni::Sezione* FileIni::TrovaSezione(std::string_view nome) const {
-    const std::string cercato = NomePulito(nome);
-    for (const Sezione& s : sezioni_) {
-        if (UgualiSenzaMaiuscole(s.nome, cercato)) return &s;
-    }
-    return nullptr;
+    const auto trovata = indice_.find(MinuscoleAscii(NomePulito(nome)));
+    return trovata == indice_.end() ? nullptr : &sezioni_[trovata->second];
+}
+
+FileIni::Sezione& FileIni::NuovaSezione(std::string nome, std::string intestazione) {
+    indice_.try_emplace(MinuscoleAscii(nome), sezioni_.size());
+    return sezioni_.emplace_back(Sezione{std::move(nome), std::move(intestazione), {}});
+}
+
+void FileIni::IndicizzaSezioni() {
+    indice_.clear();
+    for (size_t i = 0; i < sezioni_.size(); ++i) indice_.try_emplace(MinuscoleAscii(sezioni_[i].nome), i);
 }
 
 FileIni::Sezione* FileIni::TrovaSezione(std::string_view nome) {
@@ -139,7 +146,7 @@ void FileIni::WriteString(std::string_view sezione, std::string_view chiave, std
     Sezione* s = TrovaSezione(sezione);
     if (s == nullptr) {
         const std::string nome = NomePulito(sezione);
-        s = &sezioni_.emplace_back(Sezione{nome, "[" + nome + "]", {}});
+        s = &NuovaSezione(nome, "[" + nome + "]");
     }
     if (Riga* r = const_cast<Riga*>(TrovaVoce(*s, nomeChiave))) {
         r->valore = testoValore;
@@ -178,7 +185,9 @@ void FileIni::DeleteKey(std::string_view sezione, std::string_view chiave) {
 
 void FileIni::EraseSection(std::string_view sezione) {
     const std::string cercata = NomePulito(sezione);
-    std::erase_if(sezioni_, [&](const Sezione& s) { return UgualiSenzaMaiuscole(s.nome, cercata); });
+    if (std::erase_if(sezioni_, [&](const Sezione& s) { return UgualiSenzaMaiuscole(s.nome, cercata); }) > 0) {
+        IndicizzaSezioni();
+    }
 }
 
 bool FileIni::SectionExists(std::string_view sezione) const {
@@ -227,6 +236,7 @@ std::string FileIni::Text() const {
 void FileIni::SetText(std::string_view testo) {
     preambolo_.clear();
     sezioni_.clear();
+    indice_.clear();
     if (testo.substr(0, kBom.size()) == kBom) testo.remove_prefix(kBom.size());
     size_t corrente = std::string::npos;  // index of the section being read
     while (!testo.empty()) {
@@ -239,10 +249,7 @@ void FileIni::SetText(std::string_view testo) {
         if (pulita.size() >= 2 && pulita.front() == '[' && pulita.back() == ']') {
             const std::string nome(Trim(pulita.substr(1, pulita.size() - 2)));
             const Sezione* esistente = TrovaSezione(nome);
-            if (esistente == nullptr) {
-                sezioni_.push_back(Sezione{nome, std::string(riga), {}});
-                esistente = &sezioni_.back();
-            }
+            if (esistente == nullptr) esistente = &NuovaSezione(nome, std::string(riga));
             corrente = static_cast<size_t>(esistente - sezioni_.data());
             continue;
         }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -100,9 +101,15 @@ private:
     static const Riga* TrovaVoce(const Sezione& sezione, std::string_view chiave);
     const Riga* TrovaVoce(std::string_view sezione, std::string_view chiave) const;
 
+    Sezione& NuovaSezione(std::string nome, std::string intestazione);
+    void IndicizzaSezioni();
+
     std::string percorso_;
     std::vector<std::string> preambolo_;  // lines before the first section
     std::vector<Sezione> sezioni_;
+    // Lower-case name -> index of its first section in sezioni_, so that finding a section
+    // costs the same in a file of a hundred thousand sections as in one of ten.
+    std::unordered_map<std::string, size_t> indice_;
     std::optional<std::string> letto_;  // the file's bytes as loaded
 };
 

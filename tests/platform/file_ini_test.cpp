@@ -155,6 +155,27 @@ TEST(FileIni, ListsSectionsAndKeysInFileOrder) {
     EXPECT_TRUE(ini.ReadSection("Manca").empty());
 }
 
+// Sections are found through an index by name: it has to follow every change of the list.
+TEST(FileIni, SectionsAreFoundAfterEveryChangeOfTheList) {
+    FileIni ini = DaTesto("[A]\nk=1\n[b]\nk=2\n[C]\nk=3\n[a]\nj=4\n");
+    ini.EraseSection("B");
+    ini.WriteString("d", "k", "5");
+    ini.WriteString("b", "k", "6");
+    ini.DeleteKey("C", "k");
+    ini.WriteString("c", "k", "7");
+    const struct {
+        const char* sezione;
+        const char* chiave;
+        const char* atteso;
+    } casi[] = {{"a", "k", "1"}, {"A", "j", "4"}, {"B", "k", "6"}, {"c", "k", "7"}, {"D", "K", "5"}};
+    for (const auto& c : casi) EXPECT_EQ(ini.ReadString(c.sezione, c.chiave, "-"), c.atteso) << c.sezione;
+    EXPECT_EQ(ini.Text(), "[A]\nk=1\nj=4\n\n[d]\nk=5\n\n[b]\nk=6\n\n[c]\nk=7\n");
+    FileIni copia = ini;
+    copia.EraseSection("a");
+    EXPECT_EQ(copia.ReadString("b", "k", "-"), "6");
+    EXPECT_EQ(ini.ReadString("a", "k", "-"), "1");
+}
+
 TEST(FileIni, DeletingTheLastKeyRemovesTheSection) {
     FileIni ini = DaTesto("[Canali]\nGrigliaSalvata=1\n\n[Muto]\n3=1\n\n[Tonalita]\n; note\n2=-1\n");
     ini.DeleteKey("Muto", "3");
