@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/byte_le.h"
 #include "platform/testo_ascii.h"
@@ -175,6 +176,84 @@ TBag LeggiBag(const std::vector<TGenSF2>& gen, uint32_t da, uint32_t a, TInterva
     return bag;
 }
 
+// One sampled zone of an instrument as its bags give it, before a preset zone clips it.
+struct TZonaStrumentoSF2 {
+    TIntervalli Intervalli;
+    int32_t Campione = 0;
+};
+
+// No preset walk compares more instrument zones with preset zones than this (each compare is
+// a few nanoseconds). A real bank needs a tiny part of it; only a crafted one whose preset
+// zones all differ and miss every zone of a large instrument would reach it, and its walk
+// stops there like a walk that reaches kMassimoZoneSF.
+constexpr uint64_t kMassimoConfrontiZoneSF = uint64_t{1} << 24;
+
+// The instruments of one walk of a preset, indexed so that the walk costs the size of the
+// tables, not their product: each instrument's sampled zones are read once however many
+// preset zones name it, and the zones a preset zone's ranges leave standing are found once
+// for each instrument and distinct ranges (a crafted bank repeats one preset zone thousands
+// of times over an instrument of thousands of zones).
+class TIndiceZoneSF2 {
+public:
+    TIndiceZoneSF2(const TInfoSF2& info, const TIniziSF2& inizi) : info_(info), inizi_(inizi) {}
+
+    // The sampled zones of instrument i (i + 1 below the length of Inst) that some preset zone
+    // could keep: a valid sample and key and velocity ranges that are not empty.
+    const std::vector<TZonaStrumentoSF2>& Zone(uint32_t i) {
+        const auto [voce, nuova] = zone_.try_emplace(i);
+        if (nuova) voce->second = LeggiStrumento(i);
+        return voce->second;
+    }
+
+    // The indexes in Zone(i), in order, of the zones that keep keys and velocities under the
+    // preset zone's ranges.
+    const std::vector<uint32_t>& Compatibili(uint32_t i, const TIntervalli& c) {
+        const uint64_t chiave = (uint64_t{i} << 32) | (static_cast<uint64_t>(c.TastoMin & 0xFF) << 24) |
+                                (static_cast<uint64_t>(c.TastoMax & 0xFF) << 16) |
+                                (static_cast<uint64_t>(c.VelMin & 0xFF) << 8) | static_cast<uint64_t>(c.VelMax & 0xFF);
+        const auto [voce, nuova] = compatibili_.try_emplace(chiave);
+        if (!nuova) return voce->second;
+        const std::vector<TZonaStrumentoSF2>& zone = Zone(i);
+        if (confronti_ + zone.size() > kMassimoConfrontiZoneSF) return voce->second;
+        confronti_ += zone.size();
+        for (uint32_t j = 0; j < zone.size(); ++j) {
+            const TIntervalli& a = zone[j].Intervalli;
+            if (std::max(a.TastoMin, c.TastoMin) <= std::min(a.TastoMax, c.TastoMax) &&
+                std::max(a.VelMin, c.VelMin) <= std::min(a.VelMax, c.VelMax)) {
+                voce->second.push_back(j);
+            }
+        }
+        return voce->second;
+    }
+
+private:
+    std::vector<TZonaStrumentoSF2> LeggiStrumento(uint32_t i) const {
+        std::vector<TZonaStrumentoSF2> zone;
+        TIntervalli globali;
+        const auto [da, a] = RunSF2(inizi_.BagStrumento, i);
+        for (uint32_t j = da; j < a && j + 1 < info_.IBag.size(); ++j) {
+            const auto [gDa, gA] = RunSF2(inizi_.GenStrumento, j);
+            const TBag zona = LeggiBag(info_.IGen, gDa, gA, globali, kOpCampione);
+            if (zona.Riferimento < 0) {
+                if (j == da) globali = zona.Intervalli;
+                continue;
+            }
+            const TIntervalli& r = zona.Intervalli;
+            if (r.TastoMin > r.TastoMax || r.VelMin > r.VelMax ||
+                static_cast<size_t>(zona.Riferimento) >= info_.Campioni.size())
+                continue;
+            zone.push_back({r, zona.Riferimento});
+        }
+        return zone;
+    }
+
+    const TInfoSF2& info_;
+    const TIniziSF2& inizi_;
+    std::unordered_map<uint32_t, std::vector<TZonaStrumentoSF2>> zone_;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> compatibili_;
+    uint64_t confronti_ = 0;
+};
+
 }  // namespace
 
 std::vector<uint32_t> IniziOrdinatiSF2(const std::vector<uint16_t>& indici, size_t limite) {
@@ -252,6 +331,7 @@ int32_t TInfoSF2::TrovaPreset(const TProgrammiSF& programmi, bool batteria) cons
 
 TZoneSF TInfoSF2::ZonePreset(int32_t p) const {
     const TIniziSF2 inizi = IniziSF2(*this);
+    TIndiceZoneSF2 indice(*this, inizi);
     TZoneSF zone;
     TIntervalli globaliPreset;
     const auto [bagDa, bagA] = RunSF2(inizi.BagPreset, static_cast<uint32_t>(p));
@@ -264,24 +344,16 @@ TZoneSF TInfoSF2::ZonePreset(int32_t p) const {
         }
         const auto i = static_cast<uint32_t>(bag.Riferimento);
         if (i + 1 >= Inst.size()) continue;
-        TIntervalli globaliStrumento;
-        const auto [iDa, iA] = RunSF2(inizi.BagStrumento, i);
-        for (uint32_t j = iDa; j < iA && j + 1 < IBag.size() && zone.size() < kMassimoZoneSF; ++j) {
-            const auto [hDa, hA] = RunSF2(inizi.GenStrumento, j);
-            const TBag zona = LeggiBag(IGen, hDa, hA, globaliStrumento, kOpCampione);
-            if (zona.Riferimento < 0) {
-                if (j == iDa) globaliStrumento = zona.Intervalli;
-                continue;
-            }
-            const TIntervalli& a = zona.Intervalli;
-            const TIntervalli& c = bag.Intervalli;
+        const std::vector<TZonaStrumentoSF2>& zoneStrumento = indice.Zone(i);
+        const TIntervalli& c = bag.Intervalli;
+        for (const uint32_t j : indice.Compatibili(i, c)) {
+            if (zone.size() >= kMassimoZoneSF) break;
+            const TIntervalli& a = zoneStrumento[j].Intervalli;
             // The preset's release adds to the instrument's.
             const int32_t rilascio = a.Rilascio.value_or(kRilascioPredefinito) + c.Rilascio.value_or(0);
-            const TZonaSF z{std::max(a.TastoMin, c.TastoMin), std::min(a.TastoMax, c.TastoMax),
-                            std::max(a.VelMin, c.VelMin), std::min(a.VelMax, c.VelMax), zona.Riferimento,
-                            rilascio, a.ModiCampione};
-            if (z.NotaMin > z.NotaMax || z.VelMin > z.VelMax || static_cast<size_t>(z.Campione) >= Campioni.size()) continue;
-            zone.push_back(z);
+            zone.push_back({std::max(a.TastoMin, c.TastoMin), std::min(a.TastoMax, c.TastoMax),
+                            std::max(a.VelMin, c.VelMin), std::min(a.VelMax, c.VelMax), zoneStrumento[j].Campione,
+                            rilascio, a.ModiCampione});
         }
     }
     return zone;

@@ -65,7 +65,8 @@ public:
     int32_t TrovaPreset(const TProgrammiSF& programmi, bool batteria) const;
     TQualitaSF Misura(const TProgrammiSF& programmi, bool batteria) const;
     // The sampled zones of preset p (an instrument zone inside a preset zone, with the key and
-    // velocity ranges both allow), at most kMassimoZoneSF.
+    // velocity ranges both allow), at most kMassimoZoneSF. Linear in the size of the tables:
+    // each instrument is read once, whatever the number of preset zones that name it.
     TZoneSF ZonePreset(int32_t p) const;
 };
 

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <tuple>
 
 #include "soundfonts/sf2_prova.h"
 #include "soundfonts/qualita_prova.h"
@@ -246,6 +248,106 @@ TEST_F(InfoSf2Test, IndexesOutOfRangeStayInsideTheTables) {
     const TQualitaSF q = MisuraQualitaSF2(Scrivi(sf2prova::Sf2Alternato(4000)), 3);
     EXPECT_TRUE(q.Valida) << "bags going back are read once per owner";
     EXPECT_EQ(q.ZoneTastiera, 1);
+}
+
+// The zones of a preset by the plain walk: every instrument bag read again under every preset
+// bag that names it. The indexed walk must give exactly these zones, in this order.
+TZoneSF ZoneDirette(const TInfoSF2& info, uint32_t p) {
+    struct Intervalli {
+        int32_t TastoMin = 0, TastoMax = 127, VelMin = 0, VelMax = 127;
+        std::optional<int32_t> Rilascio;
+        uint16_t Modi = 0;
+        int32_t Riferimento = -1;
+    };
+    const TIniziSF2 inizi = IniziSF2(info);
+    const auto bag = [](const std::vector<TGenSF2>& gen, std::pair<uint32_t, uint32_t> run, Intervalli r, uint16_t op) {
+        for (uint32_t g = run.first; g < run.second; ++g) {
+            const TGenSF2& x = gen[g];
+            if (x.Operatore == kOpTasti) r.TastoMin = x.Valore & 0xFF, r.TastoMax = x.Valore >> 8;
+            if (x.Operatore == kOpVelocita) r.VelMin = x.Valore & 0xFF, r.VelMax = x.Valore >> 8;
+            if (x.Operatore == kOpRilascio) r.Rilascio = static_cast<int16_t>(x.Valore);
+            if (x.Operatore == kOpModiCampione) r.Modi = x.Valore;
+            if (x.Operatore == op) r.Riferimento = x.Valore;
+        }
+        return r;
+    };
+    TZoneSF zone;
+    Intervalli globaliP;
+    const auto [pDa, pA] = RunSF2(inizi.BagPreset, p);
+    for (uint32_t b = pDa; b < pA && b + 1 < info.PBag.size() && zone.size() < kMassimoZoneSF; ++b) {
+        Intervalli c = bag(info.PGen, RunSF2(inizi.GenPreset, b), globaliP, kOpStrumento);
+        if (c.Riferimento < 0) {
+            if (b == pDa) globaliP = c;
+            continue;
+        }
+        const auto i = static_cast<uint32_t>(c.Riferimento);
+        if (i + 1 >= info.Inst.size()) continue;
+        Intervalli globaliI;
+        const auto [iDa, iA] = RunSF2(inizi.BagStrumento, i);
+        for (uint32_t j = iDa; j < iA && j + 1 < info.IBag.size() && zone.size() < kMassimoZoneSF; ++j) {
+            const Intervalli a = bag(info.IGen, RunSF2(inizi.GenStrumento, j), globaliI, kOpCampione);
+            if (a.Riferimento < 0) {
+                if (j == iDa) globaliI = a;
+                continue;
+            }
+            const TZonaSF z{std::max(a.TastoMin, c.TastoMin), std::min(a.TastoMax, c.TastoMax),
+                            std::max(a.VelMin, c.VelMin), std::min(a.VelMax, c.VelMax), a.Riferimento,
+                            a.Rilascio.value_or(-12000) + c.Rilascio.value_or(0), a.Modi};
+            if (z.NotaMin > z.NotaMax || z.VelMin > z.VelMax || static_cast<size_t>(z.Campione) >= info.Campioni.size())
+                continue;
+            zone.push_back(z);
+        }
+    }
+    return zone;
+}
+
+void ConfrontaZone(const TInfoSF2& info, const std::string& nome) {
+    for (int32_t p = 0; p < info.NumPreset(); ++p) {
+        const TZoneSF attese = ZoneDirette(info, static_cast<uint32_t>(p));
+        const TZoneSF zone = info.ZonePreset(p);
+        ASSERT_EQ(zone.size(), attese.size()) << nome << " preset " << p;
+        for (size_t z = 0; z < zone.size(); ++z) {
+            const TZonaSF& a = zone[z];
+            const TZonaSF& b = attese[z];
+            ASSERT_EQ(std::tie(a.NotaMin, a.NotaMax, a.VelMin, a.VelMax, a.Campione, a.RilascioTc, a.ModiCampione),
+                      std::tie(b.NotaMin, b.NotaMax, b.VelMin, b.VelMax, b.Campione, b.RilascioTc, b.ModiCampione))
+                << nome << " preset " << p << " zone " << z;
+        }
+    }
+}
+
+// Each instrument is read once and each distinct preset range compared with it once: the
+// zones stay those of the plain walk, on real banks and on banks where one instrument is
+// named by many preset zones that share, or do not share, their ranges and releases.
+TEST_F(InfoSf2Test, IndexedZoneWalkGivesThePlainWalksZones) {
+    using G = sf2prova::Generatori;
+    const G pianoforte{{43, 0 | (60 << 8)}, {44, 0 | (90 << 8)}, {53, 0}};
+    const G acuto{{43, 61 | (127 << 8)}, {38, static_cast<uint16_t>(-2000)}, {54, 1}, {53, 1}};
+    const G vuota{{43, 200 | (10 << 8)}, {53, 0}};
+    const std::vector<std::vector<G>> strumenti{{G{{44, 10 | (100 << 8)}}, pianoforte, acuto, vuota, G{{53, 9}}},
+                                                {acuto, pianoforte}};
+    const std::vector<G> zonePreset{G{{43, 20 | (100 << 8)}},
+                                    G{{41, 0}},
+                                    G{{43, 0 | (64 << 8)}, {41, 0}},
+                                    G{{43, 0 | (64 << 8)}, {38, 500}, {41, 0}},
+                                    G{{44, 95 | (127 << 8)}, {41, 0}},
+                                    G{{43, 0 | (64 << 8)}, {41, 1}},
+                                    G{{41, 7}},
+                                    G{{43, 0 | (64 << 8)}, {41, 0}}};
+    const Campioni due{{Campione{}, Campione{}}, false};
+    const TInfoSF2 piccolo = Carica(sf2prova::Sf2Generatori(
+        {{"Molti", 0, 0, zonePreset}, {"Rovesciato", 0, 1, {zonePreset.rbegin(), zonePreset.rend()}}}, strumenti, due));
+    ConfrontaZone(piccolo, "crafted");
+    ConfrontaZone(Carica(sf2prova::Sf2Incrociato(300, false)), "crossed");
+    ConfrontaZone(Carica(sf2prova::Sf2Incrociato(300, true)), "disjoint");
+    for (const char* banco : {kTim, kFluid, kLite}) {
+        TInfoSF2 info;
+        if (!info.Carica(banco)) {
+            ADD_FAILURE() << banco << " is missing: run scripts/setup.sh";
+            continue;
+        }
+        ConfrontaZone(info, banco);
+    }
 }
 
 // fluidsynth's own listing of a bank's presets: "bbb-ppp name" lines.

@@ -296,4 +296,17 @@ inline Bytes Sf2Alternato(uint16_t bag) {
     }());
 }
 
+// A crafted bank of one preset whose `bag` zones all name instrument 0, an instrument of
+// `bag` zones. Crossed: the instrument's zones are empty but the last, which names the
+// sample over the whole keyboard, so each preset zone keeps one zone. Disjoint (at most
+// 32,767 bags, the generator indexes being 16-bit): every preset zone plays key 0 and every
+// instrument zone key 1, so nothing is kept. A reader that walks the instrument once per
+// preset zone pays the product of the two tables.
+inline Bytes Sf2Incrociato(uint16_t bag, bool disgiunti) {
+    std::vector<Generatori> preset(bag, disgiunti ? Generatori{{43, 0}, {41, 0}} : Generatori{{41, 0}});
+    std::vector<Generatori> strumento(bag, disgiunti ? Generatori{{43, 1 | (1 << 8)}, {53, 0}} : Generatori{});
+    if (!disgiunti) strumento.back() = {{53, 0}};
+    return Sf2Generatori({{"incrociato", 0, 0, preset}}, {strumento}, Campioni{});
+}
+
 }  // namespace sf2prova
