@@ -359,11 +359,27 @@ bool LeggiTestoSfz(const std::string& percorso, TTestoSfz& testo, TAvvisiSfz& av
     testo = {};
     std::vector<uint8_t> byte;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(percorso, ec) || !platform::LeggiFileBinario(percorso, byte)) {
+    if (!std::filesystem::is_regular_file(percorso, ec)) {
         errore = "file SFZ illeggibile: " + percorso;
         return false;
     }
-    if (byte.size() > kDimensioneMassimaFile || std::find(byte.begin(), byte.end(), 0) != byte.end()) {
+    // By its size first: a file this large is refused without reading it into memory.
+    const std::string troppoGrande =
+        "il file SFZ e' troppo grande (oltre " + std::to_string(kDimensioneMassimaFile) + " byte): " + percorso;
+    const auto dimensione = std::filesystem::file_size(percorso, ec);
+    if (!ec && dimensione > kDimensioneMassimaFile) {
+        errore = troppoGrande;
+        return false;
+    }
+    if (!platform::LeggiFileBinario(percorso, byte)) {
+        errore = "file SFZ illeggibile: " + percorso;
+        return false;
+    }
+    if (byte.size() > kDimensioneMassimaFile) {  // it grew after the look at its size
+        errore = troppoGrande;
+        return false;
+    }
+    if (std::find(byte.begin(), byte.end(), 0) != byte.end()) {
         errore = "il file SFZ non e' un testo: " + percorso;
         return false;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -194,6 +195,29 @@ TEST(BancoSfz, BanchiInutilizzabiliSonoErrori) {
     std::string errore;
     EXPECT_FALSE(CaricaBancoSfz(dir.file("non_esiste.sfz"), banco, avvisi, errore));
     EXPECT_FALSE(CaricaBancoSfz(dir.percorso().string(), banco, avvisi, errore));
+}
+
+// The bytes this thread has read through system calls so far.
+uint64_t ByteLetti() {
+    std::ifstream io("/proc/thread-self/io");
+    for (std::string riga; std::getline(io, riga);)
+        if (riga.rfind("rchar: ", 0) == 0) return std::stoull(riga.substr(7));
+    return 0;
+}
+
+// A file over 64 MB is no bank: it is refused by its size, before a byte of it is read.
+TEST(BancoSfz, FileTroppoGrandiSonoRifiutatiSenzaLeggerli) {
+    CartellaTest dir;
+    Scrivi(dir, "enorme.sfz", "<region> sample=a.wav\n");
+    std::filesystem::resize_file(dir.file("enorme.sfz"), (uint64_t{64} << 20) + 1);  // sparse: no disk used
+    TTestoSfz testo;
+    TAvvisiSfz avvisi;
+    std::string errore;
+    const uint64_t prima = ByteLetti();
+    EXPECT_FALSE(LeggiTestoSfz(dir.file("enorme.sfz"), testo, avvisi, errore));
+    EXPECT_LT(ByteLetti() - prima, uint64_t{1} << 20);
+    EXPECT_EQ(errore, "il file SFZ e' troppo grande (oltre 67108864 byte): " + dir.file("enorme.sfz"));
+    EXPECT_TRUE(testo.Regioni.empty());
 }
 
 // Regions under one header point at its one list: 2,000 regions under a <global> of 4,000
