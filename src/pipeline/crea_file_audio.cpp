@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "services/cartelle.h"
+#include "services/diagnosi_corsa.h"
 #include "settings/impostazioni_effettive.h"
 #include "services/percorsi_programmi.h"
 #include "services/sidecar.h"
@@ -141,8 +142,14 @@ TEsitoCreaFile Esegui(TLavoroCreaFile& l, int32_t motore) {
         }
         l.SfizzRender = RisolviPercorsoSfizzRender();
     }
+    // The diagnostic reports describe the file in place: they replace the earlier ones only
+    // once this job's file is made.
+    TCorsaDiagnosi corsa;
     const auto esito = l.Motore >= 1 ? EseguiMotoreCanali(l, messaggio) : EseguiMotoreZero(l, messaggio);
-    if (esito == TEsitoCreaFile::Completato) ConcludiCreaFile(l, messaggio);
+    if (esito == TEsitoCreaFile::Completato) {
+        corsa.Conferma();
+        ConcludiCreaFile(l, messaggio);
+    }
     return esito;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/formato_numeri.h"
 #include "platform/tempo.h"
 #include "services/cartelle.h"
+#include "services/diagnosi_corsa.h"
 #include "services/durata_mp3.h"
 #include "services/log_diagnosi.h"
 #include "services/percorsi_programmi.h"
@@ -298,9 +299,10 @@ std::vector<std::string> ArgomentiPreascoltoZero(const std::string& wav, bool ch
             "synth.reverb.damp=0.3", "-o", "synth.reverb.width=0.7"};
 }
 
-TRisultatoPreascoltoZero bt_preascoltaClickMotoreZero(TStatoJobBrevinto& stato, const std::string& midi,
-                                                     const std::string& sf2, const TControlliCreaFile& controlli,
-                                                     const TFinestraPreascoltoZero& finestra) {
+namespace {
+
+TRisultatoPreascoltoZero PreascoltoZero(TStatoJobBrevinto& stato, const std::string& midi, const std::string& sf2,
+                                        const TControlliCreaFile& controlli, const TFinestraPreascoltoZero& finestra) {
     TCorsaPreascolto c(stato, controlli, finestra);
     TRisultatoPreascoltoZero risultato;
     const auto fine = [&risultato](TEsitoPreascoltoZero esito) {
@@ -420,4 +422,21 @@ TRisultatoPreascoltoZero bt_preascoltaClickMotoreZero(TStatoJobBrevinto& stato, 
         return fine(TEsitoPreascoltoZero::Annullato);
     }
     return fine(Riproduci(c));
+}
+
+}  // namespace
+
+TRisultatoPreascoltoZero bt_preascoltaClickMotoreZero(TStatoJobBrevinto& stato, const std::string& midi,
+                                                     const std::string& sf2, const TControlliCreaFile& controlli,
+                                                     const TFinestraPreascoltoZero& finestra) {
+    // The reports describe the preview in place: they replace the earlier ones only once this
+    // preview's WAV is made, whether or not the player then starts.
+    TCorsaDiagnosi corsa;
+    TRisultatoPreascoltoZero risultato = PreascoltoZero(stato, midi, sf2, controlli, finestra);
+    const TEsitoPreascoltoZero e = risultato.Esito;
+    if ((e == TEsitoPreascoltoZero::Riproduzione || e == TEsitoPreascoltoZero::FFplayMancante ||
+         e == TEsitoPreascoltoZero::ErroreFFplay) &&
+        platform::FileEsiste(risultato.Wav))
+        corsa.Conferma();
+    return risultato;
 }

@@ -27,6 +27,7 @@
 #include "platform/tempo.h"
 #include "services/apri_cartella.h"
 #include "services/cartelle.h"
+#include "services/diagnosi_corsa.h"
 #include "services/lingua.h"
 #include "services/percorsi_programmi.h"
 #include "services/sidecar.h"
@@ -139,22 +140,26 @@ void DiagnosiBase(TPreascolto& p) {
         TProfiliLoudness profili;
         MisuraLoudnessParallela(l.Stem, lufs, profili);
 
+        // Each report is written where the run says (PercorsoDiagnosiCorsa) and logged under its
+        // name in the song folder.
         const std::string base = fs::path(PercorsoLogDiagnosi()).parent_path().string() + "/" + BaseNomeMidi(l.Midi);
         const std::string motore = std::to_string(p.motore);
-        const std::string diagnosi = base + "_diagnosi_base.tsv";
+        const std::string diagnosiFinale = base + "_diagnosi_base.tsv";
+        const std::string diagnosi = PercorsoDiagnosiCorsa(diagnosiFinale);
         platform::Elimina(diagnosi);
         SalvaDiagnosiBaseRuoli(diagnosi, l.Stem, profili, StatoAudioMixer.MixerGuidaRiferimento);
         if (platform::FileEsiste(diagnosi)) {
-            LogDiagnosi("diagnosi base sola lettura: " + diagnosi);
-            const std::string copia = base + "_diagnosi_base_motore" + motore + ".tsv";
+            LogDiagnosi("diagnosi base sola lettura: " + diagnosiFinale);
+            const std::string copiaFinale = base + "_diagnosi_base_motore" + motore + ".tsv";
             std::error_code ec;
-            fs::copy_file(diagnosi, copia, fs::copy_options::overwrite_existing, ec);
+            fs::copy_file(diagnosi, PercorsoDiagnosiCorsa(copiaFinale), fs::copy_options::overwrite_existing, ec);
             LogDiagnosi(ec ? "diagnosi base motore non copiata: " + ec.message()
-                           : "diagnosi base per motore " + motore + ": " + copia);
-            const std::string picchi = base + "_picchi_sostenuti_motore" + motore + ".tsv";
+                           : "diagnosi base per motore " + motore + ": " + copiaFinale);
+            const std::string picchiFinale = base + "_picchi_sostenuti_motore" + motore + ".tsv";
+            const std::string picchi = PercorsoDiagnosiCorsa(picchiFinale);
             try {
                 SalvaRapportoPicchiSostenuti(picchi, l.Midi, l.Stem, profili);
-                if (platform::FileEsiste(picchi)) LogDiagnosi("misure picchi sostenuti: " + picchi);
+                if (platform::FileEsiste(picchi)) LogDiagnosi("misure picchi sostenuti: " + picchiFinale);
             } catch (const std::exception& e) {
                 LogDiagnosi(std::string("misure picchi sostenuti non salvate: ") + e.what());
             }
@@ -162,12 +167,13 @@ void DiagnosiBase(TPreascolto& p) {
             LogDiagnosi("diagnosi base: report non creato (ruoli MIDI non disponibili)");
         }
 
-        const std::string ruoli = base + "_bilanciamento_ruoli.tsv";
+        const std::string ruoliFinale = base + "_bilanciamento_ruoli.tsv";
+        const std::string ruoli = PercorsoDiagnosiCorsa(ruoliFinale);
         platform::Elimina(ruoli);
         if (platform::FileEsiste(diagnosi)) {
             const uint64_t inizioRuoli = platform::TickCountMs();
             SalvaRapportoRuoliDiagnostico(ruoli, diagnosi);
-            LogDiagnosi(platform::FileEsiste(ruoli) ? "rapporto ruoli diagnostico sola lettura: " + ruoli
+            LogDiagnosi(platform::FileEsiste(ruoli) ? "rapporto ruoli diagnostico sola lettura: " + ruoliFinale
                                                     : std::string("rapporto ruoli diagnostico: report non creato"));
             LogDiagnosi("TEMPI rapporto ruoli diagnostico: " + std::to_string(platform::TickCountMs() - inizioRuoli) + " ms");
         }
@@ -320,5 +326,10 @@ TEsitoPreascoltoStudio EseguiPreascoltoStudio(const std::string& midi, TStatoJob
                                            finestra.PercorsoIni.empty() ? PercorsoIniPrincipale() : finestra.PercorsoIni,
                                            p.motore, &stato.RichiestaAnnullo};
     const TUsaContestoIntonazione usaIntonazione(intonazione);
-    return Esegui(p);
+    // The reports describe the preview in place: they replace the earlier ones only once this
+    // preview is made.
+    TCorsaDiagnosi corsa;
+    TEsitoPreascoltoStudio esito = Esegui(p);
+    if (esito.Esito == TEsitoCreaFile::Completato) corsa.Conferma();
+    return esito;
 }

@@ -343,6 +343,58 @@ TEST_F(PreascoltoStudio, FallimentiSenzaAvanzi) {
     }
 }
 
+// The reports describe the preview in place: a preview that fails at its mix or is stopped
+// after its reports were measured leaves the earlier reports as they were, and its own
+// nowhere; the next preview that is made replaces them.
+TEST_F(PreascoltoStudio, SoloUnPreascoltoRiuscitoSostituisceIRapporti) {
+    RenderFinto("picco 0.3");
+    ApriLogDiagnosi(midi_);
+    ASSERT_EQ(Esegui().Esito, TEsitoCreaFile::Completato) << ::testing::PrintToString(Messaggi());
+    const std::vector<std::string> rapporti = Rapporti(1);
+    ASSERT_EQ(rapporti.size(), 4u) << ::testing::PrintToString(rapporti);
+    for (const std::string& nome : rapporti) std::ofstream(cartella_ + nome, std::ios::trunc) << "del preascolto in uso";
+    const auto Intatti = [&] {
+        for (const std::string& nome : rapporti) EXPECT_EQ(LeggiTesto(cartella_ + nome), "del preascolto in uso") << nome;
+        for (const std::string& nome : Elenco(cartella_)) EXPECT_EQ(nome.find(".zor-"), std::string::npos) << nome;
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+        TEsitoCreaFile esito;
+    };
+    const Caso casi[] = {
+        // A folder with a file inside in the preview's place: the mixer cannot write it.
+        {"mix fallito",
+         [&] {
+             fs::remove(wav_);
+             fs::create_directories(wav_);
+             std::ofstream(wav_ + "/dentro") << "x";
+         },
+         TEsitoCreaFile::Errore},
+        {"annullato al mix",
+         [&] {
+             fs::remove_all(wav_);
+             annullaA_ = "Preascolto: Mixing...";
+         },
+         TEsitoCreaFile::Annullato},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        stato_.InRiproduzione = false;
+        stato_.RichiestaAnnullo = false;
+        c.prepara();
+        EXPECT_EQ(Esegui().Esito, c.esito);
+        Intatti();
+    }
+    fs::remove_all(wav_);
+    annullaA_.clear();
+    stato_.InRiproduzione = false;
+    stato_.RichiestaAnnullo = false;
+    ASSERT_EQ(Esegui().Esito, TEsitoCreaFile::Completato) << ::testing::PrintToString(Messaggi());
+    EXPECT_EQ(Rapporti(1), rapporti);
+    for (const std::string& nome : rapporti) EXPECT_NE(LeggiTesto(cartella_ + nome), "del preascolto in uso") << nome;
+}
+
 // The Stop button at each stage (as it sets the cancel flag between two pumps of the event
 // loop, here when a status line appears): the status says so, no preview is made, played or
 // timed, and nothing is left behind.
