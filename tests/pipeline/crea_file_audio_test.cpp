@@ -619,6 +619,43 @@ TEST_F(CreaFile, e2eMp3NellaCartellaDelBrano) {
     EXPECT_EQ(brani[0].Percorso, midi_);
 }
 
+// The diagnostic reports describe the MP3 in place: a job that renders and measures the parts
+// but cannot put its MP3 in place (a folder holds the name) leaves the earlier reports as
+// they were, and its own nowhere; the next job that makes its MP3 replaces them.
+TEST_F(CreaFile, e2eSoloUnFileRiuscitoSostituisceIRapporti) {
+    const std::string sorgente = "/usr/share/games/dink/dink/Sound/12.mid";
+    const std::string banco = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (!fs::exists(sorgente) || !fs::exists(banco)) GTEST_SKIP() << "song or SoundFont missing";
+    midi_ = casa_.file("dodici.mid");
+    fs::copy_file(sorgente, midi_);
+    controlli_.TestoMidi = midi_;
+    controlli_.TestoSf2 = banco;
+    controlli_.Motore = 0;
+    cartella_ = CartellaFilesDelMidi(midi_);
+    const std::string mp3 = cartella_ + "dodici_0.mp3";
+    const std::vector<std::string> rapporti{"dodici_diagnosi_base.tsv", "dodici_diagnosi_base_motore0.tsv",
+                                            "dodici_picchi_sostenuti_motore0.tsv", "dodici_bilanciamento_ruoli.tsv"};
+    ASSERT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Completato) << ::testing::PrintToString(Messaggi());
+    for (const std::string& nome : rapporti) {
+        ASSERT_TRUE(fs::exists(cartella_ + nome)) << nome;
+        std::ofstream(cartella_ + nome, std::ios::trunc) << "del file in uso";
+    }
+
+    fs::remove(mp3);
+    fs::create_directories(mp3);
+    std::ofstream(mp3 + "/dentro") << "x";
+    dialoghi_.Chiamate.clear();
+    dialoghi_.Risposte.push_back(platform::RispostaMessaggio::rmSi);  // overwrite the MP3
+    EXPECT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Errore) << ::testing::PrintToString(Messaggi());
+    for (const std::string& nome : rapporti) EXPECT_EQ(LeggiTesto(cartella_ + nome), "del file in uso") << nome;
+    for (const std::string& nome : Elenco(cartella_)) EXPECT_EQ(nome.find(".zor-"), std::string::npos) << nome;
+
+    fs::remove_all(mp3);
+    dialoghi_.Chiamate.clear();
+    ASSERT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Completato) << ::testing::PrintToString(Messaggi());
+    for (const std::string& nome : rapporti) EXPECT_NE(LeggiTesto(cartella_ + nome), "del file in uso") << nome;
+}
+
 // Engine 1 on a real seven-channel song: every channel its own fluidsynth, all in the mix.
 TEST_F(CreaFile, e2eMotore1CanaliSeparati) {
     const std::string sorgente = "/usr/share/games/dink/dink/Sound/7.mid";
