@@ -3,8 +3,11 @@
 #include <QFileInfo>
 #include <QObject>
 
+#include <exception>
+
 #include "app/qt/accesso.h"
 #include "app/qt/finestre_avvio.h"
+#include "platform/cartella_temp.h"
 #include "platform/dialoghi.h"
 #include "platform/corpo_protetto.h"
 #include "platform/memoria.h"
@@ -16,6 +19,12 @@
 
 int main(int argc, char** argv) {
     platform::ConfiguraMemoriaProcesso();
+    // The private temporary folder is made at start, which removes the folders of earlier runs
+    // that were killed; a folder that cannot be made is reported by the first job that needs it.
+    try {
+        platform::CartellaTemporanea();
+    } catch (const std::exception&) {
+    }
     // 1. Module initialisation has run: the theme's colours are set and the interface speaks
     //    Italian until the launcher applies the chosen language.
     // 2. The widget set: the application object, scaled to the screen by the widget set
