@@ -92,6 +92,21 @@ struct PianoFiglio {
 // process group, default signal handling and an empty signal mask whatever the parent has
 // set (ignored signals would otherwise survive exec), standard input from /dev/null and no
 // descriptor but the three standard ones.
+// A copy of the descriptor numbered 3 or above, so that putting the standard three in place
+// cannot overwrite it (a parent started with a standard stream closed gets pipes numbered
+// below 3); -1 stays -1.
+int SopraGliStandard(int fd, int segnalazione) {
+    if (fd < 0) return fd;
+    const int copia = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (copia < 0) Fallisci(segnalazione);
+    return copia;
+}
+
+// The child dies with the program (SIGKILL when the thread that forked it ends: see
+// Avviatore), even if the program died before the request took effect. It gets its own
+// process group, default signal handling and an empty signal mask whatever the parent has
+// set (ignored signals would otherwise survive exec), standard input from /dev/null and no
+// descriptor but the three standard ones.
 [[noreturn]] void EseguiFiglio(const PianoFiglio& piano) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != piano.genitore) ::_exit(127);
@@ -105,21 +120,22 @@ struct PianoFiglio {
     sigemptyset(&vuoto);
     ::sigprocmask(SIG_SETMASK, &vuoto, nullptr);
 
-    const int nulla = ::open("/dev/null", O_RDWR);
-    if (nulla < 0) Fallisci(piano.segnalazione);
-    const int uscita = piano.uscita >= 0 ? piano.uscita : nulla;
-    const int errori = piano.errori >= 0 ? piano.errori : nulla;
+    const int segnalazione = SopraGliStandard(piano.segnalazione, piano.segnalazione);
+    const int nulla = SopraGliStandard(::open("/dev/null", O_RDWR), segnalazione);
+    if (nulla < 0) Fallisci(segnalazione);
+    const int uscita = piano.uscita >= 0 ? SopraGliStandard(piano.uscita, segnalazione) : nulla;
+    const int errori = piano.errori >= 0 ? SopraGliStandard(piano.errori, segnalazione) : nulla;
     if (::dup2(nulla, STDIN_FILENO) < 0 || ::dup2(uscita, STDOUT_FILENO) < 0 || ::dup2(errori, STDERR_FILENO) < 0) {
-        Fallisci(piano.segnalazione);
+        Fallisci(segnalazione);
     }
-    if (piano.cartella != nullptr && ::chdir(piano.cartella) != 0) Fallisci(piano.segnalazione);
+    if (piano.cartella != nullptr && ::chdir(piano.cartella) != 0) Fallisci(segnalazione);
     // Descriptors opened elsewhere without close-on-exec must not reach the program; the
     // report pipe closes itself at exec.
-    const unsigned tieni = static_cast<unsigned>(piano.segnalazione);
+    const auto tieni = static_cast<unsigned>(segnalazione);
     if (tieni > STDERR_FILENO + 1) ::close_range(STDERR_FILENO + 1, tieni - 1, 0);
     ::close_range(tieni + 1, ~0U, 0);
     ::execve(piano.percorso, piano.argv, piano.ambiente);
-    Fallisci(piano.segnalazione);
+    Fallisci(segnalazione);
 }
 
 // The kernel sends the parent-death signal when the THREAD that forked the child ends, not

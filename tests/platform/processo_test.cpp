@@ -76,6 +76,33 @@ TEST(ProcessoTest, ArgumentsArriveUnchangedOneByOne) {
     EXPECT_EQ(arrivati, argomenti);
 }
 
+// A program started with its standard streams closed gets pipes numbered 0 to 2: putting the
+// child's standard streams in place must not overwrite them. Run in a forked copy of this
+// test that closes its own three and reports on a pipe of its own.
+TEST(ProcessoTest, OutputArrivesWhenTheProgramHasNoStandardStreams) {
+    int esito[2];
+    ASSERT_EQ(pipe(esito), 0);
+    const pid_t programma = fork();
+    ASSERT_GE(programma, 0);
+    if (programma == 0) {
+        const int rapporto = fcntl(esito[1], F_DUPFD_CLOEXEC, 100);
+        for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, esito[0], esito[1]}) close(fd);
+        OpzioniProcesso separati;
+        separati.erroriUniti = false;
+        const RisultatoProgramma r = EseguiProgramma(Helper("tobrisa_echo_args"), {"uno", "due"}, separati);
+        const std::string visto = std::string(r.uscita) + "|" + std::to_string(r.codiceUscita) + "|" + r.errore;
+        if (write(rapporto, visto.data(), visto.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(esito[1]);
+    std::string visto;
+    char blocco[256];
+    for (ssize_t letti; (letti = read(esito[0], blocco, sizeof blocco)) > 0;) visto.append(blocco, static_cast<size_t>(letti));
+    close(esito[0]);
+    ASSERT_EQ(waitpid(programma, nullptr, 0), programma);
+    EXPECT_EQ(visto, std::string("uno\0due\0|0|", 11));
+}
+
 struct Flood {
     const char* nome;
     size_t uscita;
