@@ -87,15 +87,16 @@ std::string MarcaCorsa(pid_t pid) {
 
 void RimuoviCartelleTemporaneeOrfane(const std::string& sotto) {
     std::error_code ec;
-    for (const auto& voce : std::filesystem::directory_iterator(sotto, ec)) {
-        const std::string marca = MarcaNelNome(voce.path().filename().string());
+    // Stepped with an error code: a folder that changes under the walk ends it, never throws.
+    for (std::filesystem::directory_iterator voce(sotto, ec), fine; !ec && voce != fine; voce.increment(ec)) {
+        const std::string marca = MarcaNelNome(voce->path().filename().string());
         if (marca.empty()) continue;
         struct stat info {};
-        if (::lstat(voce.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) continue;
+        if (::lstat(voce->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) continue;
         const pid_t pid = static_cast<pid_t>(std::strtol(marca.c_str(), nullptr, 10));
         if (pid > 0 && MarcaCorsa(pid) == marca) continue;
         std::error_code rimozione;
-        std::filesystem::remove_all(voce.path(), rimozione);
+        std::filesystem::remove_all(voce->path(), rimozione);
     }
 }
 

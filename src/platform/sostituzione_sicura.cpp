@@ -219,14 +219,15 @@ bool RecuperaSostituzioniInterrotte(const std::string& destinazione) {
     // Tick -> name, so that the newest backup is the last.
     std::map<uint64_t, std::string> backup;
     std::error_code ec;
-    for (const auto& voce : std::filesystem::directory_iterator(cartella, ec)) {
-        const std::string nome = voce.path().filename().string();
+    // Stepped with an error code: a folder that changes under the walk ends it, never throws.
+    for (std::filesystem::directory_iterator voce(cartella, ec), fine; !ec && voce != fine; voce.increment(ec)) {
+        const std::string nome = voce->path().filename().string();
         if (nome.size() <= prefisso.size() || nome.compare(0, prefisso.size(), prefisso) != 0) continue;
         uint64_t tick = 0;
         const char* inizio = nome.data() + prefisso.size();
-        const char* fine = nome.data() + nome.size();
-        const auto letto = std::from_chars(inizio, fine, tick);
-        if (letto.ec == std::errc() && letto.ptr == fine) backup.emplace(tick, voce.path().string());
+        const char* termine = nome.data() + nome.size();
+        const auto letto = std::from_chars(inizio, termine, tick);
+        if (letto.ec == std::errc() && letto.ptr == termine) backup.emplace(tick, voce->path().string());
     }
     bool ripristinato = false;
     if (!backup.empty() && !Esiste(destinazione)) {
