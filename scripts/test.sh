@@ -19,14 +19,23 @@ tsan_tests+='|LogIntonazioneTest|CacheBatteriaTest|OpcodeSfz|RegistroSfz|Contest
 tsan_tests+='|TrasformataFFT|StereoCompensato|Casuale|CedeUITest|ProcessoTest|BloccoAvvio|NumeroCoreFisici'
 tsan_tests+='|WorkerTuneTest|SondeAnticipateTest|StimaFrequenza|IntonazioneBanchiTest|MisuraEbur128Reale|MisuraInScrittura|MixAStadi|SommaWav'
 tsan_tests+='|PassoMisuraInternoTest|PiccoVero|CodificaLavfTest|CatenaLavfiTest|CodaLimitataTest)\.'
-tsan_tests+='|^MotoreZeroBilanciatoTest\.(ADoubledChannelsSumIsMeasuredBeforeItBecomesItsStem|PartsThatBecomeStemsAreMeasuredWhileTheOthersRender)$'
 tsan_tests+='|^RuotaChitarra\.ContextReloadedWhileWorkersJudgeAgainstIt$'
 tsan_tests+='|^Correttore\.RapportiDiCorseParalleleInteri$'
 tsan_tests+='|^Stonature\.ConcurrentCallsAreSerialisedAndAgree$'
-tsan_tests+='|^IntonazioneInsiemeTest\.BesideOtherWork'
 tsan_tests+='|^CreaFile\.(e2eMotore|e2eMp3NellaCartellaDelBrano$)|^PreascoltoStudio\.|^(LavoriMotoreIA|InventaWorker)\.'
 tsan_tests+='|^(AnalisiSfParallela|PreparaBanchiSfzTest|TabellaIntonazioneRealeTest|RicercaSF)\.'
-tsan_tests+='|^SetupNotarel\.Cancel|^ConversioneNotarel\.Cancel|^FinestraInventa\.CancelStopsTheRunningWorker$'
+tsan_tests+='|^SetupNotarel\.Cancel|^ConversioneNotarel\.|^FinestraInventa\.'
+# Threads that reach the windows and the jobs that share the machine: the update check, the
+# worker-to-window calls and the handler and thread guards, the string-section balancing, the
+# probes the tuning check shares, engine 0's balanced render, the ensemble decodes started
+# ahead, the chained ffmpeg runs read through FIFOs, the cancels of the SFZ render, of the
+# channel balancing and of the SFZ calibration, the process launcher and the safe replacement.
+tsan_tests+='|^(ControlloAggiornamenti|CorpoProtetto|GestoriProtetti|BilanciamentoArchi|SondaIntonazioneTest)\.'
+tsan_tests+='|^(MotoreZeroBilanciatoTest|IntonazioneInsiemeTest|EseguiFFmpegTest|PoolProcessi|DiagnosiCorsa)\.'
+tsan_tests+='|^(FinestraAudioMidi\.TimeLeftFollowsTheEnginesProgress|RenderSfz\.AnnullatoNonLasciaIlWav)$'
+tsan_tests+='|^(BilanciaCanaliBrano\.CancelAtEachStageLeavesTheStemsAsRendered|Calibrazione\.StopsARenderThatHangs)$'
+tsan_tests+='|^(CalibrazioneCartellaFinestra\.CancelFlagStopsTheCalibration|CalibrazioneSfzReale\.FiveBanksThreeCachedAndAStop)$'
+tsan_tests+='|^(SostituzioneSicura\.KillAtAnyMomentLeavesAWholeFile|DecisioneInventa\.|MemoriaSistema\.|TempiCpu\.)'
 
 "$root/scripts/setup.sh"
 "$root/scripts/fetch-testdata.sh" "$testdata"
@@ -52,7 +61,7 @@ release_step() {
 tsan_step() {
   cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTOBRISA_TSAN=ON -DTOBRISA_WERROR=ON -DTOBRISA_BENCH=OFF -DTOBRISA_TESTDATA="$testdata"
-  cmake --build "$root/build-tsan" --target tobrisa_tests_core
+  cmake --build "$root/build-tsan" --target tobrisa_tests_core tobrisa_tests_ui sfizz_render
   cd "$root/build-tsan"
   TSAN_OPTIONS="second_deadlock_stack=1" \
     ctest --output-on-failure -j "$jobs" -R "$tsan_tests" "$@"
