@@ -167,8 +167,9 @@ print("50%|##", flush=True); time.sleep(0.2); print("100%|####", flush=True)
         bool Finita = false, Ok = false, Annullato = false, TestiOk = false;
         std::string Errore, ErroreTesti, NotaGpu;
     };
-    // Runs the job to its end; fermaDopoMs > 0 stops it that long after the start.
-    TCorsa Esegui(const TIngressiInventa& in, int fermaDopoMs = 0) {
+    // Runs the job to its end; with fermaIn, it is stopped once that stand-in has started
+    // (its line is in the record), however long the steps before it took.
+    TCorsa Esegui(const TIngressiInventa& in, const char* fermaIn = nullptr) {
         TCorsa c;
         TInventaWorker w({[&](int32_t p, const std::string& passo, int32_t, int64_t) {
                               c.Percenti.push_back(p);
@@ -186,8 +187,10 @@ print("50%|##", flush=True); time.sleep(0.2); print("100%|####", flush=True)
                           }},
                          in);
         w.Avvia();
-        if (fermaDopoMs > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(fermaDopoMs));
+        if (fermaIn != nullptr) {
+            const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (Registro(fermaIn).empty() && std::chrono::steady_clock::now() < limite)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             w.Termina();
         }
         w.Attendi();
@@ -379,7 +382,7 @@ TEST_F(InventaWorker, StopAtEveryStep) {
         std::ofstream(in.Destinazione) << "vecchia";
         fs::create_directories(dir_.file("musica/canzone_Files"));
         std::ofstream(dir_.file("musica/canzone_Files/canzone_testo.json")) << "precedente";
-        const TCorsa c = Esegui(in, 1500);
+        const TCorsa c = Esegui(in, lento == std::string("testi") ? "trascrivi" : lento);
         EXPECT_TRUE(c.Annullato);
         EXPECT_FALSE(c.Ok);
         EXPECT_EQ(Leggi(in.Destinazione), "vecchia");
