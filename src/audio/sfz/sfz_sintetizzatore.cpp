@@ -22,7 +22,7 @@ double PanCanale(const TCanaleSfz& c) {
 void AggiornaGuadagni(TSintetizzatoreSfz& s, uint8_t canale) {
     const TCanaleSfz& c = s.Canali[canale];
     for (TVoceSfz& v : s.Voci) {
-        if (!v.Attiva || v.Canale != canale) continue;
+        if (!v.Attiva() || v.Canale != canale) continue;
         if (!v.R->Modulazioni.empty()) ModulaVoceSfz(v, c.Controlli);
         GuadagniVoceSfz(v, GuadagnoCanale(c), PanCanale(c), false);
     }
@@ -32,12 +32,12 @@ void AggiornaGuadagni(TSintetizzatoreSfz& s, uint8_t canale) {
 TVoceSfz& VoceLibera(TSintetizzatoreSfz& s) {
     TVoceSfz* scelta = nullptr;
     for (TVoceSfz& v : s.Voci) {
-        if (!v.Attiva) return v;
+        if (!v.Attiva()) return v;
         if (scelta == nullptr) {
             scelta = &v;
-        } else if (v.Rilasciata != scelta->Rilasciata) {
-            if (v.Rilasciata) scelta = &v;
-        } else if (v.Rilasciata ? v.Amp.Livello < scelta->Amp.Livello : v.Ordine < scelta->Ordine) {
+        } else if (v.Rilasciata() != scelta->Rilasciata()) {
+            if (v.Rilasciata()) scelta = &v;
+        } else if (v.Rilasciata() ? v.Amp.Livello < scelta->Amp.Livello : v.Ordine < scelta->Ordine) {
             scelta = &v;
         }
     }
@@ -89,7 +89,8 @@ void Soffoca(TSintetizzatoreSfz& s, uint8_t canale) {
     for (const uint32_t i : s.Scelte) {
         const int64_t gruppo = s.Banco->Regioni[i].Gruppo;
         for (TVoceSfz& v : s.Voci)
-            if (v.Attiva && !v.Fermata && v.Canale == canale && v.R->OffBy == gruppo) FermaVoceSfz(v, s.Frequenza);
+            if (v.Attiva() && v.Vita != TVitaVoceSfz::Fermata && v.Canale == canale && v.R->OffBy == gruppo)
+                FermaVoceSfz(v, s.Frequenza);
     }
 }
 
@@ -120,9 +121,9 @@ void NoteOff(TSintetizzatoreSfz& s, uint8_t canale, uint8_t nota) {
     TCanaleSfz& c = s.Canali[canale];
     c.Premuto[nota] = false;
     for (TVoceSfz& v : s.Voci) {
-        if (!v.Attiva || v.Canale != canale || v.Nota != nota || v.IgnoraNoteOff || v.Rilasciata) continue;
+        if (!v.Attiva() || v.Canale != canale || v.Nota != nota || v.IgnoraNoteOff || v.Rilasciata()) continue;
         if (c.Pedale) {
-            v.TenutaDalPedale = true;
+            v.Vita = TVitaVoceSfz::TenutaDalPedale;
         } else {
             RilasciaVoceSfz(v);
         }
@@ -139,9 +140,7 @@ void PedaleSu(TSintetizzatoreSfz& s, uint8_t canale) {
     if (!c.Pedale) return;
     c.Pedale = false;
     for (TVoceSfz& v : s.Voci) {
-        if (!v.Attiva || v.Canale != canale || !v.TenutaDalPedale) continue;
-        v.TenutaDalPedale = false;
-        RilasciaVoceSfz(v);
+        if (v.Vita == TVitaVoceSfz::TenutaDalPedale && v.Canale == canale) RilasciaVoceSfz(v);
     }
     for (uint8_t k = 0; k < 128; ++k) {
         if (!c.RilascioSospeso[k]) continue;
@@ -201,7 +200,7 @@ void Controllo(TSintetizzatoreSfz& s, uint8_t canale, uint8_t numero, uint8_t va
         case 101: c.RpnMsb = valore; break;
         case 120:
             for (TVoceSfz& v : s.Voci)
-                if (v.Attiva && v.Canale == canale) FermaVoceSfz(v, s.Frequenza);
+                if (v.Attiva() && v.Canale == canale) FermaVoceSfz(v, s.Frequenza);
             break;
         case 121: AzzeraControlli(s, canale); break;
         case 123:
@@ -256,11 +255,11 @@ void EventoSintetizzatoreSfz(TSintetizzatoreSfz& s, const TEventoSfz& e) {
 
 void RenderSintetizzatoreSfz(TSintetizzatoreSfz& s, float* sinistro, float* destro, int frame) {
     for (TVoceSfz& v : s.Voci)
-        if (v.Attiva) RenderVoceSfz(v, CentesimiCanaleSfz(s.Canali[v.Canale]), sinistro, destro, frame, s.Frequenza);
+        if (v.Attiva()) RenderVoceSfz(v, CentesimiCanaleSfz(s.Canali[v.Canale]), sinistro, destro, frame, s.Frequenza);
 }
 
 bool VociAttiveSfz(const TSintetizzatoreSfz& s) {
-    return std::any_of(s.Voci.begin(), s.Voci.end(), [](const TVoceSfz& v) { return v.Attiva; });
+    return std::any_of(s.Voci.begin(), s.Voci.end(), [](const TVoceSfz& v) { return v.Attiva(); });
 }
 
 void RilasciaTuttoSfz(TSintetizzatoreSfz& s) {

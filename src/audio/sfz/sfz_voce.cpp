@@ -110,7 +110,7 @@ inline double HermiteA(const float* campioni, double pos) {
     return Pesata(campioni + q / kFasi, kPesi.Pesi[q % kFasi]);
 }
 
-void Spegni(TVoceSfz& v) { v.Attiva = false; }
+void Spegni(TVoceSfz& v) { v.Vita = TVitaVoceSfz::Libera; }
 
 }  // namespace
 
@@ -127,7 +127,7 @@ bool AvviaVoceSfz(TVoceSfz& v, const TAvvioVoceSfz& a, double frequenza) {
     const int64_t fine = r.End ? std::min(*r.End + 1, c.Frame) : c.Frame;
     if (r.End == -1 || r.Offset >= fine) return false;
     v = {};
-    v.Attiva = true;
+    v.Vita = TVitaVoceSfz::Suona;
     v.R = a.Regione;
     v.Campione = a.Campione;
     v.Canale = a.Canale;
@@ -198,14 +198,14 @@ void GuadagniVoceSfz(TVoceSfz& v, double guadagnoCanale, double panCanale, bool 
 }
 
 void RilasciaVoceSfz(TVoceSfz& v) {
-    v.Rilasciata = true;
+    v.Vita = TVitaVoceSfz::Rilasciata;
     RilasciaInviluppoSfz(v.Amp);
     RilasciaInviluppoSfz(v.Fil);
     RilasciaInviluppoSfz(v.Pitch);
 }
 
 void FermaVoceSfz(TVoceSfz& v, double frequenza) {
-    v.Fermata = true;
+    if (v.Vita == TVitaVoceSfz::Suona) v.Vita = TVitaVoceSfz::Fermata;
     RilasciaInviluppoSfz(v.Amp, static_cast<int64_t>(kRilascioRapidoSfz * frequenza));
 }
 
@@ -398,7 +398,7 @@ bool RenderVoceSfz(TVoceSfz& v, double centesimi, float* sinistro, float* destro
         const double pitch = inviluppoPitch + lfo.Centesimi + v.CentesimiCc;
         const double passo = std::min(v.PassoBase * platform::RapportoDaCentesimi(centesimi + pitch), kPassoMassimo);
         // The sample.
-        l.loop = v.Loop && !(v.LoopSoloTenuta && v.Rilasciata);
+        l.loop = v.Loop && !(v.LoopSoloTenuta && v.Rilasciata());
         const int letti = stereo ? Interpola<true>(v, l, passo, s, d, voluti) : Interpola<false>(v, l, passo, s, d, voluti);
         // The filter, all but its last section.
         TBiquad* sezione = nullptr;

@@ -24,15 +24,24 @@ constexpr double kSogliaSilenzioSfz = 3.1622776601683795e-5;
 // The controller values of a channel as the modulations read them, 0-127.
 using TControlliSfz = std::array<uint8_t, 128>;
 
+// Where a voice is in its life. A voice cut short before its note off stays Fermata only
+// until that note off, which still releases its filter and pitch envelopes and ends a
+// loop_sustain as for a sounding voice; a held or released voice that is cut short keeps its
+// state, the short fade running on its amplitude envelope.
+enum class TVitaVoceSfz : uint8_t {
+    Libera,           // plays nothing, ready for a new note
+    Suona,            // started, its note off not come yet
+    TenutaDalPedale,  // note off came while the sustain pedal was down
+    Rilasciata,       // note off (and pedal up) reached it
+    Fermata,          // cut short by a choke group or all sound off while sounding
+};
+
 struct TVoceSfz {
-    bool Attiva = false;
+    TVitaVoceSfz Vita = TVitaVoceSfz::Libera;
     const TRegioneSfz* R = nullptr;
     const TCampioneSfz* Campione = nullptr;
     uint8_t Canale = 0, Nota = 0, Velocita = 0;
-    bool Rilasciata = false;       // note off (and pedal up) reached it
-    bool TenutaDalPedale = false;  // note off came while the sustain pedal was down
     bool IgnoraNoteOff = false;    // one_shot and release-triggered voices
-    bool Fermata = false;          // cut short by a choke group or all sound off
     uint64_t Ordine = 0;           // start order, for stealing
     double Posizione = 0.0;        // sample frames
     double PassoBase = 0.0;        // sample frames per output frame at the note's pitch
@@ -53,6 +62,9 @@ struct TVoceSfz {
     double GuadagnoVelocita = 1.0;  // the velocity curve and the region's volume
     double Sinistro = 0.0, Destro = 0.0;
     double ObiettivoSinistro = 0.0, ObiettivoDestro = 0.0;
+
+    bool Attiva() const { return Vita != TVitaVoceSfz::Libera; }
+    bool Rilasciata() const { return Vita == TVitaVoceSfz::Rilasciata; }
 };
 
 struct TAvvioVoceSfz {
