@@ -30,15 +30,16 @@ bool LeggiIntestazione(FileLettura& f, TCoda& w) {
     while (blocchi.Prossimo(blocco)) {
         if (blocco.Troncato()) return false;
         if (blocco.Id == "fmt ") {
-            uint8_t fmt[40] = {};
-            const size_t letti = blocchi.Leggi(blocco, fmt, sizeof fmt);
-            if (letti < 16) return false;
-            w.tag = LeU16(fmt);
-            w.canali = LeU16(fmt + 2);
-            w.frequenza = LeU32(fmt + 4);
-            w.blocco = LeU16(fmt + 12);
-            w.bit = LeU16(fmt + 14);
-            if (w.tag == 0xFFFE && letti == 40) w.tag = LeU16(fmt + 24);
+            uint8_t byte[40] = {};
+            const size_t letti = blocchi.Leggi(blocco, byte, sizeof byte);
+            platform::TFmtWav fmt;
+            if (!platform::DecodificaFmtWav(std::span<const uint8_t>(byte, letti), fmt)) return false;
+            // An extensible chunk names its samples only with its whole extension.
+            w.tag = fmt.Esteso() && !fmt.EstensioneIntera() ? fmt.Tag : fmt.Codice;
+            w.canali = fmt.Canali;
+            w.frequenza = fmt.Frequenza;
+            w.blocco = fmt.ByteFrame;
+            w.bit = fmt.Bit;
         } else if (blocco.Id == "data") {
             w.trovatoData = true;
             w.inizioDati = blocco.Inizio;

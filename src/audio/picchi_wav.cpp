@@ -23,11 +23,14 @@ bool TrovaDati(platform::TBlocchiWav& blocchi, TDatiPicco& d) {
     platform::TBloccoWav blocco;
     while (blocchi.Prossimo(blocco)) {
         if (blocco.Id.starts_with("fmt")) {
-            uint8_t fmt[26] = {};
-            blocchi.Leggi(blocco, fmt, sizeof fmt);
-            d.formato = LeU16(fmt);
-            d.bit = LeU16(fmt + 14);
-            if (d.formato == 0xFFFE && blocco.Dimensione > 25) d.formato = LeU16(fmt + 24);
+            // What the file does not hold of the chunk reads as zeros; the sub-format counts
+            // once the chunk declares the bytes of its code.
+            uint8_t byte[26] = {};
+            blocchi.Leggi(blocco, byte, sizeof byte);
+            platform::TFmtWav fmt;
+            platform::DecodificaFmtWav(std::span<const uint8_t>(byte, blocco.Dimensione > 25 ? 26 : 16), fmt);
+            d.formato = fmt.Codice;
+            d.bit = fmt.Bit;
         } else if (blocco.Id == "data") {
             // A chunk declared past the end of the file is read up to the end.
             d.inizio = blocco.Inizio;

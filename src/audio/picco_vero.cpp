@@ -20,7 +20,6 @@ extern "C" {
 }
 
 #include "platform/blocchi_wav.h"
-#include "platform/byte_le.h"
 #include "platform/core_cpu.h"
 
 static_assert(std::endian::native == std::endian::little, "the stream's float samples are read as they lie");
@@ -404,8 +403,6 @@ std::string RighePiccoVero(double Picco) { return "\n  True peak:\n    Peak: " +
 namespace {
 
 constexpr size_t kTestaMassima = 1 << 16;
-constexpr uint16_t kFormatoFloat = 3;
-constexpr uint16_t kFormatoEsteso = 0xFFFE;
 
 // The header of the stream, gathered until its "data" chunk begins: the format of its
 // samples and where they start.
@@ -433,11 +430,13 @@ TEsitoTesta LeggiTesta(const std::vector<uint8_t>& byte, TTestaWav& testa) {
         if (blocco.Id != "fmt ") continue;
         uint8_t f[40] = {};
         const size_t letti = blocchi.Leggi(blocco, f, sizeof f);
-        uint16_t formato = letti >= 16 ? LeU16(f) : 0;
-        if (formato == kFormatoEsteso) formato = letti >= 40 ? LeU16(f + 24) : 0;
-        testa.Canali = LeU16(f + 2);
-        testa.Frequenza = static_cast<int32_t>(std::min<uint32_t>(LeU32(f + 4), INT32_MAX));
-        const bool float32 = formato == kFormatoFloat && LeU16(f + 14) == 32;
+        platform::TFmtWav formato;
+        if (!platform::DecodificaFmtWav(std::span<const uint8_t>(f, letti), formato)) return TEsitoTesta::Rifiutata;
+        testa.Canali = formato.Canali;
+        testa.Frequenza = static_cast<int32_t>(std::min<uint32_t>(formato.Frequenza, INT32_MAX));
+        // An extensible chunk names its samples only with its whole extension.
+        const bool float32 = formato.Codice == platform::kTagFloatWav && formato.Bit == 32 &&
+                             (!formato.Esteso() || formato.EstensioneIntera());
         if (!float32 || testa.Canali < 1 || testa.Canali > 8 || testa.Frequenza < 1) return TEsitoTesta::Rifiutata;
         fmt = true;
     }

@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/byte_le.h"
 #include "audio/file_lettura.h"
 #include "audio/trasformata_fft.h"
 #include "platform/formato_numeri.h"
@@ -36,14 +35,16 @@ TMixStereo LeggiIntestazione(FileLettura& f) {
     while (blocchi.Prossimo(blocco)) {
         if (blocco.Troncato()) throw std::runtime_error("chunk WAV incompleto");
         if (blocco.Id == "fmt " && blocco.Dimensione >= 16) {
-            uint8_t fmt[40] = {};
+            uint8_t byte[40] = {};
             const size_t voglio = static_cast<size_t>(std::min<int64_t>(blocco.Dimensione, 40));
-            if (blocchi.Leggi(blocco, fmt, voglio) != voglio) throw std::runtime_error("chunk WAV incompleto");
-            tag = LeU16(fmt);
-            canali = LeU16(fmt + 2);
-            frequenza = LeU32(fmt + 4);
-            bit = LeU16(fmt + 14);
-            if (tag == 0xFFFE && blocco.Dimensione >= 40) tag = LeU16(fmt + 24);
+            if (blocchi.Leggi(blocco, byte, voglio) != voglio) throw std::runtime_error("chunk WAV incompleto");
+            platform::TFmtWav fmt;
+            platform::DecodificaFmtWav(std::span<const uint8_t>(byte, voglio), fmt);
+            // An extensible chunk names its samples only with its whole extension.
+            tag = fmt.Esteso() && !fmt.EstensioneIntera() ? fmt.Tag : fmt.Codice;
+            canali = fmt.Canali;
+            frequenza = fmt.Frequenza;
+            bit = fmt.Bit;
         } else if (blocco.Id == "data") {
             trovatoData = true;
             inizioDati = blocco.Inizio;

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "audio/biquad.h"
-#include "platform/byte_le.h"
 #include "audio/file_lettura.h"
 #include "audio/saturazione.h"
-#include "platform/stesso_file.h"
 #include "audio/wav_scrittura.h"
+#include "platform/stesso_file.h"
 #include "platform/unita.h"
 
 namespace {
@@ -45,13 +44,16 @@ TMixFloat LeggiIntestazione(FileLettura& f) {
     platform::TBloccoWav blocco;
     while (!(trovatoFmt && trovatoData) && blocchi.Prossimo(blocco)) {
         if (blocco.Id == "fmt ") {
-            uint8_t fmt[26] = {};
-            blocchi.Leggi(blocco, fmt, sizeof fmt);
-            w.tag = LeU16(fmt);
-            w.canali = LeU16(fmt + 2);
-            w.frequenza = LeU32(fmt + 4);
-            w.bit = LeU16(fmt + 14);
-            if (w.tag == 0xFFFE && blocco.Dimensione >= 26) w.tag = LeU16(fmt + 24);
+            // What the file does not hold of the chunk reads as zeros; the sub-format counts
+            // once the chunk declares the bytes of its code.
+            uint8_t byte[26] = {};
+            blocchi.Leggi(blocco, byte, sizeof byte);
+            platform::TFmtWav fmt;
+            platform::DecodificaFmtWav(std::span<const uint8_t>(byte, blocco.Dimensione >= 26 ? 26 : 16), fmt);
+            w.tag = fmt.Codice;
+            w.canali = fmt.Canali;
+            w.frequenza = fmt.Frequenza;
+            w.bit = fmt.Bit;
             trovatoFmt = true;
         } else if (blocco.Id == "data") {
             w.inizioDati = blocco.Inizio;

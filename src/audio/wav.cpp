@@ -9,14 +9,6 @@
 
 namespace {
 
-constexpr uint16_t kFormatoPcm = 1;
-constexpr uint16_t kFormatoFloat = 3;
-constexpr uint16_t kFormatoEsteso = 0xFFFE;
-
-// Bytes 2..15 of the standard sub-format GUID; bytes 0..1 carry the format code.
-constexpr uint8_t kCodaSottoformato[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                           0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-
 [[noreturn]] void Rifiuta(const char* messaggio) { throw std::runtime_error(messaggio); }
 
 }  // namespace
@@ -46,30 +38,28 @@ TWav::TWav(const std::string& NomeFile) : Flusso_(NomeFile) {
 
 void TWav::LeggiFmt(const platform::TBloccoWav& blocco) {
     if (blocco.Dimensione < 16) Rifiuta("fmt WAV incompleto");
-    uint8_t fmt[40];
+    uint8_t byte[40];
     const size_t daLeggere = blocco.Dimensione >= 40 ? 40 : 16;
     Flusso_.Vai(blocco.Inizio);
-    Flusso_.LeggiEsatti(fmt, daLeggere, "WAV troncato");
-    Formato_ = LeU16(fmt);
-    Canali_ = LeU16(fmt + 2);
-    Frequenza_ = LeU32(fmt + 4);
-    BloccoByte_ = LeU16(fmt + 12);
-    BitCampione_ = LeU16(fmt + 14);
-    if (Formato_ != kFormatoEsteso) return;
-    if (blocco.Dimensione < 40) Rifiuta("fmt esteso incompleto");
-    const uint16_t estensione = LeU16(fmt + 16);
-    const uint16_t bitValidi = LeU16(fmt + 18);
-    if (estensione < 22 || bitValidi != BitCampione_ ||
-        !std::equal(std::begin(kCodaSottoformato), std::end(kCodaSottoformato), fmt + 26)) {
+    Flusso_.LeggiEsatti(byte, daLeggere, "WAV troncato");
+    platform::TFmtWav fmt;
+    platform::DecodificaFmtWav(std::span<const uint8_t>(byte, daLeggere), fmt);
+    Formato_ = fmt.Codice;
+    Canali_ = fmt.Canali;
+    Frequenza_ = fmt.Frequenza;
+    BloccoByte_ = fmt.ByteFrame;
+    BitCampione_ = fmt.Bit;
+    if (!fmt.Esteso()) return;
+    if (!fmt.EstensioneIntera()) Rifiuta("fmt esteso incompleto");
+    if (fmt.Estensione < 22 || fmt.BitValidi != fmt.Bit || !fmt.SottoformatoStandard) {
         Rifiuta("WAV esteso non supportato");
     }
-    Formato_ = LeU16(fmt + 24);
 }
 
 void TWav::Convalida(bool trovatoFmt, bool trovatoData) const {
     const bool campioneNoto =
-        (Formato_ == kFormatoPcm && (BitCampione_ == 16 || BitCampione_ == 24 || BitCampione_ == 32)) ||
-        (Formato_ == kFormatoFloat && BitCampione_ == 32);
+        (Formato_ == platform::kTagPcmWav && (BitCampione_ == 16 || BitCampione_ == 24 || BitCampione_ == 32)) ||
+        (Formato_ == platform::kTagFloatWav && BitCampione_ == 32);
     const bool accettato = trovatoFmt && trovatoData && Frequenza_ >= 8000 && Frequenza_ <= 192000 &&
                            Canali_ >= 1 && Canali_ <= 8 && (BitCampione_ / 8) * Canali_ == BloccoByte_ &&
                            campioneNoto && BloccoByte_ != 0 && ByteDati_ % BloccoByte_ == 0;
@@ -102,7 +92,7 @@ int32_t TWav::LeggiFloat(int32_t MaxFrame, std::vector<float>& Campioni) {
     // The header was checked against the file's size; a shorter read means it shrank since.
     Flusso_.LeggiEsatti(Grezzi_.data(), Grezzi_.size(), "WAV troncato");
     const uint8_t* p = Grezzi_.data();
-    if (Formato_ == kFormatoFloat) {
+    if (Formato_ == platform::kTagFloatWav) {
         Converti<4>(p, Campioni, LeF32);
         if (!TuttiFiniti(Campioni)) Rifiuta("Campione WAV non finito");
     } else if (BitCampione_ == 16) {

@@ -60,9 +60,11 @@ int64_t ContaCampioniWav(const std::string& percorso) {
     platform::TBloccoWav chunk;
     while (blocchi.Prossimo(chunk)) {
         if (chunk.Id == "fmt ") {
-            uint8_t fmt[16];
-            if (chunk.Dimensione < 16 || blocchi.Leggi(chunk, fmt, sizeof fmt) < sizeof fmt) return 0;
-            blocco = LeU16(fmt + 12);
+            uint8_t byte[16];
+            const size_t letti = chunk.Dimensione < 16 ? 0 : blocchi.Leggi(chunk, byte, sizeof byte);
+            platform::TFmtWav fmt;
+            if (!platform::DecodificaFmtWav(std::span<const uint8_t>(byte, letti), fmt)) return 0;
+            blocco = fmt.ByteFrame;
         } else if (chunk.Id == "data" && blocco > 0) {
             return chunk.Dimensione / blocco;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "platform/byte_le.h"
@@ -21,6 +22,10 @@ constexpr size_t kMassimoDs64 = kTestaDs64 + 256 * kVoceDs64;
 // 64-bit sizes are held below 2^62, so that positions past them never overflow; no file
 // comes near.
 constexpr uint64_t kMassimaDimensione = uint64_t{1} << 62;
+
+// Bytes 2..15 of the standard sub-format GUID; bytes 0..1 carry the format code.
+constexpr uint8_t kCodaSottoformato[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                           0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 int64_t Dimensione64(const uint8_t* p) {
     return static_cast<int64_t>(std::min(LeU64(p), kMassimaDimensione));
@@ -95,6 +100,24 @@ bool TBlocchiWav::Prossimo(TBloccoWav& blocco) {
     // RF64 puts its "ds64" chunk first, before any size that needs it.
     if (primo && blocco.Id == "ds64" && Forma() == TFormaWav::Rf64) LeggiDs64(blocco);
     posizione_ = blocco.Inizio + blocco.Dimensione + (blocco.Dimensione & 1);
+    return true;
+}
+
+bool DecodificaFmtWav(std::span<const uint8_t> byte, TFmtWav& fmt) {
+    fmt = {};
+    if (byte.size() < 16) return false;
+    const uint8_t* p = byte.data();
+    fmt.Byte = byte.size();
+    fmt.Tag = fmt.Codice = LeU16(p);
+    fmt.Canali = LeU16(p + 2);
+    fmt.Frequenza = LeU32(p + 4);
+    fmt.ByteFrame = LeU16(p + 12);
+    fmt.Bit = LeU16(p + 14);
+    if (byte.size() >= 18) fmt.Estensione = LeU16(p + 16);
+    if (byte.size() >= 20) fmt.BitValidi = LeU16(p + 18);
+    if (fmt.Esteso() && byte.size() >= 26) fmt.Codice = LeU16(p + 24);
+    if (byte.size() >= 40)
+        fmt.SottoformatoStandard = std::equal(std::begin(kCodaSottoformato), std::end(kCodaSottoformato), p + 26);
     return true;
 }
 

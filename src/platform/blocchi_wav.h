@@ -31,6 +31,42 @@ struct TBloccoWav {
 // Reads up to n bytes at a position of the walked file; returns how many arrived.
 using TLetturaWav = std::function<size_t(int64_t posizione, uint8_t* destinazione, size_t n)>;
 
+// The format tags of a "fmt " chunk that the readers know.
+constexpr uint16_t kTagPcmWav = 1;
+constexpr uint16_t kTagFloatWav = 3;
+// WAVE_FORMAT_EXTENSIBLE: the samples' format is the first two bytes of the sub-format GUID.
+constexpr uint16_t kTagEstesoWav = 0xFFFE;
+
+// What the payload of a "fmt " chunk says, from as many of its bytes as a reader took. Every
+// reader decodes the chunk here and keeps only its own rule of what it accepts (which
+// formats, bit depths and channel counts, whether an extensible chunk needs its whole
+// extension).
+struct TFmtWav {
+    uint16_t Tag = 0;  // the format tag as written
+    // The samples' format: the tag or, in an extensible chunk whose bytes reach it (26 of
+    // them), the sub-format's code.
+    uint16_t Codice = 0;
+    uint16_t Canali = 0;
+    uint32_t Frequenza = 0;
+    uint16_t ByteFrame = 0;  // the block alignment
+    uint16_t Bit = 0;        // bits per sample, the container's
+    // The extension as far as the bytes reach: its declared size (from byte 16), the valid
+    // bits (from byte 18), and whether bytes 26..39 are the standard tail of the sub-format
+    // GUID, which then names a plain format code.
+    uint16_t Estensione = 0;
+    uint16_t BitValidi = 0;
+    bool SottoformatoStandard = false;
+    size_t Byte = 0;  // how many bytes were decoded
+
+    bool Esteso() const { return Tag == kTagEstesoWav; }
+    // The bytes hold the whole 22-byte extension (40 in all).
+    bool EstensioneIntera() const { return Byte >= 40; }
+};
+
+// Decodes a "fmt " payload: its first 16 bytes give the plain fields, the bytes past them the
+// extension as far as they reach. False, and everything zero, under 16 bytes.
+bool DecodificaFmtWav(std::span<const uint8_t> byte, TFmtWav& fmt);
+
 class TBlocchiWav {
 public:
     // The walk of a file of `dimensione` bytes read through `leggi`, for a reader that goes on

@@ -42,15 +42,16 @@ bool LeggiIntestazione(const std::string& wav, TFormato& formato) {
     platform::TBloccoWav chunk;
     while (blocchi.Prossimo(chunk)) {
         if (chunk.Id.starts_with("fmt")) {
-            uint8_t fmt[256];
+            uint8_t byte[256];
             const size_t taglia = static_cast<size_t>(chunk.Dimensione);
-            if (chunk.Dimensione < 16 || chunk.Dimensione > 256 || blocchi.Leggi(chunk, fmt, taglia) != taglia)
+            if (chunk.Dimensione < 16 || chunk.Dimensione > 256 || blocchi.Leggi(chunk, byte, taglia) != taglia)
                 return false;
-            formato.Codice = LeU16(fmt);
-            formato.Canali = LeU16(fmt + 2);
-            formato.Frequenza = LeU32(fmt + 4);
-            formato.Bit = LeU16(fmt + 14);
-            if (formato.Codice == 0xFFFE && taglia > 25) formato.Codice = LeU16(fmt + 24);
+            platform::TFmtWav fmt;
+            platform::DecodificaFmtWav(std::span<const uint8_t>(byte, taglia), fmt);
+            formato.Codice = fmt.Codice;
+            formato.Canali = fmt.Canali;
+            formato.Frequenza = fmt.Frequenza;
+            formato.Bit = fmt.Bit;
         } else if (chunk.Id.starts_with("dat")) {
             formato.ByteDati = chunk.Dimensione;
             formato.InizioDati = chunk.Inizio;

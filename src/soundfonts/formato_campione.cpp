@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/blocchi_wav.h"
 #include "platform/byte_le.h"
 #include "platform/file_semplici.h"
 
@@ -17,8 +18,10 @@ bool FormatoWav(const uint8_t* b, size_t n, TFormatoCampione& f) {
     for (size_t pos = 12; pos + 8 <= n;) {
         const uint32_t dimensione = LeU32(b + pos + 4);
         if (Uguale(b + pos, "fmt ")) {
-            if (dimensione < 16 || pos + 24 > n) return false;
-            f = {static_cast<int32_t>(LeU32(b + pos + 12)), LeU16(b + pos + 22), LeU16(b + pos + 10)};
+            platform::TFmtWav fmt;
+            if (dimensione < 16 || pos + 24 > n || !platform::DecodificaFmtWav(std::span(b + pos + 8, 16), fmt))
+                return false;
+            f = {static_cast<int32_t>(fmt.Frequenza), fmt.Bit, fmt.Canali};
             return true;
         }
         pos += 8 + static_cast<size_t>(dimensione) + (dimensione & 1U);

@@ -12,8 +12,9 @@
 
 namespace {
 
-using platform::TBloccoWav;
 using platform::TBlocchiWav;
+using platform::TBloccoWav;
+using platform::TFmtWav;
 using platform::TFormaWav;
 using Righe = std::vector<std::string>;
 
@@ -179,5 +180,85 @@ TEST(BlocchiWavLettura, AHeaderTheFileNoLongerHoldsInterruptsTheWalk) {
     TBloccoWav b;
     EXPECT_FALSE(blocchi.Prossimo(b)) << "and stays ended";
 }
+
+// The payload of the "fmt " chunk of a format, cut to its first n bytes or followed by more.
+Bytes PayloadFmt(const TFormatoWavProva& f) {
+    const Bytes chunk = ChunkFmt(f);
+    return Bytes(chunk.begin() + 8, chunk.end());
+}
+Bytes Primi(Bytes b, size_t n) {
+    b.resize(n);
+    return b;
+}
+Bytes Con(Bytes b, const Bytes& coda) {
+    b.insert(b.end(), coda.begin(), coda.end());
+    return b;
+}
+
+const TFormatoWavProva kEstesoFloat{3, 32, 2, 48000, true};
+
+std::string DescriviFmt(const Bytes& byte) {
+    TFmtWav f;
+    f.Canali = 99;  // whatever the caller's record held goes
+    if (!platform::DecodificaFmtWav(byte, f)) {
+        const bool vuoto = f.Tag == 0 && f.Codice == 0 && f.Canali == 0 && f.Frequenza == 0 && f.Byte == 0;
+        return vuoto ? "none" : "none, fields left";
+    }
+    std::string d = "tag " + std::to_string(f.Tag) + " code " + std::to_string(f.Codice) + " ch " +
+                    std::to_string(f.Canali) + " rate " + std::to_string(f.Frequenza) + " align " +
+                    std::to_string(f.ByteFrame) + " bits " + std::to_string(f.Bit) + " bytes " + std::to_string(f.Byte);
+    if (f.Esteso()) d += " ext " + std::to_string(f.Estensione) + "/" + std::to_string(f.BitValidi);
+    if (f.Esteso() && f.EstensioneIntera()) d += " whole";
+    if (f.SottoformatoStandard) d += " guid";
+    return d;
+}
+
+struct CasoFmt {
+    const char* nome;
+    Bytes byte;
+    const char* atteso;
+};
+
+const CasoFmt kCasiFmt[] = {
+    {"Pcm16Mono", PayloadFmt(kS16), "tag 1 code 1 ch 1 rate 44100 align 2 bits 16 bytes 16"},
+    {"Float32Stereo", PayloadFmt(kFloat), "tag 3 code 3 ch 2 rate 48000 align 8 bits 32 bytes 16"},
+    {"ExtensiblePcm24", PayloadFmt({1, 24, 2, 48000, true}),
+     "tag 65534 code 1 ch 2 rate 48000 align 6 bits 24 bytes 40 ext 22/24 whole guid"},
+    {"ExtensibleFloat32", PayloadFmt(kEstesoFloat),
+     "tag 65534 code 3 ch 2 rate 48000 align 8 bits 32 bytes 40 ext 22/32 whole guid"},
+    {"ExtensibleValidBitsBelowTheContainer", PayloadFmt({1, 32, 1, 44100, true, 24}),
+     "tag 65534 code 1 ch 1 rate 44100 align 4 bits 32 bytes 40 ext 22/24 whole guid"},
+    {"ExtensibleForeignGuid",
+     [] {
+         Bytes b = PayloadFmt(kEstesoFloat);
+         b[30] ^= 0xFF;
+         return b;
+     }(),
+     "tag 65534 code 3 ch 2 rate 48000 align 8 bits 32 bytes 40 ext 22/32 whole"},
+    {"ExtensibleLongerThanItsExtension", Con(PayloadFmt(kEstesoFloat), {7, 7}),
+     "tag 65534 code 3 ch 2 rate 48000 align 8 bits 32 bytes 42 ext 22/32 whole guid"},
+    {"ExtensibleCutBeforeItsCode", Primi(PayloadFmt(kEstesoFloat), 25),
+     "tag 65534 code 65534 ch 2 rate 48000 align 8 bits 32 bytes 25 ext 22/32"},
+    {"ExtensibleCutAfterItsCode", Primi(PayloadFmt(kEstesoFloat), 26),
+     "tag 65534 code 3 ch 2 rate 48000 align 8 bits 32 bytes 26 ext 22/32"},
+    {"ExtensibleCutInsideItsGuid", Primi(PayloadFmt(kEstesoFloat), 39),
+     "tag 65534 code 3 ch 2 rate 48000 align 8 bits 32 bytes 39 ext 22/32"},
+    {"ExtensibleCutInsideItsSize", Primi(PayloadFmt(kEstesoFloat), 17),
+     "tag 65534 code 65534 ch 2 rate 48000 align 8 bits 32 bytes 17 ext 0/0"},
+    {"PcmWithAnEmptyExtension", Con(PayloadFmt(kS16), {0, 0}), "tag 1 code 1 ch 1 rate 44100 align 2 bits 16 bytes 18"},
+    {"PcmOddSize", Con(PayloadFmt(kS16), {5}), "tag 1 code 1 ch 1 rate 44100 align 2 bits 16 bytes 17"},
+    // Only an extensible tag sends the code to byte 24.
+    {"PcmWithExtensibleLookingBytes", Con(PayloadFmt(kS16), Bytes(PayloadFmt(kEstesoFloat).size() - 16, 3)),
+     "tag 1 code 1 ch 1 rate 44100 align 2 bits 16 bytes 40"},
+    {"ShortChunk", Primi(PayloadFmt(kFloat), 15), "none"},
+    {"Empty", {}, "none"},
+};
+
+class DecodificaFmt : public ::testing::TestWithParam<CasoFmt> {};
+
+TEST_P(DecodificaFmt, FieldsAsFarAsTheBytesReach) { EXPECT_EQ(DescriviFmt(GetParam().byte), GetParam().atteso); }
+
+INSTANTIATE_TEST_SUITE_P(CraftedChunks, DecodificaFmt, ::testing::ValuesIn(kCasiFmt),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
 
 }  // namespace
