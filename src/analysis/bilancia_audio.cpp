@@ -69,13 +69,7 @@ void ApplyAudioBalanceEvents(TArrayEventi& eventi, std::span<const double> corre
                 volumeVisto[e.Canale] = true;
                 e.Dato2 = Scala(e.Dato2, relativa);
             } else if (e.ENotaOn() && !volumeVisto[e.Canale]) {
-                TEventoMidi volume;
-                volume.Tick = e.Tick;
-                volume.Tipo = 0xB0;
-                volume.Canale = e.Canale;
-                volume.Dato1 = kVolumeCanale;
-                volume.Dato2 = Scala(kVolumeInserito, relativa);
-                accoda(std::move(volume));
+                accoda(EventoControllo(e.Tick, e.Canale, kVolumeCanale, Scala(kVolumeInserito, relativa)));
                 volumeVisto[e.Canale] = true;
             }
         } else if (ResetGeneralMidi(e)) {

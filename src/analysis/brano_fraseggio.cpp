@@ -89,11 +89,6 @@ TCanaleFrase EsaminaCanaleFrase(const TArrayEventi& eventi, int32_t canale) {
 }
 
 TEventoMidi NuovoControllo(int64_t tick, int32_t canale, uint8_t numero, int64_t valore) {
-    TEventoMidi e;
-    e.Tick = tick;
-    e.Tipo = 0xB0;
-    e.Canale = static_cast<uint8_t>(canale);
-    e.Dato1 = numero;
-    e.Dato2 = static_cast<uint8_t>(std::clamp<int64_t>(valore, 0, 127));
-    return e;
+    return EventoControllo(tick, static_cast<uint8_t>(canale), numero,
+                           static_cast<uint8_t>(std::clamp<int64_t>(valore, 0, 127)));
 }

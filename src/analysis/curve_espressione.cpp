@@ -32,14 +32,9 @@ struct TAggiunte {
     TArrayEventi Eventi;
 
     void Aggiungi(int64_t tick, uint8_t canale, uint8_t numero, int64_t valore) {
-        TEventoMidi e;
-        e.Tick = tick;
-        e.Tipo = 0xB0;
-        e.Canale = canale;
-        e.Dato1 = numero;
-        e.Dato2 = static_cast<uint8_t>(std::clamp<int64_t>(valore, 0, 127));
-        e.Ordine = Letti + static_cast<int32_t>(Eventi.size());
-        Eventi.push_back(e);
+        Eventi.push_back(EventoControllo(tick, canale, numero,
+                                         static_cast<uint8_t>(std::clamp<int64_t>(valore, 0, 127)),
+                                         Letti + static_cast<int32_t>(Eventi.size())));
     }
 
     bool Unisci(std::vector<uint8_t>& traccia, TArrayEventi& eventi) {

@@ -11,15 +11,8 @@ namespace {
 
 constexpr uint8_t kMandataRiverbero = 91;
 
-TEventoMidi EventoBatteria(uint8_t tipo, uint8_t dato1, uint8_t dato2) {
-    TEventoMidi e;
-    e.Tipo = tipo;
-    e.Canale = kCanaleBatteria;
-    e.Dato1 = dato1;
-    e.Dato2 = dato2;
-    e.Ordine = -1;  // ahead of the song's own events at tick 0
-    return e;
-}
+// Ahead of the song's own events at tick 0.
+constexpr int32_t kOrdineBatteria = -1;
 
 }  // namespace
 
@@ -50,11 +43,11 @@ bool ApplicaKitBatteriaSuTemp(std::string& nomeLavoro, int32_t kit) {
             }
         }
     if (asciutta && !tracce.empty()) {
-        tracce.front().push_back(EventoBatteria(0xB0, kMandataRiverbero, 0));
+        tracce.front().push_back(EventoControllo(0, kCanaleBatteria, kMandataRiverbero, 0, kOrdineBatteria));
         ++cambi;
     }
     if (kit >= 0 && !kitAlloZero && !tracce.empty()) {
-        tracce.front().push_back(EventoBatteria(0xC0, static_cast<uint8_t>(kit), 0));
+        tracce.front().push_back(EventoProgramma(0, kCanaleBatteria, static_cast<uint8_t>(kit), kOrdineBatteria));
         ++cambi;
     }
     std::string nuovo;

@@ -130,13 +130,8 @@ struct TLimita {
             const double taglio = std::min(stima[k] - riferimento, kTaglioMassimo);
             for (TEventoMidi& e : Eventi)
                 if (e.EMessaggioCanale() && e.Canale == c && e.EControllo(7) && e.Dato2 > 0) e.Dato2 = Abbassato(e.Dato2, taglio);
-            TEventoMidi volume;
-            volume.Tipo = 0xB0;
-            volume.Canale = static_cast<uint8_t>(c);
-            volume.Dato1 = 7;
-            volume.Dato2 = Abbassato(100, taglio);
-            volume.Ordine = static_cast<int32_t>(aggiunti.size()) - 1000000;
-            aggiunti.push_back(volume);
+            aggiunti.push_back(EventoControllo(0, static_cast<uint8_t>(c), 7, Abbassato(100, taglio),
+                                               static_cast<int32_t>(aggiunti.size()) - 1000000));
             Cambiato = true;
             Rapporto += "contesto ch" + std::to_string(c + 1) + " (GM " + std::to_string(dominante[k]) +
                         "): livello stimato " + Decimale(stima[k]) + " dB vs rif " + Decimale(riferimento) + " (tetto " +

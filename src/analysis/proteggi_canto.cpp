@@ -150,12 +150,7 @@ bool KitRoom(TTracceMidi& lavoro, int32_t primoProgramma, const TGuadagniCanto& 
             }
         }
     if (!trovato && !lavoro.empty()) {
-        TEventoMidi kit;
-        kit.Tipo = 0xC0;
-        kit.Canale = kCanaleBatteria;
-        kit.Dato1 = kKitRoom;
-        kit.Ordine = -1;
-        lavoro.front().push_back(kit);
+        lavoro.front().push_back(EventoProgramma(0, kCanaleBatteria, kKitRoom, -1));
         trovato = true;
     }
     return trovato;

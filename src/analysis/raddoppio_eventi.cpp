@@ -13,14 +13,9 @@ namespace {
 constexpr int32_t kPanCentro = 64;
 constexpr int32_t kToleranzaCentro = 12;
 
+// A controller of the settings written at tick 0.
 TEventoMidi ControlloImpostazione(uint8_t canale, uint8_t numero, int32_t valore, int32_t ordine) {
-    TEventoMidi e;
-    e.Tipo = 0xB0;
-    e.Canale = canale;
-    e.Dato1 = numero;
-    e.Dato2 = static_cast<uint8_t>(valore);
-    e.Ordine = ordine;
-    return e;
+    return EventoControllo(0, canale, numero, static_cast<uint8_t>(valore), ordine);
 }
 
 }  // namespace

@@ -143,21 +143,11 @@ void Collega(std::vector<TNotaRespiro>& note) {
     }
 }
 
-TEventoMidi Evento(uint8_t tipo, uint8_t canale, int64_t tick, uint8_t d1, uint8_t d2, int32_t ordine) {
-    TEventoMidi e;
-    e.Tick = tick;
-    e.Tipo = tipo;
-    e.Canale = canale;
-    e.Dato1 = d1;
-    e.Dato2 = d2;
-    e.Ordine = ordine;
-    return e;
-}
-
 TEventoMidi Bend(uint8_t canale, int64_t tick, double cents, int32_t estensione, int32_t ordine) {
     const double semitoni = estensione < 1 ? 2.0 : estensione;
     const auto valore = std::clamp<int64_t>(platform::Arrotonda(cents * 8192.0 / (semitoni * 100.0)) + 8192, 0, 16383);
-    return Evento(0xE0, canale, tick, static_cast<uint8_t>(valore & 0x7F), static_cast<uint8_t>(valore >> 7), ordine);
+    return EventoCanale(tick, 0xE0, canale, static_cast<uint8_t>(valore & 0x7F), static_cast<uint8_t>(valore >> 7),
+                        ordine);
 }
 
 bool Cc11Dentro(const std::vector<int64_t>& ticks, int64_t inizio, int64_t fine) {
@@ -183,7 +173,8 @@ void Gonfia(const TNotaRespiro& n, const TMisura& mi, double pavimento, TArrayEv
                    : std::clamp<int64_t>(platform::Arrotonda(n.Espressione * (f + (1.0 - f) * std::sin(k * std::numbers::pi / 10.0))), 1, 127);
         const int64_t tick = std::min(n.Inizio + platform::Arrotonda(k * rampa / 5.0 * mi.M), n.Fine - 1);
         if (k == 0 || valore != precedente)
-            aggiunti.push_back(Evento(0xB0, n.Canale, tick, 11, static_cast<uint8_t>(valore), k == 0 ? mi.Prima : mi.Dopo));
+            aggiunti.push_back(
+                EventoControllo(tick, n.Canale, 11, static_cast<uint8_t>(valore), k == 0 ? mi.Prima : mi.Dopo));
         precedente = valore;
     }
 }

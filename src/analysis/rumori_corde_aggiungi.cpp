@@ -24,14 +24,7 @@ struct TParteRumori {
     TArrayEventi Eventi;
 
     void Aggiungi(int64_t tick, uint8_t tipo, uint8_t d1, uint8_t d2) {
-        TEventoMidi e;
-        e.Tick = tick;
-        e.Tipo = tipo;
-        e.Canale = Canale;
-        e.Dato1 = d1;
-        e.Dato2 = d2;
-        e.Ordine = Ordine++;
-        Eventi.push_back(std::move(e));
+        Eventi.push_back(EventoCanale(tick, tipo, Canale, d1, d2, Ordine++));
     }
 };
 

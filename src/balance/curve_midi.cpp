@@ -34,14 +34,7 @@ struct TGuadagniCanali {
 
 
 TEventoMidi NuovoVolume(int64_t tick, uint8_t canale, uint8_t valore, int64_t ordine) {
-    TEventoMidi e;
-    e.Tick = tick;
-    e.Tipo = 0xB0;
-    e.Canale = canale;
-    e.Dato1 = 7;
-    e.Dato2 = valore;
-    e.Ordine = static_cast<int32_t>(ordine);
-    return e;
+    return EventoControllo(tick, canale, 7, valore, static_cast<int32_t>(ordine));
 }
 
 double MassimoGuadagno(std::span<const TProfiloLoudness> curve, std::span<const double> statici) {

@@ -104,14 +104,7 @@ bool NotaGiaMorbida(double media, int32_t ultima, int32_t precedente, int32_t v,
 }
 
 TEventoMidi CC11Curva(int64_t tick, uint8_t canale, int32_t valore, int32_t ordine) {
-    TEventoMidi e;
-    e.Tick = tick;
-    e.Tipo = 0xB0;
-    e.Canale = canale;
-    e.Dato1 = 11;
-    e.Dato2 = static_cast<uint8_t>(std::clamp(valore, 0, 127));
-    e.Ordine = ordine;
-    return e;
+    return EventoControllo(tick, canale, 11, static_cast<uint8_t>(std::clamp(valore, 0, 127)), ordine);
 }
 
 void ScriviChiusura(TArrayEventi& traccia, const TCanaleChiusure& canale, const TFineFrase& f,

@@ -30,17 +30,6 @@ struct TRilievoTraccia {
 
 using TNoteAperte = std::array<std::array<bool, 128>, 16>;
 
-
-TEventoMidi EventoCanale(int64_t tick, uint8_t tipo, uint8_t canale, uint8_t dato1, int32_t ordine) {
-    TEventoMidi e;
-    e.Tick = tick;
-    e.Tipo = tipo;
-    e.Canale = canale;
-    e.Dato1 = dato1;
-    e.Ordine = ordine;
-    return e;
-}
-
 TEventoMidi MetaInizio(uint8_t tipo, std::vector<uint8_t> dati, int32_t ordine) {
     TEventoMidi e;
     e.Tipo = 0xFF;
@@ -91,10 +80,10 @@ void ChiudiCanali(TArrayEventi& traccia, const TRilievoTraccia& r, const TNoteAp
     for (uint8_t c = 0; c < 16; ++c) {
         if (!r.CanaleUsato[c]) continue;
         for (uint8_t nota = 0; nota < 128; ++nota) {
-            if (aperta[c][nota]) traccia.push_back(EventoCanale(r.UltimoTick, 0x80, c, nota, 1'000'000 + c * 128 + nota));
+            if (aperta[c][nota]) traccia.push_back(EventoNotaOff(r.UltimoTick, c, nota, 0, 1'000'000 + c * 128 + nota));
         }
-        if (r.Pedale[c] != 0) traccia.push_back(EventoCanale(r.UltimoTick, 0xB0, c, 64, 2'000'000 + c));
-        traccia.push_back(EventoCanale(r.UltimoTick, 0xB0, c, 123, 3'000'000 + c));
+        if (r.Pedale[c] != 0) traccia.push_back(EventoControllo(r.UltimoTick, c, 64, 0, 2'000'000 + c));
+        traccia.push_back(EventoControllo(r.UltimoTick, c, 123, 0, 3'000'000 + c));
     }
 }
 

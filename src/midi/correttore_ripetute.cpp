@@ -23,14 +23,7 @@ bool Riparato(const TCorsaCorrettore& corsa, const TEventoMidi& e) {
 }
 
 TEventoMidi NotaOffAnticipata(const TEventoMidi& on) {
-    TEventoMidi e;
-    e.Tick = on.Tick;
-    e.Tipo = 0x80;
-    e.Canale = on.Canale;
-    e.Dato1 = on.Dato1;
-    e.Dato2 = 64;
-    e.Ordine = on.Ordine - 1;
-    return e;
+    return EventoNotaOff(on.Tick, on.Canale, on.Dato1, 64, on.Ordine - 1);
 }
 
 }  // namespace

@@ -53,6 +53,34 @@ struct TEventoMidi {
     uint32_t MicrosecondiQuarto() const { return MicrosecondiQuartoTempo(Dati[0], Dati[1], Dati[2]); }
 };
 
+// Channel messages built whole, for the code that adds events to a song: the tick, the
+// channel 0-15 and the data bytes; Ordine places the event among those of its tick, and the
+// fields a channel message does not use stay 0.
+inline TEventoMidi EventoCanale(int64_t tick, uint8_t tipo, uint8_t canale, uint8_t dato1, uint8_t dato2,
+                                int32_t ordine = 0) {
+    TEventoMidi e;
+    e.Tick = tick;
+    e.Tipo = tipo;
+    e.Canale = canale;
+    e.Dato1 = dato1;
+    e.Dato2 = dato2;
+    e.Ordine = ordine;
+    return e;
+}
+inline TEventoMidi EventoNota(int64_t tick, uint8_t canale, uint8_t nota, uint8_t velocita, int32_t ordine = 0) {
+    return EventoCanale(tick, 0x90, canale, nota, velocita, ordine);
+}
+// A note-off of its own type (0x80), with its release velocity.
+inline TEventoMidi EventoNotaOff(int64_t tick, uint8_t canale, uint8_t nota, uint8_t velocita = 0, int32_t ordine = 0) {
+    return EventoCanale(tick, 0x80, canale, nota, velocita, ordine);
+}
+inline TEventoMidi EventoControllo(int64_t tick, uint8_t canale, uint8_t numero, uint8_t valore, int32_t ordine = 0) {
+    return EventoCanale(tick, 0xB0, canale, numero, valore, ordine);
+}
+inline TEventoMidi EventoProgramma(int64_t tick, uint8_t canale, uint8_t programma, int32_t ordine = 0) {
+    return EventoCanale(tick, 0xC0, canale, programma, 0, ordine);
+}
+
 using TArrayEventi = std::vector<TEventoMidi>;
 
 inline bool EFineTraccia(const TEventoMidi& e) { return e.EMeta(kMetaFineTraccia); }

@@ -16,17 +16,6 @@ struct TProgrammaForzato {
     uint8_t Programma;
 };
 
-TEventoMidi Messaggio(int64_t tick, uint8_t tipo, uint8_t canale, uint8_t dato1, uint8_t dato2, int32_t ordine) {
-    TEventoMidi e;
-    e.Tick = tick;
-    e.Tipo = tipo;
-    e.Canale = canale;
-    e.Dato1 = dato1;
-    e.Dato2 = dato2;
-    e.Ordine = ordine;
-    return e;
-}
-
 // Replaces a value that differs from the wanted one; true when it did.
 bool Imposta(uint8_t& valore, uint8_t voluto) {
     if (valore == voluto) return false;
@@ -58,8 +47,8 @@ bool Forza(TFileMidiTracce& file, const TProgrammaForzato& p) {
     }
     if (primaNota != kNessunTick && (primoProgramma == kNessunTick || primaNota < primoProgramma)) {
         TArrayEventi& traccia = file.Tracce[tracciaPrimaNota];
-        traccia.push_back(Messaggio(primaNota, 0xB0, p.Canale, 0, p.Banco, -2));
-        traccia.push_back(Messaggio(primaNota, 0xC0, p.Canale, p.Programma, 0, -1));
+        traccia.push_back(EventoControllo(primaNota, p.Canale, 0, p.Banco, -2));
+        traccia.push_back(EventoProgramma(primaNota, p.Canale, p.Programma, -1));
         cambiato = true;
     }
     return cambiato;

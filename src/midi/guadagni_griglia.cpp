@@ -129,14 +129,9 @@ bool AggiungiVolumiIniziali(TFileMidiTracce& file, const TCanaliGriglia& canali)
     for (uint8_t canale = 0; canale < 16; ++canale) {
         const TCanaleGriglia& c = canali[canale];
         if (!c.Scala() || !c.HaNote() || !c.VolumeSottinteso()) continue;
-        TEventoMidi volume;
-        volume.Tick = c.TickPrimaNota;
-        volume.Tipo = 0xB0;
-        volume.Canale = canale;
-        volume.Dato1 = 7;
-        volume.Dato2 = VolumeScalato(kVolumeSottinteso, c.Fattore);
-        volume.Ordine = -1;  // before the note at the same tick
-        file.Tracce[c.TracciaPrimaNota].push_back(volume);
+        // Ordine -1: before the note at the same tick.
+        file.Tracce[c.TracciaPrimaNota].push_back(
+            EventoControllo(c.TickPrimaNota, canale, 7, VolumeScalato(kVolumeSottinteso, c.Fattore), -1));
         cambiato = true;
     }
     return cambiato;

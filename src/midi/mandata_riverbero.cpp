@@ -40,13 +40,8 @@ void ApplicaLivello(TFileMidiTracce& file, uint8_t livello) {
     for (uint8_t canale = 0; canale < 16; ++canale) {
         const TCanaleRiverbero& c = canali[canale];
         if (!c.HaNote || c.HaRiverbero) continue;
-        TEventoMidi mandata;
-        mandata.Tipo = 0xB0;
-        mandata.Canale = canale;
-        mandata.Dato1 = kControllerRiverbero;
-        mandata.Dato2 = livello;
-        mandata.Ordine = -10;  // first of everything at tick 0
-        file.Tracce[c.TracciaPrimaNota].push_back(mandata);
+        // Ordine -10: first of everything at tick 0.
+        file.Tracce[c.TracciaPrimaNota].push_back(EventoControllo(0, canale, kControllerRiverbero, livello, -10));
     }
 }
 

@@ -138,17 +138,6 @@ std::vector<TGradino> GradiniNota(const TNotaPad& n, const TCurvaBend& curva, co
     return gradini;
 }
 
-TEventoMidi EventoPad(int64_t tick, uint8_t tipo, uint8_t canale, int32_t d1, int32_t d2, int32_t ordine) {
-    TEventoMidi e;
-    e.Tick = tick;
-    e.Tipo = tipo;
-    e.Canale = canale;
-    e.Dato1 = static_cast<uint8_t>(d1);
-    e.Dato2 = static_cast<uint8_t>(d2);
-    e.Ordine = ordine;
-    return e;
-}
-
 // Whether some other note with a note-off starts before a tick and ends after another: the
 // notes are in note-on order, and for every prefix the two latest ends are kept.
 class TSovrapposizioni {
@@ -201,9 +190,9 @@ void VibratoGradino(TArrayEventi& aggiunti, uint8_t canale, const TGradino& g, c
         const int64_t valore = platform::Arrotonda(
                                    static_cast<double>(cent * onda / 100 / curva.RangeAl(t) * 8192)) + 8192;
         const int32_t v = static_cast<int32_t>(std::clamp<int64_t>(valore, 0, 16383));
-        aggiunti.push_back(EventoPad(t, 0xE0, canale, v & 0x7F, (v >> 7) & 0x7F, kOrdineVibrato));
+        aggiunti.push_back(EventoCanale(t, 0xE0, canale, v & 0x7F, (v >> 7) & 0x7F, kOrdineVibrato));
     }
-    aggiunti.push_back(EventoPad(g.Fine, 0xE0, canale, 0, 64, kOrdineCentro));
+    aggiunti.push_back(EventoCanale(g.Fine, 0xE0, canale, 0, 64, kOrdineCentro));
 }
 
 void RiarticolaNota(TArrayEventi& traccia, TArrayEventi& aggiunti, uint8_t canale, const TNotaPad& n,
@@ -216,8 +205,8 @@ void RiarticolaNota(TArrayEventi& traccia, TArrayEventi& aggiunti, uint8_t canal
     traccia[n.Off].Tick = gradini.front().Fine;
     for (size_t k = 1; k < gradini.size(); ++k) {
         const int32_t altezza = std::clamp(gradini[k].Altezza, 0, 127);
-        aggiunti.push_back(EventoPad(gradini[k].Inizio, 0x90, canale, altezza, n.Velocita, kOrdineOnGradino));
-        aggiunti.push_back(EventoPad(gradini[k].Fine, 0x80, canale, altezza, 0, kOrdineOffGradino));
+        aggiunti.push_back(EventoNota(gradini[k].Inizio, canale, altezza, n.Velocita, kOrdineOnGradino));
+        aggiunti.push_back(EventoNotaOff(gradini[k].Fine, canale, altezza, 0, kOrdineOffGradino));
     }
     for (const TGradino& g : gradini) {
         if (MsTraTick(mappa, divisione, g.Inizio, g.Fine) <= 450) continue;

@@ -86,13 +86,8 @@ std::vector<TNotaLunga> NoteDelCanale(const TArrayEventi& traccia, int canale) {
 }
 
 TEventoMidi Espressione(int64_t tick, int canale, int64_t valore) {
-    TEventoMidi e;
-    e.Tick = tick;
-    e.Tipo = 0xB0;
-    e.Canale = static_cast<uint8_t>(canale);
-    e.Dato1 = 11;
-    e.Dato2 = static_cast<uint8_t>(std::clamp<int64_t>(valore, 1, 127));
-    return e;
+    return EventoControllo(tick, static_cast<uint8_t>(canale), 11,
+                           static_cast<uint8_t>(std::clamp<int64_t>(valore, 1, 127)));
 }
 
 // A rise of at most 6 dB (1.7 dB a second, never above 127) in steps of 250 ms, back to the

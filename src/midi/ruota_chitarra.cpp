@@ -335,18 +335,10 @@ std::vector<TNotaWheel> NoteConFine(const TArrayEventi& traccia, int canale) {
 }
 
 void AccodaNotaWheel(TLavoro& w, int canale, int nota, int velocita, int64_t a, int64_t b) {
-    TEventoMidi e;
-    e.Tipo = 0x90;
-    e.Canale = static_cast<uint8_t>(canale);
-    e.Dato1 = static_cast<uint8_t>(nota);
-    e.Dato2 = static_cast<uint8_t>(velocita);
-    e.Tick = a;
-    e.Ordine = kOrdineNotaWheel;
-    w.Aggiunti.push_back(e);
-    e.Tipo = 0x80;
-    e.Dato2 = 0;
-    e.Tick = b;
-    w.Aggiunti.push_back(e);
+    const auto c = static_cast<uint8_t>(canale);
+    const auto n = static_cast<uint8_t>(nota);
+    w.Aggiunti.push_back(EventoNota(a, c, n, static_cast<uint8_t>(velocita), kOrdineNotaWheel));
+    w.Aggiunti.push_back(EventoNotaOff(b, c, n, 0, kOrdineNotaWheel));
 }
 
 // The notes under a re-articulated bend: the part under the bent pitch is played as a note

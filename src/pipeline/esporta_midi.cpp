@@ -211,13 +211,7 @@ void TEsportazione::ScalaVolumi(TArrayEventi& eventi, int32_t c) const {
         trovato = true;
     }
     if (trovato) return;
-    TEventoMidi volume;
-    volume.Tipo = 0xB0;
-    volume.Canale = static_cast<uint8_t>(c);
-    volume.Dato1 = kVolume;
-    volume.Dato2 = Limita127(100.0 * g);
-    volume.Ordine = -1;
-    eventi.push_back(std::move(volume));
+    eventi.push_back(EventoControllo(0, static_cast<uint8_t>(c), kVolume, Limita127(100.0 * g), -1));
 }
 
 void TEsportazione::AggiungiCanale(int32_t c, const std::string& file) {

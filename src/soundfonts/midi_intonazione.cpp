@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "midi/evento_canale.h"
 #include "midi/chunk_midi.h"
+#include "midi/evento_midi.h"
 #include "midi/traccia_midi.h"
 #include "platform/arrotonda.h"
 #include "platform/file_binario.h"
@@ -18,10 +18,6 @@ namespace {
 
 void AggiungiBE(std::vector<uint8_t>& uscita, uint32_t valore, int byte) {
     for (int i = byte - 1; i >= 0; --i) uscita.push_back(static_cast<uint8_t>(valore >> (8 * i)));
-}
-
-TEventoMidi Controllo(int64_t tick, uint8_t canale, uint8_t numero, uint8_t valore) {
-    return EventoCanale(tick, 0xB0, canale, numero, valore);
 }
 
 // The header and chunk layout of a file, checked without parsing any event.
@@ -63,13 +59,13 @@ void InviaFineTuning(TArrayEventi& uscita, const TEventoMidi& nota, int32_t cent
     const int32_t v = ValoreFineTuning(cent);
     const uint8_t c = nota.Canale;
     for (const auto& [numero, valore] : {std::pair<int, int>{101, 0}, {100, 1}, {6, v / 128}, {38, v % 128}})
-        uscita.push_back(Controllo(nota.Tick, c, static_cast<uint8_t>(numero), static_cast<uint8_t>(valore)));
+        uscita.push_back(EventoControllo(nota.Tick, c, static_cast<uint8_t>(numero), static_cast<uint8_t>(valore)));
     if (s.UltimoNrpn) {
-        uscita.push_back(Controllo(nota.Tick, c, 99, s.NrpnMsb));
-        uscita.push_back(Controllo(nota.Tick, c, 98, s.NrpnLsb));
+        uscita.push_back(EventoControllo(nota.Tick, c, 99, s.NrpnMsb));
+        uscita.push_back(EventoControllo(nota.Tick, c, 98, s.NrpnLsb));
     } else {
-        uscita.push_back(Controllo(nota.Tick, c, 101, s.RpnMsb));
-        uscita.push_back(Controllo(nota.Tick, c, 100, s.RpnLsb));
+        uscita.push_back(EventoControllo(nota.Tick, c, 101, s.RpnMsb));
+        uscita.push_back(EventoControllo(nota.Tick, c, 100, s.RpnLsb));
     }
 }
 

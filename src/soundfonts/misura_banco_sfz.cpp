@@ -7,7 +7,7 @@
 #include <fstream>
 #include <limits>
 
-#include "midi/evento_canale.h"
+#include "midi/evento_midi.h"
 #include "midi/nome_temp.h"
 #include "platform/arrotonda.h"
 #include "platform/file_binario.h"
@@ -138,9 +138,7 @@ void SalvaDiagnosiSilenziosa(const std::string& testo) {
 }  // namespace
 
 void AggiungiEventoBanco(TArrayEventi& eventi, uint8_t stato, uint8_t dato1, uint8_t dato2, int64_t tick) {
-    TEventoMidi e = EventoCanale(tick, stato, 0, dato1, dato2);
-    e.Ordine = static_cast<int32_t>(eventi.size());
-    eventi.push_back(e);
+    eventi.push_back(EventoCanale(tick, stato, 0, dato1, dato2, static_cast<int32_t>(eventi.size())));
 }
 
 void NotePianoSfz(TRunBancoSfz& run) {

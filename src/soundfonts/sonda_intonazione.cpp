@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "audio/wav.h"
-#include "midi/evento_canale.h"
+#include "midi/evento_midi.h"
 #include "midi/nome_temp.h"
 #include "platform/blocco_avvio.h"
 #include "platform/file_binario.h"
@@ -21,11 +21,11 @@
 #include "platform/processo.h"
 #include "platform/tempo.h"
 #include "platform/testo_ascii.h"
+#include "services/ambiente_render.h"
 #include "soundfonts/log_intonazione.h"
 #include "soundfonts/midi_intonazione.h"
 #include "soundfonts/sf2_preset.h"
 #include "soundfonts/stima_frequenza.h"
-#include "services/ambiente_render.h"
 
 namespace {
 
@@ -48,21 +48,22 @@ std::string ChiaveSonda(const TSondaTune& s, int32_t nota, int32_t velocita, int
 }
 
 // Every probe event is on the first channel.
-TEventoMidi Evento(int64_t tick, uint8_t tipo, uint8_t d1, uint8_t d2) { return EventoCanale(tick, tipo, 0, d1, d2); }
+constexpr uint8_t kCanaleSonda = 0;
 
 void ScriviMidiSonda(const std::string& nome, const TSondaTune& s, int32_t nota, int32_t velocita, int32_t fine) {
     TArrayEventi eventi;
-    eventi.push_back(Evento(0, 0xB0, 0, static_cast<uint8_t>(s.NumeroBanco / 128)));
-    eventi.push_back(Evento(0, 0xB0, 32, static_cast<uint8_t>(s.NumeroBanco % 128)));
-    eventi.push_back(Evento(0, 0xC0, static_cast<uint8_t>(s.Programma), 0));
-    for (const TEventoMidi& c : s.Controlli) eventi.push_back(Evento(0, 0xB0, c.Dato1, c.Dato2));
+    eventi.push_back(EventoControllo(0, kCanaleSonda, 0, static_cast<uint8_t>(s.NumeroBanco / 128)));
+    eventi.push_back(EventoControllo(0, kCanaleSonda, 32, static_cast<uint8_t>(s.NumeroBanco % 128)));
+    eventi.push_back(EventoProgramma(0, kCanaleSonda, static_cast<uint8_t>(s.Programma)));
+    for (const TEventoMidi& c : s.Controlli) eventi.push_back(EventoControllo(0, kCanaleSonda, c.Dato1, c.Dato2));
     if (fine != 0) {
         const int32_t v = ValoreFineTuning(fine);
         for (const auto& [numero, valore] : {std::pair<int, int>{101, 0}, {100, 1}, {6, v / 128}, {38, v % 128}, {101, 127}, {100, 127}})
-            eventi.push_back(Evento(0, 0xB0, static_cast<uint8_t>(numero), static_cast<uint8_t>(valore)));
+            eventi.push_back(
+                EventoControllo(0, kCanaleSonda, static_cast<uint8_t>(numero), static_cast<uint8_t>(valore)));
     }
-    eventi.push_back(Evento(0, 0x90, static_cast<uint8_t>(nota), static_cast<uint8_t>(velocita)));
-    eventi.push_back(Evento(1440, 0x80, static_cast<uint8_t>(nota), 0));
+    eventi.push_back(EventoNota(0, kCanaleSonda, static_cast<uint8_t>(nota), static_cast<uint8_t>(velocita)));
+    eventi.push_back(EventoNotaOff(1440, kCanaleSonda, static_cast<uint8_t>(nota)));
     for (size_t i = 0; i < eventi.size(); ++i) eventi[i].Ordine = static_cast<int32_t>(i);
     ScriviMidiFormato0(nome, 480, eventi);
 }

@@ -4,30 +4,6 @@
 
 #include "midi/traccia_midi.h"
 
-namespace {
-
-TEventoMidi Canale(int64_t tick, uint8_t tipo, uint8_t canale, uint8_t dato1, uint8_t dato2) {
-    TEventoMidi e;
-    e.Tick = tick;
-    e.Tipo = tipo;
-    e.Canale = canale;
-    e.Dato1 = dato1;
-    e.Dato2 = dato2;
-    return e;
-}
-
-}  // namespace
-
-TEventoMidi EventoNotaOff(int64_t tick, uint8_t canale, uint8_t nota) { return Canale(tick, 0x80, canale, nota, 0); }
-
-TEventoMidi EventoProgramma(int64_t tick, uint8_t canale, uint8_t programma) {
-    return Canale(tick, 0xC0, canale, programma, 0);
-}
-
-TEventoMidi EventoControllo(int64_t tick, uint8_t canale, uint8_t numero, uint8_t valore) {
-    return Canale(tick, 0xB0, canale, numero, valore);
-}
-
 TEventoMidi EventoFirmaTempo(int64_t tick, uint8_t numeratore, uint8_t potenza) {
     return Meta(tick, 0x58, {numeratore, potenza, 24, 8});
 }

@@ -8,9 +8,6 @@
 
 // Events and whole songs for the analysis tests, built in code.
 
-TEventoMidi EventoNotaOff(int64_t tick, uint8_t canale, uint8_t nota);
-TEventoMidi EventoProgramma(int64_t tick, uint8_t canale, uint8_t programma);
-TEventoMidi EventoControllo(int64_t tick, uint8_t canale, uint8_t numero, uint8_t valore);
 TEventoMidi EventoFirmaTempo(int64_t tick, uint8_t numeratore, uint8_t potenza);
 
 // A note-on at inizio and its note-off after durata ticks.

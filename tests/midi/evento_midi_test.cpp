@@ -35,20 +35,51 @@ TEST_P(ClassificaEvento, AnswersEveryPredicate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ClassificaEvento,
-    ::testing::Values(CasoEvento{"NoteOn", Nota(0, 3, 0x3C, 1), true, true, false, false},
-                      CasoEvento{"NoteOnWithVelocityZeroIsOff", Nota(0, 3, 0x3C, 0), true, false, true, false},
-                      CasoEvento{"NoteOffWhateverItsVelocity", MessaggioCanale(0, 0x80, 3, 0x3C, 0x40), true, false,
-                                 true, false},
-                      CasoEvento{"Volume", MessaggioCanale(0, 0xB0, 3, 7, 100), true, false, false, true},
-                      CasoEvento{"OtherController", MessaggioCanale(0, 0xB0, 3, 11, 100), true, false, false, false},
-                      CasoEvento{"KeyPressureIsNoNote", MessaggioCanale(0, 0xA0, 3, 0x3C, 0x40), true, false, false,
-                                 false},
-                      CasoEvento{"ChannelOutOfRange", MessaggioCanale(0, 0x90, 16, 0x3C, 0x40), false, false, false,
-                                 false},
-                      CasoEvento{"SysExKeepsNoChannel", Sistema(0xF0, 3), false, false, false, false},
-                      CasoEvento{"MetaKeepsNoChannel", Meta(0, 0x51, {0x07, 0xA1, 0x20}), false, false, false, false},
-                      CasoEvento{"EmptyEvent", TEventoMidi{}, false, false, false, false}),
+    ::testing::Values(
+        CasoEvento{"NoteOn", Nota(0, 3, 0x3C, 1), true, true, false, false},
+        CasoEvento{"NoteOnWithVelocityZeroIsOff", Nota(0, 3, 0x3C, 0), true, false, true, false},
+        CasoEvento{"NoteOffWhateverItsVelocity", MessaggioCanale(0, 0x80, 3, 0x3C, 0x40), true, false, true, false},
+        CasoEvento{"Volume", MessaggioCanale(0, 0xB0, 3, 7, 100), true, false, false, true},
+        CasoEvento{"OtherController", MessaggioCanale(0, 0xB0, 3, 11, 100), true, false, false, false},
+        CasoEvento{"KeyPressureIsNoNote", MessaggioCanale(0, 0xA0, 3, 0x3C, 0x40), true, false, false, false},
+        CasoEvento{"ChannelOutOfRange", MessaggioCanale(0, 0x90, 16, 0x3C, 0x40), false, false, false, false},
+        CasoEvento{"SysExKeepsNoChannel", Sistema(0xF0, 3), false, false, false, false},
+        CasoEvento{"MetaKeepsNoChannel", Meta(0, 0x51, {0x07, 0xA1, 0x20}), false, false, false, false},
+        CasoEvento{"EmptyEvent", TEventoMidi{}, false, false, false, false},
+        CasoEvento{"BuiltNoteOn", EventoNota(0, 3, 0x3C, 1), true, true, false, false},
+        CasoEvento{"BuiltNoteOffKeepsItsReleaseVelocity", EventoNotaOff(0, 3, 0x3C, 64), true, false, true, false},
+        CasoEvento{"BuiltVolume", EventoControllo(0, 3, 7, 100), true, false, false, true},
+        CasoEvento{"BuiltProgramIsNoController", EventoProgramma(0, 3, 7), true, false, false, false}),
     [](const auto& caso) { return std::string(caso.param.nome); });
+
+// Each builder puts its arguments where a file's bytes would put them.
+TEST(CostruisciEvento, FillsTheFieldsOfItsMessage) {
+    struct Caso {
+        const char* nome;
+        TEventoMidi evento;
+        uint8_t tipo, dato1, dato2;
+    };
+    const Caso casi[] = {
+        {"note", EventoNota(480, 5, 60, 90, -3), 0x90, 60, 90},
+        {"note off", EventoNotaOff(480, 5, 60, 40, -3), 0x80, 60, 40},
+        {"controller", EventoControllo(480, 5, 11, 70, -3), 0xB0, 11, 70},
+        {"program", EventoProgramma(480, 5, 33, -3), 0xC0, 33, 0},
+        {"bend", EventoCanale(480, 0xE0, 5, 0, 64, -3), 0xE0, 0, 64},
+    };
+    for (const Caso& c : casi) {
+        const TEventoMidi& e = c.evento;
+        EXPECT_EQ(e.Tick, 480) << c.nome;
+        EXPECT_EQ(e.Tipo, c.tipo) << c.nome;
+        EXPECT_EQ(e.Canale, 5) << c.nome;
+        EXPECT_EQ(e.Dato1, c.dato1) << c.nome;
+        EXPECT_EQ(e.Dato2, c.dato2) << c.nome;
+        EXPECT_EQ(e.Ordine, -3) << c.nome;
+        EXPECT_EQ(e.TipoMeta, 0) << c.nome;
+        EXPECT_TRUE(e.Dati.empty()) << c.nome;
+    }
+    EXPECT_EQ(EventoNotaOff(0, 5, 60).Dato2, 0) << "a note-off releases at velocity 0 unless told";
+    EXPECT_EQ(EventoControllo(0, 5, 7, 100).Ordine, 0);
+}
 
 TEST(StatoMidi, SplitsTypeAndChannel) {
     EXPECT_EQ(TipoStato(0x9A), 0x90);

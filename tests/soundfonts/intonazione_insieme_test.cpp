@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "midi/evento_canale.h"
+#include "midi/evento_midi.h"
 #include "soundfonts/decodifiche_insieme.h"
 #include "soundfonts/intonazione_insieme.h"
 #include "soundfonts/log_intonazione.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "midi/evento_canale.h"
+#include "midi/evento_midi.h"
 #include "midi/traccia_midi.h"
 #include "soundfonts/midi_intonazione.h"
 #include "support/file_temp.h"

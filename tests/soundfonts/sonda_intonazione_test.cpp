@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "midi/evento_canale.h"
+#include "midi/evento_midi.h"
 #include "platform/processo.h"
 #include "soundfonts/midi_intonazione.h"
 #include "soundfonts/sonda_intonazione.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "midi/evento_canale.h"
+#include "midi/evento_midi.h"
 #include "platform/core_cpu.h"
 #include "soundfonts/controllo_intonazione.h"
 #include "soundfonts/log_intonazione.h"

@@ -36,14 +36,7 @@ Bytes ChunkTracciaConLunghezza(const Bytes& corpo, uint32_t lunghezzaDichiarata)
 Bytes ChunkTraccia(const Bytes& corpo) { return ChunkTracciaConLunghezza(corpo, static_cast<uint32_t>(corpo.size())); }
 
 TEventoMidi Nota(int64_t tick, uint8_t canale, uint8_t nota, uint8_t velocita, int32_t ordine) {
-    TEventoMidi e;
-    e.Tick = tick;
-    e.Tipo = 0x90;
-    e.Canale = canale;
-    e.Dato1 = nota;
-    e.Dato2 = velocita;
-    e.Ordine = ordine;
-    return e;
+    return EventoNota(tick, canale, nota, velocita, ordine);
 }
 
 TEventoMidi Meta(int64_t tick, uint8_t tipo, Bytes dati, int32_t ordine) {

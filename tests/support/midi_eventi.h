@@ -12,13 +12,7 @@
 namespace midi_eventi {
 
 inline TEventoMidi MessaggioCanale(int64_t tick, uint8_t tipo, uint8_t canale, uint8_t dato1, uint8_t dato2 = 0) {
-    TEventoMidi e;
-    e.Tick = tick;
-    e.Tipo = tipo;
-    e.Canale = canale;
-    e.Dato1 = dato1;
-    e.Dato2 = dato2;
-    return e;
+    return EventoCanale(tick, tipo, canale, dato1, dato2);
 }
 
 inline TEventoMidi NotaOff(int64_t tick, uint8_t canale, uint8_t nota) { return MessaggioCanale(tick, 0x80, canale, nota); }
