@@ -6,6 +6,7 @@
 
 #include "analysis/respiro.h"
 #include "midi/evento_midi.h"
+#include "midi/tempo_bend.h"
 #include "platform/arrotonda.h"
 #include "platform/casuale.h"
 #include "platform/cede_ui.h"
@@ -146,8 +147,7 @@ void Collega(std::vector<TNotaRespiro>& note) {
 TEventoMidi Bend(uint8_t canale, int64_t tick, double cents, int32_t estensione, int32_t ordine) {
     const double semitoni = estensione < 1 ? 2.0 : estensione;
     const auto valore = std::clamp<int64_t>(platform::Arrotonda(cents * 8192.0 / (semitoni * 100.0)) + 8192, 0, 16383);
-    return EventoCanale(tick, 0xE0, canale, static_cast<uint8_t>(valore & 0x7F), static_cast<uint8_t>(valore >> 7),
-                        ordine);
+    return EventoBend(tick, canale, static_cast<int32_t>(valore), ordine);
 }
 
 bool Cc11Dentro(const std::vector<int64_t>& ticks, int64_t inizio, int64_t fine) {

@@ -142,13 +142,7 @@ bool ScivolataValida(const TCanaleScivolate& c, const TContesto& x, const TCaten
 }
 
 TEventoMidi NuovoBend(uint8_t canale, int64_t tick, int64_t valore, int32_t ordine) {
-    TEventoMidi b;
-    b.Tick = tick;
-    b.Tipo = kTipoBend;
-    b.Canale = canale;
-    ScriviValoreBend(b, static_cast<int32_t>(std::clamp<int64_t>(valore, 0, 16383)));
-    b.Ordine = ordine;
-    return b;
+    return EventoBend(tick, canale, static_cast<int32_t>(std::clamp<int64_t>(valore, 0, 16383)), ordine);
 }
 
 // On a bass: one note from the first onset to the last note-off, the pitch carried by bends.

@@ -131,15 +131,7 @@ TCoppieNote CoppieNoteCanale(const TArrayEventi& traccia, uint8_t canale) {
 }
 
 void AggiungiBendGlissato(TArrayEventi& traccia, uint8_t canale, int64_t tick, int32_t valore) {
-    valore = std::clamp(valore, 0, 16383);
-    TEventoMidi e;
-    e.Tick = tick;
-    e.Tipo = 0xE0;
-    e.Canale = canale;
-    e.Dato1 = static_cast<uint8_t>(valore & 0x7F);
-    e.Dato2 = static_cast<uint8_t>((valore >> 7) & 0x7F);
-    e.Ordine = 2147483627;
-    traccia.push_back(e);
+    traccia.push_back(EventoBend(tick, canale, std::clamp(valore, 0, 16383), 2147483627));
 }
 
 void CorreggiLunghezzeNote(TCorsaCorrettore& corsa, TArrayEventi& traccia) {

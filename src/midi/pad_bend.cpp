@@ -190,9 +190,9 @@ void VibratoGradino(TArrayEventi& aggiunti, uint8_t canale, const TGradino& g, c
         const int64_t valore = platform::Arrotonda(
                                    static_cast<double>(cent * onda / 100 / curva.RangeAl(t) * 8192)) + 8192;
         const int32_t v = static_cast<int32_t>(std::clamp<int64_t>(valore, 0, 16383));
-        aggiunti.push_back(EventoCanale(t, 0xE0, canale, v & 0x7F, (v >> 7) & 0x7F, kOrdineVibrato));
+        aggiunti.push_back(EventoBend(t, canale, v, kOrdineVibrato));
     }
-    aggiunti.push_back(EventoCanale(g.Fine, 0xE0, canale, 0, 64, kOrdineCentro));
+    aggiunti.push_back(EventoBend(g.Fine, canale, kCentroBend, kOrdineCentro));
 }
 
 void RiarticolaNota(TArrayEventi& traccia, TArrayEventi& aggiunti, uint8_t canale, const TNotaPad& n,

@@ -377,13 +377,7 @@ void Riarticola(TLavoro& w) {
 
 void Ricostruisci(TLavoro& w) {
     for (const auto& [tick, canale] : w.Reset) {
-        TEventoMidi e;
-        e.Tick = tick;
-        e.Tipo = kTipoBend;
-        e.Canale = static_cast<uint8_t>(canale);
-        CentraBend(e);
-        e.Ordine = kOrdineResetWheel;
-        w.Aggiunti.push_back(e);
+        w.Aggiunti.push_back(EventoBend(tick, static_cast<uint8_t>(canale), kCentroBend, kOrdineResetWheel));
     }
     const bool aggiunti = !w.Aggiunti.empty();
     if (!aggiunti && std::find(w.Marcati.begin(), w.Marcati.end(), true) == w.Marcati.end()) return;

@@ -24,6 +24,13 @@ inline void ScriviValoreBend(TEventoMidi& e, int32_t valore) {
 
 inline void CentraBend(TEventoMidi& e) { ScriviValoreBend(e, kCentroBend); }
 
+// A pitch-bend event at a raw wheel position 0..16383.
+inline TEventoMidi EventoBend(int64_t tick, uint8_t canale, int32_t valore, int32_t ordine = 0) {
+    TEventoMidi e = EventoCanale(tick, kTipoBend, canale, 0, 0, ordine);
+    ScriviValoreBend(e, valore);
+    return e;
+}
+
 // Pitch-bend range of one channel in semitones, followed through its RPN messages from the
 // start of a track.
 struct TRangeBend {

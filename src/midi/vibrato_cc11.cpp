@@ -25,29 +25,14 @@ struct TStatoVibrato {
 
 int32_t ValoreGrezzo(const TEventoMidi& e) { return e.Dato2 * 128 + e.Dato1; }
 
-void ImpostaGrezzo(TEventoMidi& e, int32_t valore) {
-    e.Dato1 = static_cast<uint8_t>(valore & 0x7F);
-    e.Dato2 = static_cast<uint8_t>((valore >> 7) & 0x7F);
-}
-
-TEventoMidi BendAccodato(uint8_t canale, int64_t tick, int32_t valore, int32_t ordine) {
-    TEventoMidi e;
-    e.Tick = tick;
-    e.Tipo = 0xE0;
-    e.Canale = canale;
-    ImpostaGrezzo(e, valore);
-    e.Ordine = ordine;
-    return e;
-}
-
 void AccodaLimitato(TCorsaCorrettore& corsa, uint8_t canale, int64_t tick, int32_t valore) {
     const int32_t n = static_cast<int32_t>(corsa.Accodati.size()) + 1;
-    corsa.Accodati.push_back(BendAccodato(canale, tick, std::clamp(valore, 0, 16383), 4000000 + n));
+    corsa.Accodati.push_back(EventoBend(tick, canale, std::clamp(valore, 0, 16383), 4000000 + n));
 }
 
 void AccodaLibero(TCorsaCorrettore& corsa, uint8_t canale, int64_t tick, int32_t valore) {
     const int32_t n = static_cast<int32_t>(corsa.Accodati.size()) + 1;
-    corsa.Accodati.push_back(BendAccodato(canale, tick, valore, 5000000 + n));
+    corsa.Accodati.push_back(EventoBend(tick, canale, valore, 5000000 + n));
 }
 
 struct TForma {
@@ -106,12 +91,12 @@ void RegolaVibratoBend(TCorsaCorrettore& corsa, TArrayEventi& traccia, uint8_t c
         const TForma f = FormaBend(traccia, s.Bend);
         const int32_t a = s.BendAllAttacco;
         if (f.Cambi >= 4 && f.Massimo - f.Minimo > 300) {
-            for (size_t i : s.Bend) ImpostaGrezzo(traccia[i], a);
+            for (size_t i : s.Bend) ScriviValoreBend(traccia[i], a);
             VibratoSintetico(corsa, traccia, canale, s, fine);
             AccodaLibero(corsa, canale, fine, a);
         } else if (std::max(a - f.Minimo, f.Massimo - a) > 3000 && std::abs(f.Ultimo - a) <= 400) {
             for (size_t i : s.Bend)
-                ImpostaGrezzo(traccia[i], std::clamp(a + (ValoreGrezzo(traccia[i]) - a) * 6 / 10, 0, 16383));
+                ScriviValoreBend(traccia[i], std::clamp(a + (ValoreGrezzo(traccia[i]) - a) * 6 / 10, 0, 16383));
             AccodaLibero(corsa, canale, fine, s.BendCorrente);
         }
     }

@@ -25,6 +25,19 @@ TEST(TempoBend, BendValueWritingAndCentre) {
     EXPECT_EQ(ValoreBend(e), 0);
 }
 
+TEST(TempoBend, BuiltBendCarriesItsPositionInSevenBitHalves) {
+    const TEventoMidi e = EventoBend(480, 5, 8192 + 7000, -3);
+    EXPECT_TRUE(EBend(e));
+    EXPECT_EQ(e.Tick, 480);
+    EXPECT_EQ(e.Canale, 5);
+    EXPECT_EQ(e.Ordine, -3);
+    EXPECT_EQ(ValoreBend(e), 7000);
+    const TEventoMidi centro = EventoBend(0, 5, kCentroBend);
+    EXPECT_EQ(centro.Dato1, 0);
+    EXPECT_EQ(centro.Dato2, 64);
+    EXPECT_EQ(centro.Ordine, 0);
+}
+
 TEST(TempoBend, RangeFollowsTheRegisteredParameterZero) {
     struct Caso {
         const char* nome;
