@@ -30,12 +30,13 @@ tsan_tests+='|^SetupNotarel\.Cancel|^ConversioneNotarel\.|^FinestraInventa\.'
 # probes the tuning check shares, engine 0's balanced render, the ensemble decodes started
 # ahead, the chained ffmpeg runs read through FIFOs, the cancels of the SFZ render, of the
 # channel balancing and of the SFZ calibration, the process launcher and the safe replacement.
-tsan_tests+='|^(ControlloAggiornamenti|CorpoProtetto|GestoriProtetti|BilanciamentoArchi|SondaIntonazioneTest)\.'
-tsan_tests+='|^(MotoreZeroBilanciatoTest|IntonazioneInsiemeTest|EseguiFFmpegTest|PoolProcessi|DiagnosiCorsa)\.'
-tsan_tests+='|^(FinestraAudioMidi\.TimeLeftFollowsTheEnginesProgress|RenderSfz\.AnnullatoNonLasciaIlWav)$'
-tsan_tests+='|^(BilanciaCanaliBrano\.CancelAtEachStageLeavesTheStemsAsRendered|Calibrazione\.StopsARenderThatHangs)$'
-tsan_tests+='|^(CalibrazioneCartellaFinestra\.CancelFlagStopsTheCalibration|CalibrazioneSfzReale\.FiveBanksThreeCachedAndAStop)$'
-tsan_tests+='|^(SostituzioneSicura\.KillAtAnyMomentLeavesAWholeFile|DecisioneInventa\.|MemoriaSistema\.|TempiCpu\.)'
+# A second list, since ctest compiles a pattern only up to a limited size.
+tsan_tests_2='^(ControlloAggiornamenti|CorpoProtetto|GestoriProtetti|BilanciamentoArchi|SondaIntonazioneTest)\.'
+tsan_tests_2+='|^(MotoreZeroBilanciatoTest|IntonazioneInsiemeTest|EseguiFFmpegTest|PoolProcessi|DiagnosiCorsa)\.'
+tsan_tests_2+='|^(FinestraAudioMidi\.TimeLeftFollowsTheEnginesProgress|RenderSfz\.AnnullatoNonLasciaIlWav)$'
+tsan_tests_2+='|^(BilanciaCanaliBrano\.CancelAtEachStageLeavesTheStemsAsRendered|Calibrazione\.StopsARenderThatHangs)$'
+tsan_tests_2+='|^(CalibrazioneCartellaFinestra\.CancelFlagStopsTheCalibration|CalibrazioneSfzReale\.FiveBanksThreeCachedAndAStop)$'
+tsan_tests_2+='|^(SostituzioneSicura\.KillAtAnyMomentLeavesAWholeFile|DecisioneInventa\.|MemoriaSistema\.|TempiCpu\.)'
 
 "$root/scripts/setup.sh"
 "$root/scripts/fetch-testdata.sh" "$testdata"
@@ -63,8 +64,11 @@ tsan_step() {
     -DTOBRISA_TSAN=ON -DTOBRISA_WERROR=ON -DTOBRISA_BENCH=OFF -DTOBRISA_TESTDATA="$testdata"
   cmake --build "$root/build-tsan" --target tobrisa_tests_core tobrisa_tests_ui sfizz_render
   cd "$root/build-tsan"
-  TSAN_OPTIONS="second_deadlock_stack=1" \
-    ctest --output-on-failure -j "$jobs" -R "$tsan_tests" "$@"
+  local rc=0
+  for lista in "$tsan_tests" "$tsan_tests_2"; do
+    TSAN_OPTIONS="second_deadlock_stack=1" ctest --output-on-failure -j "$jobs" -R "$lista" "$@" || rc=1
+  done
+  return "$rc"
 }
 
 # A mended fault stays mended: each fuzz target replays its committed seeds and findings.
