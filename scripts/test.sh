@@ -66,7 +66,7 @@ tsan_step() {
   cd "$root/build-tsan"
   local rc=0
   for lista in "$tsan_tests" "$tsan_tests_2"; do
-    TSAN_OPTIONS="second_deadlock_stack=1" ctest --output-on-failure -j "$jobs" -R "$lista" "$@" || rc=1
+    TSAN_OPTIONS="second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" ctest --output-on-failure -j "$jobs" -R "$lista" "$@" || rc=1
   done
   return "$rc"
 }
