@@ -214,12 +214,14 @@ TEST_F(FinestraBrevinto, StopDuranteIlRender) {
 TEST_F(FinestraBrevinto, StopDuranteIlMixingFinale) {
     if (!fs::exists("/usr/share/sounds/sf2/TimGM6mb.sf2") || !fs::exists("/usr/bin/ffmpeg")) GTEST_SKIP();
     const std::string midi = dir_.file("home/Music/brano.mid");
-    ScriviFile(midi, FileMidi(0, 1, 480, {ChunkTraccia({0x00, 0xC0, 0, 0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0,
+    // A minute of piano: long enough that the mix, which runs in this process, is still at
+    // work when Stop arrives.
+    ScriviFile(midi, FileMidi(0, 1, 480, {ChunkTraccia({0x00, 0xC0, 0, 0x00, 0x90, 60, 100, 0x83, 0xC2, 0x00, 0x80, 60, 0,
                                                         0x00, 0xFF, 0x2F, 0x00})}));
     const std::string mp3 = CartellaFilesDelMidi(midi) + "brano_0.mp3";
     fs::create_directories(CartellaFilesDelMidi(midi));
     std::ofstream(mp3) << "vecchio";
-    // The real ffmpeg everywhere but in the final encoding, which waits to be stopped.
+    // The real ffmpeg everywhere but in an encoding by the program, which waits to be stopped.
     PathFFmpeg = ScriviProgrammaFinto(dir_.percorso(), "ffmpeg",
                                       "for a; do case \"$a\" in *.mp3) exec /bin/sleep 30;; esac; done\n"
                                       "exec /usr/bin/ffmpeg \"$@\"");
@@ -234,7 +236,8 @@ TEST_F(FinestraBrevinto, StopDuranteIlMixingFinale) {
         avanzamento = std::max(avanzamento, finestra_->ProgressBar1->value());
         if (!fermatoNelMix && finestra_->Label10->text().startsWith(QStringLiteral("Mixing e Mastering finale"))) {
             fermatoNelMix = true;
-            QTimer::singleShot(300, [&] { finestra_->bt_stoppreascoltaClick(); });
+            // Tied to the watch, so that it can never fire into a later test.
+            QTimer::singleShot(0, &sorveglia, [&] { finestra_->bt_stoppreascoltaClick(); });
         }
     });
     sorveglia.start(20);
