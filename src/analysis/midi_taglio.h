@@ -13,6 +13,18 @@ using TMedianeNote = std::array<int32_t, 16>;
 // Seconds from the start to the last tick; -1 when the file cannot be read.
 double DurataMidiSecondi(const std::string& nomeFile);
 
+// How long the song sounds, whatever its tracks declare: Secondi to the end of its last
+// note (its note-off, or the last tick for a note never ended), ConCoda four beats later at
+// the tempo there, as a channel render of the song lasts (the isolated copy ends that much
+// after the song). Both 0 for a song without notes, -1 when the file cannot be read.
+// Canali counts the channels that have notes.
+struct TFineSuonoMidi {
+    double Secondi = -1;
+    double ConCoda = -1;
+    int32_t Canali = 0;
+};
+TFineSuonoMidi FineSuonoMidi(const std::string& nomeFile);
+
 // A copy that ends at the given second, with the notes still sounding closed there. False,
 // writing nothing, when the cut would not shorten the song.
 bool TroncaMidiAtSecondi(const std::string& origine, const std::string& destinazione, double secondi);

@@ -232,6 +232,7 @@ TEsitoCreaFile CreaFileAudio(TStatoJobBrevinto& stato, const TControlliCreaFile&
     const TUsaContestoIntonazione usaIntonazione(intonazione);
     const auto guardie = Guardie(l, motore);
     if (guardie != TEsitoCreaFile::Completato) return guardie;
+    if (!LimitiCreaFile(l)) return TEsitoCreaFile::Guardia;
 
     AnticipaImprontaEseguibile();
     EliminaSeEsiste(l.TempWav);

@@ -10,6 +10,7 @@
 #include "balance/controlli_bilanciamento.h"
 #include "pipeline/crea_file_audio.h"
 #include "pipeline/intonazione_render.h"
+#include "pipeline/limiti_render.h"
 #include "pipeline/preparazione_canali.h"
 
 class TStemRumoriCorde;
@@ -35,6 +36,7 @@ struct TLavoroCreaFile {
     TSceltaRiverbero Riverbero;
     TImpostazioniGlobali Impostazioni;
     std::vector<std::string> Stem;
+    TLimitiRender Limiti;  // of the song; none (all 0) bounds nothing
 
     // Engines 1 and 2.
     int32_t Motore = 0;
@@ -60,6 +62,10 @@ struct TLavoroCreaFile {
     int64_t FineRenderMs = 0;             // steady clock at the end of the channel renders
     std::unique_ptr<TIntonazioneInsiemeAccanto> Insieme;  // the ensemble diagnosis beside the mix
 };
+
+// The render limits of the song into l.Limiti; false, after telling the user why, when the
+// song is not to be rendered (too long, or more than the disk of its song folder holds).
+bool LimitiCreaFile(TLavoroCreaFile& l);
 
 // Label10 and one pump of the event loop.
 void StatoCreaFile(const TLavoroCreaFile& lavoro, const std::string& testo);

@@ -17,6 +17,7 @@
 #include "audio/verifica_render.h"
 #include "balance/regole_volume.h"
 #include "pipeline/lavoro_crea_file.h"
+#include "pipeline/limiti_render.h"
 #include "pipeline/motore_zero_brano.h"
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
@@ -67,17 +68,30 @@ bool TempWavConSegnale(const TLavoroCreaFile& l) {
     return false;
 }
 
-// The export waits for its renders without a time limit; the cancel flag stops them.
-platform::OpzioniAttesa Attesa(const TLavoroCreaFile& l) {
+// The export waits for a render as long as the song's hang limit; the cancel flag stops it,
+// and so does its WAV growing past the song.
+platform::OpzioniAttesa Attesa(const TLavoroCreaFile& l, const std::string& wav) {
     platform::OpzioniAttesa attesa;
     attesa.annulla = &l.Stato->RichiestaAnnullo;
+    attesa.limiteMs = l.Limiti.LimiteMs;
+    attesa.abbastanza = [&l, wav] { return StemOltreLimite(wav, l.Limiti, kByteFrameFluidsynth); };
     return attesa;
+}
+
+// A render stopped at the song's length holds the song: its WAV is closed there and it
+// counts as ended well.
+void ChiudiAllaDurata(const TLavoroCreaFile& l, const std::string& wav, int& codice) {
+    if (!StemOltreLimite(wav, l.Limiti, kByteFrameFluidsynth)) return;
+    const bool chiuso = ChiudiWavInterrotto(wav, l.Limiti.ByteStem(kByteFrameFluidsynth));
+    LogDiagnosi("crea file motore 0: render fermato alla durata del brano (" +
+                platform::FormatFloat("0.0", l.Limiti.Secondi) + " s)" + (chiuso ? "" : ", WAV non chiudibile"));
+    if (chiuso) codice = 0;
 }
 
 // The doubling shadows as a second render; any failure leaves the mix without them.
 void RenderOmbre(TLavoroCreaFile& l, const std::string& fluidsynth, const std::vector<std::string>& argomenti) {
     StatoCreaFile(l, "Rendering raddoppio strumenti...");
-    RenderOmbreMotoreZero(fluidsynth, argomenti, l.OmbreMidi, l.OmbreWav, Attesa(l));
+    RenderOmbreMotoreZero(fluidsynth, argomenti, l.OmbreMidi, l.OmbreWav, Attesa(l, l.OmbreWav));
 }
 
 // The balanced render reports its stages through the status line only: each stage moves the
@@ -145,12 +159,13 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
     // shadows included.
     const bool bilanciato = BilanciaAttiva() || StatoRegoleVolume.LivellaStrumentiAttivo;
     int codice = -1;
+    platform::EsitoAttesa esito = platform::EsitoAttesa::Finito;
     try {
         if (bilanciato)
-            RenderMotoreZeroBilanciato({fluidsynth, argomenti}, platform::Esiste(l.OmbreMidi) ? l.OmbreMidi : "",
-                                       ControlliConAvanzamento(l));
+            RenderMotoreZeroBilanciato({fluidsynth, argomenti, l.Limiti.LimiteMs, l.Limiti.ByteStem(kByteFrameFluidsynth)},
+                                       platform::Esiste(l.OmbreMidi) ? l.OmbreMidi : "", ControlliConAvanzamento(l));
         else
-            RenderizzaMotoreZero(fluidsynth, argomenti, Attesa(l), codice);
+            esito = RenderizzaMotoreZero(fluidsynth, argomenti, Attesa(l, l.TempWav), codice);
     } catch (const ERenderNonRiuscito& e) {
         if (l.Stato->RichiestaAnnullo) return AnnullaCreaFile();
         ErroreCreaFile(TestoRenderNonRiuscito(e));
@@ -162,6 +177,13 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
         return TEsitoCreaFile::Errore;
     }
     if (l.Stato->RichiestaAnnullo) return AnnullaCreaFile();
+    if (esito == platform::EsitoAttesa::Scaduto) {
+        platform::Elimina(l.TempWav);
+        LogDiagnosi("crea file motore 0: TIMEOUT RENDERING (" + std::to_string(l.Limiti.LimiteMs / 1000) + " s)");
+        ErroreCreaFile(TestoTimeoutRender(l.Limiti.LimiteMs));
+        return TEsitoCreaFile::Errore;
+    }
+    if (!bilanciato) ChiudiAllaDurata(l, l.TempWav, codice);
     if (!bilanciato && codice != 0) {
         ErroreCreaFile("Errore durante la creazione del WAV. Codice uscita: " + std::to_string(codice));
         return TEsitoCreaFile::Errore;

@@ -49,7 +49,7 @@ void ControllaAnnullo(const TCorsa& corsa) {
 platform::OpzioniPool OpzioniPoolCorsa(const TCorsa& corsa, size_t slot) {
     platform::OpzioniPool opzioni;
     opzioni.slot = slot;
-    opzioni.limiteMs = kLimiteMs;
+    opzioni.limiteMs = LimiteCorsa(corsa);
     opzioni.attesaFermaMs = kAttesaFermaMs;
     opzioni.pausaMs = 10;
     opzioni.cedeUI = false;
@@ -93,7 +93,7 @@ void EseguiEAttendi(const TCorsa& corsa, const std::string& eseguibile, const st
     const uint64_t avvio = platform::TickCountMs();
     while (processo.InEsecuzione()) {
         if (corsa.Pompa) corsa.Pompa();
-        if ((corsa.Annullato && corsa.Annullato()) || platform::TickCountMs() - avvio > kLimiteMs) {
+        if ((corsa.Annullato && corsa.Annullato()) || platform::TickCountMs() - avvio > LimiteCorsa(corsa)) {
             processo.Ferma();
             ControllaAnnullo(corsa);
             throw std::runtime_error("Timeout bilanciamento audio");

@@ -19,6 +19,8 @@
 struct TComandoRender {
     std::string Eseguibile;
     std::vector<std::string> Parametri;
+    uint64_t LimiteMs = 0;  // a program of the run still running after this is hung; 0: 600 s
+    uint64_t ByteParte = 0;  // a part WAV growing past this is stopped and closed there; 0: no bound
 };
 
 // The part stems, in channel order; the callback may rewrite them in place.

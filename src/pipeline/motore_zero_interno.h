@@ -30,6 +30,7 @@ struct TJob {
     std::vector<std::string> Parametri;
     std::unique_ptr<platform::Processo> ProcessoJob;
     int32_t CanaleJob = 0;
+    bool AllaDurata = false;  // stopped at the song's length, its WAV closed there
 };
 
 // What one run hands its steps: the command, the callbacks and its temporary folder.
@@ -44,6 +45,9 @@ struct TCorsa {
     std::string RapportoIntonazione;   // the ensemble tuning report; "" none
     std::string MidiBrano;             // the song, for the cymbal renders ahead; "" none
 };
+
+// The run's hang limit: its command's, else kLimiteMs.
+inline uint64_t LimiteCorsa(const TCorsa& corsa) { return corsa.Processo.LimiteMs > 0 ? corsa.Processo.LimiteMs : kLimiteMs; }
 
 // Throws the cancel when the user asked for it.
 void ControllaAnnullo(const TCorsa& corsa);

@@ -15,6 +15,7 @@
 #include "platform/file_binario.h"
 #include "midi/evento_midi.h"
 #include "pipeline/motore_zero_interno.h"
+#include "pipeline/limiti_render.h"
 #include "balance/piatti_contestuali.h"
 #include "balance/registro_piatti.h"
 #include "balance/registro_render.h"
@@ -97,12 +98,26 @@ void RegistraJob(const TCorsa& corsa, const TJob& j) {
 // A job that ended well is registered; one that failed or hung throws.
 void ControllaJob(const TCorsa& corsa, TJob& j, platform::EsitoAttesa esito) {
     if (esito == platform::EsitoAttesa::Scaduto) throw std::runtime_error("Timeout rendering canale audio");
-    if (j.ProcessoJob->CodiceUscita() != 0 || !platform::Esiste(j.WavJob)) {
+    if ((j.ProcessoJob->CodiceUscita() != 0 && !j.AllaDurata) || !platform::Esiste(j.WavJob)) {
         throw ERenderNonRiuscito(ERenderNonRiuscito::TCausa::Programma, corsa.Processo.Eseguibile,
                                  j.ProcessoJob->CodiceUscita(), "Rendering canale audio fallito");
     }
     RegistraJob(corsa, j);
     j.ProcessoJob.reset();
+}
+
+// A part whose WAV has grown past the song is stopped there and its WAV closed at the song's
+// length: what it holds is the part.
+bool ParteInCorso(const TCorsa& corsa, TJob& j, platform::Processo& processo) {
+    if (!processo.InEsecuzione()) return false;
+    const uint64_t limite = corsa.Processo.ByteParte;
+    std::error_code ec;
+    if (limite == 0 || std::filesystem::file_size(j.WavJob, ec) <= limite || ec) return true;
+    processo.Ferma(kAttesaFermaMs);
+    j.AllaDurata = ChiudiWavInterrotto(j.WavJob, limite);
+    LogDiagnosi("motore 0: parte " + NomeFile(j.WavJob) + " fermata alla durata del brano" +
+                (j.AllaDurata ? "" : ", WAV non chiudibile"));
+    return false;
 }
 
 // Every part has a slot of its own: the run then ends with its slowest part, and processors
@@ -128,8 +143,10 @@ void EseguiJob(TCorsa& corsa, std::vector<TJob>& job, int32_t maxParalleli) {
     platform::TCodaProcessoriLiberi decodifiche(maxParalleli, slot, job.size());
     platform::TCodaProcessoriLiberi misure(maxParalleli, slot, job.size());
     const auto inCorso = [] { return MisureLoudnessAnticipateInCorso() + DecodificheAnticipateInCorso(); };
+    platform::OpzioniPool opzioni = OpzioniPoolCorsa(corsa, slot);
+    opzioni.inCorso = [&](size_t k, platform::Processo& processo) { return ParteInCorso(corsa, job[k], processo); };
     platform::TPoolProcessi pool(
-        job.size(), OpzioniPoolCorsa(corsa, slot), [&](size_t k) { return AvviaJob(corsa, job[k]); },
+        job.size(), std::move(opzioni), [&](size_t k) { return AvviaJob(corsa, job[k]); },
         [&](size_t k, platform::Processo&, platform::EsitoAttesa esito) -> platform::Processo* {
             ControllaJob(corsa, job[k], esito);
             for (const std::string& wav : decodifiche.RenderFinito(job[k].WavJob, inCorso()))

@@ -80,7 +80,9 @@ private:
     void PreparaMidi(size_t k, int32_t eco, bool sfz);
     void ComandoFluidsynth(size_t k);
     void ComandoSfizz(size_t k);
-    platform::Processo* Chiudi(size_t k);
+    platform::Processo* Chiudi(size_t k, platform::EsitoAttesa esito);
+    platform::Processo* Scaduto(size_t k);
+    bool InCorso(size_t k, platform::Processo& processo);
     void SeguiMisura(const TRenderCanale& r);
     void AnticipaSuProcessoriLiberi(const std::string& stem);
     void RegistraPerBilanciamento(const TRenderCanale& r);
@@ -108,6 +110,7 @@ private:
     TFinestraCanali finestra_;
     TContestoRecupero contesto_;
     size_t finite_ = 0;
+    bool timeoutMostrato_ = false;  // the hang message is shown once per run
     std::string ultimoStato_;  // the preview's status line as last set
     // What a slot polls when its channel runs no process (from the cache, or a start that
     // failed): it counts as ended, so the channel gets its verdict at the next look.
@@ -130,7 +133,7 @@ TPoolRender::TPoolRender(TLavoroCreaFile& l, TModoPreascoltoCanali* preascolto)
       misure_(core_, slot_, n_),
       decodifiche_(core_, slot_, n_),
       processi_(n_, Opzioni(), [this](size_t j) { return Avvia(ordine_[j]); },
-                [this](size_t j, platform::Processo&, platform::EsitoAttesa) { return Chiudi(ordine_[j]); }) {
+                [this](size_t j, platform::Processo&, platform::EsitoAttesa esito) { return Chiudi(ordine_[j], esito); }) {
     LogDiagnosi("render per canale: " + std::to_string(slot_) + " processi, CPU disponibili " + std::to_string(core_));
     if (l.Impostazioni.RaddoppioStrumenti) {
         std::array<int32_t, 16> programmi{};
@@ -177,16 +180,32 @@ void TPoolRender::Esegui() {
 platform::OpzioniPool TPoolRender::Opzioni() {
     platform::OpzioniPool opzioni;
     opzioni.slot = slot_;
+    // A slot's time runs from its tuning check on: a hang there counts like one in the render.
+    opzioni.limiteMs = l_.Limiti.LimiteMs;
     // The preview stops what still runs at once: its stems are thrown away anyway.
     opzioni.attesaFermaMs = p_ ? 0 : kAttesaFermaMs;
     opzioni.annullato = [this] { return Annullato(); };
     if (p_) opzioni.perGiro = [this] { StatoInCorso(); };
     // A channel whose tuning check runs on a worker is busy before its renderer starts.
-    opzioni.inCorso = [this](size_t j, platform::Processo&) {
-        SeguiMisura(voci_[ordine_[j]]);
-        return RenderIntonazioneInCorso(voci_[ordine_[j]]);
-    };
+    opzioni.inCorso = [this](size_t j, platform::Processo& processo) { return InCorso(ordine_[j], processo); };
     return opzioni;
+}
+
+// A renderer whose stem has grown past the song (one that never ends, or a file whose
+// notes end long before its tracks) is stopped there, and its stem closed at the song's
+// length as though it had ended: what it holds is the song.
+bool TPoolRender::InCorso(size_t k, platform::Processo& processo) {
+    TRenderCanale& r = voci_[k];
+    SeguiMisura(r);
+    if (!RenderIntonazioneInCorso(r)) return false;
+    const uint64_t byteFrame = r.Sfz ? kByteFrameFloat : kByteFrameFluidsynth;
+    if (!StemOltreLimite(r.Stem, l_.Limiti, byteFrame)) return true;
+    processo.Ferma(kAttesaFermaMs);
+    const bool chiuso = ChiudiWavInterrotto(r.Stem, l_.Limiti.ByteStem(byteFrame));
+    LogDiagnosi("ch" + std::to_string(r.Canale + 1) + ": render fermato alla durata del brano (" +
+                platform::FormatFloat("0.0", l_.Limiti.Secondi) + " s)" + (chiuso ? "" : ", WAV non chiudibile"));
+    r.AccettaCodiceUscita = chiuso && !r.Sfz;
+    return false;
 }
 
 // A tuning worker still checking is stopped before and after its renderer, so it can start
@@ -354,9 +373,10 @@ platform::Processo* TPoolRender::Sondato(TRenderCanale& r) {
 }
 
 // The verdict of a slot whose process has ended; a retry or recovery goes on in the slot.
-platform::Processo* TPoolRender::Chiudi(size_t k) {
+platform::Processo* TPoolRender::Chiudi(size_t k, platform::EsitoAttesa esito) {
     TRenderCanale& r = voci_[k];
     FermaIntonazioneParallela(r);
+    if (esito == platform::EsitoAttesa::Scaduto) return Scaduto(k);
     const TVerdettoRender v = VerdettoRenderCanale(r, contesto_, Annullato());
     // A recovery may have moved the channel to another bank or MIDI: the channel follows it.
     TStatoCanaleRender& stato = l_.StatoCanali[static_cast<size_t>(r.Canale)];
@@ -386,6 +406,26 @@ platform::Processo* TPoolRender::Chiudi(size_t k) {
     r.Processo.reset();
     ++finite_;
     if (anticipa_) AnticipaSuProcessoriLiberi(ok ? r.Stem : "");
+    Avanzamento();
+    return nullptr;
+}
+
+// A renderer (or its tuning check) still busy at the hang limit: a second try would hang as
+// long, so the channel is left out at once, named like any channel that failed, and the user
+// told why.
+platform::Processo* TPoolRender::Scaduto(size_t k) {
+    TRenderCanale& r = voci_[k];
+    if (l_.Canali[k].Midi != r.Midi) platform::Elimina(l_.Canali[k].Midi);
+    l_.Canali[k].Midi = r.Midi;
+    platform::Elimina(r.Midi);
+    if (!p_) platform::Elimina(r.Stem);
+    if (!(r.Canale == kCanaleBatteria && BatteriaSoloRiferimento(l_))) AggiungiCanaleAElenco(l_.CanaliMancanti, r.Canale);
+    LogDiagnosi("fine ch" + std::to_string(r.Canale + 1) + ": TIMEOUT RENDERING (" +
+                std::to_string(l_.Limiti.LimiteMs / 1000) + " s) -> ESCLUSO DAL MIX");
+    if (!timeoutMostrato_) ErroreCreaFile(TestoTimeoutRender(l_.Limiti.LimiteMs));
+    timeoutMostrato_ = true;
+    r.Processo.reset();
+    ++finite_;
     Avanzamento();
     return nullptr;
 }

@@ -13,6 +13,10 @@ EsitoAttesa AttendiProcesso(Processo& processo, const OpzioniAttesa& opzioni) {
             processo.Ferma(opzioni.attesaFermaMs);
             return EsitoAttesa::Annullato;
         }
+        if (opzioni.abbastanza && opzioni.abbastanza()) {
+            processo.Ferma(opzioni.attesaFermaMs);
+            return EsitoAttesa::Finito;
+        }
         if (opzioni.limiteMs > 0 && TickCountMs() - inizio >= opzioni.limiteMs) {
             processo.Ferma(opzioni.attesaFermaMs);
             return EsitoAttesa::Scaduto;

@@ -110,6 +110,9 @@ struct OpzioniAttesa {
     int pausaMs = 20;                            // longest wait for output per turn
     std::function<void()> perGiro;               // called on every turn, after CedeUI
     uint64_t attesaFermaMs = Processo::kAttesaFermaMs;
+    // Checked on every turn: true when the child has done all it was wanted for (its output
+    // has grown as long as it may); it is then stopped and the wait ends as Finito.
+    std::function<bool()> abbastanza;
 };
 
 // Polls the child until it ends, reading its output and calling CedeUI on every turn. On a
