@@ -130,8 +130,9 @@ TVerdettoRender VerdettoRenderCanale(TRenderCanale& render, const TContestoRecup
     if (render.DaCache) {
         v.CodiceUscita = 0;
     } else if (render.Processo) {
-        v.CodiceUscita = render.Processo->CodiceUscita();
+        v.CodiceUscita = render.FermatoAllaDurata ? 0 : render.Processo->CodiceUscita();
     }
+    render.FermatoAllaDurata = false;
     bool valido = false;
     VerificaWavCreato(render.Stem, v.DescrizioneWav, valido);
     if (render.Sfz || render.StatoAlternativo > 0) {

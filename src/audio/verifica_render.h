@@ -42,6 +42,9 @@ struct TRenderCanale {
     // A stem that reads and is not empty counts whatever the exit code (the studio preview);
     // an SFZ or alternative-bank stem still needs exit code 0.
     bool AccettaCodiceUscita = false;
+    // The render was stopped once its stem had grown past the song, the stem closed there:
+    // it counts as a render that ended by itself (exit code 0). Cleared by the verdict.
+    bool FermatoAllaDurata = false;
 
     bool DaCache = false;           // the stem was copied from the drum cache, no process ran
     std::string FileCacheBatteria;  // that cache file, deleted when the stem proves silent

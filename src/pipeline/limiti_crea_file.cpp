@@ -6,7 +6,7 @@
 bool LimitiCreaFile(TLavoroCreaFile& l) {
     const std::string rifiuto = ControllaLimitiRender(l.Midi, CartellaFilesDelMidi(l.Midi), l.Limiti);
     if (rifiuto.empty()) return true;
-    LogDiagnosi("crea file: rendering rifiutato: " + rifiuto);
+    LogDiagnosi("rendering rifiutato: " + rifiuto);
     ErroreCreaFile(rifiuto);
     return false;
 }

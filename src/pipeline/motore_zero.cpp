@@ -179,7 +179,7 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
     if (l.Stato->RichiestaAnnullo) return AnnullaCreaFile();
     if (esito == platform::EsitoAttesa::Scaduto) {
         platform::Elimina(l.TempWav);
-        LogDiagnosi("crea file motore 0: TIMEOUT RENDERING (" + std::to_string(l.Limiti.LimiteMs / 1000) + " s)");
+        LogDiagnosi("crea file motore 0: TIMEOUT RENDERING (" + std::to_string(l.Limiti.LimiteMs) + " ms)");
         ErroreCreaFile(TestoTimeoutRender(l.Limiti.LimiteMs));
         return TEsitoCreaFile::Errore;
     }

@@ -11,6 +11,7 @@
 #include "balance/registro_render.h"
 #include "balance/regole_volume.h"
 #include "midi/stato_midi.h"
+#include "pipeline/limiti_render.h"
 #include "pipeline/lavoro_crea_file.h"
 #include "pipeline/intonazione_render.h"
 #include "pipeline/motore_zero_bilanciato.h"
@@ -102,6 +103,7 @@ struct TCorsaPreascolto {
     TStatoJobBrevinto& Stato;
     const TControlliCreaFile& Controlli;
     const TFinestraPreascoltoZero& Finestra;
+    TLimitiRender Limiti;  // of the song
     uint64_t Inizio = platform::TickCountMs();
     std::string Midi;
     std::string Sf2;
@@ -133,7 +135,17 @@ platform::EsitoAttesa RenderLimitato(const TCorsaPreascolto& c, const std::strin
             secondoMostrato = secondo;
             Stato(c.Finestra, "Preascolto: rendering... (" + std::to_string(secondo) + "s)");
         };
-    return RenderizzaMotoreZero(fluidsynth, argomenti, attesa, codice);
+    // A WAV grown past the song holds the song: the render stops there and counts as ended.
+    const std::string wav = argomenti.size() > 1 ? argomenti[1] : std::string();
+    const uint64_t massimo = c.Limiti.ByteStem(kByteFrameFluidsynth);
+    attesa.abbastanza = [&c, wav] { return StemOltreLimite(wav, c.Limiti, kByteFrameFluidsynth); };
+    const platform::EsitoAttesa esito = RenderizzaMotoreZero(fluidsynth, argomenti, attesa, codice);
+    if (esito == platform::EsitoAttesa::Finito && StemOltreLimite(wav, c.Limiti, kByteFrameFluidsynth) &&
+        ChiudiWavInterrotto(wav, massimo)) {
+        LogDiagnosi("preascolto motore 0: render fermato alla durata del brano");
+        codice = 0;
+    }
+    return esito;
 }
 
 TControlliBilanciamento ControlliBilanciamento(const TCorsaPreascolto& c) {
@@ -160,8 +172,9 @@ TEsitoRender Renderizza(TCorsaPreascolto& c, const std::string& fluidsynth, cons
     TEsitoRender esito;
     if (bilanciato) {
         try {
-            RenderMotoreZeroBilanciato({fluidsynth, argomenti}, platform::Esiste(ombreMidi) ? ombreMidi : "",
-                                       ControlliBilanciamento(c));
+            RenderMotoreZeroBilanciato({fluidsynth, argomenti, c.Finestra.LimiteRenderMs,
+                                        c.Limiti.ByteStem(kByteFrameFluidsynth)},
+                                       platform::Esiste(ombreMidi) ? ombreMidi : "", ControlliBilanciamento(c));
         } catch (const std::exception& e) {
             LogDiagnosi(std::string("preascolto motore 0: rendering bilanciato fallito: ") + e.what());
         }
@@ -341,6 +354,11 @@ TRisultatoPreascoltoZero PreascoltoZero(TStatoJobBrevinto& stato, const std::str
     if (!fs::is_directory(cartella, ec)) {
         Errore("Errore: impossibile creare/accedere alla cartella: " + cartella);
         return fine(TEsitoPreascoltoZero::ErroreCartella);
+    }
+    if (const std::string rifiuto = ControllaLimitiRender(c.Midi, cartella, c.Limiti); !rifiuto.empty()) {
+        LogDiagnosi("preascolto motore 0: rendering rifiutato: " + rifiuto);
+        Errore(rifiuto);
+        return fine(TEsitoPreascoltoZero::ErroreMidi);
     }
 
     c.Wav = NomeWavPreascoltoZero(c.Midi);

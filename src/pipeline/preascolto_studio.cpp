@@ -109,6 +109,8 @@ TEsitoCreaFile Prepara(TPreascolto& p, const std::string& midi, const TControlli
         }
     }
 
+    if (!LimitiCreaFile(l)) return TEsitoCreaFile::Errore;
+
     l.Volume = c.Volume.value_or(90);
     l.Tonalita = c.Tonalita.value_or(0);
     l.Muto1 = c.Muto1.value_or(0);

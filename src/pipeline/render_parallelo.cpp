@@ -204,7 +204,7 @@ bool TPoolRender::InCorso(size_t k, platform::Processo& processo) {
     const bool chiuso = ChiudiWavInterrotto(r.Stem, l_.Limiti.ByteStem(byteFrame));
     LogDiagnosi("ch" + std::to_string(r.Canale + 1) + ": render fermato alla durata del brano (" +
                 platform::FormatFloat("0.0", l_.Limiti.Secondi) + " s)" + (chiuso ? "" : ", WAV non chiudibile"));
-    r.AccettaCodiceUscita = chiuso && !r.Sfz;
+    r.FermatoAllaDurata = chiuso;
     return false;
 }
 
@@ -421,7 +421,7 @@ platform::Processo* TPoolRender::Scaduto(size_t k) {
     if (!p_) platform::Elimina(r.Stem);
     if (!(r.Canale == kCanaleBatteria && BatteriaSoloRiferimento(l_))) AggiungiCanaleAElenco(l_.CanaliMancanti, r.Canale);
     LogDiagnosi("fine ch" + std::to_string(r.Canale + 1) + ": TIMEOUT RENDERING (" +
-                std::to_string(l_.Limiti.LimiteMs / 1000) + " s) -> ESCLUSO DAL MIX");
+                std::to_string(l_.Limiti.LimiteMs) + " ms) -> ESCLUSO DAL MIX");
     if (!timeoutMostrato_) ErroreCreaFile(TestoTimeoutRender(l_.Limiti.LimiteMs));
     timeoutMostrato_ = true;
     r.Processo.reset();

@@ -6,6 +6,9 @@
 //               when not given; 0 gives a silent WAV);
 //   "nulla"     write no WAV;
 //   "mezzo"     cut the WAV in the middle of its data, as a render stopped half-way leaves it;
+//   "senza fine" write a float WAV header with a data size of 0, then samples of +-X (about
+//               64 MB a second) until a signal ends the program, as a renderer that never
+//               finishes the song does; after 64 MB it ends by itself with exit code 0;
 //   "esci N"    end with exit code N;
 //   "segnale N" end killed by signal N (after the WAV, if any), as the kernel kills a
 //               renderer that runs out of memory.
@@ -24,6 +27,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "wav_finto.h"
 
@@ -32,6 +36,20 @@ namespace {
 void ScriviWav(const std::string& percorso, float picco) {
     wav_finto::ScriviWavFloat(percorso, 48000, 2, 9600,
                               [picco](uint32_t j) { return (j / 2) % 2 == 0 ? picco : -picco; });
+}
+
+void ScriviSenzaFine(const std::string& percorso, float picco) {
+    wav_finto::ScriviWavFloat(percorso, 48000, 2, 0, [](uint32_t) { return 0.0f; });
+    std::FILE* f = std::fopen(percorso.c_str(), "ab");
+    if (f == nullptr) return;
+    std::vector<float> blocco(16384);
+    for (size_t j = 0; j < blocco.size(); ++j) blocco[j] = (j / 2) % 2 == 0 ? picco : -picco;
+    for (size_t scritti = 0; scritti < (64u << 20); scritti += blocco.size() * sizeof(float)) {
+        std::fwrite(blocco.data(), sizeof(float), blocco.size(), f);
+        std::fflush(f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::fclose(f);
 }
 
 long long Adesso() {
@@ -65,6 +83,7 @@ int main(int argc, char** argv) {
     float picco = 0.5f;
     bool scrivi = true;
     bool mezzo = false;
+    bool senzaFine = false;
     int codice = 0;
     int segnale = 0;
     for (std::string parola; in >> parola;) {
@@ -80,11 +99,16 @@ int main(int argc, char** argv) {
             in >> codice;
         } else if (parola == "mezzo") {
             mezzo = true;
+        } else if (parola == "senza") {
+            in >> parola;
+            senzaFine = parola == "fine";
         } else if (parola == "segnale") {
             in >> segnale;
         }
     }
-    if (scrivi && !wav.empty()) {
+    if (senzaFine && !wav.empty()) {
+        ScriviSenzaFine(wav, picco);
+    } else if (scrivi && !wav.empty()) {
         ScriviWav(wav, picco);
         std::error_code ec;
         if (mezzo) std::filesystem::resize_file(wav, std::filesystem::file_size(wav, ec) / 2, ec);

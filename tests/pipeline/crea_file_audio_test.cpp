@@ -296,6 +296,47 @@ TEST_F(CreaFile, GuardieEFallimenti) {
     }
 }
 
+// A song whose one note is held for 2^28 ticks (77 hours) is refused by every engine before
+// anything renders, with its length; a song whose renderer never finishes it is stopped at
+// the song's length and still becomes the MP3.
+TEST_F(CreaFile, DurataDelBranoLimitaIlRendering) {
+    const std::string registro = casa_.file("argomenti.txt");
+    SenzaBilanciamento();
+    for (const int32_t motore : {0, 1, 2}) {
+        SCOPED_TRACE(motore);
+        fs::remove_all(cartella_);
+        dialoghi_.Chiamate.clear();
+        controlli_.Motore = motore;
+        ScriviFile(midi_, {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 15,
+                           0x00, 0x90, 60, 100, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
+        FluidsynthFinto("printf x >> '" + registro + "'; exit 0");
+        EXPECT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Guardia);
+        EXPECT_EQ(Messaggi(), std::vector<std::string>{
+                                  "Il brano suonerebbe per 77:40:22 (al massimo 3:00:00): le sue note durano troppo a "
+                                  "lungo, quindi non viene reso in audio."});
+        EXPECT_FALSE(fs::exists(registro));
+        EXPECT_FALSE(fs::exists(uscita_));
+        EXPECT_FALSE(stato_.InElaborazione);
+    }
+    TArrayEventi traccia{Programma(0, 0, 0), Controllo(4'800'000, 0, 7, 100)};  // tracks declared to 5000 s
+    AggiungiNota(traccia, 0, 480, 0, 60, 100);
+    ScriviCanzone(midi_, {traccia});
+    for (const int32_t motore : {0, 1}) {
+        SCOPED_TRACE(motore);
+        fs::remove_all(cartella_);
+        dialoghi_.Chiamate.clear();
+        controlli_.Motore = motore;
+        RenderFinto("senza fine picco 0.3");
+        ASSERT_EQ(CreaFileAudio(stato_, controlli_, finestra_), TEsitoCreaFile::Completato)
+            << ::testing::PrintToString(Messaggi());
+        EXPECT_NE(Log().find(motore == 0 ? "crea file motore 0: render fermato alla durata del brano (2.5 s)"
+                                         : "ch1: render fermato alla durata del brano (2.5 s)"),
+                  std::string::npos)
+            << Log();
+        EXPECT_TRUE(fs::exists(uscita_));
+    }
+}
+
 // A render that leaves no WAV fails in the mixer: the earlier MP3 stays, nothing is
 // registered and no temporary file is left.
 TEST_F(CreaFile, MixFallitoTieneIlVecchioMp3) {

@@ -568,4 +568,60 @@ TEST_F(PoolRender, AnnulloFermaIRenderer) {
     EXPECT_EQ(Elenco(platform::CartellaTemporanea()), temp_);
 }
 
+// A renderer that never finishes the song (its stem growing on and on) is stopped once the
+// stem holds more than the song lasts: the stem is closed there, in whole frames, and goes to
+// the mix like a render that ended by itself, for fluidsynth (16-bit frames) and for
+// sfizz_render (float frames, whose stem must also have ended with exit code 0).
+TEST_F(PoolRender, StemOltreIlBranoFermatoEChiuso) {
+    struct Caso {
+        std::string nome;
+        int32_t motore;
+        std::string banco;
+        uint64_t byteFrame;  // the layout the limit is counted in
+    };
+    for (const Caso& c : {Caso{"fluidsynth", 1, "senza_fine.sf2", kByteFrameFluidsynth},
+                          Caso{"sfizz_render", 2, "senza_fine.sfz", kByteFrameFloat}}) {
+        SCOPED_TRACE(c.nome);
+        l_.Canali.clear();
+        l_.Stem.clear();
+        l_.CanaliMancanti.clear();
+        l_.StatoCanali = {};
+        fs::remove(registro_);
+        l_.Motore = c.motore;
+        l_.Limiti.Frame = 48000;  // one second
+        Canale(0, "buono.sf2", "picco 0.3");
+        Canale(4, c.banco, "senza fine picco 0.3");
+        ASSERT_EQ(RenderCanaliParallelo(l_), TEsitoCreaFile::Completato);
+        const std::string stem = l_.Canali[1].Stem;
+        EXPECT_EQ(l_.CanaliMancanti, "");
+        EXPECT_NE(std::find(l_.Stem.begin(), l_.Stem.end(), stem), l_.Stem.end());
+        EXPECT_EQ(Comandi()[stem].size(), 1u) << "stopped renders are not retried";
+        ASSERT_TRUE(fs::exists(stem));
+        // Cut at the song's bytes in the renderer's layout (the stand-in writes float frames).
+        TWav wav(stem);
+        EXPECT_EQ(wav.NumFrame(), static_cast<int64_t>(48000 * c.byteFrame / kByteFrameFloat));
+        EXPECT_NE(Log().find("ch5: render fermato alla durata del brano (0.0 s)"), std::string::npos) << Log();
+        EXPECT_EQ(Elenco(platform::CartellaTemporanea()), temp_);
+    }
+}
+
+// A renderer that hangs is stopped at the song's hang limit, counted from the start of the
+// channel's slot, and not tried again: the channel is left out and named, the user told of
+// the time-out with the limit's seconds, the other channels mixed.
+TEST_F(PoolRender, RendererBloccatoScadeEdEscluso) {
+    l_.Limiti.LimiteMs = 300;
+    Canale(0, "buono.sf2", "picco 0.3");
+    Canale(2, "bloccato.sf2", "ms 20000 picco 0.3");
+    ASSERT_EQ(RenderCanaliParallelo(l_), TEsitoCreaFile::Completato);
+    EXPECT_EQ(l_.CanaliMancanti, "ch3");
+    EXPECT_EQ(l_.Stem, std::vector<std::string>{l_.Canali[0].Stem});
+    EXPECT_FALSE(fs::exists(l_.Canali[1].Stem));
+    EXPECT_EQ(Comandi()[l_.Canali[1].Stem].size(), 1u);
+    ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
+    EXPECT_EQ(dialoghi_.Chiamate[0].Testo,
+              "Rendering del canale interrotto per timeout (1 s): il WAV parziale e' stato eliminato.");
+    EXPECT_NE(Log().find("fine ch3: TIMEOUT RENDERING (300 ms) -> ESCLUSO DAL MIX"), std::string::npos) << Log();
+    EXPECT_EQ(Elenco(platform::CartellaTemporanea()), temp_);
+}
+
 }  // namespace
