@@ -50,3 +50,18 @@ void ScriviMessaggio(std::vector<uint8_t>& uscita, uint64_t delta, uint8_t stato
 void ScriviSistema(std::vector<uint8_t>& uscita, uint64_t delta, const TEventoFlusso& e);
 // "MTrk", the body's length (4 bytes big-endian) and the body.
 void ScriviChunkFlusso(std::vector<uint8_t>& file, const std::vector<uint8_t>& corpo);
+// The same chunk with its body written by scrivi straight into the file, with no copy of it
+// on the way: a track may hold most of a large song.
+template <typename Scrittura>
+void ScriviChunkInPosto(std::vector<uint8_t>& file, Scrittura&& scrivi) {
+    const size_t inizio = file.size();
+    file.insert(file.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});
+    scrivi(file);
+    const auto n = static_cast<uint32_t>(file.size() - inizio - 8);
+    for (size_t i = 0; i < 4; ++i) file[inizio + 4 + i] = static_cast<uint8_t>(n >> (24 - 8 * i));
+}
+// Room for a pass's copy of a file of that size: the source's bytes and a few hundred more
+// per track for the events a pass adds, so that the copy is made in one allocation.
+inline void RiservaCopiaFlusso(std::vector<uint8_t>& file, size_t byteSorgente, size_t tracce) {
+    file.reserve(byteSorgente + tracce * 600);
+}

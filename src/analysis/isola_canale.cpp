@@ -74,8 +74,8 @@ struct TIsolamento {
         ScriviSistema(traccia, RitardoFine, fine);
     }
 
-    std::vector<uint8_t> Traccia(std::span<const uint8_t> corpo, bool prima) {
-        std::vector<uint8_t> traccia;
+    // Appends the track's body to the file being written.
+    void Traccia(std::vector<uint8_t>& traccia, std::span<const uint8_t> corpo, bool prima) {
         // One reset before the channel's first event: a reset at the start of every track
         // would wipe the tick-0 controllers that an earlier track set.
         if (prima) ScriviMessaggio(traccia, 0, static_cast<uint8_t>(0xB0 | Canale), 121, 0);
@@ -87,7 +87,7 @@ struct TIsolamento {
             attesa += e.Delta;
             if (e.EFineTraccia()) {
                 Chiudi(traccia, attesa, e);
-                return traccia;
+                return;
             }
             if (!e.ESistema() && e.Canale() != Canale) continue;
             if (e.ESistema()) {
@@ -108,7 +108,6 @@ struct TIsolamento {
             fine.TipoMeta = 0x2F;
             ScriviSistema(traccia, 0, fine);
         }
-        return traccia;
     }
 };
 
@@ -141,8 +140,9 @@ bool ScriviCanaleIsolato(const std::string& sorgente, int32_t canale, std::strin
         if (!platform::LeggiFileBinario(sorgente, dati)) return false;
         const std::span<const uint8_t> file(dati);
         if (file.size() < 14 || file[0] != 'M' || file[1] != 'T' || file[2] != 'h' || file[3] != 'd') return false;
-        std::vector<uint8_t> uscita(file.begin(), file.begin() + 14);
         const uint16_t tracce = static_cast<uint16_t>((file[10] << 8) | file[11]);
+        std::vector<uint8_t> uscita(file.begin(), file.begin() + 14);
+        RiservaCopiaFlusso(uscita, file.size(), tracce);
         TIsolamento isolamento;
         isolamento.Canale = static_cast<uint8_t>(canale);
         isolamento.RitardoFine = 4u * DivisioneIsolato(file);
@@ -150,7 +150,7 @@ bool ScriviCanaleIsolato(const std::string& sorgente, int32_t canale, std::strin
         for (uint16_t t = 0; t < tracce; ++t) {
             std::span<const uint8_t> corpo;
             if (!ProssimoChunk(file, pos, corpo)) return false;
-            ScriviChunkFlusso(uscita, isolamento.Traccia(corpo, t == 0));
+            ScriviChunkInPosto(uscita, [&](std::vector<uint8_t>& f) { isolamento.Traccia(f, corpo, t == 0); });
         }
         return ScriviUscitaPasso(isolato, uscita);
     } catch (const std::exception&) {

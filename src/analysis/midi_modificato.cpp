@@ -119,10 +119,10 @@ struct TModifica {
         attesa = 0;
     }
 
-    std::vector<uint8_t> Traccia(std::span<const uint8_t> corpo) {
+    // Appends the track's body to the file being written.
+    void Traccia(std::vector<uint8_t>& traccia, std::span<const uint8_t> corpo) {
         const TOttaveTraccia ottave = PrescansioneOttave(corpo, Trasposizione, Divisione, ProgrammiPrescan);
         size_t prossima = 0;
-        std::vector<uint8_t> traccia;
         uint64_t attesa = 0;
         TLettoreFlusso lettore{corpo};
         TEventoFlusso e;
@@ -145,7 +145,6 @@ struct TModifica {
             attesa = 0;
             if (e.EFineTraccia()) break;
         }
-        return traccia;
     }
 
     void Rapporto() const {
@@ -187,11 +186,12 @@ bool CreaMidiModificato(const std::string& sorgente, std::span<const int32_t> ca
         m.Cori = CoriMinimi();
         std::vector<uint8_t> uscita(file.begin(), file.begin() + 14);
         const uint16_t tracce = static_cast<uint16_t>((file[10] << 8) | file[11]);
+        RiservaCopiaFlusso(uscita, file.size(), tracce);
         size_t pos = 14;
         for (uint16_t t = 0; t < tracce; ++t) {
             std::span<const uint8_t> corpo;
             if (!ProssimoChunk(file, pos, corpo)) return false;
-            ScriviChunkFlusso(uscita, m.Traccia(corpo));
+            ScriviChunkInPosto(uscita, [&](std::vector<uint8_t>& f) { m.Traccia(f, corpo); });
         }
         if (!ScriviUscitaPasso(modificato, uscita)) return false;
         m.Rapporto();

@@ -1,18 +1,21 @@
 #include "analysis/rumori_corde_file.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <limits>
 #include <vector>
 
+#include "analysis/passo_formato_zero.h"
 #include "midi/chunk_midi.h"
 #include "midi/traccia_midi.h"
 #include "platform/file_binario.h"
 
 TLetturaRumori LeggiBranoRumori(const std::string& nomeFile, TBranoRumori& brano) {
     brano = TBranoRumori{};
-    std::vector<uint8_t> testa;
-    if (!platform::LeggiFileBinario(nomeFile, testa) || !HaIntestazioneMidi(testa) ||
+    // The header alone: the events come from the reader below, and the song may be large.
+    std::array<uint8_t, 14> testa{};
+    if (!LeggiIntestazioneMidi(nomeFile, testa) || !HaIntestazioneMidi(testa) ||
         !LeggiTutteTracceMidi(nomeFile, brano.Divisione, brano.Eventi))
         return TLetturaRumori::lrLettura;
     std::copy_n(testa.begin(), brano.Intestazione.size(), brano.Intestazione.begin());

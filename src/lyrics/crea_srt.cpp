@@ -9,6 +9,7 @@
 #include "lyrics/file_srt.h"
 #include "lyrics/filtri_righe.h"
 #include "lyrics/forma_testi.h"
+#include "midi/evento_midi.h"
 #include "lyrics/sillabe_midi.h"
 #include "lyrics/stato_testi_srt.h"
 #include "lyrics/testo_base.h"
@@ -57,6 +58,8 @@ bool CreaSrtDaMidi(const std::string& nomeMidi, const std::string& nomeSrt, int3
 
     TTestiMidi testi = RaccogliSillabeMidi(eventi);
     if (testi.Sillabe.empty()) return false;
+    // From here on the events serve for their notes and timing.
+    SvuotaTestiMeta(eventi);
     if (!testi.MLive) AdattaFormaTesti(testi.Sillabe, divisione, CanaleGuidaValido(canaleGuida));
     TRighe linee = CostruisciRighe(testi.Sillabe, tempi);
     if (linee.empty() || !FiltraRigheIniziali(linee, testi.Titolo, testi.Artista)) return false;

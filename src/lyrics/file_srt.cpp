@@ -18,12 +18,16 @@ std::string TempoSrtDaSecondi(double secondi) {
     return TempoSrt(platform::Arrotonda(std::max(secondi, 0.0) * 1000.0));
 }
 
+// Built in place, piece by piece, in one allocation: a cue's text may be most of the song.
 std::string TestoSrt(const std::vector<TCueMs>& cue) {
+    size_t dimensione = 0;
+    for (const TCueMs& c : cue) dimensione += c.Testo.size() + 64;
     std::string testo;
+    testo.reserve(dimensione);
     for (size_t i = 0; i < cue.size(); ++i) {
-        testo += std::to_string(i + 1) + "\n";
-        testo += TempoSrt(cue[i].Inizio) + " --> " + TempoSrt(cue[i].Fine) + "\n";
-        testo += cue[i].Testo + "\n\n";
+        testo.append(std::to_string(i + 1)).append("\n");
+        testo.append(TempoSrt(cue[i].Inizio)).append(" --> ").append(TempoSrt(cue[i].Fine)).append("\n");
+        testo.append(cue[i].Testo).append("\n\n");
     }
     return testo;
 }

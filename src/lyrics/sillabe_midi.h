@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "lyrics/mlive.h"
@@ -13,6 +14,10 @@ struct TTestiMidi {
     std::string Titolo;  // from the M-Live blocks
     std::string Artista;
 };
+
+// No syllable is longer: a longer text event (a broken or hostile file) is cut there, so that
+// it cannot make the subtitles many times the size of the song.
+inline constexpr size_t kMassimoSillaba = 64 * 1024;
 
 // Reads a merged, tick-sorted event list.
 TTestiMidi RaccogliSillabeMidi(const TArrayEventi& eventi);

@@ -47,6 +47,8 @@ TArrayEventi LeggiEventiFile(const std::string& nome) {
         if (!LeggiTraccia(c.Corpo, traccia)) break;
         eventi.insert(eventi.end(), std::make_move_iterator(traccia.begin()), std::make_move_iterator(traccia.end()));
     }
+    // Kept for the whole run for its notes alone.
+    SvuotaTestiMeta(eventi);
     return eventi;
 }
 

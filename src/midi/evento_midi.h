@@ -83,4 +83,12 @@ inline TEventoMidi EventoProgramma(int64_t tick, uint8_t canale, uint8_t program
 
 using TArrayEventi = std::vector<TEventoMidi>;
 
+// The words of every text-like meta event (types 1 to 15: texts, names, lyrics, markers, cue
+// points) released, the events themselves kept: for a copy of a song kept for its notes and
+// timing, which a song with a huge text would otherwise make as large as the song.
+inline void SvuotaTestiMeta(TArrayEventi& eventi) {
+    for (TEventoMidi& e : eventi)
+        if (e.Tipo == 0xFF && e.TipoMeta >= 0x01 && e.TipoMeta <= 0x0F) std::vector<uint8_t>().swap(e.Dati);
+}
+
 inline bool EFineTraccia(const TEventoMidi& e) { return e.EMeta(kMetaFineTraccia); }

@@ -174,6 +174,7 @@ size_t CodificaVLQLunga(uint8_t* uscita, uint32_t valore) {
 // payload; returns how many. Writing through a pointer spares the vector a size check and an
 // end reload for every byte.
 constexpr size_t kMassimoTesta = 4 + 2 + 4;  // delta, status and meta type, length
+constexpr size_t kMassimoMessaggio = 4 + 3;    // a channel message: delta, status, two data
 
 size_t LunghezzaCarico(const TEventoMidi& e) {
     return e.Tipo < 0xF0 ? 0 : std::min<size_t>(e.Dati.size(), kMassimoVLQ);
@@ -205,17 +206,19 @@ bool PrimaDi(const TEventoMidi& a, const TEventoMidi& b) {
 bool ScriviEventi(std::vector<uint8_t>& uscita, const TArrayEventi& lista, bool inOrdine) {
     int64_t precedente = 0;
     const TEventoMidi* ultimo = nullptr;
-    // The output grows ahead of the events, by as much as the track has written so far, and
-    // is cut to what was written.
+    // The output is made as large as the events can fill, once, and cut to what was written:
+    // grown along the way, one large event (a huge text) would be copied, and doubled, as
+    // the writing goes on.
     const size_t inizio = uscita.size();
+    size_t massimo = 0;
+    for (const TEventoMidi& e : lista) massimo += e.Tipo < 0xF0 ? kMassimoMessaggio : kMassimoTesta + LunghezzaCarico(e);
+    uscita.resize(inizio + massimo);
     size_t scritti = inizio;
     for (const TEventoMidi& e : lista) {
         if (inOrdine && ultimo != nullptr && PrimaDi(e, *ultimo)) {
             uscita.resize(inizio);
             return false;
         }
-        const size_t spazio = kMassimoTesta + LunghezzaCarico(e);
-        if (uscita.size() - scritti < spazio) uscita.resize(scritti + std::max(spazio, scritti - inizio + 4096));
         // The moved end of track may lie before the events it now follows: delta 0. Ticks of
         // corrupt input can lie so far apart that their signed difference would overflow.
         const uint64_t distanza = static_cast<uint64_t>(e.Tick) - static_cast<uint64_t>(precedente);

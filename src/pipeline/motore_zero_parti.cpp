@@ -21,6 +21,7 @@
 #include "balance/registro_render.h"
 #include "platform/coda_processori_liberi.h"
 #include "platform/file_semplici.h"
+#include "platform/md5.h"
 #include "platform/pool_processi.h"
 #include "soundfonts/decodifiche_insieme.h"
 #include "balance/misura_loudness_stem.h"
@@ -181,12 +182,14 @@ std::vector<TJob> IsolaParti(TCorsa& corsa, const TCanaliPresenti& principale, c
 
 bool HaOmbra(const TCorsa& corsa) { return !corsa.MidiOmbra.empty() && platform::Esiste(corsa.MidiOmbra); }
 
-// The bytes of the song and of its shadows, or nothing when one cannot be read.
-std::vector<std::vector<uint8_t>> ByteBrano(const TCorsa& corsa) {
-    std::vector<std::vector<uint8_t>> file(HaOmbra(corsa) ? 2 : 1);
-    if (!platform::LeggiFileBinario(corsa.Processo.Parametri.back(), file[0])) return {};
-    if (file.size() > 1 && !platform::LeggiFileBinario(corsa.MidiOmbra, file[1])) return {};
-    return file;
+// The digests of the song and of its shadows, or nothing when one cannot be read: what tells
+// whether the check changed them, without holding a copy of a song that may be large.
+std::vector<std::string> ImprontaBrano(const TCorsa& corsa) {
+    std::vector<std::string> impronte{platform::Md5DiFile(corsa.Processo.Parametri.back())};
+    if (HaOmbra(corsa)) impronte.push_back(platform::Md5DiFile(corsa.MidiOmbra));
+    for (const std::string& i : impronte)
+        if (i.empty()) return {};
+    return impronte;
 }
 
 // How many parts render beside the check: half the slots, the check's probes taking the
@@ -243,13 +246,13 @@ TCanaliPresenti CanaliOmbra(const TCorsa& corsa) { return HaOmbra(corsa) ? Canal
 std::vector<TJob> PartiAccantoAlControllo(TCorsa& corsa, const std::function<void()>& controllo,
                                           int32_t maxParalleli) {
     const size_t pulizia = corsa.Pulizia.size();
-    const std::vector<std::vector<uint8_t>> prima = ByteBrano(corsa);
+    const std::vector<std::string> prima = ImprontaBrano(corsa);
     const TCopiaAnalisiStonature analisi;
     std::vector<std::string> righe;
     std::vector<TJob> job;
     if (!prima.empty()) job = AvviaPartiAnticipate(corsa, maxParalleli, righe);
     controllo();
-    if (!job.empty() && ByteBrano(corsa) == prima) {
+    if (!job.empty() && ImprontaBrano(corsa) == prima) {
         for (const std::string& riga : righe) LogDiagnosi(riga);
         return job;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "midi/evento_midi.h"
 #include "platform/file_semplici.h"
 #include "soundfonts/log_intonazione.h"
 
@@ -68,6 +69,8 @@ void RegistraRenderIntonazione(const std::vector<std::string>& argomenti, int32_
     it->Registro = registro;
     if (!LeggiMidiSicuro(midi, it->Divisione, it->Eventi))
         LogIntonazione("insieme: riferimento MIDI non disponibile: " + midi);
+    // Kept to the end of the run for its notes, tempi and SysEx alone.
+    SvuotaTestiMeta(it->Eventi);
     it->Correzioni.fill(0);
     if (!CacheTuneCanali) return;
     for (int32_t c = 0; c < 16; ++c) {
