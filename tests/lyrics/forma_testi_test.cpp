@@ -46,6 +46,31 @@ TEST(RaccogliSillabe, TestiSenzaIntestazioniKar) {
     EXPECT_EQ(Descrivi(RaccogliSillabeMidi(eventi).Sillabe), (std::vector<std::string>{"10:/Hel", "20:lo"}));
 }
 
+// A text event far longer than any lyric (a broken or hostile file) gives a syllable of at
+// most kMassimoSillaba bytes, cut before a UTF-8 character that would not fit whole.
+TEST(RaccogliSillabe, TestoEnormeTroncato) {
+    struct Caso {
+        std::string nome, testo;
+        size_t lunghezza;
+    };
+    const std::string accento = "\xC3\xA8";  // two bytes
+    // "xy" first, so that the limit falls on the second byte of an accent.
+    std::string accenti = "xy";
+    while (accenti.size() < kMassimoSillaba + 10) accenti += "a" + accento;
+    const std::vector<Caso> casi{
+        {"entro il limite", std::string(kMassimoSillaba, 'x'), kMassimoSillaba},
+        {"oltre il limite", std::string(kMassimoSillaba + 5000, 'x'), kMassimoSillaba},
+        {"carattere a cavallo del limite", accenti, kMassimoSillaba - 1},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const TTestiMidi testi = RaccogliSillabeMidi(ConOrdine({Lyric(0, c.testo), Lyric(10, "dopo")}, 0));
+        ASSERT_EQ(testi.Sillabe.size(), 2u);
+        EXPECT_EQ(testi.Sillabe[0].Testo, c.testo.substr(0, c.lunghezza));
+        EXPECT_EQ(testi.Sillabe[1].Testo, "dopo");
+    }
+}
+
 TEST(RaccogliSillabe, MLiveQuandoMancanoLyric) {
     using testi_prova::BloccoMLive;
     using testi_prova::Cc;

@@ -128,6 +128,26 @@ TEST(MetaMidi, EndOfTrackIsTheMetaOfItsType) {
     EXPECT_FALSE(EFineTraccia(sysex));
 }
 
+// A copy kept for its notes and timing drops the words of the text-like metas, and nothing
+// else: tempo, signature, SysEx and channel messages stay as they were.
+TEST(MetaMidi, SvuotaTestiMetaSoloITesti) {
+    TEventoMidi sysex = Meta(0, 0x00, {0x41, 0x10, 0xF7});
+    sysex.Tipo = 0xF0;
+    TArrayEventi eventi{Meta(0, 0x01, {'a', 'b'}), Meta(0, 0x03, {'N'}), Meta(0, 0x05, {'l', 'a'}),
+                        Meta(0, 0x0F, {'x'}), Meta(0, 0x51, {0x07, 0xA1, 0x20}), Meta(0, 0x58, {4, 2, 24, 8}),
+                        Meta(0, 0x7F, {1, 2}), sysex, MessaggioCanale(0, 0x90, 1, 60, 100), FineTraccia(9)};
+    const TArrayEventi prima = eventi;
+    SvuotaTestiMeta(eventi);
+    ASSERT_EQ(eventi.size(), prima.size());
+    for (size_t i = 0; i < eventi.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(eventi[i].Tick, prima[i].Tick);
+        EXPECT_EQ(eventi[i].TipoMeta, prima[i].TipoMeta);
+        EXPECT_EQ(eventi[i].Dato1, prima[i].Dato1);
+        EXPECT_EQ(eventi[i].Dati, i < 4 ? std::vector<uint8_t>{} : prima[i].Dati);
+    }
+}
+
 TEST(CanaleBatteria, IsMidiChannelTen) { EXPECT_EQ(kCanaleBatteria + 1, 10); }
 
 }  // namespace
