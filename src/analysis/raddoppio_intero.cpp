@@ -87,8 +87,9 @@ bool ApplicaRaddoppioMidiIntero(std::string& nomeLavoro, std::string& nomeOmbre)
     if (!std::filesystem::exists(nomeLavoro, errore) || !LeggiFileTracceProteggi(nomeLavoro, principale)) return false;
     TSceltaIntera scelta;
     if (!Scegli(FattiCanaliRaddoppio(principale.Tracce), scelta)) return false;
-    TFileMidiTracce ombre;
-    if (!LeggiFileTracceProteggi(nomeLavoro, ombre)) return false;
+    // The shadows start as the same song: a copy of the tracks read, not a second read of
+    // the file beside them.
+    TFileMidiTracce ombre = principale;
     Principale(principale, scelta);
     Ombre(ombre, scelta);
 
