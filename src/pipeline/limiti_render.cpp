@@ -46,7 +46,7 @@ bool LimitiRenderBrano(const std::string& midi, TLimitiRender& limiti) {
     limiti.Secondi = fine.ConCoda;
     limiti.Canali = std::max(fine.Canali, 1);
     // Doubles hold every whole byte count up to 2^53; a song that long is refused anyway.
-    limiti.Frame = static_cast<uint64_t>(std::ceil(std::min(fine.ConCoda + 1.0, 1e12) * static_cast<double>(kFrequenza)));
+    limiti.Frame = static_cast<uint64_t>(std::ceil(std::min(fine.ConCoda + kCodaRendererSecondi, 1e12) * static_cast<double>(kFrequenza)));
     const auto stem = static_cast<double>(limiti.ByteStem(kByteFrameFloat));
     limiti.ByteRichiesti = static_cast<uint64_t>(std::min(stem * (2.0 * limiti.Canali + 2.0), 1e18));
     limiti.LimiteMs = LimiteRenderMs(fine.ConCoda);

@@ -33,8 +33,13 @@ struct TLimitiRender {
 // many times faster than real time), never under kLimiteRenderMinimoMs.
 uint64_t LimiteRenderMs(double secondi);
 
-// The limits of a run over the song: a stem of Secondi at 48000 Hz and one second spare (the
-// humanising moves notes by milliseconds); the disk for every stem twice in stereo float (the
+// What a renderer may still write after the file's end: fluidsynth lets every voice finish its
+// release (about 3 s for a piano, 8 s for a pad), and the humanising moves notes by
+// milliseconds. Generous on purpose: the bound is there against renders that run for hours.
+inline constexpr double kCodaRendererSecondi = 30.0;
+
+// The limits of a run over the song: a stem of Secondi and kCodaRendererSecondi at 48000 Hz;
+// the disk for every stem twice in stereo float (the
 // widest layout any renderer or rewrite here writes: the stems and their balanced or part
 // copies) and twice more for the whole-song WAVs of the mix. False when the song cannot be
 // read.

@@ -172,8 +172,7 @@ TEsitoRender Renderizza(TCorsaPreascolto& c, const std::string& fluidsynth, cons
     TEsitoRender esito;
     if (bilanciato) {
         try {
-            RenderMotoreZeroBilanciato({fluidsynth, argomenti, c.Finestra.LimiteRenderMs,
-                                        c.Limiti.ByteStem(kByteFrameFluidsynth)},
+            RenderMotoreZeroBilanciato({fluidsynth, argomenti, c.Limiti.LimiteMs, c.Limiti.ByteStem(kByteFrameFluidsynth)},
                                        platform::Esiste(ombreMidi) ? ombreMidi : "", ControlliBilanciamento(c));
         } catch (const std::exception& e) {
             LogDiagnosi(std::string("preascolto motore 0: rendering bilanciato fallito: ") + e.what());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/wav.h"
+#include "platform/processo.h"
 #include "services/lingua.h"
 #include "support/canzone_prova.h"
 #include "support/file_temp.h"
@@ -44,7 +45,8 @@ TEST(LimitiRender, LimiteDiTempoInProporzioneAlBrano) {
     }
 }
 
-// The limits of a small song: its stems last to its last note and the tail, one second spare.
+// The limits of a small song: its stems last to its last note and the tail, with the
+// renderer's own release after the file's end.
 TEST(LimitiRender, DelBrano) {
     CartellaTest cartella;
     TArrayEventi a;
@@ -55,12 +57,36 @@ TEST(LimitiRender, DelBrano) {
     ASSERT_TRUE(LimitiRenderBrano(ScriviCanzone(cartella.file("brano.mid"), {a, b}), limiti));
     EXPECT_DOUBLE_EQ(limiti.Secondi, 2.5);
     EXPECT_EQ(limiti.Canali, 2);
-    EXPECT_EQ(limiti.Frame, 168000u);  // 3.5 s at 48000 Hz
-    EXPECT_EQ(limiti.ByteStem(kByteFrameFluidsynth), 44u + 168000u * 4u);
-    EXPECT_EQ(limiti.ByteRichiesti, (44u + 168000u * 8u) * 6u);
+    EXPECT_EQ(limiti.Frame, 1560000u);  // 2.5 s + 30 s at 48000 Hz
+    EXPECT_EQ(limiti.ByteStem(kByteFrameFluidsynth), 44u + 1560000u * 4u);
+    EXPECT_EQ(limiti.ByteRichiesti, (44u + 1560000u * 8u) * 6u);
     EXPECT_EQ(limiti.LimiteMs, 60000u);
     EXPECT_FALSE(LimitiRenderBrano(cartella.file("manca.mid"), limiti));
     EXPECT_EQ(TLimitiRender{}.ByteStem(kByteFrameFloat), 0u);
+}
+
+// fluidsynth goes on after the file's end until every voice has released: the bound never
+// cuts that, even for a pad whose release lasts seconds after a half-second song.
+TEST(LimitiRender, LaCodaDiFluidsynthResta) {
+    const std::string banco = "/usr/share/sounds/sf2/default-GM.sf2";
+    if (!fs::exists(banco) || platform::CercaEseguibile("fluidsynth").empty()) GTEST_SKIP() << "fluidsynth missing";
+    CartellaTest cartella;
+    for (const uint8_t programma : {0, 48, 88, 94}) {
+        SCOPED_TRACE(static_cast<int>(programma));
+        TArrayEventi traccia{Programma(0, 0, programma)};
+        AggiungiNota(traccia, 0, 480, 0, 60, 127);
+        const std::string midi = ScriviCanzone(cartella.file("pad.mid"), {traccia});
+        const std::string wav = cartella.file("pad.wav");
+        platform::OpzioniProcesso opzioni;
+        opzioni.catturaUscita = false;
+        const auto r = platform::EseguiProgramma(
+            "fluidsynth", {"-F", wav, "-n", "-i", "-r", "48000", "-o", "synth.reverb.active=yes", banco, midi}, opzioni);
+        ASSERT_EQ(r.codiceUscita, 0);
+        TLimitiRender limiti;
+        ASSERT_TRUE(LimitiRenderBrano(midi, limiti));
+        EXPECT_GT(fs::file_size(wav), 44u + 48000u * 4u * 3u) << "the release outlasts the song";
+        EXPECT_FALSE(StemOltreLimite(wav, limiti, kByteFrameFluidsynth)) << fs::file_size(wav);
+    }
 }
 
 // What refuses a run, with its figures, in both languages; nothing refuses a song the disk
