@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "platform/cede_ui.h"
+#include "platform/stesso_file.h"
 #include "platform/testo_ascii.h"
 
 namespace fs = std::filesystem;
@@ -12,6 +14,10 @@ namespace fs = std::filesystem;
 std::vector<std::string> ElencaFileBanchi(const std::string& cartella, const std::vector<std::string>& estensioni,
                                           const TLimitiScansione& limiti) {
     std::vector<std::string> trovati;
+    // One bank is one file: a link to a bank already listed (or the bank a listed link points
+    // to) does not make a second one. The file itself is preferred to a link to it, so the
+    // name kept does not depend on the order the walk meets them.
+    std::map<platform::TIdentitaFile, std::pair<size_t, bool>> elencati;  // position, listed through a link
     std::error_code ec;
     if (cartella.empty() || !fs::is_directory(cartella, ec)) return trovati;
     fs::recursive_directory_iterator it(cartella, fs::directory_options::skip_permission_denied, ec);
@@ -25,7 +31,8 @@ std::vector<std::string> ElencaFileBanchi(const std::string& cartella, const std
             if (voce.is_directory(ev)) it.disable_recursion_pending();
             continue;
         }
-        if (voce.is_symlink(ev)) {
+        const bool collegamento = voce.is_symlink(ev);
+        if (collegamento) {
             if (voce.is_directory(ev)) continue;  // never entered: the iterator does not follow links
         } else if (voce.is_directory(ev)) {
             if (it.depth() + 1 >= limiti.Profondita) it.disable_recursion_pending();
@@ -34,7 +41,16 @@ std::vector<std::string> ElencaFileBanchi(const std::string& cartella, const std
         if (!voce.is_regular_file(ev)) continue;
         const std::string percorso = voce.path().string();
         const std::string e = EstensioneMinuscola(percorso);
-        if (std::find(estensioni.begin(), estensioni.end(), e) != estensioni.end()) trovati.push_back(percorso);
+        if (std::find(estensioni.begin(), estensioni.end(), e) == estensioni.end()) continue;
+        platform::TIdentitaFile identita;
+        if (!platform::IdentitaFile(percorso, identita)) continue;
+        const auto [gia, nuovo] = elencati.try_emplace(identita, trovati.size(), collegamento);
+        if (nuovo) {
+            trovati.push_back(percorso);
+        } else if (gia->second.second && !collegamento) {
+            trovati[gia->second.first] = percorso;
+            gia->second.second = false;
+        }
     }
     return trovati;
 }

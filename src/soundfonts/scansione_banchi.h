@@ -17,6 +17,8 @@ struct TLimitiScansione {
 };
 
 // Full paths of the regular files below the folder whose extension, in lower case, is one of
-// the given (".sfz", ".sf2"), in the order the walk meets them.
+// the given (".sfz", ".sf2"), in the order the walk meets them, each file once: of a bank and
+// links to it (symbolic or hard) one path is listed, the bank's own name when it lies in the
+// folder.
 std::vector<std::string> ElencaFileBanchi(const std::string& cartella, const std::vector<std::string>& estensioni,
                                           const TLimitiScansione& limiti = {});

@@ -143,7 +143,18 @@ bool MisuraProgramma(const TSondaTune& sonda, const std::string& banco, int32_t 
 
 std::string PercorsoIntonazioneBanchi() { return CartellaDatiZor() + "intonazione_banchi.tsv"; }
 
-std::string ChiaveIntonazioneBanco(const std::string& banco, int32_t famiglia) {
+namespace {
+
+// The name a bank's lines are kept under: a symbolic link (Debian's default-GM.sf2) stands for
+// the bank it points to, so the bank and its links share one measure.
+std::string BancoDellaTabella(const std::string& banco) {
+    std::error_code ec;
+    if (!fs::is_symlink(banco, ec)) return banco;
+    const fs::path reale = fs::canonical(banco, ec);
+    return ec ? banco : reale.string();
+}
+
+std::string ChiaveDelPercorso(const std::string& banco, int32_t famiglia) {
     struct stat s {};
     int64_t dimensione = 0, tempo = 0;
     if (::stat(banco.c_str(), &s) == 0) {
@@ -153,13 +164,21 @@ std::string ChiaveIntonazioneBanco(const std::string& banco, int32_t famiglia) {
     return banco + "|" + std::to_string(dimensione) + "|" + std::to_string(tempo) + "|" + std::to_string(famiglia);
 }
 
+}  // namespace
+
+std::string ChiaveIntonazioneBanco(const std::string& banco, int32_t famiglia) {
+    return ChiaveDelPercorso(BancoDellaTabella(banco), famiglia);
+}
+
 bool CercaIntonazioneBanco(const std::string& banco, int32_t famiglia, double& media, double& dispersione,
                            int32_t& conteggio) {
     media = dispersione = 0;
     conteggio = 0;
-    const std::string chiave = ChiaveIntonazioneBanco(banco, famiglia);
+    const std::string reale = BancoDellaTabella(banco);
     const std::lock_guard<std::mutex> blocco(BloccoLogIntonazione);
-    return CercaSenzaBlocco(chiave, media, dispersione, conteggio);
+    // Lines written before under a link's own name still count.
+    return CercaSenzaBlocco(ChiaveDelPercorso(reale, famiglia), media, dispersione, conteggio) ||
+           (reale != banco && CercaSenzaBlocco(ChiaveDelPercorso(banco, famiglia), media, dispersione, conteggio));
 }
 
 bool IntonazioneBancoFamiglia(const std::string& banco, int32_t famiglia, double& media, double& dispersione,

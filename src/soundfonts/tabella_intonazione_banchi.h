@@ -11,7 +11,8 @@
 // How well banks are in tune, per family for .sf2 banks and as a whole (family -1) for .sfz
 // banks, kept in "intonazione_banchi.tsv" in the data folder: one line per measure, key
 // (path|size|time|family) TAB mean TAB dispersion TAB count, lines only ever appended, the
-// first line of a key the one that counts. A changed bank (size or time) gets a new key.
+// first line of a key the one that counts. A changed bank (size or time) gets a new key. A
+// bank named through a symbolic link is keyed by the bank the link points to.
 // The table is loaded once per process and written back by safe replacement after each job;
 // it is guarded by BloccoLogIntonazione together with the pool log.
 

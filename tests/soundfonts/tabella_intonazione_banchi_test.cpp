@@ -109,6 +109,28 @@ TEST_F(TabellaIntonazioneTest, StoredLinesAndVerdicts) {
     EXPECT_EQ(lavori[3].Famiglie, (std::vector<int32_t>{22}));
 }
 
+// Debian's default-GM.sf2 is a link to FluidR3_GM.sf2: one bank, one set of lines, whichever
+// name measured it; lines kept under the link's own name before are still read.
+TEST_F(TabellaIntonazioneTest, ABankAndALinkToItShareTheirMeasures) {
+    const std::string banco = c.file("FluidR3_GM.sf2"), link = c.file("default-GM.sf2");
+    ScriviContenuto(banco, "x");
+    fs::create_symlink(banco, link);
+    EXPECT_EQ(ChiaveIntonazioneBanco(link, 3), ChiaveIntonazioneBanco(banco, 3));
+    Righe({Riga(link, 0, "5\t20\t6"), Riga(banco, 1, "20\t1\t6"),
+           link + "|" + ChiaveIntonazioneBanco(banco, 2).substr(banco.size() + 1) + "\t1\t1\t6"});
+    const struct {
+        std::string banco;
+        int32_t famiglia;
+        int32_t atteso;
+    } casi[] = {{banco, 0, 1}, {link, 0, 1}, {banco, 1, 0}, {link, 1, 0}, {link, 2, 1}, {banco, 4, -1}, {link, 4, -1}};
+    for (const auto& caso : casi)
+        EXPECT_EQ(BancoIntonatoPerFamiglia(caso.banco, caso.famiglia, 8, 8), caso.atteso) << caso.banco << caso.famiglia;
+    std::vector<TLavoroFam> lavori;
+    AggiungiLavoriBanco(link, false, lavori);
+    ASSERT_FALSE(lavori.empty());
+    EXPECT_EQ(lavori[0].Famiglie, (std::vector<int32_t>{3, 4, 5})) << "the families measured are not asked again";
+}
+
 // Real banks: TimGM6mb's square wave 20 cents sharp as an SFZ and as an SF2 made by polyphone.
 class TabellaIntonazioneRealeTest : public TabellaIntonazioneTest {
 protected:
