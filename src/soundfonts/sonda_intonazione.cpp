@@ -1,5 +1,7 @@
 #include "soundfonts/sonda_intonazione.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -138,7 +140,22 @@ struct TSondaCondivisa {
     std::string Valore;
     std::vector<std::string> Righe;
     int32_t ProcessiFalliti = 0;  // programs of its measuring that did not start, timed out or failed
+    // An SF2 bank's probe is a fact about the bank file: it is kept for the later runs as long
+    // as the file (device, inode, size, time, as when it was measured) stays the same. Empty
+    // for an SFZ bank, whose sample files may change under an unchanged .sfz.
+    std::string Banco;
+    std::string IdentitaBanco;
 };
+
+// At most this many probes are kept between runs (a few hundred make one song's check).
+constexpr size_t kSondeTenute = 50000;
+
+std::string IdentitaBancoSf2(const std::string& banco) {
+    struct stat info {};
+    if (::stat(banco.c_str(), &info) != 0) return {};
+    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
+           std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+}
 
 std::mutex BloccoSondeCondivise;
 std::condition_variable SondaCondivisaPronta;
@@ -181,13 +198,16 @@ public:
     }
     std::vector<std::string> Righe;
 
-    void Chiudi(const std::string* valore, int32_t processiFalliti = 0) {
+    void Chiudi(const std::string* valore, int32_t processiFalliti = 0, const std::string& banco = {},
+                const std::string& identitaBanco = {}) {
         {
             const std::lock_guard<std::mutex> blocco(BloccoSondeCondivise);
             if (valore != nullptr) {
                 voce_->Valore = *valore;
                 voce_->Righe = std::move(Righe);
                 voce_->ProcessiFalliti = processiFalliti;
+                voce_->Banco = banco;
+                voce_->IdentitaBanco = identitaBanco;
                 voce_->Pronta = true;
             } else {
                 voce_->Abbandonata = true;
@@ -258,8 +278,20 @@ bool LeggiWavSonda(const std::string& wav, TCampioniTune& campioni) {
 
 void AzzeraSondeCondivise() {
     const std::lock_guard<std::mutex> blocco(BloccoSondeCondivise);
-    SondeCondivise.clear();
+    if (SondeCondivise.size() > kSondeTenute) {
+        SondeCondivise.clear();
+        return;
+    }
+    std::map<std::string, std::string> identitaAttuali;  // bank -> its identity now
+    std::erase_if(SondeCondivise, [&identitaAttuali](const auto& voce) {
+        const std::shared_ptr<TSondaCondivisa>& s = voce.second;
+        if (!s || !s->Pronta || s->ProcessiFalliti != 0 || s->IdentitaBanco.empty()) return true;
+        const auto [attuale, nuova] = identitaAttuali.try_emplace(s->Banco);
+        if (nuova) attuale->second = IdentitaBancoSf2(s->Banco);
+        return attuale->second != s->IdentitaBanco;
+    });
 }
+
 
 bool EseguiProcessoIntonazione(const std::string& programma, const std::vector<std::string>& argomenti,
                                int32_t limiteMs) {
@@ -312,6 +344,7 @@ bool MisuraSonda(const TSondaTune& sonda, int32_t nota, int32_t velocita, int32_
     if (!riservata) return false;  // stopped while another thread measured it
     TPubblicaSonda pubblica(std::move(riservata));
     const int32_t fallitiPrima = ProcessiIntonazioneFalliti;
+    const std::string identitaBanco = sonda.Sfz ? std::string() : IdentitaBancoSf2(sonda.Banco);
     bool riuscito = false;
     const auto memorizza = [&](bool condividi) {
         if (!ContinuaIntonazione()) return;
@@ -319,7 +352,7 @@ bool MisuraSonda(const TSondaTune& sonda, int32_t nota, int32_t velocita, int32_
         std::snprintf(testo, sizeof testo, "%.17g", scarto);
         const std::string valore = riuscito ? std::string(testo) : std::string("uncertain");
         (*CacheSondeTune)[chiave] = valore;
-        if (condividi) pubblica.Chiudi(&valore, ProcessiIntonazioneFalliti - fallitiPrima);
+        if (condividi) pubblica.Chiudi(&valore, ProcessiIntonazioneFalliti - fallitiPrima, sonda.Banco, identitaBanco);
     };
     try {
         const TCopiaRighe copia(pubblica.Righe);

@@ -63,6 +63,8 @@ inline constexpr int32_t kCampioniSonda = 22400;
 // file, which the probe decodes through ffmpeg.
 bool LeggiWavSonda(const std::string& wav, std::vector<double>& campioni);
 
-// Forgets the probes shared between threads (a probe being measured still reaches the threads
-// waiting for it).
+// At the start of a run: forgets the probes shared between the threads of the last run (a
+// probe being measured still reaches the threads waiting for it), except those of SF2 banks
+// that were measured without a failed program and whose file is unchanged since: they are the
+// same measure, lines included, so a later run on the bank takes them instead of rendering.
 void AzzeraSondeCondivise();

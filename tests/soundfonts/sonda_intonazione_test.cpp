@@ -2,6 +2,7 @@
 // TimGM6mb notes: fluidsynth with the whole bank loaded, then ffmpeg's decode to 16 kHz mono s16.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "midi/evento_midi.h"
 #include "platform/processo.h"
+#include "soundfonts/log_intonazione.h"
 #include "soundfonts/midi_intonazione.h"
 #include "soundfonts/sonda_intonazione.h"
 #include "support/ambiente_prova.h"
@@ -139,6 +141,66 @@ TEST_F(SondaIntonazioneTest, ProbesStartWithoutLiveAudioOrSpinningThreadsAndRend
     const std::string wav = cartella.file("genitore.wav");
     ASSERT_EQ(platform::EseguiProgramma("fluidsynth", ArgomentiRenderSonda(sonda, midi, wav), genitore).codiceUscita, 0);
     EXPECT_EQ(Byte(proprio), Byte(wav));
+}
+
+}  // namespace
+
+namespace {
+
+// A probe of an SF2 bank is a fact about the bank file: a later run takes it, value and log
+// lines, without rendering again, until the file changes; a probe whose program failed is
+// measured again.
+TEST_F(SondaIntonazioneTest, LaterRunsTakeTheProbesOfAnUnchangedSf2Bank) {
+    if (!fs::exists(kSf2) || !fs::exists("/usr/bin/fluidsynth")) GTEST_SKIP() << "no TimGM6mb or fluidsynth";
+    const std::string banco = cartella.file("banco.sf2");
+    fs::copy_file(kSf2, banco);
+    const std::string tracce = cartella.file("render.txt");
+    const std::string guasto = cartella.file("guasto");
+    TSondaTune sonda;
+    sonda.Banco = banco;
+    sonda.FFmpeg = "/usr/bin/ffmpeg";
+    sonda.Renderer = ScriviProgrammaFinto(cartella.file("bin"), "fluidsynth",
+                                          "echo render >> '" + tracce + "'\nif [ -f '" + guasto + "' ]; then rm '" +
+                                              guasto + "'; exit 1; fi\nexec /usr/bin/fluidsynth \"$@\"");
+    std::vector<std::string> log;
+    TuneLog = [&log](const std::string& riga) { log.push_back(riga); };
+    const auto renderizzati = [&tracce] { return Byte(tracce).size() / std::string("render\n").size(); };
+
+    const struct {
+        const char* nome;
+        bool riscritto;  // the bank is saved again before the run
+        bool guasto;     // the renderer fails once
+        bool rende;      // the probe is rendered
+        bool valida;
+    } corse[] = {
+        {"first run", false, false, true, true},       {"second run", false, false, false, true},
+        {"bank saved again", true, false, true, true}, {"failed program", true, true, true, false},
+        {"after the failure", false, false, true, true}, {"and then", false, false, false, true},
+    };
+    double primo = 0;
+    std::vector<std::string> righePrime;
+    bool misurata = false;
+    for (const auto& corsa : corse) {
+        SCOPED_TRACE(corsa.nome);
+        if (corsa.riscritto) fs::last_write_time(banco, fs::last_write_time(banco) + std::chrono::seconds(2));
+        if (corsa.guasto) std::ofstream(guasto) << "";
+        NuovaAnalisiIntonazione();
+        log.clear();
+        const size_t prima = renderizzati();
+        double scarto = 0;
+        EXPECT_EQ(MisuraSonda(sonda, 60, 100, 0, scarto, 0), corsa.valida);
+        EXPECT_EQ(renderizzati() > prima, corsa.rende);
+        if (!corsa.valida) continue;
+        if (!misurata) {
+            misurata = true;
+            primo = scarto;
+            righePrime = log;
+        }
+        EXPECT_EQ(scarto, primo);
+        EXPECT_EQ(log, righePrime);
+    }
+    TuneLog = nullptr;
+    NuovaAnalisiIntonazione();
 }
 
 }  // namespace
