@@ -27,6 +27,7 @@
 #include "soundfonts/preparazione_banchi_sfz.h"
 #include "soundfonts/registro_intonazione.h"
 #include "soundfonts/registro_sfz.h"
+#include "soundfonts/sonde_anticipate.h"
 #include "soundfonts/worker_tune.h"
 
 const TContestoIntonazione* ContestoIntonazione = nullptr;
@@ -264,4 +265,18 @@ void ConcludiIntonazioneInsiemeBrano(std::unique_ptr<TIntonazioneInsiemeAccanto>
     const std::string errore = insieme->Concludi(ContestoIntonazione == nullptr || Annullato());
     insieme.reset();
     if (!errore.empty()) LogInsiemeNonCompletato(errore);
+}
+
+void AnticipaSondeBranoAperto(const std::string& midi, const std::string& banco, const std::string& percorsoIni,
+                              int32_t motore) {
+    if (motore == 2 || midi.empty() || banco.empty() || !platform::FileEsiste(midi)) return FermaSondeBrano();
+    bool attivo = ImpostazioniDiDefault().ControlloIntonazione;
+    try {
+        attivo = CaricaImpostazioniEffettive(percorsoIni, midi, false).ControlloIntonazione;
+    } catch (const std::runtime_error&) {
+    }
+    if (!attivo) return FermaSondeBrano();
+    AnticipaSondeBrano(SondeControlloSf2(RisolviPercorsoEseguibile(PathFluidsynth, "fluidsynth"),
+                                         platform::PercorsoCompleto(banco), platform::PercorsoCompleto(midi),
+                                         RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg")));
 }

@@ -89,3 +89,9 @@ std::unique_ptr<TIntonazioneInsiemeAccanto> AvviaIntonazioneInsiemeBrano(const s
 // Waits for that diagnosis, stopped first when the job was cancelled, logs its lines and
 // frees it; nothing for null.
 void ConcludiIntonazioneInsiemeBrano(std::unique_ptr<TIntonazioneInsiemeAccanto>& insieme);
+
+// When a song is opened in the window: with the song's tuning check on and an SF2 engine on an
+// .sf2 bank, the probes its first check will ask for are measured from now on at the lowest
+// priority (AnticipaSondeBrano), so the first "Crea File Audio" or preview finds them ready.
+void AnticipaSondeBranoAperto(const std::string& midi, const std::string& banco, const std::string& percorsoIni,
+                              int32_t motore);

@@ -1,5 +1,9 @@
 #include "platform/filo_lavoro.h"
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <stdexcept>
 #include <system_error>
 
@@ -31,6 +35,13 @@ void FiloLavoro::Attendi() {
     if (!avviato_) return;
     pthread_join(filo_, nullptr);
     avviato_ = false;
+}
+
+void PrioritaMinimaFiloCorrente() {
+    // Linux applies both to the calling thread alone; a refusal leaves it as it was.
+    sched_param parametri{};
+    sched_setscheduler(0, SCHED_IDLE, &parametri);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
 }
 
 }  // namespace platform

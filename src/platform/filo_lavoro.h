@@ -31,4 +31,8 @@ private:
     bool avviato_ = false;
 };
 
+// Puts the calling thread at the lowest priority the system has (SCHED_IDLE, nice 19): it runs
+// only on processors nothing else wants, and so do the programs it starts, which inherit both.
+void PrioritaMinimaFiloCorrente();
+
 }  // namespace platform

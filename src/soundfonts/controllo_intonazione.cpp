@@ -351,6 +351,54 @@ void SostituisciMidi(const std::string& midi, const TControllo& k) {
 
 }  // namespace
 
+namespace {
+
+// What the check reads of a render's MIDI before it probes: the channels and the probe set-up.
+struct TBranoTune {
+    TControllo k;
+    std::array<TCanaleTune, 16> canali;
+    bool sysexCattivo = false;
+    std::string primoSysex;
+};
+
+// False when the check does not run on this MIDI. With registra the SysEx verdicts go to the log.
+bool EsaminaBrano(const std::string& eseguibile, const std::string& banco, bool sfz, const std::string& midi,
+                  const std::string& ffmpeg, int32_t registro, bool registra, TBranoTune& b) {
+    uint16_t divisione = 0;
+    TArrayEventi eventi;
+    if (!LeggiMidiSicuro(midi, divisione, eventi)) return false;
+    if (std::any_of(eventi.begin(), eventi.end(), EventoMarcatoreTune)) return false;
+
+    int64_t ultimaNota = -1;
+    for (const TEventoMidi& e : eventi)
+        if (e.ENota()) ultimaNota = std::max(ultimaNota, e.Tick);
+    bool notaIniziata = false;
+    for (const TEventoMidi& e : eventi) {
+        if (e.ENotaOn()) notaIniziata = true;
+        if (e.Tipo != 0xF0 && e.Tipo != 0xF7) continue;
+        std::string motivo;
+        if (!SysExCompatibileIntonazione(e, !notaIniziata, ultimaNota, motivo) && !b.sysexCattivo) {
+            b.sysexCattivo = true;
+            b.primoSysex = motivo + " a tick " + std::to_string(e.Tick);
+        }
+        if (registra) LogIntonazione(Testo("SysEx tick %lld: %s", static_cast<long long>(e.Tick), motivo.c_str()));
+    }
+
+    TControllo& k = b.k;
+    k.Sonda.Renderer = eseguibile;
+    k.Sonda.Banco = banco;
+    k.Sonda.FFmpeg = ffmpeg;
+    k.Sonda.Sfz = sfz;
+    k.Registro = registro;
+    k.BancoFile = fs::path(k.Sonda.Banco).filename().string();
+    k.Alto.fill(127);
+    for (int32_t canale = 0; canale < 16; ++canale)
+        if (canale != 9) b.canali[static_cast<size_t>(canale)] = EsaminaCanale(eventi, canale, b.sysexCattivo, sfz);
+    return true;
+}
+
+}  // namespace
+
 void ControllaIntonazioneRender(const std::string& eseguibile, std::vector<std::string>& argomenti,
                                 const std::string& ffmpeg, int32_t registro) {
     if (!ContinuaIntonazione()) return;
@@ -363,50 +411,32 @@ void ControllaIntonazioneRender(const std::string& eseguibile, std::vector<std::
     const std::string estensione = EstensioneMinuscola(argomenti[static_cast<size_t>(pos.Banco)]);
     if (estensione != (pos.Sfz ? ".sfz" : ".sf2")) return;
     const std::string midi = argomenti[static_cast<size_t>(pos.Midi)];
-    uint16_t divisione = 0;
-    TArrayEventi eventi;
-    if (!LeggiMidiSicuro(midi, divisione, eventi)) return;
-    if (std::any_of(eventi.begin(), eventi.end(), EventoMarcatoreTune)) return;
-
-    int64_t ultimaNota = -1;
-    for (const TEventoMidi& e : eventi)
-        if (e.ENota()) ultimaNota = std::max(ultimaNota, e.Tick);
-    bool sysexCattivo = false, notaIniziata = false;
-    std::string primoSysex;
-    for (const TEventoMidi& e : eventi) {
-        if (e.ENotaOn()) notaIniziata = true;
-        if (e.Tipo != 0xF0 && e.Tipo != 0xF7) continue;
-        std::string motivo;
-        if (!SysExCompatibileIntonazione(e, !notaIniziata, ultimaNota, motivo) && !sysexCattivo) {
-            sysexCattivo = true;
-            primoSysex = motivo + " a tick " + std::to_string(e.Tick);
-        }
-        LogIntonazione(Testo("SysEx tick %lld: %s", static_cast<long long>(e.Tick), motivo.c_str()));
-    }
-
-    TControllo k;
-    k.Sonda.Renderer = eseguibile;
-    k.Sonda.Banco = argomenti[static_cast<size_t>(pos.Banco)];
-    k.Sonda.FFmpeg = ffmpeg;
-    k.Sonda.Sfz = pos.Sfz;
-    k.Registro = registro;
-    k.BancoFile = fs::path(k.Sonda.Banco).filename().string();
-    k.Alto.fill(127);
-    std::array<TCanaleTune, 16> canali;
-    for (int32_t canale = 0; canale < 16; ++canale)
-        if (canale != 9) canali[static_cast<size_t>(canale)] = EsaminaCanale(eventi, canale, sysexCattivo, pos.Sfz);
+    TBranoTune b;
+    if (!EsaminaBrano(eseguibile, argomenti[static_cast<size_t>(pos.Banco)], pos.Sfz, midi, ffmpeg, registro, true, b))
+        return;
+    TControllo& k = b.k;
     // A check in turn (on the GUI thread) has its probes measured ahead; the per-render workers
     // already run side by side.
     std::optional<TSondeAnticipate> anticipate;
-    if (WorkerTuneCorrente == nullptr && !ThreadPoolIntonazione) anticipate.emplace(SondeDaMisurare(k, canali), registro);
+    if (WorkerTuneCorrente == nullptr && !ThreadPoolIntonazione)
+        anticipate.emplace(SondeDaMisurare(k, b.canali), registro);
     bool correzioneSf2 = false;
     for (int32_t canale = 0; canale < 16; ++canale) {
         if (!ContinuaIntonazione()) break;
         if (canale == 9) continue;
-        const TCanaleTune& info = canali[static_cast<size_t>(canale)];
+        const TCanaleTune& info = b.canali[static_cast<size_t>(canale)];
         const TEsitoCanale esito =
-            ControllaCanale(k, argomenti, pos.Banco, canale, info, sysexCattivo, primoSysex, correzioneSf2);
+            ControllaCanale(k, argomenti, pos.Banco, canale, info, b.sysexCattivo, b.primoSysex, correzioneSf2);
         if (esito != TEsitoCanale::Prosegui) return;
     }
     if (correzioneSf2 && ContinuaIntonazione()) SostituisciMidi(midi, k);
+}
+
+std::vector<TRichiestaSonda> SondeControlloSf2(const std::string& eseguibile, const std::string& banco,
+                                               const std::string& midi, const std::string& ffmpeg) {
+    TBranoTune b;
+    if (EstensioneMinuscola(banco) != ".sf2" || !platform::FileEsiste(ffmpeg) ||
+        !EsaminaBrano(eseguibile, banco, false, midi, ffmpeg, 0, false, b))
+        return {};
+    return SondeDaMisurare(b.k, b.canali);
 }

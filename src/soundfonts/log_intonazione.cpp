@@ -1,5 +1,7 @@
 #include "soundfonts/log_intonazione.h"
 
+#include "soundfonts/sonde_anticipate.h"
+
 #include "soundfonts/registro_intonazione.h"
 #include "soundfonts/sonda_intonazione.h"
 #include "soundfonts/worker_tune.h"
@@ -37,6 +39,7 @@ bool ContinuaIntonazione() {
 }
 
 void NuovaAnalisiIntonazione() {
+    FermaSondeBrano();
     FermaTutteIntonazioni();
     CacheSondeTune.emplace();
     AzzeraSondeCondivise();

@@ -10,6 +10,7 @@
 struct TSondeAnticipate::TStato {
     std::vector<TRichiestaSonda> Richieste;
     int32_t Registro = 0;
+    bool PrioritaMinima = false;
     std::atomic<size_t> Prossima{0};
     // One per thread: its lines are dropped (the check takes them from the shared probe), its
     // abort flag stops it.
@@ -17,6 +18,7 @@ struct TSondeAnticipate::TStato {
     std::vector<std::unique_ptr<platform::FiloLavoro>> Fili;
 
     void Esegui(TLogWorkerTune& log) {
+        if (PrioritaMinima) platform::PrioritaMinimaFiloCorrente();
         WorkerTuneCorrente = &log;
         CedeUIDisabilitata = true;
         for (size_t i = Prossima++; i < Richieste.size() && ContinuaIntonazione(); i = Prossima++) {
@@ -34,10 +36,11 @@ struct TSondeAnticipate::TStato {
     }
 };
 
-TSondeAnticipate::TSondeAnticipate(std::vector<TRichiestaSonda> richieste, int32_t registro)
+TSondeAnticipate::TSondeAnticipate(std::vector<TRichiestaSonda> richieste, int32_t registro, bool prioritaMinima)
     : stato_(std::make_unique<TStato>()) {
     stato_->Richieste = std::move(richieste);
     stato_->Registro = registro;
+    stato_->PrioritaMinima = prioritaMinima;
     const size_t fili = std::min(static_cast<size_t>(std::max(NumeroCoreFisici(), 1)), stato_->Richieste.size());
     for (size_t f = 0; f < fili; ++f) {
         stato_->Log.push_back(std::make_unique<TLogWorkerTune>());
@@ -58,3 +61,16 @@ TSondeAnticipate::~TSondeAnticipate() {
     for (const auto& log : stato_->Log) log->Annulla.store(1);
     for (const auto& filo : stato_->Fili) filo->Attendi();
 }
+
+namespace {
+
+std::unique_ptr<TSondeAnticipate> SondeBrano;
+
+}  // namespace
+
+void AnticipaSondeBrano(std::vector<TRichiestaSonda> richieste) {
+    SondeBrano.reset();
+    if (!richieste.empty()) SondeBrano = std::make_unique<TSondeAnticipate>(std::move(richieste), 0, true);
+}
+
+void FermaSondeBrano() { SondeBrano.reset(); }

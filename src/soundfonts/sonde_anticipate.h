@@ -20,7 +20,8 @@ struct TRichiestaSonda {
 
 class TSondeAnticipate {
 public:
-    TSondeAnticipate(std::vector<TRichiestaSonda> richieste, int32_t registro);
+    // With prioritaMinima the threads (and their renders) run at the lowest priority.
+    TSondeAnticipate(std::vector<TRichiestaSonda> richieste, int32_t registro, bool prioritaMinima = false);
     TSondeAnticipate(const TSondeAnticipate&) = delete;
     TSondeAnticipate& operator=(const TSondeAnticipate&) = delete;
     // Stops the probes not yet measured and waits for the threads.
@@ -30,3 +31,12 @@ private:
     struct TStato;
     std::unique_ptr<TStato> stato_;
 };
+
+
+// The probes of a song's coming check measured as soon as the song is opened, on threads of
+// their lowest priority, so that the check finds them among the probes kept between runs (an
+// SF2 bank's probes outlive their run while the bank file is unchanged). Replaces the probes
+// asked before; the start of a run (NuovaAnalisiIntonazione) stops those not measured yet.
+// GUI thread only.
+void AnticipaSondeBrano(std::vector<TRichiestaSonda> richieste);
+void FermaSondeBrano();

@@ -59,6 +59,7 @@
 #include "audio/motore_sfizz.h"
 #include "soundfonts/note_senza_suono.h"
 #include "platform/qt/apertura_finestra.h"
+#include "soundfonts/sonde_anticipate.h"
 #include "platform/qt/chiamate_accodate.h"
 #include "platform/cede_ui.h"
 #include "platform/qt/tema.h"
@@ -108,6 +109,7 @@ TFbrevinto::~TFbrevinto() {
     Job.RichiestaAnnullo = true;
     // The widgets go with the window: only the player's state is reset.
     ::ForzaTerminazioneProcesso(Job, TFinestraLettore{});
+    FermaSondeBrano();  // the song's probes measured ahead go with the window
     TogliFinestraOperazioni(foBrevinto);
     if (FBrevinto == this) FBrevinto = nullptr;
 }

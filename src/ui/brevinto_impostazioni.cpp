@@ -16,6 +16,7 @@
 #include "platform/testo_ascii.h"
 #include "pipeline/configurazione_sidecar.h"
 #include "pipeline/griglia_canali.h"
+#include "pipeline/intonazione_render.h"
 #include "pipeline/opzioni_brano.h"
 #include "platform/dialoghi.h"
 #include "platform/file_ini.h"
@@ -263,6 +264,8 @@ void TFbrevinto::FileNameEditChange(QObject* mittente) {
     TCanaliInfoArray info{};
     const bool analizzato = !midi.empty() && AnalizzaMidiCanali(midi, info);
     AvvisaMidiIlleggibile(analizzato);
+    // The first check's probes are measured while the user looks at the song.
+    if (analizzato) AnticipaSondeBranoAperto(midi, f_sf2->FileName(), PercorsoIni, IndiceMotore());
     CaricaConfigurazioneSidecar();
     // The song's own settings are written on the way: a song that does not read gets no song
     // folder, and a folder that cannot be written (a read-only disk, a file in its place)
