@@ -274,6 +274,7 @@ void AnticipaSondeBranoAperto(const std::string& midi, const std::string& banco,
     try {
         attivo = CaricaImpostazioniEffettive(percorsoIni, midi, false).ControlloIntonazione;
     } catch (const std::runtime_error&) {
+        // Unreadable settings: the run will tell; ahead of it the default switch holds.
     }
     if (!attivo) return FermaSondeBrano();
     AnticipaSondeBrano(SondeControlloSf2(RisolviPercorsoEseguibile(PathFluidsynth, "fluidsynth"),

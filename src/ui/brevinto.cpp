@@ -330,6 +330,8 @@ void TFbrevinto::cb_drumkitChange() {
 }
 
 void TFbrevinto::RadioGroupMotoreClick(bool daClic) {
+    // At once, not queued: probes for an engine no longer chosen stop before anything else runs.
+    AnticipaSondeDelBrano();
     if (daClic)
         platform::AccodaChiamata(this, [this] { ApplicaCambioMotore(); });
     else

@@ -272,6 +272,9 @@ public:
     // The engine change of a click runs after the click has been processed.
     void RadioGroupMotoreClick(bool daClic);
     void ApplicaCambioMotore();
+    // The probes of the song's first tuning check, measured ahead for the song, bank and
+    // engine the window shows now (stopped when they no longer fit).
+    void AnticipaSondeDelBrano();
     // The input controls as the preview signature reads them.
     TControlliFirma ControlliFirma() const;
     // The single-channel preview of the grid's selected row (brevinto_canale.cpp).

@@ -242,10 +242,17 @@ void TFbrevinto::ImpostaCartelleIniziali() {
     f_sf2->OnAccetta = [this](const std::string& nome) { Sf2AcceptFileName(nome); };
 }
 
+void TFbrevinto::AnticipaSondeDelBrano() {
+    const std::string midi = f_midikar->FileName();
+    AnticipaSondeBranoAperto(midi.empty() ? midi : platform::PercorsoCompleto(midi), f_sf2->FileName(), PercorsoIni,
+                             IndiceMotore());
+}
+
 void TFbrevinto::FileNameEditChange(QObject* mittente) {
     SalvaImpostazioni();
     AggiornaComboBoxConfig();
     if (mittente == f_sf2) {
+        AnticipaSondeDelBrano();
         TTestiGriglia griglia = TestiGriglia();
         if (griglia.Righe.size() > 1 && griglia.Colonne > 1) {
             griglia.Righe[1][1] = f_sf2->FileName();
@@ -265,7 +272,7 @@ void TFbrevinto::FileNameEditChange(QObject* mittente) {
     const bool analizzato = !midi.empty() && AnalizzaMidiCanali(midi, info);
     AvvisaMidiIlleggibile(analizzato);
     // The first check's probes are measured while the user looks at the song.
-    if (analizzato) AnticipaSondeBranoAperto(midi, f_sf2->FileName(), PercorsoIni, IndiceMotore());
+    if (analizzato) AnticipaSondeDelBrano();
     CaricaConfigurazioneSidecar();
     // The song's own settings are written on the way: a song that does not read gets no song
     // folder, and a folder that cannot be written (a read-only disk, a file in its place)
