@@ -99,7 +99,7 @@ inline bool Riuscito(const platform::RisultatoProgramma& r) {
 }
 
 // fluidsynth -ni -F out.wav -r 48000 SOUNDFONT SONG, then ffmpeg -i out.wav ... out.mp3.
-inline bool StradaSemplice(const fs::path& casa, const std::string& midi) {
+inline bool StradaSemplice(const fs::path& casa, const std::string& midi, const std::string& banco = kSoundFont) {
     const std::string wav = (casa / "out.wav").string();
     const std::string mp3 = (casa / "out.mp3").string();
     fs::remove(wav);
@@ -107,7 +107,7 @@ inline bool StradaSemplice(const fs::path& casa, const std::string& midi) {
     platform::OpzioniProcesso opzioni;
     opzioni.catturaUscita = false;
     const bool ok = Riuscito(platform::EseguiProgramma(
-                        "fluidsynth", {"-ni", "-F", wav, "-r", "48000", kSoundFont, midi}, opzioni)) &&
+                        "fluidsynth", {"-ni", "-F", wav, "-r", "48000", banco, midi}, opzioni)) &&
                     Riuscito(platform::EseguiProgramma(
                         "ffmpeg", {"-i", wav, "-c:a", "libmp3lame", "-b:a", "320k", mp3}, opzioni)) &&
                     fs::exists(mp3);
