@@ -17,8 +17,8 @@ struct TLimitiScansione {
 };
 
 // Full paths of the regular files below the folder whose extension, in lower case, is one of
-// the given (".sfz", ".sf2"), in the order the walk meets them, each file once: of a bank and
-// links to it (symbolic or hard) one path is listed, the bank's own name when it lies in the
-// folder.
+// the given (".sfz", ".sf2"), in the order the walk meets them, each file once: of the names
+// that reach one bank (symbolic or hard links, same device and inode) one is listed, a name
+// that is not a symbolic link when the folder holds one.
 std::vector<std::string> ElencaFileBanchi(const std::string& cartella, const std::vector<std::string>& estensioni,
                                           const TLimitiScansione& limiti = {});
