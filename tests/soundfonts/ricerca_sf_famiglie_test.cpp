@@ -124,6 +124,23 @@ TEST_F(RicercaSF, GmSetsForEveryFamilyThenFromTheCache) {
     EXPECT_EQ(secondo.Proposte, primo.Proposte);
 }
 
+// Debian's folder: default-GM.sf2 is a link to the bank beside it. One bank, examined and
+// measured once, proposed under its own name.
+TEST_F(RicercaSF, ABankAndALinkBesideItAreExaminedOnce) {
+    if (!fs::exists(kTim)) GTEST_SKIP() << "TimGM6mb not installed";
+    fs::copy_file(kTim, cartella_ + "TimGM6mb.sf2");
+    fs::create_symlink(cartella_ + "TimGM6mb.sf2", cartella_ + "default-GM.sf2");
+    const TEsitoRicercaSF esito = Cerca(".sf2", cartella_);
+    EXPECT_EQ(esito.Candidati, 1u);
+    EXPECT_EQ(esito.Misure, 1);
+    EXPECT_GT(esito.NumeroProposte, 0);
+    for (const std::string& proposta : esito.Proposte) {
+        if (!proposta.empty()) {
+            EXPECT_EQ(proposta, cartella_ + "TimGM6mb.sf2");
+        }
+    }
+}
+
 TEST_F(RicercaSF, SfzByNameAndQualityWithMissingSamples) {
     Sfz("Flute Solo.sfz", 10, 3);  // 3 of 10 missing: discarded
     const std::string flauto = Sfz("Flute.sfz", 10, 2);  // 2 of 10: accepted
