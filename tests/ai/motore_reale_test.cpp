@@ -71,12 +71,7 @@ double Secondi(const std::string& wav) {
     return r.codiceUscita == 0 ? std::stod(r.uscita) : -1;
 }
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream in(percorso, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
 double Trascorsi(std::chrono::steady_clock::time_point da) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - da).count();

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,12 +43,7 @@ print(s.server_address[1], flush=True)
 s.serve_forever()
 )";
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream in(percorso, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
 std::string Sha256(const std::string& file) {
     const platform::RisultatoProgramma r = platform::EseguiProgramma("/usr/bin/sha256sum", {file});

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -22,10 +21,7 @@ namespace {
 // The opener is never waited for, so its record may come a moment later.
 std::string Leggi(const std::string& percorso) {
     for (int i = 0; i < 300 && !std::filesystem::exists(percorso); ++i) usleep(10000);
-    std::ifstream file(percorso);
-    std::stringstream testo;
-    testo << file.rdbuf();
-    return testo.str();
+    return ContenutoFile(percorso);
 }
 
 TEST(VersioneTxt, KeysAndFallback) {

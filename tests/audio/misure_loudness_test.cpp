@@ -155,12 +155,7 @@ TEST(MisuraProfiloStile, BandsAndSidesRelativeToTheWholeMix) {
 
 // The command lines, one argument per line and "----" after each run, of the stand-in ffmpeg.
 std::vector<std::string> ArgomentiRegistrati(const std::string& registro) {
-    return Righe([&] {
-        std::ifstream file(registro);
-        std::stringstream testo;
-        testo << file.rdbuf();
-        return testo.str();
-    }());
+    return Righe(ContenutoFile(registro));
 }
 
 TEST(MisuraLoudnessSegmento, WindowArgumentsOnlyForALength) {

@@ -36,10 +36,7 @@ namespace fs = std::filesystem;
 constexpr double kTolleranza = 0.5;
 constexpr int kFrequenza = 48000;
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream file(percorso, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
 // A stereo float stem: for each channel a sample function of the time in seconds.
 void ScriviStem(const std::string& percorso, double secondi, const std::function<double(double)>& sinistro,

@@ -18,6 +18,7 @@
 #include "audio/wav.h"
 #include "platform/cartella_temp.h"
 #include "platform/file_binario.h"
+#include "support/file_temp.h"
 #include "support/programmi_finti.h"
 #include "support/wav_builder.h"
 
@@ -27,12 +28,7 @@ namespace {
 
 using namespace sfz_prova;
 
-std::string Testo(const std::string& percorso) {
-    std::ifstream f(percorso, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string Testo(const std::string& percorso) { return ContenutoFile(percorso); }
 
 std::vector<std::string> FileIn(const fs::path& cartella) {
     std::vector<std::string> nomi;

@@ -25,12 +25,7 @@ const std::string kSfizzFinto = std::string(TOBRISA_TEST_HELPERS_DIR) + "/tobris
 const std::string kFluidsynthFinto = std::string(TOBRISA_TEST_HELPERS_DIR) + "/tobrisa_finto_fluidsynth";
 const std::string kTimGM = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream in(percorso, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
 std::vector<std::string> Righe(const std::string& testo) {
     std::vector<std::string> righe;

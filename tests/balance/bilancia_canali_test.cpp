@@ -9,7 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 
 #include "analysis/bilancia_livelli.h"
 #include "services/percorsi_programmi.h"
@@ -44,12 +43,7 @@ using namespace brani_ruoli;
 
 const char* const kBanco = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream file(percorso, std::ios::binary);
-    std::stringstream testo;
-    testo << file.rdbuf();
-    return testo.str();
-}
+std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
 std::vector<std::string> ArgomentiRender(const std::string& wav, const std::string& midi) {
     return {"-ni", "-q", "-g", "0.6", "-r", "44100", "-O", "float", "-T", "wav", "-F", wav, kBanco, midi};

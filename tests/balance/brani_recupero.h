@@ -11,6 +11,7 @@
 
 #include "midi/evento_midi.h"
 #include "platform/processo.h"
+#include "support/file_temp.h"
 #include "support/midi_builder.h"
 #include "support/midi_eventi.h"
 
@@ -75,11 +76,6 @@ inline bool Renderizza(const std::string& midi, const std::string& wav) {
     return r.avviato && r.codiceUscita == 0 && std::filesystem::exists(wav, errore);
 }
 
-inline std::string LeggiTesto(const std::string& percorso) {
-    std::ifstream file(percorso, std::ios::binary);
-    std::stringstream testo;
-    testo << file.rdbuf();
-    return testo.str();
-}
+inline std::string LeggiTesto(const std::string& percorso) { return ContenutoFile(percorso); }
 
 }  // namespace brani_recupero

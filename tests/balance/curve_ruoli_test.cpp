@@ -3,8 +3,6 @@
 
 #include <filesystem>
 #include <system_error>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,12 +11,7 @@
 
 namespace {
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream file(percorso, std::ios::binary);
-    std::stringstream testo;
-    testo << file.rdbuf();
-    return testo.str();
-}
+std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
 TEST(CurveRuoli, MedianIsTheUpperMiddleValue) {
     EXPECT_EQ(MedianaInviluppo({1, 3, 2, 4}), 3);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,12 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream file(percorso, std::ios::binary);
-    std::stringstream testo;
-    testo << file.rdbuf();
-    return testo.str();
-}
+std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
 TTestiGriglia Griglia(const std::vector<std::pair<int32_t, std::string>>& volumi, int32_t colonne = 6) {
     TTestiGriglia g;

@@ -32,12 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream file(percorso, std::ios::binary);
-    std::stringstream testo;
-    testo << file.rdbuf();
-    return testo.str();
-}
+std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
 void Scrivi(const std::string& percorso, const std::string& testo) {
     std::ofstream(percorso, std::ios::binary | std::ios::trunc) << testo;

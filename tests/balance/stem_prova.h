@@ -16,6 +16,7 @@
 #include "midi/evento_midi.h"
 #include "midi/traccia_midi.h"
 #include "platform/cartella_temp.h"
+#include "support/file_temp.h"
 #include "support/midi_builder.h"
 #include "support/wav_builder.h"
 
@@ -72,12 +73,7 @@ inline void ScriviStem(const std::string& percorso, double hz, double ampiezza, 
     ScriviWavFloat(percorso, 1, 48000, Sinusoide(hz, ampiezza, 48000, static_cast<int64_t>(secondi * 48000)));
 }
 
-inline std::string LeggiTesto(const std::string& percorso) {
-    std::ifstream file(percorso, std::ios::binary);
-    std::stringstream testo;
-    testo << file.rdbuf();
-    return testo.str();
-}
+inline std::string LeggiTesto(const std::string& percorso) { return ContenutoFile(percorso); }
 
 // How many files of the private temporary folder begin with the prefix.
 inline int32_t FileTemporanei(const std::string& prefisso) {

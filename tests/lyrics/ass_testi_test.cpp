@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "lyrics/file_video.h"
 #include "support/file_temp.h"
@@ -31,12 +29,7 @@ TArrayRigaAss Canzone() {
             {4.0, 6.0, "Second line", false, {{4.5, "Second "}, {5.0, "line"}}}};
 }
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream f(percorso, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
 const char* const kCrediti =
     "Dialogue: 1,0:00:09.00,0:00:12.00,Cur,,0,0,0,,{\\an5\\pos(640,360)\\fs36\\1c&H00FFFFFF&\\3c&H00000000&"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "midi/evento_midi.h"
+#include "support/file_temp.h"
 #include "support/midi_builder.h"
 #include "support/midi_eventi.h"
 
@@ -48,11 +49,6 @@ inline void ScriviMidi(const std::string& percorso, uint16_t divisione, std::vec
     ScriviFile(percorso, midi_eventi::FileDiTracce(1, divisione, std::move(tracce)));
 }
 
-inline std::string LeggiTesto(const std::string& percorso) {
-    std::ifstream f(percorso, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+inline std::string LeggiTesto(const std::string& percorso) { return ContenutoFile(percorso); }
 
 }  // namespace testi_prova

@@ -23,10 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream f(percorso, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
 void Scrivi(const std::string& percorso, const std::string& testo) {
     fs::create_directories(fs::path(percorso).parent_path());

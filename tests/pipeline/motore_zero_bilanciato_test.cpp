@@ -42,12 +42,7 @@ const char* const kTimGM = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 const char* const kFluidsynth = "/usr/bin/fluidsynth";
 const char* const kFFmpeg = "/usr/bin/ffmpeg";
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream f(percorso, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
 std::vector<std::string> Righe(const std::string& testo) {
     std::vector<std::string> righe;

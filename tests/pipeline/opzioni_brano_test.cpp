@@ -16,12 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace canzone_prova;
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream file(percorso, std::ios::binary);
-    std::ostringstream testo;
-    testo << file.rdbuf();
-    return testo.str();
-}
+std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
 void Scrivi(const std::string& percorso, const std::string& testo) {
     fs::create_directories(fs::path(percorso).parent_path());

@@ -63,10 +63,7 @@ void ReimpostaStati() {
     LiberaMidiProtetto();
 }
 
-std::string LeggiTesto(const std::string& percorso) {
-    std::ifstream f(percorso, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+std::string LeggiTesto(const std::string& percorso) { return ContenutoFile(percorso); }
 
 std::vector<std::string> Righe(const std::string& percorso) {
     std::vector<std::string> righe;

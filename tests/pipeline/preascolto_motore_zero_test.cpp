@@ -51,10 +51,7 @@ void ReimpostaStati() {
     AzzeraCartelleZor();
 }
 
-std::string LeggiTesto(const std::string& percorso) {
-    std::ifstream f(percorso, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+std::string LeggiTesto(const std::string& percorso) { return ContenutoFile(percorso); }
 
 std::set<std::string> Elenco(const fs::path& cartella) {
     std::set<std::string> nomi;

@@ -57,10 +57,7 @@ void ReimpostaStati() {
     ApriLogDiagnosi("");
 }
 
-std::string LeggiTesto(const std::string& percorso) {
-    std::ifstream f(percorso, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+std::string LeggiTesto(const std::string& percorso) { return ContenutoFile(percorso); }
 
 std::set<std::string> Elenco(const fs::path& cartella) {
     std::set<std::string> nomi;

@@ -41,10 +41,7 @@ void Canale(TTestiGriglia& g, int32_t canale1, const std::string& banco, const s
     if (riga.size() > 4) riga[4] = muto;
 }
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream file(percorso, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
 Bytes CorpoNote(uint8_t canale) {
     return {0x00, static_cast<uint8_t>(0x90 | canale), 60, 100, 0x60, static_cast<uint8_t>(0x80 | canale), 60, 0,

@@ -36,10 +36,7 @@ namespace {
 
 const std::string kFinto = TOBRISA_TEST_HELPERS_DIR "/tobrisa_finto_render";
 
-std::string LeggiTesto(const std::string& percorso) {
-    std::ifstream f(percorso, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+std::string LeggiTesto(const std::string& percorso) { return ContenutoFile(percorso); }
 
 TEST(GuadagnoCanali, VolumePolifoniaBatteriaCompensazione) {
     const int32_t meta = 45;

@@ -44,10 +44,7 @@ namespace {
 
 const std::string kFinto = TOBRISA_TEST_HELPERS_DIR "/tobrisa_finto_render";
 
-std::string LeggiTesto(const std::string& percorso) {
-    std::ifstream f(percorso, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+std::string LeggiTesto(const std::string& percorso) { return ContenutoFile(percorso); }
 
 std::vector<std::string> Righe(const std::string& testo) {
     std::vector<std::string> righe;

@@ -28,10 +28,7 @@ using namespace canzone_prova;
 
 namespace {
 
-std::string Leggi(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+std::string Leggi(const std::string& p) { return ContenutoFile(p); }
 
 size_t Conta(const std::string& testo, const std::string& parte) {
     size_t n = 0;

@@ -5,13 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/cartella_temp.h"
 #include "platform/locale_virgola.h"
+#include "support/file_temp.h"
 
 namespace {
 
@@ -42,12 +42,7 @@ FileIni DaTesto(const std::string& testo) {
     return ini;
 }
 
-std::string LeggiFile(const std::string& percorso) {
-    std::ifstream f(percorso, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string LeggiFile(const std::string& percorso) { return ContenutoFile(percorso); }
 
 std::string CartellaDiProva(const std::string& nome) {
     const std::string cartella = platform::CartellaTemporanea() + "ini_" + nome + "/";

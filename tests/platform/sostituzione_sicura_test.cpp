@@ -16,12 +16,12 @@
 #include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/cartella_temp.h"
+#include "support/file_temp.h"
 
 namespace {
 
@@ -65,12 +65,7 @@ protected:
     static void Scrivi(const std::string& percorso, const std::string& testo) {
         std::ofstream(percorso, std::ios::binary) << testo;
     }
-    static std::string Leggi(const std::string& percorso) {
-        std::ifstream f(percorso, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
+    static std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
     std::set<std::string> Nomi() const {
         std::set<std::string> nomi;
         for (const auto& voce : std::filesystem::directory_iterator(cartella_)) nomi.insert(voce.path().filename());

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <unistd.h>
 
@@ -20,10 +18,7 @@ namespace {
 // The opener is never waited for, so its record may come a moment later.
 std::string Leggi(const std::string& percorso) {
     for (int i = 0; i < 300 && !std::filesystem::exists(percorso); ++i) usleep(10000);
-    std::ifstream file(percorso);
-    std::stringstream testo;
-    testo << file.rdbuf();
-    return testo.str();
+    return ContenutoFile(percorso);
 }
 
 TEST(Aiuto, AddressOfAPage) {

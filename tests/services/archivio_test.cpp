@@ -5,7 +5,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "support/ambiente_prova.h"
 #include "services/archivio_media.h"
@@ -29,12 +28,7 @@ std::string MinuscoleDi(std::string testo) {
     return testo;
 }
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream file(percorso, std::ios::binary);
-    std::ostringstream t;
-    t << file.rdbuf();
-    return t.str();
-}
+std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
 TEST(VoceArchivio, CodificaEDecodifica) {
     TVoceArchivio voce;

@@ -21,10 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream file(percorso, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
 // The messages of the log, each line checked for the "  hh:nn:ss.zzz  " opening.
 std::vector<std::string> Messaggi(const std::string& percorso) {

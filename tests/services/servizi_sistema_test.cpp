@@ -29,12 +29,7 @@ void ScriviTesto(const std::string& percorso, const std::string& testo) {
     std::ofstream(percorso, std::ios::binary) << testo;
 }
 
-std::string LeggiTesto(const std::string& percorso) {
-    std::ifstream file(percorso, std::ios::binary);
-    std::ostringstream testo;
-    testo << file.rdbuf();
-    return testo.str();
-}
+std::string LeggiTesto(const std::string& percorso) { return ContenutoFile(percorso); }
 
 // A stand-in program in `cartella`: it appends its arguments, one a line, to $TOBRISA_REGISTRO
 // and prints $TOBRISA_USCITA.

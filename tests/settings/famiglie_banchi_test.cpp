@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "services/lingua.h"
 #include "platform/file_ini.h"
@@ -23,12 +22,7 @@ protected:
         std::ofstream(p, std::ios::binary) << testo;
         return p;
     }
-    static std::string Testo(const std::string& p) {
-        std::ifstream file(p, std::ios::binary);
-        std::ostringstream t;
-        t << file.rdbuf();
-        return t.str();
-    }
+    static std::string Testo(const std::string& p) { return ContenutoFile(p); }
     void Carica(const std::string& p) { CaricaFamiglieSfDoppie(p, sfz_, sf2_, attivi_); }
 
     CartellaTest cartella_;

@@ -19,10 +19,7 @@
 
 namespace {
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream file(percorso, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
 void Scrivi(const std::string& percorso, const std::string& testo) {
     std::filesystem::create_directories(std::filesystem::path(percorso).parent_path());

@@ -15,10 +15,7 @@
 
 namespace {
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream file(percorso, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
 void Scrivi(const std::string& percorso, const std::string& testo) { std::ofstream(percorso, std::ios::binary) << testo; }
 

@@ -20,10 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using TChiavi = std::vector<std::pair<std::string, std::string>>;
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream file(percorso, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
 void Scrivi(const std::string& percorso, const std::string& testo) {
     fs::create_directories(fs::path(percorso).parent_path());

@@ -34,10 +34,7 @@ Bytes ConFine(Bytes corpo) {
     return corpo;
 }
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream file(percorso, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
 // Keys covered as "lo-hi" runs, to compare whole maps at a glance.
 std::string Intervalli(const TTastiCoperti& tasti) {

@@ -41,10 +41,7 @@ protected:
         griglia_.Righe[static_cast<size_t>(riga)][2] = traccia;
     }
     std::string Log() const {
-        std::ifstream in(PercorsoLogDiagnosi());
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return ContenutoFile(PercorsoLogDiagnosi());
     }
 
     AmbienteProva ambiente_;

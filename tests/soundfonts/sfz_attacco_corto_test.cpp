@@ -38,12 +38,7 @@ std::vector<double> Rampa(double secondi) {
     return x;
 }
 
-std::string Testo(const std::string& percorso) {
-    std::ifstream f(percorso, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string Testo(const std::string& percorso) { return ContenutoFile(percorso); }
 
 TEST(AttaccoCampione, MeasuresTheWindowThatReachesTheLevel) {
     struct TCaso {

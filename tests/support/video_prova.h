@@ -11,16 +11,12 @@
 #include "services/archivio.h"
 #include "services/archivio_media.h"
 #include "services/cartelle.h"
+#include "support/file_temp.h"
 
 // What the karaoke video tests look at: files, run folders, ffprobe's view of a video and its
 // frames against the bare picture.
 
-inline std::string LeggiFileProva(const std::string& percorso) {
-    std::ifstream f(percorso, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+inline std::string LeggiFileProva(const std::string& percorso) { return ContenutoFile(percorso); }
 
 // The render's run folders now in the private temporary folder.
 inline int CartelleCorsaVideo() {

@@ -22,10 +22,7 @@ namespace notarel_prova {
 using brano_prova::kDivisione;
 using brano_prova::RenderizzaWav;
 
-inline std::string LeggiTesto(const std::string& percorso) {
-    std::ifstream in(percorso, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string LeggiTesto(const std::string& percorso) { return ContenutoFile(percorso); }
 
 inline void ScriviTesto(const std::string& percorso, const std::string& testo) {
     std::filesystem::create_directories(std::filesystem::path(percorso).parent_path());

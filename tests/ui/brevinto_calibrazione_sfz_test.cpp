@@ -9,7 +9,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 #include <regex>
 #include <string>
@@ -102,10 +101,7 @@ protected:
         return midi;
     }
 
-    static std::string Leggi(const std::string& percorso) {
-        std::ifstream f(percorso, std::ios::binary);
-        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    }
+    static std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
     CartellaTest dir_;
     AmbienteProva ambiente_;

@@ -24,7 +24,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "analysis/stato_proteggi_canto.h"
 #include "audio/stato_mixer.h"
@@ -54,12 +53,7 @@ namespace {
 const char* const kTim = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 const char* const kCanzoneConTesti = TOBRISA_TESTDATA "/midifile/sounds/MIDIOkFormat1-lyrics.mid";
 
-std::string Leggi(const std::string& percorso) {
-    std::ifstream f(percorso, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
 class BrevintoCompleta : public ::testing::Test {
 protected:

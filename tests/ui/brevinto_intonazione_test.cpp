@@ -104,10 +104,7 @@ protected:
         Trova<QPushButton>("bt_creafileaudio")->click();
     }
 
-    static std::string Leggi(const std::string& percorso) {
-        std::ifstream f(percorso, std::ios::binary);
-        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    }
+    static std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso); }
 
     // The private temporary folder's entries, the reusable tuned bank variants aside.
     static std::set<std::string> Temporanei() {

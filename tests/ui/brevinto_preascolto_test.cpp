@@ -106,8 +106,7 @@ protected:
         return Righe(Avvii()) - prima;
     }
     std::string Log(const std::string& midi) const {
-        std::ifstream f(CartellaFilesDelMidi(midi) + fs::path(midi).stem().string() + "_log_diagnosi.txt");
-        return {std::istreambuf_iterator<char>(f), {}};
+        return ContenutoFile(CartellaFilesDelMidi(midi) + fs::path(midi).stem().string() + "_log_diagnosi.txt");
     }
 
     CartellaTest dir_;

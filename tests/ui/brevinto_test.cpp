@@ -258,10 +258,7 @@ TEST_F(FinestraBrevinto, SenzaMidiIlMessaggio) {
     EXPECT_FALSE(finestra_->OperazioneInCorso());
 }
 
-std::string LeggiTutto(const std::string& percorso) {
-    std::ifstream f(percorso, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+std::string LeggiTutto(const std::string& percorso) { return ContenutoFile(percorso); }
 
 std::set<std::string> ElencoCartella(const std::string& cartella) {
     std::set<std::string> nomi;

@@ -44,8 +44,7 @@ using platform::RispostaMessaggio;
 
 // One letter of /proc/<pid>/stat: R, S, T (stopped) ...
 char StatoProcesso(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string s((std::istreambuf_iterator<char>(in)), {});
+    const std::string s = ContenutoFile("/proc/" + std::to_string(pid) + "/stat");
     const size_t parentesi = s.rfind(')');
     return parentesi == std::string::npos || parentesi + 2 >= s.size() ? '?' : s[parentesi + 2];
 }

@@ -60,8 +60,7 @@ protected:
     }
 
     std::string Impostazioni() const {
-        std::ifstream file(PercorsoIniPrincipale());
-        return std::string(std::istreambuf_iterator<char>(file), {});
+        return ContenutoFile(PercorsoIniPrincipale());
     }
 
     CartellaTest dir;
