@@ -35,6 +35,7 @@
 #include "platform/processo.h"
 #include "support/canzone_prova.h"
 #include "support/canzone_tracce.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/processi_prova.h"
@@ -99,10 +100,6 @@ size_t Conta(const std::string& testo, const std::string& parte) {
 class CreaFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(casa_.percorso() / "Music");
-        ambiente_.Imposta("HOME", casa_.percorso().string());
-        ambiente_.Togli("XDG_CONFIG_HOME");
-        ambiente_.Togli("XDG_DATA_HOME");
         ReimpostaStati();
         ImpostaPercorsoArchivio(PercorsoIniPrincipale());
         midi_ = casa_.file("canzone.mid");
@@ -163,6 +160,7 @@ protected:
 
     CartellaTest casa_;
     AmbienteProva ambiente_;
+    CasaProva casaProva_{casa_.percorso(), TCartelleCasa::Predefinite};
     DialoghiFinti dialoghi_;
     TStatoJobBrevinto stato_;
     TControlliCreaFile controlli_;

@@ -36,6 +36,7 @@
 #include "soundfonts/registro_sfz.h"
 #include "support/ambiente_prova.h"
 #include "support/canzone_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
@@ -110,10 +111,6 @@ double Rms(const std::string& wav, double da, double a) {
 class PreascoltoCanale : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(casa_.percorso() / "Music");
-        ambiente_.Imposta("HOME", casa_.percorso().string());
-        ambiente_.Togli("XDG_CONFIG_HOME");
-        ambiente_.Togli("XDG_DATA_HOME");
         ambiente_.Imposta("TOBRISA_FINTO_REGISTRO", registro_);
         ReimpostaStati();
         // Channel 1 plays in the first second, channel 2 in the second one.
@@ -174,6 +171,7 @@ protected:
 
     CartellaTest casa_;
     AmbienteProva ambiente_;
+    CasaProva casaProva_{casa_.percorso(), TCartelleCasa::Predefinite};
     DialoghiFinti dialoghi_;
     TStatoJobBrevinto stato_;
     TTestiGriglia griglia_;

@@ -27,6 +27,7 @@
 #include "services/sidecar.h"
 #include "support/ambiente_prova.h"
 #include "support/canzone_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
@@ -75,11 +76,7 @@ using Corsa = std::vector<std::string>;
 class PreascoltoMotoreZero : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(casa_.percorso() / "Music");
-        ambiente_.Imposta("HOME", casa_.percorso().string());
         ambiente_.Imposta("SDL_AUDIODRIVER", "dummy");
-        ambiente_.Togli("XDG_CONFIG_HOME");
-        ambiente_.Togli("XDG_DATA_HOME");
         ReimpostaStati();
         midi_ = casa_.file("canzone.mid");
         Canzone(0);
@@ -178,6 +175,7 @@ protected:
 
     CartellaTest casa_;
     AmbienteProva ambiente_;
+    CasaProva casaProva_{casa_.percorso(), TCartelleCasa::Predefinite};
     DialoghiFinti dialoghi_;
     TStatoJobBrevinto stato_;
     TControlliCreaFile controlli_;

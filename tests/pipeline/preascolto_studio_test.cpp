@@ -27,8 +27,8 @@
 #include "services/log_diagnosi.h"
 #include "services/percorsi_programmi.h"
 #include "services/sidecar.h"
-#include "support/ambiente_prova.h"
 #include "support/canzone_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/processi_prova.h"
@@ -71,10 +71,6 @@ std::set<std::string> Elenco(const fs::path& cartella) {
 class PreascoltoStudio : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(casa_.percorso() / "Music");
-        ambiente_.Imposta("HOME", casa_.percorso().string());
-        ambiente_.Togli("XDG_CONFIG_HOME");
-        ambiente_.Togli("XDG_DATA_HOME");
         ReimpostaStati();
         midi_ = casa_.file("canzone.mid");
         TArrayEventi traccia{Programma(0, 0, 0), Programma(0, 1, 48)};
@@ -168,7 +164,7 @@ protected:
     }
 
     CartellaTest casa_;
-    AmbienteProva ambiente_;
+    CasaProva casaProva_{casa_.percorso(), TCartelleCasa::Predefinite};
     DialoghiFinti dialoghi_;
     TStatoJobBrevinto stato_;
     TTestiGriglia griglia_;

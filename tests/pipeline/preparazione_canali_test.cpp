@@ -25,9 +25,9 @@
 #include "soundfonts/note_senza_suono.h"
 #include "soundfonts/registro_sfz.h"
 #include "support/canzone_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
-#include "support/ambiente_prova.h"
 
 namespace fs = std::filesystem;
 using namespace canzone_prova;
@@ -84,10 +84,6 @@ TEST(GuadagnoCanali, VolumePolifoniaBatteriaCompensazione) {
 class PreparaCanali : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(casa_.percorso() / "Music");
-        ambiente_.Imposta("HOME", casa_.percorso().string());
-        ambiente_.Togli("XDG_CONFIG_HOME");
-        ambiente_.Togli("XDG_DATA_HOME");
         Reimposta();
         PathFluidsynth = kFinto;
         l_.Stato = &stato_;
@@ -157,7 +153,7 @@ protected:
     std::string Log() const { return LeggiTesto(PercorsoLogDiagnosi()); }
 
     CartellaTest casa_;
-    AmbienteProva ambiente_;
+    CasaProva casaProva_{casa_.percorso(), TCartelleCasa::Predefinite};
     DialoghiFinti dialoghi_;
     TStatoJobBrevinto stato_;
     TControlliCreaFile controlli_;

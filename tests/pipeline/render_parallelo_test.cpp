@@ -33,6 +33,7 @@
 #include "soundfonts/info_sf2.h"
 #include "soundfonts/sf2_prova.h"
 #include "support/canzone_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/ambiente_prova.h"
@@ -84,10 +85,6 @@ void AnnullaDopoGliAvvii() {
 class PoolRender : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(casa_.percorso() / "Music");
-        ambiente_.Imposta("HOME", casa_.percorso().string());
-        ambiente_.Togli("XDG_CONFIG_HOME");
-        ambiente_.Togli("XDG_DATA_HOME");
         ambiente_.Imposta("TOBRISA_FINTO_REGISTRO", registro_);
         ambiente_.Imposta("TOBRISA_FINTO_TEMPI", tempi_);
         Reimposta();
@@ -181,6 +178,7 @@ protected:
 
     CartellaTest casa_;
     AmbienteProva ambiente_;
+    CasaProva casaProva_{casa_.percorso(), TCartelleCasa::Predefinite};
     DialoghiFinti dialoghi_;
     TStatoJobBrevinto stato_;
     TControlliCreaFile controlli_;

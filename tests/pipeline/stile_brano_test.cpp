@@ -18,8 +18,8 @@
 #include "services/percorsi_programmi.h"
 #include "services/sidecar.h"
 #include "styles/catalogo_stili.h"
-#include "support/ambiente_prova.h"
 #include "support/canzone_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 
@@ -46,10 +46,6 @@ void ScriviStile(const std::string& midi, int32_t stile, const std::string& orig
 class StileBrano : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(casa_.percorso() / "Music");
-        ambiente_.Imposta("HOME", casa_.percorso().string());
-        ambiente_.Togli("XDG_CONFIG_HOME");
-        ambiente_.Togli("XDG_DATA_HOME");
         Azzera();
         ImpostaPercorsoArchivio(PercorsoIniPrincipale());
         fs::create_directories(fs::path(PercorsoIniPrincipale()).parent_path());
@@ -99,7 +95,7 @@ protected:
     }
 
     CartellaTest casa_;
-    AmbienteProva ambiente_;
+    CasaProva casaProva_{casa_.percorso(), TCartelleCasa::Predefinite};
     DialoghiFinti dialoghi_;
     std::string mp3_;
 };

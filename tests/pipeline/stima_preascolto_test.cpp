@@ -11,8 +11,8 @@
 #include "services/cartelle.h"
 #include "services/lingua.h"
 #include "services/stato_servizi.h"
-#include "support/ambiente_prova.h"
 #include "support/canzone_prova.h"
+#include "support/casa_prova.h"
 #include "support/file_temp.h"
 
 namespace {
@@ -20,10 +20,6 @@ namespace {
 class StimaPreascolto : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(dir_.file("home/Music"));
-        ambiente_.Imposta("HOME", dir_.file("home"));
-        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
-        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
         ReimpostaStatoServizi();
         ReimpostaStatoStimaPreascolto();
         SetLanguage(langIT);
@@ -44,7 +40,7 @@ protected:
     }
 
     CartellaTest dir_;
-    AmbienteProva ambiente_;
+    CasaProva casa_{dir_.percorso()};
 };
 
 TEST_F(StimaPreascolto, ImparaIlRitmoPerMotore) {

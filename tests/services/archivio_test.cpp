@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/ambiente_prova.h"
 #include "services/archivio_media.h"
 #include "services/cartelle.h"
 #include "services/preferenze_video.h"
 #include "platform/md5.h"
+#include "support/casa_prova.h"
 #include "support/file_temp.h"
 #include "services/stato_servizi.h"
 
@@ -83,9 +83,6 @@ class Archivio : public ::testing::Test {
 protected:
     void SetUp() override {
         home_ = casa_.percorso().string() + "/";
-        fs::create_directories(home_ + "Music");
-        ambiente_.Imposta("HOME", casa_.percorso().string());
-        ambiente_.Togli("XDG_CONFIG_HOME");
         ReimpostaStatoServizi();
         dati_ = CartellaDatiZor();
         ASSERT_EQ(dati_, home_ + "Music/Tobrisa/");
@@ -102,7 +99,7 @@ protected:
     }
 
     CartellaTest casa_;
-    AmbienteProva ambiente_;
+    CasaProva casaProva_{casa_.percorso(), TCartelleCasa::Predefinite};
     std::string home_;
     std::string dati_;
 };

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "analysis/stonature.h"
-#include "support/ambiente_prova.h"
 #include "services/cartelle.h"
 #include "pipeline/intestazione_log.h"
+#include "support/casa_prova.h"
 #include "support/file_temp.h"
 #include "services/stato_servizi.h"
 #include "soundfonts/log_intonazione.h"
@@ -181,21 +181,12 @@ TEST_F(LogDiagnosiTest, FileStateVerdictsAndIgnoredClicks) {
 // The run header, with the global settings file in a home folder of the test's own.
 class IntestazioneLogTest : public LogDiagnosiTest {
 protected:
-    void SetUp() override {
-        LogDiagnosiTest::SetUp();
-        ambiente_.Imposta("HOME", casa_.percorso().string());
-        ambiente_.Togli("XDG_CONFIG_HOME");
-        ambiente_.Togli("XDG_DATA_HOME");
-        fs::create_directories(casa_.file("Music"));
-        AzzeraCartelleZor();
-    }
     void TearDown() override {
         LogDiagnosiTest::TearDown();
         ImpostaStonatureLog(nullptr);
         ImpostaStonatureMidiAttive(true);
         TuneLog = nullptr;
         TuneContinua = nullptr;
-        AzzeraCartelleZor();
     }
     void Opzioni(const std::string& righe) {
         const std::string ini = PercorsoIniPrincipale();
@@ -203,7 +194,7 @@ protected:
         std::ofstream(ini) << "[Opzioni]\n" << righe;
     }
     CartellaTest casa_;
-    AmbienteProva ambiente_;
+    CasaProva casaProva_{casa_.percorso(), TCartelleCasa::Predefinite};
 };
 
 TEST_F(IntestazioneLogTest, TuningCheckOffGivesThreeLines) {

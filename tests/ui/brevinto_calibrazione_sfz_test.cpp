@@ -25,6 +25,7 @@
 #include "soundfonts/midi_intonazione.h"
 #include "support/ambiente_prova.h"
 #include "support/banchi_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
@@ -41,11 +42,7 @@ class CalibrazioneSfzFinestra : public ::testing::Test {
 protected:
     void SetUp() override {
         if (CartellaSfzTim().empty() || !fs::exists("/usr/bin/ffmpeg")) GTEST_SKIP() << "no exported banks or ffmpeg";
-        fs::create_directories(dir_.file("home/Music"));
         fs::create_directories(dir_.file("bin"));
-        ambiente_.Imposta("HOME", dir_.file("home"));
-        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
-        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
         ambiente_.Imposta("PATH", dir_.file("bin"));
         ReimpostaStatoServizi();
         fs::create_directory_symlink(CartellaSfzTim() + "/samples", dir_.file("samples"));
@@ -105,6 +102,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
+    CasaProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::unique_ptr<TFbrevinto> finestra_;
 };

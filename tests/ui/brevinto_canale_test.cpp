@@ -20,6 +20,7 @@
 #include "services/stato_servizi.h"
 #include "support/ambiente_prova.h"
 #include "support/canzone_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
@@ -37,10 +38,6 @@ const std::string kFinto = TOBRISA_TEST_HELPERS_DIR "/tobrisa_finto_render";
 class CanaleBrevinto : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(dir_.file("home/Music"));
-        ambiente_.Imposta("HOME", dir_.file("home"));
-        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
-        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
         ambiente_.Imposta("PATH", (dir_.percorso() / "bin").string());
         ambiente_.Imposta("TOBRISA_FINTO_REGISTRO", dir_.file("registro.txt"));
         ReimpostaStatoServizi();
@@ -79,6 +76,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
+    CasaProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::string midi_ = dir_.file("canzone.mid");
     std::string sf2_ = dir_.file("banco.sf2");

@@ -36,6 +36,7 @@
 #include "platform/qt/tema.h"
 #include "services/stato_servizi.h"
 #include "support/ambiente_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/dialogo_modale.h"
 #include "support/file_temp.h"
@@ -58,11 +59,7 @@ std::string Leggi(const std::string& percorso) { return ContenutoFile(percorso);
 class BrevintoCompleta : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(dir_.file("home/Music"));
         fs::create_directories(dir_.file("bin"));
-        ambiente_.Imposta("HOME", dir_.file("home"));
-        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
-        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
         ambiente_.Imposta("XDG_MUSIC_DIR", dir_.file("home/Music"));
         ambiente_.Imposta("PATH", dir_.file("bin"));
         ReimpostaStatoServizi();
@@ -104,6 +101,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
+    CasaProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::string ini_;
     std::unique_ptr<TFbrevinto> finestra_;

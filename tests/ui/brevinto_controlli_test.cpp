@@ -12,11 +12,11 @@
 #include <fstream>
 
 #include "analysis/stato_proteggi_canto.h"
-#include "support/ambiente_prova.h"
 #include "services/cartelle.h"
 #include "services/percorsi_programmi.h"
 #include "audio/motore_sfizz.h"
 #include "platform/cede_ui.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
@@ -29,18 +29,12 @@ namespace {
 class ControlliBrevinto : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(dir_.file("home/Music"));
-        ambiente_.Imposta("HOME", dir_.file("home"));
-        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
-        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
-        AzzeraCartelleZor();
         finestra_ = std::make_unique<TFbrevinto>();
     }
     void TearDown() override {
         finestra_.reset();
         HookCedeUI = nullptr;
         AzzeraStatoProteggiCanto();
-        AzzeraCartelleZor();
     }
     template <typename T>
     T* Trova(const char* nome) {
@@ -57,7 +51,7 @@ protected:
     std::string Cella(int r, int c) { return finestra_->sg_canaliConfig->item(r, c)->text().toStdString(); }
 
     CartellaTest dir_;
-    AmbienteProva ambiente_;
+    CasaProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::unique_ptr<TFbrevinto> finestra_;
 };

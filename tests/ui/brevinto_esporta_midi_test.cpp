@@ -35,6 +35,7 @@
 #include "services/stato_servizi.h"
 #include "settings/impostazioni_effettive.h"
 #include "support/ambiente_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/dialogo_modale.h"
 #include "support/file_temp.h"
@@ -81,10 +82,6 @@ class EsportaMidiBrevinto : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(kSong) || !fs::exists(kTimGM)) GTEST_SKIP() << "song or SoundFont missing";
-        fs::create_directories(dir_.file("home/Music"));
-        ambiente_.Imposta("HOME", dir_.file("home"));
-        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
-        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
         ambiente_.Imposta("PATH", dir_.file("bin"));
         ReimpostaStatoServizi();
         ReimpostaStatoStimaPreascolto();
@@ -144,6 +141,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
+    CasaProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::string midi_;
     std::unique_ptr<TFbrevinto> finestra_;

@@ -22,8 +22,8 @@
 #include "services/log_diagnosi.h"
 #include "services/stato_servizi.h"
 #include "settings/famiglie_banchi.h"
-#include "support/ambiente_prova.h"
 #include "support/canzone_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/dialogo_modale.h"
 #include "support/file_temp.h"
@@ -39,11 +39,6 @@ namespace {
 class FamiglieBrevinto : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(dir_.file("home/Music"));
-        ambiente_.Imposta("HOME", dir_.file("home"));
-        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
-        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
-        AzzeraCartelleZor();
         ReimpostaStatoServizi();
         SetLanguage(langIT);
         TArrayEventi traccia{Programma(0, 0, 0), Programma(0, 1, 4)};
@@ -56,7 +51,6 @@ protected:
         finestra_.reset();
         HookCedeUI = nullptr;
         AzzeraStatoProteggiCanto();
-        AzzeraCartelleZor();
         ReimpostaStatoServizi();
     }
     std::string Banco(const std::string& nome, const std::string& testo = "x") {
@@ -107,7 +101,7 @@ protected:
     }
 
     CartellaTest dir_;
-    AmbienteProva ambiente_;
+    CasaProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::string midi_ = dir_.file("home/Music/brano.mid");
     TSoundFontFamiglieArray sfz_{};

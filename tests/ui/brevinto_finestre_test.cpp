@@ -25,6 +25,7 @@
 #include "services/stato_servizi.h"
 #include "support/ambiente_prova.h"
 #include "support/canzone_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/processi_prova.h"
@@ -63,10 +64,6 @@ std::string Brano(const std::string& percorso, int secondi, int densoDa = -1) {
 class FinestreBrevinto : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(dir_.file("home/Music"));
-        ambiente_.Imposta("HOME", dir_.file("home"));
-        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
-        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
         ambiente_.Imposta("PATH", dir_.file("bin"));
         ReimpostaStatoServizi();
         ReimpostaStatoStimaPreascolto();
@@ -101,6 +98,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
+    CasaProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::unique_ptr<TFbrevinto> finestra_;
     QComboBox* combo_ = nullptr;

@@ -14,7 +14,7 @@
 #include "pipeline/cache_preascolto.h"
 #include "platform/cede_ui.h"
 #include "services/cartelle.h"
-#include "support/ambiente_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 
@@ -26,18 +26,12 @@ namespace {
 class FirmaBrevinto : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(dir_.file("home/Music"));
-        ambiente_.Imposta("HOME", dir_.file("home"));
-        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
-        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
-        AzzeraCartelleZor();
         finestra_ = std::make_unique<TFbrevinto>();
     }
     void TearDown() override {
         finestra_.reset();
         HookCedeUI = nullptr;
         AzzeraStatoProteggiCanto();
-        AzzeraCartelleZor();
         AzzeraStatoCachePreascolto();
     }
     TFirmaPreascolto Firma() const {
@@ -50,7 +44,7 @@ protected:
     }
 
     CartellaTest dir_;
-    AmbienteProva ambiente_;
+    CasaProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::unique_ptr<TFbrevinto> finestra_;
 };

@@ -29,6 +29,7 @@
 #include "soundfonts/midi_intonazione.h"
 #include "support/ambiente_prova.h"
 #include "support/banchi_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
@@ -42,11 +43,7 @@ class IntonazioneFinestra : public ::testing::Test {
 protected:
     void SetUp() override {
         if (CartellaSfzTim().empty() || !fs::exists("/usr/bin/polyphone")) GTEST_SKIP() << "no exported banks";
-        fs::create_directories(dir_.file("home/Music"));
         fs::create_directories(dir_.file("bin"));
-        ambiente_.Imposta("HOME", dir_.file("home"));
-        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
-        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
         ambiente_.Imposta("PATH", dir_.file("bin"));
         ReimpostaStatoServizi();
         finestra_ = std::make_unique<TFbrevinto>();
@@ -118,6 +115,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
+    CasaProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::unique_ptr<TFbrevinto> finestra_;
 };

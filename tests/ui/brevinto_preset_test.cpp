@@ -16,8 +16,8 @@
 #include "services/stato_servizi.h"
 #include "settings/impostazioni_effettive.h"
 #include "settings/impostazioni_globali.h"
-#include "support/ambiente_prova.h"
 #include "support/canzone_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/dialogo_modale.h"
 #include "support/file_temp.h"
@@ -30,10 +30,6 @@ namespace {
 class PresetBrevinto : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(dir_.file("home/Music"));
-        ambiente_.Imposta("HOME", dir_.file("home"));
-        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
-        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
         ReimpostaStatoServizi();
         finestra_ = std::make_unique<TFbrevinto>();
     }
@@ -59,7 +55,7 @@ protected:
     }
 
     CartellaTest dir_;
-    AmbienteProva ambiente_;
+    CasaProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::unique_ptr<TFbrevinto> finestra_;
 };

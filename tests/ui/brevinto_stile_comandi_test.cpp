@@ -22,13 +22,13 @@
 #include "platform/qt/controlli.h"
 #include "services/sidecar.h"
 #include "soundfonts/sf2_prova.h"
+#include "support/casa_prova.h"
 #include "support/midi_builder.h"
 #include "services/stato_servizi.h"
 #include "settings/impostazioni_globali.h"
 #include "styles/catalogo_stili.h"
 #include "styles/qt/dialogo_stile.h"
 #include "styles/stato_stili.h"
-#include "support/ambiente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/dialogo_modale.h"
 #include "support/file_temp.h"
@@ -104,10 +104,6 @@ TEST(DialogoSceltaStile, StatoInizialeERisultato) {
 class ComandiStile : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(dir_.file("home/Music"));
-        ambiente_.Imposta("HOME", dir_.file("home"));
-        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
-        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
         ReimpostaStatoServizi();
         midi_ = dir_.file("home/Music/tune12.mid");
         const platform::RisultatoProgramma r = platform::EseguiProgramma(
@@ -143,7 +139,7 @@ protected:
     }
 
     CartellaTest dir_;
-    AmbienteProva ambiente_;
+    CasaProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::string midi_;
     std::unique_ptr<TFbrevinto> finestra_;

@@ -8,8 +8,8 @@
 #include "services/sidecar.h"
 #include "services/stato_servizi.h"
 #include "styles/catalogo_stili.h"
-#include "support/ambiente_prova.h"
 #include "support/canzone_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "ui/brevinto.h"
@@ -21,12 +21,8 @@ namespace {
 
 TEST(BrevintoStile, ControlloArrangiamentoUnaVoltaPrimaDeiLavori) {
     CartellaTest dir;
-    AmbienteProva ambiente;
+    CasaProva casa{dir.percorso()};
     DialoghiFinti dialoghi;
-    fs::create_directories(dir.file("home/Music"));
-    ambiente.Imposta("HOME", dir.file("home"));
-    ambiente.Imposta("XDG_CONFIG_HOME", dir.file("config"));
-    ambiente.Imposta("XDG_DATA_HOME", dir.file("dati"));
     ReimpostaStatoServizi();
     {
         TFbrevinto f;

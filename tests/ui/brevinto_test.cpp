@@ -29,6 +29,7 @@
 #include "midi/stato_midi.h"
 #include "platform/cartella_temp.h"
 #include "platform/cede_ui.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
@@ -43,11 +44,7 @@ namespace {
 class FinestraBrevinto : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(dir_.file("home/Music"));
         fs::create_directories(dir_.file("bin"));
-        ambiente_.Imposta("HOME", dir_.file("home"));
-        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
-        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
         ambiente_.Imposta("PATH", dir_.file("bin"));
         ReimpostaStatoServizi();
         finestra_ = std::make_unique<TFbrevinto>();
@@ -85,6 +82,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
+    CasaProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::unique_ptr<TFbrevinto> finestra_;
 };

@@ -14,8 +14,8 @@
 #include "platform/file_ini.h"
 #include "services/cartelle.h"
 #include "soundfonts/cache_qualita_sf.h"
-#include "support/ambiente_prova.h"
 #include "services/lingua.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/dialogo_modale.h"
 #include "support/file_temp.h"
@@ -29,15 +29,10 @@ class DialogoFamiglie : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* cartella : {"home", "config", "dati"}) fs::create_directories(dir_.file(cartella));
-        ambiente_.Imposta("HOME", dir_.file("home"));
-        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
-        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
-        AzzeraCartelleZor();
         ReimpostaStatoQualitaSF();
         SetLanguage(langIT);
     }
     void TearDown() override {
-        AzzeraCartelleZor();
         ReimpostaStatoQualitaSF();
     }
 
@@ -76,7 +71,7 @@ protected:
     }
 
     CartellaTest dir_;
-    AmbienteProva ambiente_;
+    CasaProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::string ini_ = dir_.file("tobrisa.ini");
 };

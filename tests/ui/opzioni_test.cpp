@@ -32,6 +32,7 @@
 #include "settings/impostazioni_globali.h"
 #include "support/ambiente_prova.h"
 #include "support/canzone_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/dialogo_modale.h"
 #include "support/file_temp.h"
@@ -60,10 +61,6 @@ void Premi(platform::Pannello* pannello) { platform::Eventi(pannello).OnClick(pa
 class FinestraOpzioni : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(dir_.file("home/Music"));
-        ambiente_.Imposta("HOME", dir_.file("home"));
-        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
-        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
         ambiente_.Imposta("PATH", (dir_.percorso() / "bin").string());
         ambiente_.Imposta("TOBRISA_FINTO_REGISTRO", dir_.file("registro.txt"));
         ReimpostaStatoServizi();
@@ -114,6 +111,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
+    CasaProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::string midi_ = dir_.file("canzone.mid");
     std::string sf2_ = dir_.file("banco.sf2");

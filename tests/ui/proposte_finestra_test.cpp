@@ -23,6 +23,7 @@
 #include "services/stato_servizi.h"
 #include "support/ambiente_prova.h"
 #include "support/canzone_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/dialogo_modale.h"
 #include "support/file_temp.h"
@@ -133,10 +134,6 @@ TEST_F(DialoghiProposteFinestra, CaptionsFollowTheInterfaceLanguage) {
 class FinestraProposte : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(dir_.file("home/Music"));
-        ambiente_.Imposta("HOME", dir_.file("home"));
-        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
-        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
         ambiente_.Imposta("PATH", dir_.file("bin"));
         ReimpostaStatoServizi();
         SetLanguage(langIT);
@@ -169,6 +166,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
+    CasaProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     DialoghiProposteQt proposte_;
     std::unique_ptr<TFbrevinto> finestra_;

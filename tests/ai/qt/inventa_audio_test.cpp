@@ -31,6 +31,7 @@
 #include "services/lingua.h"
 #include "services/percorsi_programmi.h"
 #include "support/ambiente_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/processi_prova.h"
@@ -66,9 +67,6 @@ void Tocca(const std::string& percorso, time_t quando) {
 class FinestraInventa : public ::testing::Test {
 protected:
     void SetUp() override {
-        ambiente_.Imposta("HOME", dir_.file("home"));
-        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
-        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
         ambiente_.Imposta("PATH", dir_.file("bin"));
         ambiente_.Imposta("SDL_AUDIODRIVER", "dummy");
         ambiente_.Imposta("ZOR_PROVA_PESI", "OK zor");
@@ -101,7 +99,6 @@ protected:
     }
     // The weights server a distribution names in the global settings.
     void ServerPesi(const std::string& indirizzo) {
-        AzzeraCartelleZor();
         fs::create_directories(fs::path(PercorsoIniPrincipale()).parent_path());
         std::ofstream(PercorsoIniPrincipale()) << "[Distribuzione]\nIndirizzoPesi=" << indirizzo << "\n";
     }
@@ -129,6 +126,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
+    CasaProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::unique_ptr<TFormInventaAudio> w_;
     double totale_ = 64, libera_ = 40;

@@ -16,6 +16,7 @@
 #include "app/qt/finestre_avvio.h"
 #include "platform/chiamata_gui.h"
 #include "platform/qt/chiamate_accodate.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
@@ -27,10 +28,6 @@
 class FinestreProva : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(dir.file("home/Music"));
-        ambiente.Imposta("HOME", dir.file("home"));
-        ambiente.Imposta("XDG_CONFIG_HOME", dir.file("config"));
-        ambiente.Imposta("XDG_DATA_HOME", dir.file("dati"));
         ambiente.Imposta("PATH", dir.file("bin"));
         for (const char* nome : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) ambiente.Togli(nome);
         ScriviProgrammiAvvio(dir.file("bin"));
@@ -65,5 +62,6 @@ protected:
 
     CartellaTest dir;
     AmbienteProva ambiente;
+    CasaProva casa{dir.percorso()};
     DialoghiFinti dialoghi;
 };

@@ -16,6 +16,7 @@
 #include "services/percorsi_programmi.h"
 #include "services/stato_servizi.h"
 #include "support/ambiente_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/video_prova.h"
@@ -33,10 +34,6 @@ bool Spazio(QWidget* w) {
 class FinestraDalvento : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(dir_.file("home"));
-        ambiente_.Imposta("HOME", dir_.file("home"));
-        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
-        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
         ambiente_.Imposta("SDL_AUDIODRIVER", "dummy");
         ReimpostaStatoServizi();
         PathFFprobe.clear();
@@ -60,6 +57,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
+    CasaProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::unique_ptr<TFdalventolyr> d_;
     std::string audio_;

@@ -36,6 +36,7 @@
 #include "services/percorsi_programmi.h"
 #include "services/stato_servizi.h"
 #include "support/ambiente_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/video_prova.h"
@@ -77,11 +78,7 @@ void FFmpeg(const std::vector<std::string>& argomenti) {
 class FinestraVelisto : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(dir_.file("home/Music"));
         fs::create_directories(dir_.file("bin"));
-        ambiente_.Imposta("HOME", dir_.file("home"));
-        ambiente_.Imposta("XDG_CONFIG_HOME", dir_.file("config"));
-        ambiente_.Imposta("XDG_DATA_HOME", dir_.file("dati"));
         ambiente_.Imposta("PATH", dir_.file("bin"));  // no file manager is opened
         ambiente_.Imposta("SDL_AUDIODRIVER", "dummy");
         ReimpostaStatoServizi();
@@ -149,6 +146,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
+    CasaProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     int cartelle_ = 0;
 };

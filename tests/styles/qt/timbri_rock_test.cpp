@@ -16,8 +16,8 @@
 #include "services/sidecar.h"
 #include "services/stato_servizi.h"
 #include "styles/qt/batteria_arrangiamento.h"
-#include "support/ambiente_prova.h"
 #include "support/canzone_prova.h"
+#include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "ui/brevinto.h"
@@ -138,11 +138,7 @@ TEST_F(TimbriRock, MidiIlleggibile) {
 // The dry drums of a loaded rock-blues version, switched once per song.
 TEST(BatteriaArrangiamento, UnaVoltaPerBranoEPoiRestituita) {
     CartellaTest dir;
-    AmbienteProva ambiente;
-    fs::create_directories(dir.file("home/Music"));
-    ambiente.Imposta("HOME", dir.file("home"));
-    ambiente.Imposta("XDG_CONFIG_HOME", dir.file("config"));
-    ambiente.Imposta("XDG_DATA_HOME", dir.file("dati"));
+    CasaProva casa{dir.percorso()};
     ReimpostaStatoServizi();
     {
         TFbrevinto f;
