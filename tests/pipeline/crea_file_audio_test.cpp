@@ -41,6 +41,7 @@
 #include "support/processi_prova.h"
 #include "support/programmi_finti.h"
 #include "support/ambiente_prova.h"
+#include "support/stati_moduli.h"
 
 namespace fs = std::filesystem;
 using namespace canzone_prova;
@@ -48,19 +49,6 @@ using namespace canzone_prova;
 namespace {
 
 const std::string kFinto = TOBRISA_TEST_HELPERS_DIR "/tobrisa_finto_render";
-
-void ReimpostaStati() {
-    ReimpostaStatoMidiCorrector();
-    ReimpostaStatoMidiProcessor();
-    ReimpostaStatoAudioMixer();
-    ReimpostaStatoRegoleVolume();
-    ReimpostaStatoRaddoppio();
-    AzzeraStatoProteggiCanto();
-    AzzeraBilanciaLivelli();
-    ReimpostaStatoArchivio();
-    AzzeraPercorsiDipendenze();
-    AzzeraCartelleZor();
-}
 
 std::string LeggiTesto(const std::string& percorso) { return ContenutoFile(percorso); }
 
@@ -100,7 +88,7 @@ size_t Conta(const std::string& testo, const std::string& parte) {
 class CreaFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        ReimpostaStati();
+        ReimpostaStatiModuli();
         ImpostaPercorsoArchivio(PercorsoIniPrincipale());
         midi_ = casa_.file("canzone.mid");
         TArrayEventi traccia{Programma(0, 0, 0)};
@@ -122,7 +110,7 @@ protected:
     }
     void TearDown() override {
         HookCedeUI = nullptr;
-        ReimpostaStati();
+        ReimpostaStatiModuli();
     }
 
     void FluidsynthFinto(const std::string& corpo) {

@@ -40,6 +40,7 @@
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
+#include "support/stati_moduli.h"
 
 namespace fs = std::filesystem;
 using namespace canzone_prova;
@@ -50,17 +51,7 @@ const std::string kFinto = TOBRISA_TEST_HELPERS_DIR "/tobrisa_finto_render";
 const std::string kTimGM = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 void ReimpostaStati() {
-    ReimpostaStatoMidiCorrector();
-    ReimpostaStatoMidiProcessor();
-    ReimpostaStatoAudioMixer();
-    ReimpostaStatoRegoleVolume();
-    ReimpostaStatoRaddoppio();
-    AzzeraStatoProteggiCanto();
-    AzzeraBilanciaLivelli();
-    ReimpostaStatoArchivio();
-    AzzeraPercorsiDipendenze();
-    AzzeraCartelleZor();
-    PreascoltoInPreparazione = false;
+    ReimpostaStatiModuli();
     LiberaMidiProtetto();
 }
 

@@ -31,6 +31,7 @@
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
+#include "support/stati_moduli.h"
 #include "support/wav_builder.h"
 
 namespace fs = std::filesystem;
@@ -39,18 +40,6 @@ using namespace canzone_prova;
 namespace {
 
 const std::string kTimGM6mb = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-
-void ReimpostaStati() {
-    ReimpostaStatoMidiCorrector();
-    ReimpostaStatoMidiProcessor();
-    ReimpostaStatoAudioMixer();
-    ReimpostaStatoRegoleVolume();
-    ReimpostaStatoRaddoppio();
-    AzzeraStatoProteggiCanto();
-    AzzeraBilanciaLivelli();
-    AzzeraPercorsiDipendenze();
-    AzzeraCartelleZor();
-}
 
 std::string LeggiTesto(const std::string& percorso) { return ContenutoFile(percorso); }
 
@@ -77,7 +66,7 @@ class PreascoltoMotoreZero : public ::testing::Test {
 protected:
     void SetUp() override {
         ambiente_.Imposta("SDL_AUDIODRIVER", "dummy");
-        ReimpostaStati();
+        ReimpostaStatiModuli();
         midi_ = casa_.file("canzone.mid");
         Canzone(0);
         sf2_ = kTimGM6mb;
@@ -103,7 +92,7 @@ protected:
     }
     void TearDown() override {
         HookCedeUI = nullptr;
-        ReimpostaStati();
+        ReimpostaStatiModuli();
     }
 
     // Four notes of one program on channel 0.

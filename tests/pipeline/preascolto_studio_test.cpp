@@ -32,6 +32,7 @@
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/processi_prova.h"
+#include "support/stati_moduli.h"
 #include "support/wav_builder.h"
 
 namespace fs = std::filesystem;
@@ -43,18 +44,9 @@ const std::string kFinto = TOBRISA_TEST_HELPERS_DIR "/tobrisa_finto_render";
 const std::string kTim = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 void ReimpostaStati() {
-    ReimpostaStatoMidiCorrector();
-    ReimpostaStatoMidiProcessor();
-    ReimpostaStatoAudioMixer();
-    ReimpostaStatoRegoleVolume();
-    ReimpostaStatoRaddoppio();
-    AzzeraStatoProteggiCanto();
-    AzzeraBilanciaLivelli();
-    AzzeraPercorsiDipendenze();
-    AzzeraCartelleZor();
+    ReimpostaStatiModuli();
     PulisciRenderPiatti();
     PulisciRenderParti();
-    ApriLogDiagnosi("");
 }
 
 std::string LeggiTesto(const std::string& percorso) { return ContenutoFile(percorso); }

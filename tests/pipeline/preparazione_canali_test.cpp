@@ -28,6 +28,7 @@
 #include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
+#include "support/stati_moduli.h"
 
 namespace fs = std::filesystem;
 using namespace canzone_prova;
@@ -84,7 +85,7 @@ TEST(GuadagnoCanali, VolumePolifoniaBatteriaCompensazione) {
 class PreparaCanali : public ::testing::Test {
 protected:
     void SetUp() override {
-        Reimposta();
+        ReimpostaStatiModuli();
         PathFluidsynth = kFinto;
         l_.Stato = &stato_;
         l_.Controlli = &controlli_;
@@ -105,18 +106,7 @@ protected:
     }
     void TearDown() override {
         for (const TCanalePreparato& p : l_.Canali) fs::remove(p.Midi);
-        Reimposta();
-    }
-    static void Reimposta() {
-        ReimpostaStatoMidiCorrector();
-        ReimpostaStatoMidiProcessor();
-        ReimpostaStatoAudioMixer();
-        ReimpostaStatoRaddoppio();
-        AzzeraStatoProteggiCanto();
-        AzzeraBilanciaLivelli();
-        AzzeraPercorsiDipendenze();
-        AzzeraCartelleZor();
-        AzzeraCacheSfz();
+        ReimpostaStatiModuli();
     }
     // The song: channel c plays program programmi[c] (-1: no channel).
     void Canzone(const std::vector<std::pair<uint8_t, uint8_t>>& canaliProgrammi) {

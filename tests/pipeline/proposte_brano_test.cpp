@@ -22,6 +22,7 @@
 #include "support/canzone_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
+#include "support/stati_moduli.h"
 
 namespace {
 
@@ -84,9 +85,7 @@ protected:
         finestra_.CaricaConfigurazioneSidecar = [this] { ++ricariche_; };
     }
     void TearDown() override {
-        ReimpostaStatoBilanciamento();
-        ReimpostaStatoServizi();
-        AzzeraEcoSfasato();
+        ReimpostaStatiModuli();
         PrendiUltimoEcoSfasato();
     }
     std::string Opzione(const char* chiave) const {

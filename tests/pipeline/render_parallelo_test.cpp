@@ -37,6 +37,7 @@
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/ambiente_prova.h"
+#include "support/stati_moduli.h"
 
 namespace fs = std::filesystem;
 using namespace canzone_prova;
@@ -87,7 +88,7 @@ protected:
     void SetUp() override {
         ambiente_.Imposta("TOBRISA_FINTO_REGISTRO", registro_);
         ambiente_.Imposta("TOBRISA_FINTO_TEMPI", tempi_);
-        Reimposta();
+        ReimpostaStatiModuli();
         l_.Stato = &stato_;
         l_.Controlli = &controlli_;
         l_.Finestra = &finestra_;
@@ -113,17 +114,7 @@ protected:
     void TearDown() override {
         HookCedeUI = nullptr;
         AnnulloDaImpostare = nullptr;
-        Reimposta();
-    }
-    static void Reimposta() {
-        ReimpostaStatoMidiCorrector();
-        ReimpostaStatoMidiProcessor();
-        ReimpostaStatoAudioMixer();
-        ReimpostaStatoRaddoppio();
-        AzzeraStatoProteggiCanto();
-        AzzeraBilanciaLivelli();
-        AzzeraPercorsiDipendenze();
-        AzzeraCartelleZor();
+        ReimpostaStatiModuli();
     }
     static std::set<std::string> Elenco(const fs::path& cartella) {
         std::set<std::string> nomi;

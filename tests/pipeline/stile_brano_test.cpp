@@ -22,6 +22,7 @@
 #include "support/casa_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
+#include "support/stati_moduli.h"
 
 namespace fs = std::filesystem;
 using namespace canzone_prova;
@@ -46,21 +47,12 @@ void ScriviStile(const std::string& midi, int32_t stile, const std::string& orig
 class StileBrano : public ::testing::Test {
 protected:
     void SetUp() override {
-        Azzera();
+        ReimpostaStatiModuli();
         ImpostaPercorsoArchivio(PercorsoIniPrincipale());
         fs::create_directories(fs::path(PercorsoIniPrincipale()).parent_path());
         std::ofstream(PercorsoIniPrincipale()) << "[Opzioni]\nBilanciaVolumi=0\nLivellaStrumenti=0\n";
     }
-    void TearDown() override { Azzera(); }
-    static void Azzera() {
-        ReimpostaStatoMidiCorrector();
-        ReimpostaStatoAudioMixer();
-        ReimpostaStatoRegoleVolume();
-        AzzeraStatoProteggiCanto();
-        ReimpostaStatoArchivio();
-        AzzeraPercorsiDipendenze();
-        AzzeraCartelleZor();
-    }
+    void TearDown() override { ReimpostaStatiModuli(); }
     // Engine 0 of "Crea File Audio" on a copy of a real song; the mixer's chain.
     std::string CreaFile(const std::string& nome, bool conStile) {
         const std::string midi = casa_.file(nome);

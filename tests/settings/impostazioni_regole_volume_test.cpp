@@ -11,6 +11,7 @@
 #include "balance/regole_volume.h"
 #include "midi/stato_midi.h"
 #include "support/file_temp.h"
+#include "support/stati_moduli.h"
 #include "analysis/stato_analisi.h"
 
 namespace {
@@ -23,9 +24,7 @@ void Scrivi(const std::string& percorso, const std::string& testo) {
 class ImpostazioniRegoleVolume : public ::testing::Test {
 protected:
     void TearDown() override {
-        ReimpostaStatoRegoleVolume();
-        ReimpostaStatoAnalisi();
-        ReimpostaStatoMidiCorrector();
+        ReimpostaStatiModuli();
     }
 
     CartellaTest cartella_;

@@ -29,6 +29,7 @@
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
+#include "support/stati_moduli.h"
 #include "ui/brevinto.h"
 
 namespace fs = std::filesystem;
@@ -58,10 +59,7 @@ protected:
     void TearDown() override {
         finestra_.reset();
         HookCedeUI = nullptr;
-        ReimpostaStatoBilanciamento();
-        ReimpostaStatoMidiCorrector();
-        ReimpostaStatoAudioMixer();
-        ReimpostaStatoServizi();
+        ReimpostaStatiModuli();
     }
 
     template <typename T>

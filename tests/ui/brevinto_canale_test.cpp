@@ -24,6 +24,7 @@
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
+#include "support/stati_moduli.h"
 #include "ui/brevinto.h"
 
 namespace fs = std::filesystem;
@@ -60,9 +61,7 @@ protected:
         PathFluidsynth = fluidsynthPrima_;
         PathFFplay = ffplayPrima_;
         PreascoltoInPreparazione = false;
-        ReimpostaStatoMidiCorrector();
-        ReimpostaStatoAudioMixer();
-        ReimpostaStatoServizi();
+        ReimpostaStatiModuli();
     }
     template <typename T>
     T* Trova(const char* nome) {

@@ -30,6 +30,7 @@
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
+#include "support/stati_moduli.h"
 
 namespace fs = std::filesystem;
 
@@ -74,9 +75,7 @@ protected:
         finestra_.reset();
         HookCedeUI = nullptr;
         SetLanguage(langIT);
-        ReimpostaStatoMidiCorrector();
-        ReimpostaStatoAudioMixer();
-        ReimpostaStatoServizi();
+        ReimpostaStatiModuli();
     }
     // The song in a folder of its own, with its song folder blocked as asked; checks that
     // the block really holds for whoever runs the test.

@@ -42,6 +42,7 @@
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
 #include "lyrics/testi_prova.h"
+#include "support/stati_moduli.h"
 #include "support/wav_builder.h"
 #include "pipeline/lettore_preascolto.h"
 #include "platform/cartella_temp.h"
@@ -69,10 +70,7 @@ protected:
         finestra_.reset();
         HookCedeUI = nullptr;
         SetLanguage(langIT);
-        ReimpostaStatoMidiCorrector();
-        ReimpostaStatoAudioMixer();
-        AzzeraStatoProteggiCanto();
-        ReimpostaStatoServizi();
+        ReimpostaStatiModuli();
     }
     void Apri() { finestra_ = std::make_unique<TFbrevinto>(); }
     std::string Canzone(const char* nome = "brano.mid") {

@@ -40,6 +40,7 @@
 #include "support/dialogo_modale.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
+#include "support/stati_moduli.h"
 #include "ui/brevinto.h"
 
 namespace fs = std::filesystem;
@@ -83,9 +84,7 @@ protected:
     void SetUp() override {
         if (!fs::exists(kSong) || !fs::exists(kTimGM)) GTEST_SKIP() << "song or SoundFont missing";
         ambiente_.Imposta("PATH", dir_.file("bin"));
-        ReimpostaStatoServizi();
-        ReimpostaStatoStimaPreascolto();
-        AzzeraStatoCachePreascolto();
+        ReimpostaStatiModuli();
         const fs::path bin = dir_.file("bin");
         PathFluidsynth = ScriviProgrammaFinto(bin, "fluidsynth", "exec /usr/bin/fluidsynth \"$@\"");
         PathFFplay = ScriviProgrammaFinto(bin, "ffplay", "echo run >> \"" + dir_.file("ffplay.avvii") + "\"\nexec sleep 60");
@@ -107,10 +106,7 @@ protected:
         finestra_.reset();
         PathFluidsynth.clear();
         PathFFplay.clear();
-        ReimpostaStatoMidiCorrector();
-        ReimpostaStatoAudioMixer();
-        ReimpostaStatoStimaPreascolto();
-        ReimpostaStatoServizi();
+        ReimpostaStatiModuli();
     }
     // The song's own options without the balance, so that no preview is needed.
     void SenzaBilanciamento() {

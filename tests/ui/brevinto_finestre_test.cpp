@@ -30,6 +30,7 @@
 #include "support/file_temp.h"
 #include "support/processi_prova.h"
 #include "support/programmi_finti.h"
+#include "support/stati_moduli.h"
 #include "ui/brevinto.h"
 
 namespace fs = std::filesystem;
@@ -65,9 +66,7 @@ class FinestreBrevinto : public ::testing::Test {
 protected:
     void SetUp() override {
         ambiente_.Imposta("PATH", dir_.file("bin"));
-        ReimpostaStatoServizi();
-        ReimpostaStatoStimaPreascolto();
-        AzzeraStatoCachePreascolto();
+        ReimpostaStatiModuli();
         const fs::path bin = dir_.file("bin");
         PathFluidsynth = ScriviProgrammaFinto(bin, "fluidsynth",
                                               "echo run >> \"" + Avvii() + "\"\nexec /usr/bin/fluidsynth \"$@\"");
@@ -83,10 +82,7 @@ protected:
         PathFluidsynth.clear();
         PathFFplay.clear();
         HookCedeUI = nullptr;
-        ReimpostaStatoMidiCorrector();
-        ReimpostaStatoAudioMixer();
-        ReimpostaStatoStimaPreascolto();
-        ReimpostaStatoServizi();
+        ReimpostaStatiModuli();
     }
     std::string Avvii() const { return dir_.file("fluidsynth.avvii"); }
     void Carica(const std::string& midi) {

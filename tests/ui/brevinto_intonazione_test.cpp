@@ -33,6 +33,7 @@
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
+#include "support/stati_moduli.h"
 #include "ui/brevinto.h"
 
 namespace fs = std::filesystem;
@@ -60,9 +61,7 @@ protected:
     void TearDown() override {
         finestra_.reset();
         HookCedeUI = nullptr;
-        ReimpostaStatoMidiCorrector();
-        ReimpostaStatoAudioMixer();
-        ReimpostaStatoServizi();
+        ReimpostaStatiModuli();
     }
 
     template <typename T>

@@ -25,6 +25,7 @@
 #include "support/file_temp.h"
 #include "support/processi_prova.h"
 #include "support/programmi_finti.h"
+#include "support/stati_moduli.h"
 #include "support/wav_builder.h"
 #include "ui/brevinto.h"
 
@@ -45,10 +46,7 @@ protected:
         finestra_.reset();
         HookCedeUI = nullptr;
         PathFFplay = pathPrima_;
-        ReimpostaStatoMidiCorrector();
-        ReimpostaStatoAudioMixer();
-        ReimpostaStatoServizi();
-        ReimpostaStatoStimaPreascolto();
+        ReimpostaStatiModuli();
     }
     template <typename T>
     T* Trova(const char* nome) {

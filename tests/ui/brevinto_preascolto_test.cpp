@@ -31,6 +31,7 @@
 #include "support/file_temp.h"
 #include "support/processi_prova.h"
 #include "support/programmi_finti.h"
+#include "support/stati_moduli.h"
 #include "ui/brevinto.h"
 
 namespace fs = std::filesystem;
@@ -54,9 +55,7 @@ class PreascoltoBrevinto : public ::testing::Test {
 protected:
     void SetUp() override {
         ambiente_.Imposta("PATH", dir_.file("bin"));
-        ReimpostaStatoServizi();
-        ReimpostaStatoStimaPreascolto();
-        AzzeraStatoCachePreascolto();
+        ReimpostaStatiModuli();
         const fs::path bin = dir_.file("bin");
         PathFluidsynth = ScriviProgrammaFinto(bin, "fluidsynth",
                                               "echo run >> \"" + Avvii() + "\"\nexec /usr/bin/fluidsynth \"$@\"");
@@ -69,10 +68,7 @@ protected:
         PathFluidsynth.clear();
         PathFFplay.clear();
         HookCedeUI = nullptr;
-        ReimpostaStatoMidiCorrector();
-        ReimpostaStatoAudioMixer();
-        ReimpostaStatoStimaPreascolto();
-        ReimpostaStatoServizi();
+        ReimpostaStatiModuli();
     }
     template <typename T>
     T* Trova(const char* nome) {

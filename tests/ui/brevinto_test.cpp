@@ -34,6 +34,7 @@
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
 #include "support/programmi_finti.h"
+#include "support/stati_moduli.h"
 #include "services/stato_servizi.h"
 
 namespace fs = std::filesystem;
@@ -52,9 +53,7 @@ protected:
     void TearDown() override {
         finestra_.reset();
         HookCedeUI = nullptr;
-        ReimpostaStatoMidiCorrector();
-        ReimpostaStatoAudioMixer();
-        ReimpostaStatoServizi();
+        ReimpostaStatiModuli();
     }
     template <typename T>
     T* Trova(const char* nome) {

@@ -37,6 +37,7 @@
 #include "support/dialogo_modale.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
+#include "support/stati_moduli.h"
 #include "ui/brevinto.h"
 #include "ui/opzioni_testi.h"
 
@@ -88,9 +89,7 @@ protected:
         PathFFplay = ffplayPrima_;
         PreascoltoInPreparazione = false;
         OpzioniCalibraBanchiSfz = nullptr;
-        ReimpostaStatoMidiCorrector();
-        ReimpostaStatoAudioMixer();
-        ReimpostaStatoServizi();
+        ReimpostaStatiModuli();
         SetLanguage(langIT);
     }
     void Carica(bool conSf2) {

@@ -27,6 +27,7 @@
 #include "support/dialoghi_finti.h"
 #include "support/dialogo_modale.h"
 #include "support/file_temp.h"
+#include "support/stati_moduli.h"
 #include "ui/brevinto.h"
 #include "audio/stato_mixer.h"
 #include "balance/stato_bilanciamento.h"
@@ -151,10 +152,7 @@ protected:
         finestra_.reset();
         ImpostaDialoghiProposte(nullptr);
         HookCedeUI = nullptr;
-        ReimpostaStatoMidiCorrector();
-        ReimpostaStatoAudioMixer();
-        ReimpostaStatoBilanciamento();
-        ReimpostaStatoServizi();
+        ReimpostaStatiModuli();
     }
     void ApriBrano() {
         finestra_->f_midikar->ImpostaFileName(midi_);

@@ -1,0 +1,7 @@
+#pragma once
+
+// Every module's state back to what it is when the program starts: the switches the settings
+// publish, the caches, the memos and the folders' cached answers of services, MIDI, analysis,
+// audio, SoundFonts, balancing, styles, lyrics and the previews. A test that runs jobs calls it
+// before and after each case, so that no case sees what an earlier one left behind.
+void ReimpostaStatiModuli();
