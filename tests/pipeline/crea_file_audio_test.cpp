@@ -35,7 +35,7 @@
 #include "platform/processo.h"
 #include "support/canzone_prova.h"
 #include "support/canzone_tracce.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/processi_prova.h"
@@ -148,7 +148,7 @@ protected:
 
     CartellaTest casa_;
     AmbienteProva ambiente_;
-    CasaProva casaProva_{casa_.percorso(), TCartelleCasa::Predefinite};
+    CartelleUtenteProva casaProva_{casa_.percorso(), TCartelleXdg::Predefinite};
     DialoghiFinti dialoghi_;
     TStatoJobBrevinto stato_;
     TControlliCreaFile controlli_;

@@ -36,7 +36,7 @@
 #include "soundfonts/registro_sfz.h"
 #include "support/ambiente_prova.h"
 #include "support/canzone_prova.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
@@ -162,7 +162,7 @@ protected:
 
     CartellaTest casa_;
     AmbienteProva ambiente_;
-    CasaProva casaProva_{casa_.percorso(), TCartelleCasa::Predefinite};
+    CartelleUtenteProva casaProva_{casa_.percorso(), TCartelleXdg::Predefinite};
     DialoghiFinti dialoghi_;
     TStatoJobBrevinto stato_;
     TTestiGriglia griglia_;

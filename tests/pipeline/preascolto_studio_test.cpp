@@ -28,7 +28,7 @@
 #include "services/percorsi_programmi.h"
 #include "services/sidecar.h"
 #include "support/canzone_prova.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/processi_prova.h"
@@ -156,7 +156,7 @@ protected:
     }
 
     CartellaTest casa_;
-    CasaProva casaProva_{casa_.percorso(), TCartelleCasa::Predefinite};
+    CartelleUtenteProva casaProva_{casa_.percorso(), TCartelleXdg::Predefinite};
     DialoghiFinti dialoghi_;
     TStatoJobBrevinto stato_;
     TTestiGriglia griglia_;

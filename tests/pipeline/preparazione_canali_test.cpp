@@ -25,7 +25,7 @@
 #include "soundfonts/note_senza_suono.h"
 #include "soundfonts/registro_sfz.h"
 #include "support/canzone_prova.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/stati_moduli.h"
@@ -143,7 +143,7 @@ protected:
     std::string Log() const { return LeggiTesto(PercorsoLogDiagnosi()); }
 
     CartellaTest casa_;
-    CasaProva casaProva_{casa_.percorso(), TCartelleCasa::Predefinite};
+    CartelleUtenteProva casaProva_{casa_.percorso(), TCartelleXdg::Predefinite};
     DialoghiFinti dialoghi_;
     TStatoJobBrevinto stato_;
     TControlliCreaFile controlli_;

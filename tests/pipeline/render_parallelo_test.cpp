@@ -33,7 +33,7 @@
 #include "soundfonts/info_sf2.h"
 #include "soundfonts/sf2_prova.h"
 #include "support/canzone_prova.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/ambiente_prova.h"
@@ -169,7 +169,7 @@ protected:
 
     CartellaTest casa_;
     AmbienteProva ambiente_;
-    CasaProva casaProva_{casa_.percorso(), TCartelleCasa::Predefinite};
+    CartelleUtenteProva casaProva_{casa_.percorso(), TCartelleXdg::Predefinite};
     DialoghiFinti dialoghi_;
     TStatoJobBrevinto stato_;
     TControlliCreaFile controlli_;

@@ -19,7 +19,7 @@
 #include "services/sidecar.h"
 #include "styles/catalogo_stili.h"
 #include "support/canzone_prova.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/stati_moduli.h"
@@ -87,7 +87,7 @@ protected:
     }
 
     CartellaTest casa_;
-    CasaProva casaProva_{casa_.percorso(), TCartelleCasa::Predefinite};
+    CartelleUtenteProva casaProva_{casa_.percorso(), TCartelleXdg::Predefinite};
     DialoghiFinti dialoghi_;
     std::string mp3_;
 };

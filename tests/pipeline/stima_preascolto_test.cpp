@@ -12,7 +12,7 @@
 #include "services/lingua.h"
 #include "services/stato_servizi.h"
 #include "support/canzone_prova.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/file_temp.h"
 
 namespace {
@@ -40,7 +40,7 @@ protected:
     }
 
     CartellaTest dir_;
-    CasaProva casa_{dir_.percorso()};
+    CartelleUtenteProva casa_{dir_.percorso()};
 };
 
 TEST_F(StimaPreascolto, ImparaIlRitmoPerMotore) {

@@ -10,7 +10,7 @@
 #include "services/cartelle.h"
 #include "services/preferenze_video.h"
 #include "platform/md5.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/file_temp.h"
 #include "services/stato_servizi.h"
 
@@ -99,7 +99,7 @@ protected:
     }
 
     CartellaTest casa_;
-    CasaProva casaProva_{casa_.percorso(), TCartelleCasa::Predefinite};
+    CartelleUtenteProva casaProva_{casa_.percorso(), TCartelleXdg::Predefinite};
     std::string home_;
     std::string dati_;
 };

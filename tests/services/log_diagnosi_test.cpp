@@ -12,7 +12,7 @@
 #include "analysis/stonature.h"
 #include "services/cartelle.h"
 #include "pipeline/intestazione_log.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/file_temp.h"
 #include "services/stato_servizi.h"
 #include "soundfonts/log_intonazione.h"
@@ -194,7 +194,7 @@ protected:
         std::ofstream(ini) << "[Opzioni]\n" << righe;
     }
     CartellaTest casa_;
-    CasaProva casaProva_{casa_.percorso(), TCartelleCasa::Predefinite};
+    CartelleUtenteProva casaProva_{casa_.percorso(), TCartelleXdg::Predefinite};
 };
 
 TEST_F(IntestazioneLogTest, TuningCheckOffGivesThreeLines) {

@@ -25,7 +25,7 @@
 #include "soundfonts/midi_intonazione.h"
 #include "support/ambiente_prova.h"
 #include "support/banchi_prova.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
@@ -100,7 +100,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
-    CasaProva casa_{dir_.percorso()};
+    CartelleUtenteProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::unique_ptr<TFbrevinto> finestra_;
 };

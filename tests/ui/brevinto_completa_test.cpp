@@ -36,7 +36,7 @@
 #include "platform/qt/tema.h"
 #include "services/stato_servizi.h"
 #include "support/ambiente_prova.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/dialogo_modale.h"
 #include "support/file_temp.h"
@@ -99,7 +99,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
-    CasaProva casa_{dir_.percorso()};
+    CartelleUtenteProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::string ini_;
     std::unique_ptr<TFbrevinto> finestra_;

@@ -16,7 +16,7 @@
 #include "services/percorsi_programmi.h"
 #include "audio/motore_sfizz.h"
 #include "platform/cede_ui.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
@@ -51,7 +51,7 @@ protected:
     std::string Cella(int r, int c) { return finestra_->sg_canaliConfig->item(r, c)->text().toStdString(); }
 
     CartellaTest dir_;
-    CasaProva casa_{dir_.percorso()};
+    CartelleUtenteProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::unique_ptr<TFbrevinto> finestra_;
 };

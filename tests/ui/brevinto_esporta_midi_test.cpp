@@ -35,7 +35,7 @@
 #include "services/stato_servizi.h"
 #include "settings/impostazioni_effettive.h"
 #include "support/ambiente_prova.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/dialogo_modale.h"
 #include "support/file_temp.h"
@@ -137,7 +137,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
-    CasaProva casa_{dir_.percorso()};
+    CartelleUtenteProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::string midi_;
     std::unique_ptr<TFbrevinto> finestra_;

@@ -23,7 +23,7 @@
 #include "services/stato_servizi.h"
 #include "settings/famiglie_banchi.h"
 #include "support/canzone_prova.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/dialogo_modale.h"
 #include "support/file_temp.h"
@@ -101,7 +101,7 @@ protected:
     }
 
     CartellaTest dir_;
-    CasaProva casa_{dir_.percorso()};
+    CartelleUtenteProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::string midi_ = dir_.file("home/Music/brano.mid");
     TSoundFontFamiglieArray sfz_{};

@@ -14,7 +14,7 @@
 #include "pipeline/cache_preascolto.h"
 #include "platform/cede_ui.h"
 #include "services/cartelle.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 
@@ -44,7 +44,7 @@ protected:
     }
 
     CartellaTest dir_;
-    CasaProva casa_{dir_.percorso()};
+    CartelleUtenteProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::unique_ptr<TFbrevinto> finestra_;
 };

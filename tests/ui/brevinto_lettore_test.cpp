@@ -20,7 +20,7 @@
 #include "services/percorsi_programmi.h"
 #include "services/stato_servizi.h"
 #include "support/ambiente_prova.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/processi_prova.h"
@@ -66,7 +66,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
-    CasaProva casa_{dir_.percorso()};
+    CartelleUtenteProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::unique_ptr<TFbrevinto> finestra_;
     std::string pathPrima_ = PathFFplay;

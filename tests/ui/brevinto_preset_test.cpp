@@ -17,7 +17,7 @@
 #include "settings/impostazioni_effettive.h"
 #include "settings/impostazioni_globali.h"
 #include "support/canzone_prova.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/dialogo_modale.h"
 #include "support/file_temp.h"
@@ -55,7 +55,7 @@ protected:
     }
 
     CartellaTest dir_;
-    CasaProva casa_{dir_.percorso()};
+    CartelleUtenteProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::unique_ptr<TFbrevinto> finestra_;
 };

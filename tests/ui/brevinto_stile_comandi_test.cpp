@@ -22,7 +22,7 @@
 #include "platform/qt/controlli.h"
 #include "services/sidecar.h"
 #include "soundfonts/sf2_prova.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/midi_builder.h"
 #include "services/stato_servizi.h"
 #include "settings/impostazioni_globali.h"
@@ -139,7 +139,7 @@ protected:
     }
 
     CartellaTest dir_;
-    CasaProva casa_{dir_.percorso()};
+    CartelleUtenteProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::string midi_;
     std::unique_ptr<TFbrevinto> finestra_;

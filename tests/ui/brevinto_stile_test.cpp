@@ -9,7 +9,7 @@
 #include "services/stato_servizi.h"
 #include "styles/catalogo_stili.h"
 #include "support/canzone_prova.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "ui/brevinto.h"
@@ -21,7 +21,7 @@ namespace {
 
 TEST(BrevintoStile, ControlloArrangiamentoUnaVoltaPrimaDeiLavori) {
     CartellaTest dir;
-    CasaProva casa{dir.percorso()};
+    CartelleUtenteProva casa{dir.percorso()};
     DialoghiFinti dialoghi;
     ReimpostaStatoServizi();
     {

@@ -29,7 +29,7 @@
 #include "midi/stato_midi.h"
 #include "platform/cartella_temp.h"
 #include "platform/cede_ui.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/midi_builder.h"
@@ -81,7 +81,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
-    CasaProva casa_{dir_.percorso()};
+    CartelleUtenteProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::unique_ptr<TFbrevinto> finestra_;
 };

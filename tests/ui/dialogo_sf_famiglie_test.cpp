@@ -15,7 +15,7 @@
 #include "services/cartelle.h"
 #include "soundfonts/cache_qualita_sf.h"
 #include "services/lingua.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/dialogo_modale.h"
 #include "support/file_temp.h"
@@ -71,7 +71,7 @@ protected:
     }
 
     CartellaTest dir_;
-    CasaProva casa_{dir_.percorso()};
+    CartelleUtenteProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::string ini_ = dir_.file("tobrisa.ini");
 };

@@ -32,7 +32,7 @@
 #include "settings/impostazioni_globali.h"
 #include "support/ambiente_prova.h"
 #include "support/canzone_prova.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/dialogo_modale.h"
 #include "support/file_temp.h"
@@ -110,7 +110,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
-    CasaProva casa_{dir_.percorso()};
+    CartelleUtenteProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::string midi_ = dir_.file("canzone.mid");
     std::string sf2_ = dir_.file("banco.sf2");

@@ -23,7 +23,7 @@
 #include "services/stato_servizi.h"
 #include "support/ambiente_prova.h"
 #include "support/canzone_prova.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/dialogo_modale.h"
 #include "support/file_temp.h"
@@ -164,7 +164,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
-    CasaProva casa_{dir_.percorso()};
+    CartelleUtenteProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     DialoghiProposteQt proposte_;
     std::unique_ptr<TFbrevinto> finestra_;

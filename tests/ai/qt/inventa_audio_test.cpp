@@ -31,7 +31,7 @@
 #include "services/lingua.h"
 #include "services/percorsi_programmi.h"
 #include "support/ambiente_prova.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/processi_prova.h"
@@ -126,7 +126,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
-    CasaProva casa_{dir_.percorso()};
+    CartelleUtenteProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::unique_ptr<TFormInventaAudio> w_;
     double totale_ = 64, libera_ = 40;

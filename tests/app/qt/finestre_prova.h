@@ -16,7 +16,7 @@
 #include "app/qt/finestre_avvio.h"
 #include "platform/chiamata_gui.h"
 #include "platform/qt/chiamate_accodate.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
@@ -62,6 +62,6 @@ protected:
 
     CartellaTest dir;
     AmbienteProva ambiente;
-    CasaProva casa{dir.percorso()};
+    CartelleUtenteProva casa{dir.percorso()};
     DialoghiFinti dialoghi;
 };

@@ -16,7 +16,7 @@
 #include "services/percorsi_programmi.h"
 #include "services/stato_servizi.h"
 #include "support/ambiente_prova.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/video_prova.h"
@@ -57,7 +57,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
-    CasaProva casa_{dir_.percorso()};
+    CartelleUtenteProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     std::unique_ptr<TFdalventolyr> d_;
     std::string audio_;

@@ -36,7 +36,7 @@
 #include "services/percorsi_programmi.h"
 #include "services/stato_servizi.h"
 #include "support/ambiente_prova.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "support/video_prova.h"
@@ -146,7 +146,7 @@ protected:
 
     CartellaTest dir_;
     AmbienteProva ambiente_;
-    CasaProva casa_{dir_.percorso()};
+    CartelleUtenteProva casa_{dir_.percorso()};
     DialoghiFinti dialoghi_;
     int cartelle_ = 0;
 };

@@ -17,7 +17,7 @@
 #include "services/stato_servizi.h"
 #include "styles/qt/batteria_arrangiamento.h"
 #include "support/canzone_prova.h"
-#include "support/casa_prova.h"
+#include "support/cartelle_utente_prova.h"
 #include "support/dialoghi_finti.h"
 #include "support/file_temp.h"
 #include "ui/brevinto.h"
@@ -138,7 +138,7 @@ TEST_F(TimbriRock, MidiIlleggibile) {
 // The dry drums of a loaded rock-blues version, switched once per song.
 TEST(BatteriaArrangiamento, UnaVoltaPerBranoEPoiRestituita) {
     CartellaTest dir;
-    CasaProva casa{dir.percorso()};
+    CartelleUtenteProva casa{dir.percorso()};
     ReimpostaStatoServizi();
     {
         TFbrevinto f;

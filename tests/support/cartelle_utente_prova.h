@@ -5,7 +5,7 @@
 #include "support/ambiente_prova.h"
 
 // How a sandbox home lays out the user's folders.
-enum class TCartelleCasa {
+enum class TCartelleXdg {
     Proprie,      // HOME = <cartella>/home, XDG_CONFIG_HOME = <cartella>/config, XDG_DATA_HOME = <cartella>/dati
     Predefinite,  // HOME = <cartella>, both XDG variables unset: ~/.config and ~/.local/share under it
 };
@@ -13,11 +13,11 @@ enum class TCartelleCasa {
 // A sandbox home for one test inside the test's own folder, with its Music folder, so that
 // nothing the test runs reads or writes the user's settings, data or songs. The folders' cached
 // answers are forgotten when it starts and again when it ends, before the environment is put back.
-class CasaProva {
+class CartelleUtenteProva {
 public:
-    explicit CasaProva(const std::filesystem::path& cartella, TCartelleCasa cartelle = TCartelleCasa::Proprie) {
+    explicit CartelleUtenteProva(const std::filesystem::path& cartella, TCartelleXdg xdg = TCartelleXdg::Proprie) {
         std::filesystem::path home = cartella;
-        if (cartelle == TCartelleCasa::Proprie) {
+        if (xdg == TCartelleXdg::Proprie) {
             home = cartella / "home";
             ambiente_.Imposta("XDG_CONFIG_HOME", (cartella / "config").string());
             ambiente_.Imposta("XDG_DATA_HOME", (cartella / "dati").string());
@@ -29,9 +29,9 @@ public:
         ambiente_.Imposta("HOME", home.string());
         AzzeraCartelleZor();
     }
-    ~CasaProva() { AzzeraCartelleZor(); }
-    CasaProva(const CasaProva&) = delete;
-    CasaProva& operator=(const CasaProva&) = delete;
+    ~CartelleUtenteProva() { AzzeraCartelleZor(); }
+    CartelleUtenteProva(const CartelleUtenteProva&) = delete;
+    CartelleUtenteProva& operator=(const CartelleUtenteProva&) = delete;
 
 private:
     AmbienteProva ambiente_;
