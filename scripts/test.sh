@@ -36,7 +36,7 @@ tsan_tests_2+='|^(MotoreZeroBilanciatoTest|IntonazioneInsiemeTest|EseguiFFmpegTe
 tsan_tests_2+='|^(FinestraAudioMidi\.TimeLeftFollowsTheEnginesProgress|RenderSfz\.AnnullatoNonLasciaIlWav)$'
 tsan_tests_2+='|^(BilanciaCanaliBrano\.CancelAtEachStageLeavesTheStemsAsRendered|Calibrazione\.StopsARenderThatHangs)$'
 tsan_tests_2+='|^(CalibrazioneCartellaFinestra\.CancelFlagStopsTheCalibration|CalibrazioneSfzReale\.FiveBanksThreeCachedAndAStop)$'
-tsan_tests_2+='|^(SostituzioneSicura\.KillAtAnyMomentLeavesAWholeFile|DecisioneInventa\.|MemoriaSistema\.|TempiCpu\.)'
+tsan_tests_2+='|^(SostituzioneSicura\.KillAtAnyMomentLeavesAWholeFile|DecisioneInventa\.|MemoriaSistema\.|TempiCpu\.|FiloLavoro\.)'
 
 "$root/scripts/setup.sh"
 "$root/scripts/fetch-testdata.sh" "$testdata"
