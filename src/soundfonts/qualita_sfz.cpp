@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 
+#include "audio/sfz/sfz_testo.h"
 #include "platform/file_binario.h"
 #include "platform/file_semplici.h"
 #include "platform/testo_ascii.h"
@@ -258,7 +259,10 @@ void LeggiFileSfz(TLetturaSfz& l, const std::string& file, int32_t profondita) {
     std::vector<uint8_t> byte;
     if (profondita > kProfonditaInclude) return;
     if (profondita > 0 && l.Inclusi != nullptr) l.Inclusi->push_back(file);
-    if (!platform::FileEsiste(file) || !platform::LeggiFileBinario(file, byte)) return;
+    std::error_code ec;
+    if (!platform::FileEsiste(file) || std::filesystem::file_size(file, ec) > kDimensioneMassimaFileSfz || ec ||
+        !platform::LeggiFileBinario(file, byte))
+        return;
     bool inCommento = false;
     for (std::string riga : Righe(byte)) {
         if (++l.Righe > kMassimoRighe) return;

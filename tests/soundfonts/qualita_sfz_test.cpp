@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "audio/sfz/sfz_testo.h"
 #include "platform/processo.h"
 #include "soundfonts/cache_qualita_sf.h"
 #include "soundfonts/formato_campione.h"
@@ -180,6 +181,23 @@ TEST(NumeroNotaSfz, NoteValues) {
                                                     {"bb3", 58}, {"g9", 127}, {"-5", -5}, {"h4", -9}, {"", -9},
                                                     {"c", -9},   {"c#x", -9}, {"6x", -9}};
     for (const auto& [testo, nota] : casi) EXPECT_EQ(NumeroNotaSfz(testo, -9), nota) << testo;
+}
+
+// A file past the size of any bank is left unread, as the bank itself or as an include: the
+// files here are sparse, so they cost no disk, and their region would be found if read.
+TEST_F(QualitaSfzTest, FilesTooLargeForABankAreNotRead) {
+    const std::string grande = Scrivi("grande.sfz", "<region> sample=due.wav key=61\n");
+    fs::resize_file(grande, kDimensioneMassimaFileSfz + 1);
+    const std::string banco = Scrivi("banco.sfz", "<region> sample=uno.wav key=60\n#include \"grande.sfz\"\n");
+    std::vector<std::string> campioni;
+    CampioniUsatiSfz(banco, campioni);
+    EXPECT_EQ(campioni, std::vector<std::string>{dir_.file("uno.wav")});
+    campioni.clear();
+    CampioniUsatiSfz(grande, campioni);
+    EXPECT_TRUE(campioni.empty());
+    fs::resize_file(grande, kDimensioneMassimaFileSfz);
+    CampioniUsatiSfz(grande, campioni);
+    EXPECT_EQ(campioni, std::vector<std::string>{dir_.file("due.wav")}) << "a file of the limit's size is read";
 }
 
 TEST_F(QualitaSfzTest, OnlyCompleteMeasuresAreCached) {

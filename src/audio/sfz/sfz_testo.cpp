@@ -11,8 +11,6 @@
 
 namespace {
 
-// Larger files are not banks; the limit keeps a stray path from filling the memory.
-constexpr size_t kDimensioneMassimaFile = 64u << 20;
 // No real bank names a variable longer; a longer "#define" is a warning.
 constexpr size_t kNomeMassimo = 64;
 
@@ -266,7 +264,7 @@ void Includi(Lettura& l, const std::filesystem::path& cartella, const std::strin
     if (++l.inclusioni > kMassimoInclusioni) return OltreLimite(l, std::to_string(kMassimoInclusioni) + " #include");
     std::vector<uint8_t> byte;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(percorso, ec) || std::filesystem::file_size(percorso, ec) > kDimensioneMassimaFile ||
+    if (!std::filesystem::is_regular_file(percorso, ec) || std::filesystem::file_size(percorso, ec) > kDimensioneMassimaFileSfz ||
         !platform::LeggiFileBinario(percorso.string(), byte)) {
         l.avvisi.Aggiungi("include mancante o illeggibile ignorato: " + percorso.string());
         return;
@@ -365,9 +363,9 @@ bool LeggiTestoSfz(const std::string& percorso, TTestoSfz& testo, TAvvisiSfz& av
     }
     // By its size first: a file this large is refused without reading it into memory.
     const std::string troppoGrande =
-        "il file SFZ e' troppo grande (oltre " + std::to_string(kDimensioneMassimaFile) + " byte): " + percorso;
+        "il file SFZ e' troppo grande (oltre " + std::to_string(kDimensioneMassimaFileSfz) + " byte): " + percorso;
     const auto dimensione = std::filesystem::file_size(percorso, ec);
-    if (!ec && dimensione > kDimensioneMassimaFile) {
+    if (!ec && dimensione > kDimensioneMassimaFileSfz) {
         errore = troppoGrande;
         return false;
     }
@@ -375,7 +373,7 @@ bool LeggiTestoSfz(const std::string& percorso, TTestoSfz& testo, TAvvisiSfz& av
         errore = "file SFZ illeggibile: " + percorso;
         return false;
     }
-    if (byte.size() > kDimensioneMassimaFile) {  // it grew after the look at its size
+    if (byte.size() > kDimensioneMassimaFileSfz) {  // it grew after the look at its size
         errore = troppoGrande;
         return false;
     }

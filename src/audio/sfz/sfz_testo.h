@@ -29,6 +29,9 @@ struct TTestoSfz {
     std::vector<TRegioneTestoSfz> Regioni;
 };
 
+// Larger files are not banks: a bank's reader refuses them by their size, before reading, so
+// that a stray path cannot fill the memory.
+constexpr size_t kDimensioneMassimaFileSfz = size_t{64} << 20;
 // Includes of distinct files nest at most this deep (a deeper one is a warning); a file that
 // includes itself, directly or through others, is a warning and is read once.
 constexpr int kProfonditaInclusioni = 16;
