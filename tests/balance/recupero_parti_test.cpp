@@ -19,6 +19,7 @@
 #include "platform/cartella_temp.h"
 #include "platform/cede_ui.h"
 #include "support/file_temp.h"
+#include "support/programmi_finti.h"
 
 namespace {
 
@@ -237,6 +238,12 @@ TEST_F(RecuperoPartiBrano, TheWeakPartIsLiftedAgainstItsReference) {
 }
 
 TEST_F(RecuperoPartiBrano, ACancelDuringTheReferencesLeavesTheStemsAsTheyWere) {
+    // The reference renders wait a second before fluidsynth starts, so that the job yields to
+    // the UI while they run however fast the machine renders a short song.
+    const std::string lento = ScriviProgrammaFinto(cartella_.file("lento"), "fluidsynth",
+                                                   "sleep 1\nexec \"" + Fluidsynth() + "\" \"$@\"");
+    const std::string midiDebole = cartella_.file("parte_ch1.mid");
+    RegistraRenderParte(lento, ComandoFluidsynth(midiDebole, stem_[0]), midiDebole, stem_[0], 0, 1.0, false);
     HookCedeUI = AnnullaDuranteRiferimenti;
     AzzeraStatoCedeUI();
     RecuperoPartiCanali(stem_, midi_, controlli_, {true, true, true});
