@@ -44,13 +44,7 @@ void BM_CreaFileAudioControStradaSemplice(benchmark::State& stato) {
     }
     DialoghiFinti dialoghi;
     TStatoJobBrevinto job;
-    TControlliCreaFile controlli;
-    controlli.TestoMidi = midi;
-    controlli.TestoSf2 = kSoundFont;
-    controlli.Motore = 0;
-    TFinestraCreaFile finestra;
-    finestra.PercorsoIni = PercorsoIniPrincipale();
-    finestra.FineExport = [](const std::string&, const std::string&, const std::string&) {};
+    const TCreaFileBench lavoro = CreaFileBench(midi, kSoundFont, 0);
 
     double nostro = 0;
     double semplice = 0;
@@ -58,7 +52,7 @@ void BM_CreaFileAudioControStradaSemplice(benchmark::State& stato) {
         // A fresh song folder each time, so no overwrite question comes up.
         fs::remove_all(CartellaFilesDelMidi(midi));
         const auto inizio = std::chrono::steady_clock::now();
-        const TEsitoCreaFile esito = CreaFileAudio(job, controlli, finestra);
+        const TEsitoCreaFile esito = CreaFileAudio(job, lavoro.Controlli, lavoro.Finestra);
         nostro += Secondi(inizio);
         if (esito != TEsitoCreaFile::Completato || !fs::exists(NomeUscitaCreaFile(midi, 0))) {
             stato.SkipWithError(dialoghi.Chiamate.empty() ? "job failed" : dialoghi.Chiamate.back().Testo.c_str());

@@ -106,19 +106,13 @@ void BM_Motore1Intonazione(benchmark::State& stato) {
     platform::ScriviFileBinario(midi, Canzone());
     DialoghiFinti dialoghi;
     TStatoJobBrevinto job;
-    TControlliCreaFile controlli;
-    controlli.TestoMidi = midi;
-    controlli.TestoSf2 = kSoundFont;
-    controlli.Motore = 1;
-    TFinestraCreaFile finestra;
-    finestra.PercorsoIni = PercorsoIniPrincipale();
-    finestra.FineExport = [](const std::string&, const std::string&, const std::string&) {};
+    const TCreaFileBench lavoro = CreaFileBench(midi, kSoundFont, 1);
     double secondi = 0;
     int sonde = 0, ripetute = 0;
     for (auto _ : stato) {
         fs::remove_all(CartellaFilesDelMidi(midi));
         const auto inizio = std::chrono::steady_clock::now();
-        if (CreaFileAudio(job, controlli, finestra) != TEsitoCreaFile::Completato) {
+        if (CreaFileAudio(job, lavoro.Controlli, lavoro.Finestra) != TEsitoCreaFile::Completato) {
             stato.SkipWithError("job failed");
             break;
         }

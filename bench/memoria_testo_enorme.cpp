@@ -94,14 +94,8 @@ void BM_MemoriaTestoEnorme(benchmark::State& stato) {
         nostro = PiccoFiglio([&] {
             DialoghiFinti dialoghi;
             TStatoJobBrevinto job;
-            TControlliCreaFile controlli;
-            controlli.TestoMidi = midi;
-            controlli.TestoSf2 = kSoundFont;
-            controlli.Motore = 0;
-            TFinestraCreaFile finestra;
-            finestra.PercorsoIni = PercorsoIniPrincipale();
-            finestra.FineExport = [](const std::string&, const std::string&, const std::string&) {};
-            return CreaFileAudio(job, controlli, finestra) == TEsitoCreaFile::Completato;
+            const TCreaFileBench lavoro = CreaFileBench(midi, kSoundFont, 0);
+            return CreaFileAudio(job, lavoro.Controlli, lavoro.Finestra) == TEsitoCreaFile::Completato;
         });
         semplice = PiccoFiglio([&] {
             const std::string wav = (casa / "out.wav").string();

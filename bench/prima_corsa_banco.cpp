@@ -85,19 +85,13 @@ int CorsaFiglia(const fs::path& casa, const std::string& sorgente) {
     if (pausa != nullptr) std::this_thread::sleep_for(std::chrono::duration<double>(std::atof(pausa)));
     const auto inizio = std::chrono::steady_clock::now();
     TStatoJobBrevinto job;
-    TControlliCreaFile controlli;
-    controlli.TestoMidi = midi;
-    controlli.TestoSf2 = kBancoDefault;
-    controlli.Motore = 0;
-    TFinestraCreaFile finestra;
-    finestra.PercorsoIni = PercorsoIniPrincipale();
-    finestra.FineExport = [](const std::string&, const std::string&, const std::string&) {};
+    const TCreaFileBench lavoro = CreaFileBench(midi, kBancoDefault, 0);
     double secondi[2] = {0, 0};
     std::vector<uint8_t> mp3[2];
     for (double& s : secondi) {
         // The product of the first run is removed, so no overwrite question comes up.
         fs::remove(NomeUscitaCreaFile(midi, 0), ec);
-        const TEsitoCreaFile esito = CreaFileAudio(job, controlli, finestra);
+        const TEsitoCreaFile esito = CreaFileAudio(job, lavoro.Controlli, lavoro.Finestra);
         s = Secondi(inizio);
         if (esito != TEsitoCreaFile::Completato || !fs::exists(NomeUscitaCreaFile(midi, 0))) {
             std::printf("errore %s\n", dialoghi.Chiamate.empty() ? "job failed" : dialoghi.Chiamate.back().Testo.c_str());

@@ -23,6 +23,7 @@
 #include "balance/regole_volume.h"
 #include "midi/passo_midi.h"
 #include "midi/stato_midi.h"
+#include "pipeline/crea_file_audio.h"
 #include "platform/file_binario.h"
 #include "platform/processo.h"
 #include "support/canzone_densa.h"
@@ -35,6 +36,22 @@ inline const std::string kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 // The dense song's four tempos (120, 128, 112, 136 bpm, a quarter of the bars each) give
 // about 1.946 s a bar: 123 bars last about four minutes.
 inline constexpr int kBattute = 123;
+
+// "Crea File Audio" on a song as the benchmarks run it: the bank and engine given, the global
+// settings file, nothing to do after an export.
+struct TCreaFileBench {
+    TControlliCreaFile Controlli;
+    TFinestraCreaFile Finestra;
+};
+inline TCreaFileBench CreaFileBench(const std::string& midi, const std::string& banco, int32_t motore) {
+    TCreaFileBench b;
+    b.Controlli.TestoMidi = midi;
+    b.Controlli.TestoSf2 = banco;
+    b.Controlli.Motore = motore;
+    b.Finestra.PercorsoIni = PercorsoIniPrincipale();
+    b.Finestra.FineExport = [](const std::string&, const std::string&, const std::string&) {};
+    return b;
+}
 
 inline void ReimpostaStati() {
     ReimpostaStatoMidiCorrector();

@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "soundfonts/info_sf2.h"
@@ -20,16 +19,10 @@
 
 namespace {
 
-std::string Scrivi(const sf2prova::Bytes& dati, const std::string& nome) {
-    const std::string percorso = (std::filesystem::temp_directory_path() / nome).string();
-    std::ofstream(percorso, std::ios::binary).write(reinterpret_cast<const char*>(dati.data()),
-                                                   static_cast<std::streamsize>(dati.size()));
-    return percorso;
-}
-
 void Zone(benchmark::State& stato, bool disgiunti) {
     const auto bag = static_cast<uint16_t>(stato.range(0));
-    const std::string percorso = Scrivi(sf2prova::Sf2Incrociato(bag, disgiunti), "tobrisa_bench_incrociato.sf2");
+    const std::string percorso =
+        sf2prova::ScriviInTemp(sf2prova::Sf2Incrociato(bag, disgiunti), "tobrisa_bench_incrociato.sf2");
     TInfoSF2 info;
     if (!info.Carica(percorso)) stato.SkipWithError("banco illeggibile");
     for (auto _ : stato) benchmark::DoNotOptimize(info.ZonePreset(0));
@@ -45,7 +38,8 @@ BENCHMARK(BM_ZonePresetDisgiunto)->Unit(benchmark::kMillisecond)->RangeMultiplie
 
 // The measure of every family on the largest crossed bank, each loading the bank anew.
 void BM_FamiglieIncrociato(benchmark::State& stato) {
-    const std::string percorso = Scrivi(sf2prova::Sf2Incrociato(65535, false), "tobrisa_bench_famiglie.sf2");
+    const std::string percorso =
+        sf2prova::ScriviInTemp(sf2prova::Sf2Incrociato(65535, false), "tobrisa_bench_famiglie.sf2");
     for (auto _ : stato) {
         for (int32_t f = 0; f < kFamiglieSF; ++f) benchmark::DoNotOptimize(MisuraQualitaSF2(percorso, f));
     }

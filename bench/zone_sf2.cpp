@@ -7,20 +7,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "soundfonts/sf2_prova.h"
 #include "soundfonts/zone_sf2.h"
 
 namespace {
-
-std::string Scrivi(const sf2prova::Bytes& dati, const std::string& nome) {
-    const std::string percorso = (std::filesystem::temp_directory_path() / nome).string();
-    std::ofstream(percorso, std::ios::binary).write(reinterpret_cast<const char*>(dati.data()),
-                                                   static_cast<std::streamsize>(dati.size()));
-    return percorso;
-}
 
 void Leggi(benchmark::State& stato, const std::string& percorso) {
     TTastiCoperti tasti{};
@@ -33,7 +25,7 @@ void Leggi(benchmark::State& stato, const std::string& percorso) {
 
 void BM_ZoneBancoAlternato(benchmark::State& stato) {
     const auto bag = static_cast<uint16_t>(stato.range(0));
-    const std::string percorso = Scrivi(sf2prova::Sf2Alternato(bag), "tobrisa_bench_alternato.sf2");
+    const std::string percorso = sf2prova::ScriviInTemp(sf2prova::Sf2Alternato(bag), "tobrisa_bench_alternato.sf2");
     Leggi(stato, percorso);
     std::remove(percorso.c_str());
     stato.SetComplexityN(bag);

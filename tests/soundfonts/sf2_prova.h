@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +14,14 @@
 namespace sf2prova {
 
 using Bytes = std::vector<uint8_t>;
+
+// Writes a built bank under its name in the system's temporary folder; its path.
+inline std::string ScriviInTemp(const Bytes& dati, const std::string& nome) {
+    const std::string percorso = (std::filesystem::temp_directory_path() / nome).string();
+    std::ofstream(percorso, std::ios::binary).write(reinterpret_cast<const char*>(dati.data()),
+                                                   static_cast<std::streamsize>(dati.size()));
+    return percorso;
+}
 
 struct Zona {
     std::optional<std::pair<uint8_t, uint8_t>> Tasti;  // key range generator (43)
