@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/puntatori_exec.h"
 #include "platform/tempo.h"
 
 namespace platform {
@@ -58,14 +59,6 @@ std::vector<std::string> CostruisciAmbiente(const OpzioniProcesso& opzioni) {
     ambiente.reserve(variabili.size());
     for (const auto& [nome, valore] : variabili) ambiente.push_back(nome + "=" + valore);
     return ambiente;
-}
-
-std::vector<char*> Puntatori(std::vector<std::string>& testi) {
-    std::vector<char*> puntatori;
-    puntatori.reserve(testi.size() + 1);
-    for (std::string& testo : testi) puntatori.push_back(testo.data());
-    puntatori.push_back(nullptr);
-    return puntatori;
 }
 
 // What the child does between fork and exec, prepared beforehand: after fork only calls

@@ -11,17 +11,10 @@
 #include <cstring>
 
 #include "platform/processo.h"
+#include "platform/puntatori_exec.h"
 
 namespace platform {
 namespace {
-
-std::vector<char*> Puntatori(std::vector<std::string>& testi) {
-    std::vector<char*> puntatori;
-    puntatori.reserve(testi.size() + 1);
-    for (std::string& testo : testi) puntatori.push_back(testo.data());
-    puntatori.push_back(nullptr);
-    return puntatori;
-}
 
 void ScriviErrore(int fd, int codice) {
     while (write(fd, &codice, sizeof codice) < 0 && errno == EINTR) {
