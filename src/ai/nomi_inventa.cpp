@@ -1,12 +1,10 @@
 #include "ai/nomi_inventa.h"
 
 #include "platform/file_semplici.h"
+#include "platform/nomi_percorso.h"
 #include "services/sidecar.h"
 
-std::string CartellaConBarra(const std::string& percorso) {
-    const size_t barra = percorso.rfind('/');
-    return barra == std::string::npos ? std::string() : percorso.substr(0, barra + 1);
-}
+std::string CartellaConBarra(const std::string& percorso) { return std::string(CartellaInPercorso(percorso)); }
 
 std::string NomeConStile(const std::string& destinazione, const std::string& audio, const std::string& ultimoNomeAuto,
                          const std::string& tagStile, const std::string& tagVariazione) {
@@ -25,11 +23,8 @@ std::string NomeConStile(const std::string& destinazione, const std::string& aud
 }
 
 std::string NomeAnteprima(const std::string& destinazione) {
-    const size_t barra = destinazione.rfind('/');
-    const size_t punto = destinazione.rfind('.');
-    const bool conEstensione = punto != std::string::npos && (barra == std::string::npos || punto > barra);
-    return conEstensione ? destinazione.substr(0, punto) + "_anteprima" + destinazione.substr(punto)
-                         : destinazione + "_anteprima";
+    return std::string(PercorsoSenzaEstensione(destinazione)) + "_anteprima" +
+           std::string(EstensioneInPercorso(destinazione));
 }
 
 std::string NomeSenzaVoce(const std::string& audio, const std::string& destinazione) {

@@ -11,6 +11,7 @@
 #include "platform/casuale.h"
 #include "platform/cede_ui.h"
 #include "platform/file_semplici.h"
+#include "platform/nomi_percorso.h"
 
 namespace {
 
@@ -34,10 +35,8 @@ TContestoRespiro Contesto(const TFileMidiTracce& file) {
 }  // namespace
 
 void SemeRespiro(const std::string& nomeSeme, int32_t k) {
-    const size_t separatore = nomeSeme.find_last_of('/');
-    const std::string nome = separatore == std::string::npos ? nomeSeme : nomeSeme.substr(separatore + 1);
     uint32_t h = 17;
-    for (unsigned char b : nome) h = (h * 31u + b) & 0x7FFFFFFFu;
+    for (unsigned char b : NomeInPercorso(nomeSeme)) h = (h * 31u + b) & 0x7FFFFFFFu;
     platform::ImpostaSeme(static_cast<uint32_t>(k) * 7919u + h);
 }
 

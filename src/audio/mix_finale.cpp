@@ -25,6 +25,7 @@
 #include "midi/nome_temp.h"
 #include "platform/file_semplici.h"
 #include "platform/formato_numeri.h"
+#include "platform/nomi_percorso.h"
 #include "platform/sostituzione_sicura.h"
 #include "platform/tempo.h"
 #include "platform/testo_ascii.h"
@@ -636,12 +637,7 @@ bool Codifica(TCorsaMix& c, const std::string& K) {
 
 }  // namespace
 
-std::string BaseUscitaMix(const std::string& FileUscita) {
-    const size_t barra = FileUscita.rfind('/');
-    const size_t punto = FileUscita.rfind('.');
-    if (punto == std::string::npos || (barra != std::string::npos && punto < barra)) return FileUscita;
-    return FileUscita.substr(0, punto);
-}
+std::string BaseUscitaMix(const std::string& FileUscita) { return std::string(PercorsoSenzaEstensione(FileUscita)); }
 
 int32_t IndiceStemBatteria(const std::vector<std::string>& ElencoStem) {
     int32_t indice = -1;

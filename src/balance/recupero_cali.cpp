@@ -8,6 +8,7 @@
 #include "midi/mappa_tempo.h"
 #include "midi/traccia_midi.h"
 #include "platform/formato_numeri.h"
+#include "platform/nomi_percorso.h"
 #include "platform/testo_ascii.h"
 #include "platform/unita.h"
 
@@ -118,8 +119,7 @@ double MedianaRecupero(std::vector<double> valori) {
 }
 
 int32_t CanaleStemFinale(const std::string& stem) {
-    const std::string nome =
-        MinuscoleAscii(stem.substr(stem.find_last_of('/') == std::string::npos ? 0 : stem.find_last_of('/') + 1));
+    const std::string nome = MinuscoleAscii(NomeInPercorso(stem));
     for (int32_t n = 16; n >= 1; --n) {
         const std::string coda = "_ch" + std::to_string(n) + ".wav";
         if (nome.size() >= coda.size() && nome.compare(nome.size() - coda.size(), coda.size(), coda) == 0) return n - 1;

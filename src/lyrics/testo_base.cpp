@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/nomi_percorso.h"
+
 namespace {
 
 bool ESpazioRiga(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -29,18 +31,12 @@ std::string MaiuscoleAscii(std::string_view testo) {
 }
 
 std::string CambiaEstensione(std::string_view percorso, std::string_view estensione) {
-    const size_t barra = percorso.rfind('/');
-    const size_t punto = percorso.rfind('.');
-    const bool haEstensione = punto != std::string_view::npos && (barra == std::string_view::npos || punto > barra);
-    std::string r(haEstensione ? percorso.substr(0, punto) : percorso);
+    std::string r(PercorsoSenzaEstensione(percorso));
     r += estensione;
     return r;
 }
 
-std::string NomeFileDi(std::string_view percorso) {
-    const size_t barra = percorso.rfind('/');
-    return std::string(barra == std::string_view::npos ? percorso : percorso.substr(barra + 1));
-}
+std::string NomeFileDi(std::string_view percorso) { return std::string(NomeInPercorso(percorso)); }
 
 std::vector<std::string> DividiRighe(std::string_view testo) {
     std::vector<std::string> righe;

@@ -30,6 +30,7 @@
 #include "platform/cede_ui.h"
 #include "platform/dialoghi.h"
 #include "platform/file_semplici.h"
+#include "platform/nomi_percorso.h"
 #include "platform/sostituzione_sicura.h"
 #include "platform/testo_ascii.h"
 #include "services/log_diagnosi.h"
@@ -318,10 +319,7 @@ void ScriviIntero(std::vector<uint8_t>& uscita, uint32_t valore, int byte) {
 }  // namespace
 
 std::string NomeMidiCorretto(const std::string& midi) {
-    const size_t barra = midi.rfind('/');
-    const size_t punto = midi.rfind('.');
-    const bool estensione = punto != std::string::npos && (barra == std::string::npos || punto > barra);
-    return (estensione ? midi.substr(0, punto) : midi) + "_corretto.mid";
+    return std::string(PercorsoSenzaEstensione(midi)) + "_corretto.mid";
 }
 
 bool EsportaConBilanciamento(const TSceltaEsportaMidi& scelta, const TImpostazioniGlobali& impostazioni) {

@@ -14,6 +14,7 @@
 #include "platform/casuale.h"
 #include "platform/dialoghi.h"
 #include "platform/file_semplici.h"
+#include "platform/nomi_percorso.h"
 #include "platform/testo_ascii.h"
 
 namespace fs = std::filesystem;
@@ -28,11 +29,6 @@ constexpr int32_t kRigaPrimoCanale = 2;
 // The signature of the last SFZ-engine warning shown in this run.
 std::string UltimoAvvisoSfzSf2;
 
-std::string NomeFile(const std::string& percorso) {
-    const size_t barra = percorso.rfind('/');
-    return barra == std::string::npos ? percorso : percorso.substr(barra + 1);
-}
-
 std::string SenzaSpazi(const std::string& testo) {
     const auto spazio = [](unsigned char c) { return c <= ' '; };
     const auto inizio = std::find_if_not(testo.begin(), testo.end(), spazio);
@@ -42,9 +38,7 @@ std::string SenzaSpazi(const std::string& testo) {
 
 // The extension of the file-name part compared without regard to case (".sfz", ".sf2").
 bool HaEstensione(const std::string& percorso, const char* estensione) {
-    const std::string nome = NomeFile(percorso);
-    const size_t punto = nome.rfind('.');
-    return punto != std::string::npos && MinuscoleAscii(nome.substr(punto)) == estensione;
+    return MinuscoleAscii(EstensioneInPercorso(percorso)) == estensione;
 }
 
 // Another spelling of the same file, or a link to it, is the same bank.
@@ -73,7 +67,7 @@ std::string CanaliSfzAttivi(const TTestiGriglia& griglia) {
 // 31-bit hash of the file-name part, so the same song renders alike from any folder.
 uint32_t HashNomeFile(const std::string& midi) {
     uint32_t h = 17;
-    for (const unsigned char b : NomeFile(midi)) h = (h * 31U + b) & 0x7FFFFFFFU;
+    for (const unsigned char b : NomeInPercorso(midi)) h = (h * 31U + b) & 0x7FFFFFFFU;
     return h;
 }
 
@@ -98,7 +92,7 @@ int32_t EscludiBatteriaDalMix(std::vector<std::string>& stem, int32_t muto1, int
     if (!CanaleMutato(kCanaleBatteria, muto1, muto2, griglia)) return 0;
     int32_t tolti = 0;
     for (size_t i = stem.size(); i-- > 0;) {
-        if (MinuscoleAscii(NomeFile(stem[i])).find("_ch10.wav") == std::string::npos) continue;
+        if (MinuscoleAscii(NomeInPercorso(stem[i])).find("_ch10.wav") == std::string::npos) continue;
         std::error_code ec;
         fs::remove(stem[i], ec);
         stem.erase(stem.begin() + static_cast<std::ptrdiff_t>(i));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/nomi_percorso.h"
+
 std::string MaiuscolaIniziale(const std::string& testo) {
     std::string risultato = testo;
     if (!risultato.empty() && risultato[0] >= 'a' && risultato[0] <= 'z')
@@ -24,18 +26,11 @@ bool UgualiSenzaMaiuscole(std::string_view a, std::string_view b) {
 }
 
 // As std::filesystem::path::extension would answer, without building a path: bank walks ask
-// it of every entry.
-std::string_view NomeInPercorso(std::string_view percorso) {
-    const size_t barra = percorso.rfind('/');
-    return percorso.substr(barra == std::string_view::npos ? 0 : barra + 1);
-}
-
+// it of every entry. So a name that is all extension (".sfz") has none, nor has "..".
 std::string EstensioneMinuscola(const std::string& percorso) {
     const std::string_view nome = NomeInPercorso(percorso);
-    if (nome == "..") return {};
-    const size_t punto = nome.rfind('.');
-    if (punto == std::string_view::npos || punto == 0) return {};
-    return MinuscoleAscii(nome.substr(punto));
+    if (nome == ".." || NomeSenzaEstensione(nome).empty()) return {};
+    return MinuscoleAscii(EstensioneInPercorso(nome));
 }
 
 bool TestoVuoto(std::string_view testo) {

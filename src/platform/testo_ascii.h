@@ -23,11 +23,6 @@ bool UgualiSenzaMaiuscole(std::string_view a, std::string_view b);
 // name has none; a name that only begins with a dot (".sfz") has none either.
 std::string EstensioneMinuscola(const std::string& percorso);
 
-// The last component of a path: what follows its last "/" (the whole text without one), ""
-// after a trailing "/". Walks over thousands of entries read names this way rather than
-// building a path for each.
-std::string_view NomeInPercorso(std::string_view percorso);
-
 // True when the text holds nothing but blanks and control bytes (every byte at or below ' '),
 // as a name typed with stray spaces counts as no name.
 bool TestoVuoto(std::string_view testo);

@@ -2,6 +2,7 @@
 #include <system_error>
 
 #include "services/apri_cartella.h"
+#include "platform/nomi_percorso.h"
 #include "platform/processo.h"
 #include "platform/processo_staccato.h"
 
@@ -17,7 +18,7 @@ void ApriCartellaFile(const std::string& percorso, bool forza) {
         if (percorso.empty() || !std::filesystem::exists(percorso, errore)) return;
         // Absolute, so the folder never reads as an option or a URL to the opener.
         const std::string assoluto = std::filesystem::absolute(percorso).string();
-        const std::string cartella = assoluto.substr(0, assoluto.rfind('/') + 1);
+        const std::string cartella(CartellaInPercorso(assoluto));
         if (!forza && !ultimaCartellaAperta.empty() && cartella == ultimaCartellaAperta) return;
 
         const std::string apritore = platform::CercaEseguibile("xdg-open");

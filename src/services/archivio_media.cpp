@@ -4,19 +4,12 @@
 #include <system_error>
 
 #include "services/salva_ini.h"
+#include "platform/nomi_percorso.h"
 #include "platform/testo_ascii.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Name and extension split at the last ".", the extension keeping its dot ("a.b.TXT" gives
-// "a.b" and ".TXT"; a name without a dot has no extension).
-std::pair<std::string, std::string> NomeEdEstensione(const std::string& nome) {
-    const size_t punto = nome.rfind('.');
-    if (punto == std::string::npos) return {nome, ""};
-    return {nome.substr(0, punto), nome.substr(punto)};
-}
 
 bool FileEsiste(const fs::path& percorso) {
     std::error_code errore;
@@ -31,7 +24,7 @@ std::string TrovaFileOmonimo(const std::string& percorso, const std::string& est
     const fs::path completo = fs::absolute(percorso, errore).lexically_normal();
     if (errore) return {};
     const std::string cartella = completo.parent_path().string() + "/";
-    const std::string base = NomeEdEstensione(completo.filename().string()).first;
+    const std::string base(NomeSenzaEstensione(completo.filename().string()));
     if (FileEsiste(cartella + base + estensione)) return cartella + base + estensione;
 
     const std::string baseCercata = MinuscoleAscii(base);
@@ -39,8 +32,8 @@ std::string TrovaFileOmonimo(const std::string& percorso, const std::string& est
     for (fs::directory_iterator it(cartella, errore), fine; !errore && it != fine; it.increment(errore)) {
         if (it->is_directory(errore)) continue;
         const std::string nome = it->path().filename().string();
-        const auto [nomeVoce, estensioneVoce] = NomeEdEstensione(nome);
-        if (MinuscoleAscii(estensioneVoce) == estensioneCercata && MinuscoleAscii(nomeVoce) == baseCercata) {
+        if (MinuscoleAscii(EstensioneInPercorso(nome)) == estensioneCercata &&
+            MinuscoleAscii(NomeSenzaEstensione(nome)) == baseCercata) {
             return cartella + nome;
         }
     }
@@ -63,9 +56,7 @@ std::string NomeFileArchivio(TFormatoArchivio formato, const std::string& suffis
 
 bool MediaValidoPerArchivio(const std::string& percorso, TFormatoArchivio formato) {
     if (formato == arMidi || percorso.empty() || !FileEsiste(percorso)) return false;
-    const size_t barra = percorso.rfind('/');
-    const std::string nome = barra == std::string::npos ? percorso : percorso.substr(barra + 1);
-    if (MinuscoleAscii(NomeEdEstensione(nome).second) != ".mp3") return false;
+    if (MinuscoleAscii(EstensioneInPercorso(percorso)) != ".mp3") return false;
     return !(formato == arMP3 ? TrovaTestoOmonimo(percorso) : TrovaSrtOmonimo(percorso)).empty();
 }
 

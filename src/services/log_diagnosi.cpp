@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/nomi_percorso.h"
 #include "platform/testo_ascii.h"
 #include "services/sidecar.h"
 
@@ -114,8 +115,7 @@ TTrattieniLog::~TTrattieniLog() { RigheTrattenute = precedenti_; }
 
 std::string TestoCellaGriglia(const std::string& Testo) {
     if (TestoVuoto(Testo)) return "(vuoto)";
-    const size_t barra = Testo.rfind('/');
-    return barra == std::string::npos ? Testo : Testo.substr(barra + 1);
+    return std::string(NomeInPercorso(Testo));
 }
 
 void LogGrigliaCanali(const TTestiGriglia* Griglia) {

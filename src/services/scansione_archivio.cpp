@@ -9,6 +9,7 @@
 
 #include "services/archivio_media.h"
 #include "platform/file_semplici.h"
+#include "platform/nomi_percorso.h"
 #include "platform/testo_ascii.h"
 
 namespace fs = std::filesystem;
@@ -27,15 +28,10 @@ std::string ConBarra(std::string cartella) {
     return cartella;
 }
 
-std::string NomeFile(const std::string& percorso) {
-    const size_t barra = percorso.find_last_of('/');
-    return barra == std::string::npos ? percorso : percorso.substr(barra + 1);
-}
-
 std::string NomeProprioCartella(const std::string& cartella) {
     std::string senza = cartella;
     while (senza.size() > 1 && senza.back() == '/') senza.pop_back();
-    return NomeFile(senza);
+    return std::string(NomeInPercorso(senza));
 }
 
 std::string PrimoMidiCon(const std::string& cartella, const std::string& base) {
@@ -70,9 +66,9 @@ std::string BranoDelCandidato(const std::string& cartella, const std::string& no
 void OrdinaVociPerNome(TArrayVociArchivio& voci) {
     for (size_t i = 1; i < voci.size(); ++i) {
         TVoceArchivio voce = std::move(voci[i]);
-        const std::string chiave = MinuscoleAscii(NomeFile(voce.Percorso));
+        const std::string chiave = MinuscoleAscii(NomeInPercorso(voce.Percorso));
         size_t j = i;
-        while (j > 0 && MinuscoleAscii(NomeFile(voci[j - 1].Percorso)) > chiave) {
+        while (j > 0 && MinuscoleAscii(NomeInPercorso(voci[j - 1].Percorso)) > chiave) {
             voci[j] = std::move(voci[j - 1]);
             --j;
         }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "services/pulizia_scarti.h"
+#include "platform/nomi_percorso.h"
 #include "platform/testo_ascii.h"
 
 namespace {
@@ -108,8 +109,7 @@ bool BaseBranoDaScarto(const std::string& nome, int32_t profondita, std::string&
 
 bool FileScartoZor(const std::string& percorso, std::string& baseBrano) {
     baseBrano.clear();
-    const size_t barra = percorso.rfind('/');
-    const std::string nome = MinuscoleAscii(barra == std::string::npos ? percorso : percorso.substr(barra + 1));
+    const std::string nome = MinuscoleAscii(NomeInPercorso(percorso));
     std::string base;
     if (!BaseBranoDaScarto(nome, 0, base)) return false;
     baseBrano = SenzaRapida(base);

@@ -3,22 +3,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/nomi_percorso.h"
 #include "platform/testo_ascii.h"
 
 namespace {
 
-std::string NomeSenzaCartella(const std::string& percorso) {
-    const size_t barra = percorso.rfind('/');
-    return barra == std::string::npos ? percorso : percorso.substr(barra + 1);
-}
-
-// The folder part with its trailing "/", "" when the path names no folder.
-std::string CartellaDi(const std::string& percorso) {
-    const size_t barra = percorso.rfind('/');
-    return barra == std::string::npos ? std::string() : percorso.substr(0, barra + 1);
-}
-
-bool FinisceInFiles(const std::string& nome) {
+bool FinisceInFiles(std::string_view nome) {
     constexpr std::string_view kFine = "_files";
     if (nome.size() <= kFine.size()) return false;
     return MinuscoleAscii(nome.substr(nome.size() - kFine.size())) == kFine;
@@ -26,18 +16,14 @@ bool FinisceInFiles(const std::string& nome) {
 
 }  // namespace
 
-std::string BaseNomeMidi(const std::string& midi) {
-    const std::string nome = NomeSenzaCartella(midi);
-    const size_t punto = nome.rfind('.');
-    return punto == std::string::npos ? nome : nome.substr(0, punto);
-}
+std::string BaseNomeMidi(const std::string& midi) { return std::string(NomeSenzaEstensione(midi)); }
 
 std::string CartellaFilesDelMidi(const std::string& midi) {
     if (midi.empty()) return {};
-    const std::string cartella = CartellaDi(midi);
+    const std::string cartella(CartellaInPercorso(midi));
     std::string nomeCartella = cartella;
     if (!nomeCartella.empty()) nomeCartella.pop_back();
-    if (FinisceInFiles(NomeSenzaCartella(nomeCartella))) return cartella;
+    if (FinisceInFiles(NomeInPercorso(nomeCartella))) return cartella;
     return cartella + BaseNomeMidi(midi) + "_Files/";
 }
 

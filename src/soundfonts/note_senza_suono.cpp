@@ -7,6 +7,7 @@
 #include "midi/evento_midi.h"
 #include "services/log_diagnosi.h"
 #include "platform/dialoghi.h"
+#include "platform/nomi_percorso.h"
 #include "platform/testo_ascii.h"
 
 namespace {
@@ -29,17 +30,7 @@ const std::array<const char*, 47> kNomiBatteria = {
 std::mutex BloccoAvviso;
 std::string UltimoAvvisoNoteSenzaSuono;
 
-std::string NomeFile(const std::string& percorso) {
-    const size_t barra = percorso.rfind('/');
-    return barra == std::string::npos ? percorso : percorso.substr(barra + 1);
-}
-
-bool EstensioneSf2(const std::string& percorso) {
-    const std::string nome = NomeFile(percorso);
-    const size_t punto = nome.rfind('.');
-    if (punto == std::string::npos) return false;
-    return MinuscoleAscii(nome.substr(punto)) == ".sf2";
-}
+bool EstensioneSf2(const std::string& percorso) { return MinuscoleAscii(EstensioneInPercorso(percorso)) == ".sf2"; }
 
 struct TNoteMute {
     int64_t Totale = 0;
@@ -83,10 +74,11 @@ void ControllaNoteSenzaSuono(const std::string& midi, const std::string& banco, 
     // A channel without silent notes has nothing to report, not even when it plays no notes.
     if (n.Mute == 0) return;
     const std::string canaleTesto = std::to_string(canale + 1);
-    LogDiagnosi("note senza suono ch" + canaleTesto + " in " + NomeFile(banco) + " [" + preset + "]: " +
+    const std::string nomeBanco(NomeInPercorso(banco));
+    LogDiagnosi("note senza suono ch" + canaleTesto + " in " + nomeBanco + " [" + preset + "]: " +
                 std::to_string(n.Mute) + " su " + std::to_string(n.Totale) + " colpi -> " + n.Elenco);
     if (n.Mute * 20 >= n.Totale || n.Massimo >= 10)
-        avvisi += "\nch" + canaleTesto + "  " + NomeFile(banco) + ": " + n.Elenco;
+        avvisi += "\nch" + canaleTesto + "  " + nomeBanco + ": " + n.Elenco;
 }
 
 void AvvisaNoteSenzaSuono(const std::string& avvisi) {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/cede_ui.h"
+#include "platform/nomi_percorso.h"
 #include "platform/stesso_file.h"
 #include "platform/testo_ascii.h"
 

@@ -17,6 +17,7 @@
 
 #include "platform/cede_ui.h"
 #include "platform/file_semplici.h"
+#include "platform/nomi_percorso.h"
 #include "platform/testo_ascii.h"
 #include "soundfonts/qualita_sfz.h"
 
@@ -70,9 +71,7 @@ void AggiungiConAntenati(TInsiemeCartelle& insieme, const std::string& cartella,
 }
 
 std::vector<std::string> Token(const std::string& percorso) {
-    std::string nome = MinuscoleAscii(percorso);
-    if (const size_t punto = nome.rfind('.'); punto != std::string::npos && nome.find('/', punto) == std::string::npos)
-        nome.resize(punto);
+    const std::string nome = MinuscoleAscii(PercorsoSenzaEstensione(percorso));
     std::vector<std::string> token;
     std::string corrente;
     for (const char c : nome) {

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "platform/nomi_percorso.h"
+
 TEST(TestoAscii, MaiuscolaInizialeSoloPerLettereAsciiMinuscole) {
     const std::pair<const char*, const char*> casi[] = {
         {"reverb", "Reverb"}, {"z", "Z"}, {"Sala", "Sala"}, {"àmbito", "àmbito"}, {"3 sale", "3 sale"}, {"", ""}};

@@ -17,6 +17,7 @@
 #include "platform/dialoghi.h"
 #include "platform/file_ini.h"
 #include "platform/file_semplici.h"
+#include "platform/nomi_percorso.h"
 #include "platform/qt/apertura_finestra.h"
 #include "platform/qt/chiamate_accodate.h"
 
@@ -180,7 +181,7 @@ void TFrmArchivio::Riempi() {
         const TVoceArchivio& voce = Voci[i];
         if (!VoceCorrispondeFiltro(voce, filtro)) continue;
         const std::filesystem::path percorso(voce.Percorso);
-        const std::string cartella = voce.Percorso.substr(0, voce.Percorso.rfind('/') + 1);
+        const std::string cartella(CartellaInPercorso(voce.Percorso));
         auto* riga = new QTreeWidgetItem(Lista);
         riga->setText(0, QString::fromStdString(percorso.stem().string()));
         riga->setText(1, QString::fromStdString(cartella));
@@ -264,7 +265,7 @@ void TFrmArchivio::ImportaClick() {
         const std::string& archivio = StatoArchivio.PercorsoArchivio;
         platform::MostraMessaggio(
             TestoLingua("Non ci sono archivi di altri sistemi in:", "There are no archives from other systems in:") +
-            "\n" + archivio.substr(0, archivio.rfind('/') + 1));
+            "\n" + std::string(CartellaInPercorso(archivio)));
         return;
     }
     Ricarica();
