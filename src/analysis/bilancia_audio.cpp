@@ -95,12 +95,7 @@ bool WriteBalancedMidi(const std::string& origine, const std::string& destinazio
         ultimo = std::max(ultimo, e.Tick);
         if (!EFineTraccia(e)) eventi.push_back(std::move(e));
     }
-    TEventoMidi fine;
-    fine.Tick = ultimo;
-    fine.Tipo = 0xFF;
-    fine.TipoMeta = kMetaFineTraccia;
-    fine.Ordine = std::numeric_limits<int32_t>::max();
-    eventi.push_back(std::move(fine));
+    eventi.push_back(EventoFineTraccia(ultimo, std::numeric_limits<int32_t>::max()));
     ApplyAudioBalanceEvents(eventi, correzioniDb);
 
     std::vector<uint8_t> corpo;

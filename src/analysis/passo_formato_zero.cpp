@@ -29,12 +29,7 @@ bool IntestazioneFormatoSemplice(const std::array<uint8_t, 14>& h) {
 bool ScriviFormatoZero(const std::string& destinazione, const std::array<uint8_t, 14>& intestazione, TArrayEventi eventi,
                        int64_t fine) {
     std::erase_if(eventi, EFineTraccia);
-    TEventoMidi fineTraccia;
-    fineTraccia.Tick = fine;
-    fineTraccia.Tipo = 0xFF;
-    fineTraccia.TipoMeta = kMetaFineTraccia;
-    fineTraccia.Ordine = 0x7FFFFFFF;
-    eventi.push_back(fineTraccia);
+    eventi.push_back(EventoFineTraccia(fine, 0x7FFFFFFF));
     std::vector<uint8_t> file(intestazione.begin(), intestazione.end());
     file[8] = 0;
     file[9] = 0;

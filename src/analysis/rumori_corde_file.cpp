@@ -26,12 +26,7 @@ TLetturaRumori LeggiBranoRumori(const std::string& nomeFile, TBranoRumori& brano
 }
 
 bool ScriviBranoRumori(const std::string& destinazione, const TBranoRumori& brano, TArrayEventi eventi, int64_t fine) {
-    TEventoMidi fineTraccia;
-    fineTraccia.Tick = fine;
-    fineTraccia.Tipo = 0xFF;
-    fineTraccia.TipoMeta = kMetaFineTraccia;
-    fineTraccia.Ordine = std::numeric_limits<int32_t>::max();
-    eventi.push_back(std::move(fineTraccia));
+    eventi.push_back(EventoFineTraccia(fine, std::numeric_limits<int32_t>::max()));
     std::vector<uint8_t> file(brano.Intestazione.begin(), brano.Intestazione.end());
     file[8] = 0;  // format 0
     file[9] = 0;

@@ -30,15 +30,6 @@ struct TRilievoTraccia {
 
 using TNoteAperte = std::array<std::array<bool, 128>, 16>;
 
-TEventoMidi MetaInizio(uint8_t tipo, std::vector<uint8_t> dati, int32_t ordine) {
-    TEventoMidi e;
-    e.Tipo = 0xFF;
-    e.TipoMeta = tipo;
-    e.Dati = std::move(dati);
-    e.Ordine = ordine;
-    return e;
-}
-
 // Also turns every note-on with velocity 0 into the note-off it stands for.
 TRilievoTraccia RilevaTraccia(TArrayEventi& traccia) {
     TRilievoTraccia r;
@@ -89,9 +80,9 @@ void ChiudiCanali(TArrayEventi& traccia, const TRilievoTraccia& r, const TNoteAp
 
 // Negative keys put the added metas ahead of every event of tick 0.
 void AggiungiMetaMancanti(TArrayEventi& traccia, const TRilievoTraccia& r) {
-    if (!r.HaTempo) traccia.push_back(MetaInizio(0x51, {0x07, 0xA1, 0x20}, -5));
-    if (!r.HaTempoMisura) traccia.push_back(MetaInizio(0x58, {0x04, 0x02, 0x18, 0x08}, -4));
-    if (!r.HaTonalita) traccia.push_back(MetaInizio(0x59, {0x00, 0x00}, -3));
+    if (!r.HaTempo) traccia.push_back(EventoMeta(0, 0x51, {0x07, 0xA1, 0x20}, -5));
+    if (!r.HaTempoMisura) traccia.push_back(EventoMeta(0, 0x58, {0x04, 0x02, 0x18, 0x08}, -4));
+    if (!r.HaTonalita) traccia.push_back(EventoMeta(0, 0x59, {0x00, 0x00}, -3));
 }
 
 void NormalizzaVelocita(TArrayEventi& traccia, const TRilievoTraccia& r) {

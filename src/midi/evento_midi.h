@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // The status byte of a channel message holds the message type in its high nibble and the
@@ -79,6 +80,21 @@ inline TEventoMidi EventoControllo(int64_t tick, uint8_t canale, uint8_t numero,
 }
 inline TEventoMidi EventoProgramma(int64_t tick, uint8_t canale, uint8_t programma, int32_t ordine = 0) {
     return EventoCanale(tick, 0xC0, canale, programma, 0, ordine);
+}
+
+// A meta event built whole: its type and its data bytes (without their length).
+inline TEventoMidi EventoMeta(int64_t tick, uint8_t tipo, std::vector<uint8_t> dati, int32_t ordine = 0) {
+    TEventoMidi e;
+    e.Tick = tick;
+    e.Tipo = 0xFF;
+    e.TipoMeta = tipo;
+    e.Dati = std::move(dati);
+    e.Ordine = ordine;
+    return e;
+}
+// The end-of-track meta event, placed by ordine among the events of its tick.
+inline TEventoMidi EventoFineTraccia(int64_t tick, int32_t ordine) {
+    return EventoMeta(tick, kMetaFineTraccia, {}, ordine);
 }
 
 using TArrayEventi = std::vector<TEventoMidi>;

@@ -263,10 +263,7 @@ void TEsportazione::RumoriCorde(const std::string& scritto, std::string& finale)
 }
 
 void TEsportazione::Scrivi() {
-    TEventoMidi fine;
-    fine.Tipo = 0xFF;
-    fine.TipoMeta = kMetaFineTraccia;
-    fine.Ordine = INT32_MAX;
+    TEventoMidi fine = EventoFineTraccia(0, INT32_MAX);
     for (const TEventoMidi& e : eventi_) fine.Tick = std::max(fine.Tick, e.Tick);
     eventi_.push_back(std::move(fine));
     const std::vector<uint8_t> byte = FileMidiFormatoZero(eventi_, divisione_);

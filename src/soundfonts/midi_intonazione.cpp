@@ -95,12 +95,7 @@ void ScriviMidiFormato0(const std::string& nomeFile, uint16_t divisione, TArrayE
     int64_t ultimo = 0;
     for (const TEventoMidi& e : eventi) ultimo = std::max(ultimo, e.Tick);
     eventi.erase(std::remove_if(eventi.begin(), eventi.end(), EFineTraccia), eventi.end());
-    TEventoMidi fine;
-    fine.Tick = ultimo;
-    fine.Tipo = 0xFF;
-    fine.TipoMeta = kMetaFineTraccia;
-    fine.Ordine = static_cast<int32_t>(eventi.size() + 1);
-    eventi.push_back(fine);
+    eventi.push_back(EventoFineTraccia(ultimo, static_cast<int32_t>(eventi.size() + 1)));
     std::vector<uint8_t> traccia;
     ScriviTraccia(traccia, eventi);
     std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1};

@@ -381,11 +381,8 @@ TArrayEventi NuovaLista(const TLavoroPulizia& l) {
         ordine = std::max(ordine, e.Ordine);
         nuova.push_back(std::move(e));
     }
-    TEventoMidi fine;
-    fine.Tipo = 0xFF;
-    fine.TipoMeta = kMetaFineTraccia;
+    TEventoMidi fine = EventoFineTraccia(0, ordine + 1);
     for (const TEventoMidi& e : nuova) fine.Tick = std::max(fine.Tick, e.Tick);
-    fine.Ordine = ordine + 1;
     nuova.push_back(std::move(fine));
     return nuova;
 }

@@ -91,11 +91,7 @@ TArrayEventi TracciaVolumi(const TArrayEventi& eventi, const std::array<bool, 16
         if (e.EControllo(7) && conCurva[e.Canale]) traccia.push_back(e);
     }
     if (traccia.size() == 1) return {};
-    TEventoMidi fine;
-    fine.Tipo = 0xFF;
-    fine.TipoMeta = kMetaFineTraccia;
-    fine.Tick = ultimo;
-    traccia.push_back(fine);
+    traccia.push_back(EventoFineTraccia(ultimo, 0));
     for (size_t i = 0; i < traccia.size(); ++i) traccia[i].Ordine = static_cast<int32_t>(i);
     return traccia;
 }

@@ -81,6 +81,23 @@ TEST(CostruisciEvento, FillsTheFieldsOfItsMessage) {
     EXPECT_EQ(EventoControllo(0, 5, 7, 100).Ordine, 0);
 }
 
+// A meta event carries its type and bytes and no channel message's fields; the end of a
+// track is the meta that EFineTraccia finds, with no bytes.
+TEST(CostruisciEvento, MetaConTipoEDati) {
+    const TEventoMidi tempo = EventoMeta(960, 0x51, {0x07, 0xA1, 0x20}, -5);
+    EXPECT_EQ(tempo.Tick, 960);
+    EXPECT_EQ(tempo.Tipo, 0xFF);
+    EXPECT_EQ(tempo.TipoMeta, 0x51);
+    EXPECT_EQ(tempo.Dati, (std::vector<uint8_t>{0x07, 0xA1, 0x20}));
+    EXPECT_EQ(tempo.Ordine, -5);
+    EXPECT_EQ(tempo.Canale + tempo.Dato1 + tempo.Dato2, 0);
+    const TEventoMidi fine = EventoFineTraccia(1920, 0x7FFFFFFF);
+    EXPECT_TRUE(EFineTraccia(fine));
+    EXPECT_EQ(fine.Tick, 1920);
+    EXPECT_EQ(fine.Ordine, 0x7FFFFFFF);
+    EXPECT_TRUE(fine.Dati.empty());
+}
+
 TEST(StatoMidi, SplitsTypeAndChannel) {
     EXPECT_EQ(TipoStato(0x9A), 0x90);
     EXPECT_EQ(CanaleStato(0x9A), 0x0A);

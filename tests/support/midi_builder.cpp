@@ -40,16 +40,10 @@ TEventoMidi Nota(int64_t tick, uint8_t canale, uint8_t nota, uint8_t velocita, i
 }
 
 TEventoMidi Meta(int64_t tick, uint8_t tipo, Bytes dati, int32_t ordine) {
-    TEventoMidi e;
-    e.Tick = tick;
-    e.Tipo = 0xFF;
-    e.TipoMeta = tipo;
-    e.Dati = std::move(dati);
-    e.Ordine = ordine;
-    return e;
+    return EventoMeta(tick, tipo, std::move(dati), ordine);
 }
 
-TEventoMidi FineTraccia(int64_t tick, int32_t ordine) { return Meta(tick, kMetaFineTraccia, {}, ordine); }
+TEventoMidi FineTraccia(int64_t tick, int32_t ordine) { return EventoFineTraccia(tick, ordine); }
 
 std::string Descrivi(const TEventoMidi& e) {
     std::string testo = std::to_string(e.Tick) + ":" + Esa(e.Tipo);
