@@ -13,6 +13,7 @@
 
 #include "balance/bilancia_canali.h"
 #include "balance/curve_ruoli.h"
+#include "pipeline/griglia_canali.h"
 #include "platform/cartelle_sistema.h"
 #include "platform/file_ini.h"
 #include "platform/file_semplici.h"
@@ -33,7 +34,6 @@ constexpr std::string_view kDettagliAssenti = "\n";
 constexpr size_t kMassimoElenco = 400;
 constexpr double kMinMediana = -36.0;
 constexpr double kMaxMediana = 12.0;
-constexpr int32_t kColonnaBanco = 1;
 
 struct TStatoCache {
     std::shared_future<std::string> Impronta;  // started ahead or at the first signature

@@ -37,10 +37,6 @@
 
 namespace {
 
-constexpr int32_t kColonnaBanco = 1;
-constexpr int32_t kColonnaVolume = 3;
-constexpr int32_t kColonnaMuto = 4;
-constexpr int32_t kColonnaOttava = 5;
 constexpr uint16_t kDivisioneIniziale = 480;
 constexpr uint8_t kVolume = 7;
 

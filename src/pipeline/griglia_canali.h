@@ -11,6 +11,13 @@
 // bank, track information, volume percent, "Si"/"No" mute and octave shift. It is kept in
 // the song's per-song settings file; the window copies it into and out of its table.
 
+// The columns after the row's name.
+constexpr int32_t kColonnaBanco = 1;
+constexpr int32_t kColonnaStato = 2;  // track information, "Attivo" or "Non attivo" first
+constexpr int32_t kColonnaVolume = 3;
+constexpr int32_t kColonnaMuto = 4;
+constexpr int32_t kColonnaOttava = 5;
+
 // A cell as an integer: trimmed, an optional sign, digits only; riserva otherwise.
 int32_t InteroCella(const std::string& testo, int32_t riserva);
 

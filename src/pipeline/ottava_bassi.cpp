@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int32_t kColonnaOttava = 5;
 constexpr int32_t kTastoDo2 = 36;
 
 int32_t TotaleNote(const TConteggiNote& conteggi) {

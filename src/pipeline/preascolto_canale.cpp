@@ -51,10 +51,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kColonnaBanco = 1;
-constexpr int32_t kColonnaVolume = 3;
-constexpr int32_t kColonnaMuto = 4;
-constexpr int32_t kColonnaOttava = 5;
 constexpr int32_t kFrequenza = 48000;
 constexpr uintmax_t kSoloIntestazioneWav = 44;
 constexpr size_t kMassimoDettaglioSfizz = 800;

@@ -11,6 +11,7 @@
 #include "midi/evento_midi.h"
 #include "midi/guadagni_griglia.h"
 #include "midi/stato_midi.h"
+#include "pipeline/griglia_canali.h"
 #include "platform/casuale.h"
 #include "platform/dialoghi.h"
 #include "platform/file_semplici.h"
@@ -21,9 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t kColonnaBanco = 1;
-constexpr int32_t kColonnaStato = 2;
-constexpr int32_t kColonnaMuto = 4;
 constexpr int32_t kRigaPrimoCanale = 2;
 
 // The signature of the last SFZ-engine warning shown in this run.

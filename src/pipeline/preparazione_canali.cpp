@@ -36,10 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kColonnaBanco = 1;
-constexpr int32_t kColonnaVolume = 3;
-constexpr int32_t kColonnaOttava = 5;
-
 bool EstensioneSfz(const std::string& percorso) { return EstensioneMinuscola(percorso) == ".sfz"; }
 bool EstensioneSf2(const std::string& percorso) { return EstensioneMinuscola(percorso) == ".sf2"; }
 
