@@ -27,13 +27,6 @@ constexpr int32_t kRigaPrimoCanale = 2;
 // The signature of the last SFZ-engine warning shown in this run.
 std::string UltimoAvvisoSfzSf2;
 
-std::string SenzaSpazi(const std::string& testo) {
-    const auto spazio = [](unsigned char c) { return c <= ' '; };
-    const auto inizio = std::find_if_not(testo.begin(), testo.end(), spazio);
-    const auto fine = std::find_if_not(testo.rbegin(), std::string::const_reverse_iterator(inizio), spazio).base();
-    return std::string(inizio, fine);
-}
-
 // The extension of the file-name part compared without regard to case (".sfz", ".sf2").
 bool HaEstensione(const std::string& percorso, const char* estensione) {
     return MinuscoleAscii(EstensioneInPercorso(percorso)) == estensione;
@@ -54,7 +47,7 @@ std::string CanaliSfzAttivi(const TTestiGriglia& griglia) {
     std::string elenco;
     const int32_t ultima = std::min<int32_t>(kRigaPrimoCanale + 15, static_cast<int32_t>(griglia.Righe.size()) - 1);
     for (int32_t riga = kRigaPrimoCanale; riga <= ultima; ++riga) {
-        if (!HaEstensione(SenzaSpazi(griglia.Cella(kColonnaBanco, riga)), ".sfz")) continue;
+        if (!HaEstensione(Rifilato(griglia.Cella(kColonnaBanco, riga)), ".sfz")) continue;
         if (griglia.Cella(kColonnaStato, riga).rfind("Attivo", 0) != 0 || MutoInGriglia(griglia, riga)) continue;
         if (!elenco.empty()) elenco += ", ";
         elenco += std::to_string(riga - 1);
@@ -75,7 +68,7 @@ double RinforzoCassa(const TFinestraCanali* finestra) {
     const TTestiGriglia& griglia = *finestra->Griglia;
     const int32_t rigaBatteria = kRigaPrimoCanale + kCanaleBatteria;
     if (*finestra->Motore != 2 || static_cast<int32_t>(griglia.Righe.size()) <= rigaBatteria) return 1.0;
-    return HaEstensione(SenzaSpazi(griglia.Cella(kColonnaBanco, rigaBatteria)), ".sfz") ? 1.35 : 1.0;
+    return HaEstensione(Rifilato(griglia.Cella(kColonnaBanco, rigaBatteria)), ".sfz") ? 1.35 : 1.0;
 }
 
 }  // namespace
