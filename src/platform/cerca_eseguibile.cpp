@@ -17,20 +17,28 @@ bool EseguibileRegolare(const std::string& percorso) {
 }  // namespace
 
 std::string CercaEseguibile(const std::string& nome) {
-    const char* path = std::getenv("PATH");
-    if (nome.empty() || nome.find('/') != std::string::npos || path == nullptr) return "";
-    const std::string voci = path;
-    size_t inizio = 0;
-    while (inizio <= voci.size()) {
-        size_t fine = voci.find(':', inizio);
-        if (fine == std::string::npos) fine = voci.size();
-        std::string cartella = voci.substr(inizio, fine - inizio);
-        inizio = fine + 1;
-        if (cartella.empty() || cartella.front() != '/') continue;
+    if (nome.empty() || nome.find('/') != std::string::npos) return "";
+    for (std::string cartella : VociPathAssolute()) {
         if (cartella.back() != '/') cartella += '/';
         if (EseguibileRegolare(cartella + nome)) return cartella + nome;
     }
     return "";
+}
+
+std::vector<std::string> VociPathAssolute() {
+    std::vector<std::string> voci;
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return voci;
+    const std::string testo = path;
+    size_t inizio = 0;
+    while (inizio <= testo.size()) {
+        size_t fine = testo.find(':', inizio);
+        if (fine == std::string::npos) fine = testo.size();
+        std::string voce = testo.substr(inizio, fine - inizio);
+        inizio = fine + 1;
+        if (!voce.empty() && voce.front() == '/') voci.push_back(std::move(voce));
+    }
+    return voci;
 }
 
 }  // namespace platform

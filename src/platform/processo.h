@@ -141,4 +141,8 @@ RisultatoProgramma EseguiProgramma(const std::string& programma,
 // entry would search the current folder, where a planted file must never run.
 std::string CercaEseguibile(const std::string& nome);
 
+// The PATH entries that name a folder by itself, in PATH's order. An empty or relative entry
+// would be read against the current folder, which is never searched.
+std::vector<std::string> VociPathAssolute();
+
 }  // namespace platform

@@ -44,24 +44,6 @@ bool FilePresente(const std::string& percorso) {
     return !percorso.empty() && fs::exists(percorso, errore) && !fs::is_directory(percorso, errore);
 }
 
-// The PATH entries that name a folder by itself. An empty or relative entry would be read
-// against the current folder, which is never searched.
-std::vector<std::string> VociPathAssolute() {
-    std::vector<std::string> voci;
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return voci;
-    const std::string testo = path;
-    size_t inizio = 0;
-    while (inizio <= testo.size()) {
-        size_t fine = testo.find(':', inizio);
-        if (fine == std::string::npos) fine = testo.size();
-        std::string voce = testo.substr(inizio, fine - inizio);
-        inizio = fine + 1;
-        if (!voce.empty() && voce.front() == '/') voci.push_back(std::move(voce));
-    }
-    return voci;
-}
-
 bool NomeFFmpeg(const std::string& nome) {
     const std::string minuscolo = MinuscoleAscii(nome);
     return minuscolo == "ffmpeg" || minuscolo == "ffmpeg.exe";
@@ -115,7 +97,7 @@ bool SupportaDrawtext(const std::string& ffmpeg, const std::string& filtro) {
 
 std::string CercaInPath(const std::string& nome) {
     std::vector<std::string> trovati;
-    for (const std::string& voce : VociPathAssolute()) {
+    for (const std::string& voce : platform::VociPathAssolute()) {
         const std::string percorso = ConBarra(voce) + nome;
         if (FilePresente(percorso)) trovati.push_back(Espanso(percorso));
     }
@@ -181,7 +163,7 @@ std::string RisolviPercorsoEseguibile(const std::string& configurato, const std:
     if (nome.empty() || nome.find('/') != std::string::npos) return configurato;
     std::vector<std::string> cartelle = {platform::CartellaEseguibile(), "/usr/bin", "/usr/local/bin",
                                          "/opt/homebrew/bin", "/snap/bin"};
-    for (std::string& voce : VociPathAssolute()) cartelle.push_back(std::move(voce));
+    for (std::string& voce : platform::VociPathAssolute()) cartelle.push_back(std::move(voce));
     for (const std::string& cartella : cartelle) {
         if (cartella.empty()) continue;
         const std::string percorso = ConBarra(cartella) + nome;
