@@ -10,6 +10,17 @@ bool HaFirma(std::span<const uint8_t> dati, size_t pos, const char (&firma)[5]) 
     return dati.size() >= pos + 4 && std::equal(firma, firma + 4, dati.begin() + static_cast<std::ptrdiff_t>(pos));
 }
 
+// The chunk whose 8-byte header starts at pos, its body cut to what is left of the file;
+// pos moves past it. The caller has checked that the header fits.
+TChunkTraccia ChunkSeguente(std::span<const uint8_t> file, size_t& pos) {
+    const size_t dichiarata = LeggiBE32(file, pos + 4);
+    const size_t resto = file.size() - pos - 8;
+    const size_t lunghezza = std::min(dichiarata, resto);
+    const TChunkTraccia chunk{file.subspan(pos + 8, lunghezza), dichiarata > resto};
+    pos += 8 + lunghezza;
+    return chunk;
+}
+
 }  // namespace
 
 bool HaIntestazioneMidi(std::span<const uint8_t> file) { return file.size() >= 14 && HaFirma(file, 0, "MThd"); }
@@ -37,11 +48,7 @@ std::vector<TChunkTraccia> ElencaChunkTracce(std::span<const uint8_t> file) {
     for (uint16_t i = 0; i < tracce; ++i) {
         CedeUI();
         if (file.size() - pos < 8 || !HaFirma(file, pos, "MTrk")) break;
-        const size_t dichiarata = LeggiBE32(file, pos + 4);
-        const size_t resto = file.size() - pos - 8;
-        const size_t lunghezza = std::min(dichiarata, resto);
-        chunk.push_back({file.subspan(pos + 8, lunghezza), dichiarata > resto});
-        pos += 8 + lunghezza;
+        chunk.push_back(ChunkSeguente(file, pos));
     }
     return chunk;
 }
@@ -52,11 +59,7 @@ bool ElencaChunkDichiarati(std::span<const uint8_t> file, std::vector<TChunkTrac
     size_t pos = 14;
     for (uint16_t i = 0; i < tracce; ++i) {
         if (file.size() - pos < 8) return false;
-        const size_t dichiarata = LeggiBE32(file, pos + 4);
-        const size_t resto = file.size() - pos - 8;
-        const size_t lunghezza = std::min(dichiarata, resto);
-        chunk.push_back({file.subspan(pos + 8, lunghezza), dichiarata > resto});
-        pos += 8 + lunghezza;
+        chunk.push_back(ChunkSeguente(file, pos));
     }
     return true;
 }
