@@ -25,8 +25,7 @@ void SegnalaErrore(const std::string& dove, const std::string& messaggio) {
     }
 }
 
-bool EseguiProtetto(const char* dove, const std::function<void()>& corpo, std::string* messaggio) noexcept {
-    std::string testo;
+bool EseguiCatturando(const std::function<void()>& corpo, std::string& testo) {
     try {
         corpo();
         return true;
@@ -35,6 +34,12 @@ bool EseguiProtetto(const char* dove, const std::function<void()>& corpo, std::s
     } catch (...) {
         testo = "errore sconosciuto";
     }
+    return false;
+}
+
+bool EseguiProtetto(const char* dove, const std::function<void()>& corpo, std::string* messaggio) noexcept {
+    std::string testo;
+    if (EseguiCatturando(corpo, testo)) return true;
     SegnalaErrore(dove, testo);
     if (messaggio) *messaggio = std::move(testo);
     return false;

@@ -16,6 +16,10 @@ void ImpostaSegnalaErrore(TSegnalaErrore segnala);
 // Reports through the installed report (or standard error); never throws.
 void SegnalaErrore(const std::string& dove, const std::string& messaggio);
 
+// Runs corpo and stops what it throws: true when corpo ended normally, false when it threw,
+// with the exception's text (a fixed text for a non-standard exception) in `testo`.
+bool EseguiCatturando(const std::function<void()>& corpo, std::string& testo);
+
 // Runs corpo; an exception it raises is reported with dove and its text. True when corpo
 // ended normally, false when it threw (its message, or a fixed text for a non-standard
 // exception, in `messaggio` when given).

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/corpo_protetto.h"
 #include "platform/tempo.h"
 #include "services/cartelle.h"
 #include "services/log_diagnosi.h"
@@ -26,14 +27,7 @@ void RegistraErrore(const std::string& dove, const std::string& messaggio) {
 
 bool SalvaInSilenzio(const std::string& cosa, const std::function<void()>& salva, std::string* messaggio) {
     std::string errore;
-    try {
-        salva();
-        return true;
-    } catch (const std::exception& e) {
-        errore = e.what();
-    } catch (...) {
-        errore = "errore sconosciuto";
-    }
+    if (platform::EseguiCatturando(salva, errore)) return true;
     RegistraErrore(cosa, errore);
     if (messaggio) *messaggio = errore;
     return false;

@@ -64,4 +64,16 @@ TEST_F(CorpoProtetto, EseguiProtettoDiceComeEFinito) {
     EXPECT_EQ(gSegnalati, std::vector<std::string>{"prova: guasto"});
 }
 
+// Catching alone reports nothing: the callers that log elsewhere get the text and decide.
+TEST_F(CorpoProtetto, EseguiCatturandoDaIlTestoSenzaSegnalare) {
+    std::string testo;
+    EXPECT_TRUE(platform::EseguiCatturando([] {}, testo));
+    EXPECT_TRUE(testo.empty());
+    EXPECT_FALSE(platform::EseguiCatturando([] { throw std::runtime_error("guasto"); }, testo));
+    EXPECT_EQ(testo, "guasto");
+    EXPECT_FALSE(platform::EseguiCatturando([] { throw 3; }, testo));
+    EXPECT_EQ(testo, "errore sconosciuto");
+    EXPECT_TRUE(gSegnalati.empty());
+}
+
 }  // namespace

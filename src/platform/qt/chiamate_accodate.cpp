@@ -80,14 +80,7 @@ void ChiudiChiamateSincronizzate() { gChiamateChiuse.store(true); }
 
 void GestisciErrori(const std::function<void()>& lavoro) {
     std::string errore;
-    try {
-        lavoro();
-        return;
-    } catch (const std::exception& e) {
-        errore = e.what();
-    } catch (...) {
-        errore = "errore sconosciuto";
-    }
+    if (EseguiCatturando(lavoro, errore)) return;
     RegistraErrore("gestore di un evento", errore);
     // A dialog that fails in turn has already been logged; nothing may leave the handler.
     EseguiProtetto("messaggio d'errore", [&errore] { MostraMessaggio(errore, TipoMessaggio::tmErrore); });
