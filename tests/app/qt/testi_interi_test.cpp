@@ -293,106 +293,114 @@ class TestiInteri : public FinestreProva {
 protected:
     // The window as the user sees it, then what does not fit in it; under an X server it is
     // also kept as a picture in the build folder.
-    void Guarda(QWidget* finestra, const std::string& nome) {
-        finestra->show();
-        Elabora();
-        Tagli(tagli_).Finestra(finestra, Lingua() + " " + nome);
-        if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
-            const QString cartella = QStringLiteral(TOBRISA_BUILD_DIR "/schermate");
-            QDir().mkpath(cartella);
-            finestra->grab().save(cartella + QString::fromStdString("/" + Lingua() + "_" + nome + ".png"));
-        }
-    }
+    void Guarda(QWidget* finestra, const std::string& nome);
     // The same for a modal dialog that apri opens and waits on; it is closed once looked at.
-    void GuardaModale(const std::string& nome, const std::function<void()>& apri) {
-        bool visto = false;
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* dialogo = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialogo == nullptr || visto) return;
-            visto = true;
-            Guarda(dialogo, nome);
-            dialogo->reject();
-        });
-        timer.start(20);
-        apri();
-        timer.stop();
-        EXPECT_TRUE(visto) << nome << " never opened";
-    }
+    void GuardaModale(const std::string& nome, const std::function<void()>& apri);
     static std::string Lingua() { return GetLanguage() == langEN ? "EN" : "IT"; }
-    void CambiaLingua(int indice) {
-        FAccesso->cb_lingua->setCurrentIndex(indice);
-        Elabora();
-    }
+    void CambiaLingua(int indice);
 
     // Every window of the program in the language now in force.
-    void GuardaTutte() {
-        Guarda(FAccesso, "launcher");
-        Guarda(FBrevinto, "brevinto");
-        Guarda(F_opzioni, "opzioni");
-        F_opzioni->hide();
-        GuardaModale("regole_audio", [] {
-            std::string famiglie = "FAVMBCPR", regole;
-            int32_t ecoFiati = 0, ecoSfasato = 0;
-            bool raddoppi = false, pianoforti = false, bilancia = true, livella = false, umanizza = false;
-            DialogoCorrezioniFamiglia(famiglie, ecoFiati, ecoSfasato, raddoppi, pianoforti, bilancia, livella, umanizza,
-                                      regole, "brano.mid");
-        });
-        {
-            TDlgSFFamiglie famiglie(FBrevinto->PercorsoIni);
-            Guarda(famiglie.Finestra, "sf_famiglie");
-        }
-        GuardaModale("esporta_midi", [] { FBrevinto->bt_esportaMidiClick(); });
-        GuardaModale("arrangiamento", [] {
-            TSceltaStile scelta = SceltaStileDefault();
-            DialogoSceltaStile(scelta, true, "Una canzone dal titolo davvero molto lungo (versione estesa).mid");
-        });
-        GuardaModale("timbri_rock", [] {
-            TProgrammiRock programmi{};
-            bool asciutta = false, equilibra = false;
-            ScegliTimbriRock(kCanzone, "/usr/share/sounds/sf2/TimGM6mb.sf2", programmi, asciutta, equilibra);
-        });
-        {
-            TIntBanchiUI intonazione("/home/utente/Musica/Banchi SFZ", 12, true);
-            Guarda(intonazione.Form, "intonazione_banchi");
-        }
-        {
-            TFormRegoleBrano proposte({"G0: frasi", "V1: volume dei fiati"});
-            Guarda(&proposte, "regole_brano");
-            TFormRegolePreascolto preascolto({{'A', "Archi troppo forti rispetto al canto"}});
-            Guarda(&preascolto, "regole_preascolto");
-        }
-        GuardaModale("informazioni", [] { MostraInformazioniApp(); });
-        {
-            TFrmArchivio archivio(nullptr);
-            Guarda(&archivio, "archivio");
-        }
-        Guarda(FDalventolyr, "dalventolyr");
-        Guarda(FVelisto, "velisto");
-        {
-            TFRevisioneTesti revisione(FVelisto);
-            Guarda(&revisione, "revisione_testi");
-        }
-        {
-            TFormTrasformaAudioMidi audioMidi;
-            Guarda(&audioMidi, "audio_midi");
-            GuardaModale("report_diagnostica", [&] {
-                MostraReportDiagnostica(&audioMidi, "Diagnostica", "00:01.5  nota troppo corta", nullptr);
-            });
-        }
-        {
-            TFormInventaAudio inventa;
-            Guarda(&inventa, "inventa_audio");
-            TFormInventaLicenze licenze;
-            Guarda(&licenze, "inventa_licenze");
-        }
-        for (QWidget* w : {static_cast<QWidget*>(FBrevinto), static_cast<QWidget*>(FDalventolyr),
-                           static_cast<QWidget*>(FVelisto)})
-            w->hide();
-    }
+    void GuardaTutte();
 
     std::vector<std::string> tagli_;
 };
+
+void TestiInteri::Guarda(QWidget* finestra, const std::string& nome) {
+    finestra->show();
+    Elabora();
+    Tagli(tagli_).Finestra(finestra, Lingua() + " " + nome);
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        const QString cartella = QStringLiteral(TOBRISA_BUILD_DIR "/schermate");
+        QDir().mkpath(cartella);
+        finestra->grab().save(cartella + QString::fromStdString("/" + Lingua() + "_" + nome + ".png"));
+    }
+}
+
+void TestiInteri::GuardaModale(const std::string& nome, const std::function<void()>& apri) {
+    bool visto = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialogo = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialogo == nullptr || visto) return;
+        visto = true;
+        Guarda(dialogo, nome);
+        dialogo->reject();
+    });
+    timer.start(20);
+    apri();
+    timer.stop();
+    EXPECT_TRUE(visto) << nome << " never opened";
+}
+
+void TestiInteri::CambiaLingua(int indice) {
+    FAccesso->cb_lingua->setCurrentIndex(indice);
+    Elabora();
+}
+
+void TestiInteri::GuardaTutte() {
+    Guarda(FAccesso, "launcher");
+    Guarda(FBrevinto, "brevinto");
+    Guarda(F_opzioni, "opzioni");
+    F_opzioni->hide();
+    GuardaModale("regole_audio", [] {
+        std::string famiglie = "FAVMBCPR", regole;
+        int32_t ecoFiati = 0, ecoSfasato = 0;
+        bool raddoppi = false, pianoforti = false, bilancia = true, livella = false, umanizza = false;
+        DialogoCorrezioniFamiglia(famiglie, ecoFiati, ecoSfasato, raddoppi, pianoforti, bilancia, livella, umanizza,
+                                  regole, "brano.mid");
+    });
+    {
+        TDlgSFFamiglie famiglie(FBrevinto->PercorsoIni);
+        Guarda(famiglie.Finestra, "sf_famiglie");
+    }
+    GuardaModale("esporta_midi", [] { FBrevinto->bt_esportaMidiClick(); });
+    GuardaModale("arrangiamento", [] {
+        TSceltaStile scelta = SceltaStileDefault();
+        DialogoSceltaStile(scelta, true, "Una canzone dal titolo davvero molto lungo (versione estesa).mid");
+    });
+    GuardaModale("timbri_rock", [] {
+        TProgrammiRock programmi{};
+        bool asciutta = false, equilibra = false;
+        ScegliTimbriRock(kCanzone, "/usr/share/sounds/sf2/TimGM6mb.sf2", programmi, asciutta, equilibra);
+    });
+    {
+        TIntBanchiUI intonazione("/home/utente/Musica/Banchi SFZ", 12, true);
+        Guarda(intonazione.Form, "intonazione_banchi");
+    }
+    {
+        TFormRegoleBrano proposte({"G0: frasi", "V1: volume dei fiati"});
+        Guarda(&proposte, "regole_brano");
+        TFormRegolePreascolto preascolto({{'A', "Archi troppo forti rispetto al canto"}});
+        Guarda(&preascolto, "regole_preascolto");
+    }
+    GuardaModale("informazioni", [] { MostraInformazioniApp(); });
+    {
+        TFrmArchivio archivio(nullptr);
+        Guarda(&archivio, "archivio");
+    }
+    Guarda(FDalventolyr, "dalventolyr");
+    Guarda(FVelisto, "velisto");
+    {
+        TFRevisioneTesti revisione(FVelisto);
+        Guarda(&revisione, "revisione_testi");
+    }
+    {
+        TFormTrasformaAudioMidi audioMidi;
+        Guarda(&audioMidi, "audio_midi");
+        GuardaModale("report_diagnostica", [&] {
+            MostraReportDiagnostica(&audioMidi, "Diagnostica", "00:01.5  nota troppo corta", nullptr);
+        });
+    }
+    {
+        TFormInventaAudio inventa;
+        Guarda(&inventa, "inventa_audio");
+        TFormInventaLicenze licenze;
+        Guarda(&licenze, "inventa_licenze");
+    }
+    for (QWidget* w : {static_cast<QWidget*>(FBrevinto), static_cast<QWidget*>(FDalventolyr),
+                       static_cast<QWidget*>(FVelisto)})
+        w->hide();
+}
 
 // Italian, then English, then Italian again through the launcher's language box, as a user
 // switches: nothing is cut anywhere.
