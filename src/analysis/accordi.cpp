@@ -80,101 +80,15 @@ public:
     TAnalisiAccordi(const TBattuteAccordi& battute, int32_t divisione, std::vector<TNotaContata> note, int32_t conto)
         : b_(battute), divisione_(divisione), tol_(std::max(divisione / 16, 1)), note_(std::move(note)), profili_(static_cast<size_t>(conto)) {}
 
-    TAccordiRilevatiArray Esegui() {
-        for (const TNotaContata& n : note_) Copri(n);
-        Bassi();
-        TAccordiRilevatiArray accordi;
-        for (int32_t j = 0; j < static_cast<int32_t>(profili_.size()); ++j) accordi.push_back(Accordo(j));
-        return accordi;
-    }
+    TAccordiRilevatiArray Esegui();
 
 private:
-    double PesoAttacco(const TNotaContata& n) const {
-        const int64_t scarto = n.Inizio - b_.Inizio(n.Battuta);
-        if (scarto <= tol_) return 1.0;
-        const double battito = b_.Battito(n.Battuta);
-        const double r = std::fmod(static_cast<double>(scarto), battito);
-        return r <= tol_ || r >= battito - tol_ ? 0.75 : 0.5;
-    }
-
-    void Copri(const TNotaContata& n) {
-        const size_t classe = n.Altezza % 12;
-        for (int32_t j = n.Battuta; j < static_cast<int32_t>(profili_.size()) && b_.Inizio(j) < n.Fine; ++j) {
-            const double peso = j == n.Battuta ? PesoAttacco(n) : 0.75;
-            const double battito = b_.Battito(j);
-            const int64_t da = std::max(b_.Inizio(j), n.Inizio);
-            const int64_t a = std::min(b_.Fine(j), n.Fine);
-            if (a <= da) continue;
-            TProfiliBattuta& p = profili_[static_cast<size_t>(j)];
-            p.Intera[classe] += static_cast<double>(a - da) / battito * peso;
-            const std::optional<int64_t> meta = b_.Meta(j);
-            if (!meta) continue;
-            p.Prima[classe] += static_cast<double>(std::max<int64_t>(std::min(*meta, a) - da, 0)) / battito * peso;
-            double pesoSeconda = 1.0;  // the note starts at the middle
-            if (n.Inizio < *meta - tol_) pesoSeconda = 0.75;
-            else if (n.Inizio > *meta + tol_) pesoSeconda = peso;
-            p.Seconda[classe] += static_cast<double>(std::max<int64_t>(a - std::max(*meta, da), 0)) / battito * pesoSeconda;
-        }
-    }
+    double PesoAttacco(const TNotaContata& n) const;
+    void Copri(const TNotaContata& n);
 
     // The lowest pitch sounding in each sixteenth-note cell, counted in its bar.
-    void Bassi() {
-        int64_t ultimaFine = 0;
-        for (const TNotaContata& n : note_) ultimaFine = std::max(ultimaFine, n.Fine);
-        int64_t cella = std::max<int64_t>(divisione_ / 4, 1);
-        if (ultimaFine / cella + 1 > kCelleMassime) cella = ultimaFine / kCelleMassime + 1;
-        std::vector<uint8_t> piuBassa(static_cast<size_t>(ultimaFine / cella + 1), 255);
-        const int64_t ultimaCella = static_cast<int64_t>(piuBassa.size()) - 1;
-        for (const TNotaContata& n : note_) {
-            int64_t prima = (n.Inizio + cella - 1) / cella;
-            int64_t ultima = (n.Fine - 1) / cella;
-            if (ultima < prima) prima = ultima = n.Inizio / cella;
-            ultima = std::min(ultima, ultimaCella);
-            for (int64_t c = prima; c <= ultima; ++c) {
-                uint8_t& p = piuBassa[static_cast<size_t>(c)];
-                p = std::min(p, n.Altezza);
-            }
-        }
-        for (size_t c = 0; c < piuBassa.size(); ++c) {
-            if (piuBassa[c] == 255) continue;
-            const int64_t tick = static_cast<int64_t>(c) * cella;
-            const int32_t j = b_.Indice(tick);
-            if (j < 0 || j >= static_cast<int32_t>(profili_.size())) continue;
-            TProfiliBattuta& p = profili_[static_cast<size_t>(j)];
-            const size_t classe = piuBassa[c] % 12;
-            p.BassiIntera[classe] += 1;
-            const std::optional<int64_t> meta = b_.Meta(j);
-            if (meta) (tick < *meta ? p.BassiPrima : p.BassiSeconda)[classe] += 1;
-        }
-    }
-
-    TAccordoRilevato Accordo(int32_t j) const {
-        const TProfiliBattuta& p = profili_[static_cast<size_t>(j)];
-        TAccordoRilevato a;
-        a.Tick = b_.Inizio(j);
-        const TPunteggioAccordo intera = PunteggioAccordo(p.Intera, p.BassiIntera);
-        if (intera.Punteggio >= 0) {
-            a.Fondamentale = a.Fondamentale2 = intera.Fondamentale;
-            a.Modo = a.Modo2 = ModoModello(intera.Modello);
-            a.Confidenza = a.Confidenza2 = std::clamp(intera.Punteggio, 0.0, 1.0);
-        }
-        if (!b_.Meta(j)) return a;
-        const TPunteggioAccordo prima = PunteggioAccordo(p.Prima, p.BassiPrima);
-        const TPunteggioAccordo seconda = PunteggioAccordo(p.Seconda, p.BassiSeconda);
-        if (prima.Punteggio < 0 || seconda.Punteggio < 0) return a;
-        if (prima.Fondamentale == seconda.Fondamentale && prima.Modello == seconda.Modello) return a;
-        const double c1 = std::clamp(prima.Punteggio, 0.0, 1.0);
-        const double c2 = std::clamp(seconda.Punteggio, 0.0, 1.0);
-        if (c1 < 0.5 || c2 < 0.5 || (c1 + c2) / 2 < a.Confidenza + 0.1) return a;
-        a.Fondamentale = prima.Fondamentale;
-        a.Modo = ModoModello(prima.Modello);
-        a.Confidenza = c1;
-        a.Fondamentale2 = seconda.Fondamentale;
-        a.Modo2 = ModoModello(seconda.Modello);
-        a.Confidenza2 = c2;
-        a.DueAccordi = true;
-        return a;
-    }
+    void Bassi();
+    TAccordoRilevato Accordo(int32_t j) const;
 
     const TBattuteAccordi& b_;
     int32_t divisione_;
@@ -182,6 +96,100 @@ private:
     std::vector<TNotaContata> note_;
     std::vector<TProfiliBattuta> profili_;
 };
+
+TAccordiRilevatiArray TAnalisiAccordi::Esegui() {
+    for (const TNotaContata& n : note_) Copri(n);
+    Bassi();
+    TAccordiRilevatiArray accordi;
+    for (int32_t j = 0; j < static_cast<int32_t>(profili_.size()); ++j) accordi.push_back(Accordo(j));
+    return accordi;
+}
+
+double TAnalisiAccordi::PesoAttacco(const TNotaContata& n) const {
+    const int64_t scarto = n.Inizio - b_.Inizio(n.Battuta);
+    if (scarto <= tol_) return 1.0;
+    const double battito = b_.Battito(n.Battuta);
+    const double r = std::fmod(static_cast<double>(scarto), battito);
+    return r <= tol_ || r >= battito - tol_ ? 0.75 : 0.5;
+}
+
+void TAnalisiAccordi::Copri(const TNotaContata& n) {
+    const size_t classe = n.Altezza % 12;
+    for (int32_t j = n.Battuta; j < static_cast<int32_t>(profili_.size()) && b_.Inizio(j) < n.Fine; ++j) {
+        const double peso = j == n.Battuta ? PesoAttacco(n) : 0.75;
+        const double battito = b_.Battito(j);
+        const int64_t da = std::max(b_.Inizio(j), n.Inizio);
+        const int64_t a = std::min(b_.Fine(j), n.Fine);
+        if (a <= da) continue;
+        TProfiliBattuta& p = profili_[static_cast<size_t>(j)];
+        p.Intera[classe] += static_cast<double>(a - da) / battito * peso;
+        const std::optional<int64_t> meta = b_.Meta(j);
+        if (!meta) continue;
+        p.Prima[classe] += static_cast<double>(std::max<int64_t>(std::min(*meta, a) - da, 0)) / battito * peso;
+        double pesoSeconda = 1.0;  // the note starts at the middle
+        if (n.Inizio < *meta - tol_) pesoSeconda = 0.75;
+        else if (n.Inizio > *meta + tol_) pesoSeconda = peso;
+        p.Seconda[classe] += static_cast<double>(std::max<int64_t>(a - std::max(*meta, da), 0)) / battito * pesoSeconda;
+    }
+}
+
+void TAnalisiAccordi::Bassi() {
+    int64_t ultimaFine = 0;
+    for (const TNotaContata& n : note_) ultimaFine = std::max(ultimaFine, n.Fine);
+    int64_t cella = std::max<int64_t>(divisione_ / 4, 1);
+    if (ultimaFine / cella + 1 > kCelleMassime) cella = ultimaFine / kCelleMassime + 1;
+    std::vector<uint8_t> piuBassa(static_cast<size_t>(ultimaFine / cella + 1), 255);
+    const int64_t ultimaCella = static_cast<int64_t>(piuBassa.size()) - 1;
+    for (const TNotaContata& n : note_) {
+        int64_t prima = (n.Inizio + cella - 1) / cella;
+        int64_t ultima = (n.Fine - 1) / cella;
+        if (ultima < prima) prima = ultima = n.Inizio / cella;
+        ultima = std::min(ultima, ultimaCella);
+        for (int64_t c = prima; c <= ultima; ++c) {
+            uint8_t& p = piuBassa[static_cast<size_t>(c)];
+            p = std::min(p, n.Altezza);
+        }
+    }
+    for (size_t c = 0; c < piuBassa.size(); ++c) {
+        if (piuBassa[c] == 255) continue;
+        const int64_t tick = static_cast<int64_t>(c) * cella;
+        const int32_t j = b_.Indice(tick);
+        if (j < 0 || j >= static_cast<int32_t>(profili_.size())) continue;
+        TProfiliBattuta& p = profili_[static_cast<size_t>(j)];
+        const size_t classe = piuBassa[c] % 12;
+        p.BassiIntera[classe] += 1;
+        const std::optional<int64_t> meta = b_.Meta(j);
+        if (meta) (tick < *meta ? p.BassiPrima : p.BassiSeconda)[classe] += 1;
+    }
+}
+
+TAccordoRilevato TAnalisiAccordi::Accordo(int32_t j) const {
+    const TProfiliBattuta& p = profili_[static_cast<size_t>(j)];
+    TAccordoRilevato a;
+    a.Tick = b_.Inizio(j);
+    const TPunteggioAccordo intera = PunteggioAccordo(p.Intera, p.BassiIntera);
+    if (intera.Punteggio >= 0) {
+        a.Fondamentale = a.Fondamentale2 = intera.Fondamentale;
+        a.Modo = a.Modo2 = ModoModello(intera.Modello);
+        a.Confidenza = a.Confidenza2 = std::clamp(intera.Punteggio, 0.0, 1.0);
+    }
+    if (!b_.Meta(j)) return a;
+    const TPunteggioAccordo prima = PunteggioAccordo(p.Prima, p.BassiPrima);
+    const TPunteggioAccordo seconda = PunteggioAccordo(p.Seconda, p.BassiSeconda);
+    if (prima.Punteggio < 0 || seconda.Punteggio < 0) return a;
+    if (prima.Fondamentale == seconda.Fondamentale && prima.Modello == seconda.Modello) return a;
+    const double c1 = std::clamp(prima.Punteggio, 0.0, 1.0);
+    const double c2 = std::clamp(seconda.Punteggio, 0.0, 1.0);
+    if (c1 < 0.5 || c2 < 0.5 || (c1 + c2) / 2 < a.Confidenza + 0.1) return a;
+    a.Fondamentale = prima.Fondamentale;
+    a.Modo = ModoModello(prima.Modello);
+    a.Confidenza = c1;
+    a.Fondamentale2 = seconda.Fondamentale;
+    a.Modo2 = ModoModello(seconda.Modello);
+    a.Confidenza2 = c2;
+    a.DueAccordi = true;
+    return a;
+}
 
 // The notes of the listed channels, each with its bar and an end (one beat for a note
 // without one); the number of bars up to the last bar a note starts in. Bars of a fixed

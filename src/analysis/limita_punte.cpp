@@ -91,119 +91,129 @@ struct TLimita {
     bool Cambiato = false;
     std::string Rapporto;
 
-    bool Famiglia(int32_t c, const TStatoCanalePunte& s) const {
-        return Fiati && c != kCanaleBatteria && !((Esclusi >> c) & 1u) && s.Programma >= 56 && s.Programma <= 79;
-    }
+    bool Famiglia(int32_t c, const TStatoCanalePunte& s) const;
 
     // Channels that stand out against the others are turned down through their volume.
-    void Contesto() {
-        TStatiCanali stati{};
-        std::array<std::vector<double>, 16> livelli;
-        std::array<std::array<int32_t, 128>, 16> programmi{};
-        for (const TEventoMidi& e : Eventi) {
-            if (!e.EMessaggioCanale()) continue;
-            TStatoCanalePunte& s = stati[e.Canale];
-            Aggiorna(s, e);
-            if (!e.ENotaOn() || e.Canale == kCanaleBatteria || s.Cc11 < 30) continue;
-            livelli[e.Canale].push_back(Livello(e.Dato2, s.Cc11, s.Cc7));
-            ++programmi[e.Canale][static_cast<size_t>(s.Programma & 0x7F)];
-        }
-        std::vector<int32_t> attivi;
-        std::array<double, 16> stima{};
-        std::array<int32_t, 16> dominante{};
-        for (int32_t c = 0; c < 16; ++c) {
-            const auto k = static_cast<size_t>(c);
-            if (c == kCanaleBatteria || livelli[k].size() < kNoteContesto) continue;
-            dominante[k] = static_cast<int32_t>(std::max_element(programmi[k].begin(), programmi[k].end()) - programmi[k].begin());
-            stima[k] = Mediana(livelli[k]) + LivelloGmLufs[static_cast<size_t>(dominante[k])] + 30.0;
-            attivi.push_back(c);
-        }
-        if (attivi.size() < kCanaliContesto) return;
-        std::vector<double> stime;
-        for (int32_t c : attivi) stime.push_back(stima[static_cast<size_t>(c)]);
-        const double riferimento = Mediana(stime);
-        TArrayEventi aggiunti;
-        for (int32_t c : attivi) {
-            const auto k = static_cast<size_t>(c);
-            const bool fiato = dominante[k] >= 56 && dominante[k] <= 79;
-            if (!fiato || !Fiati || ((Esclusi >> c) & 1u) || stima[k] <= riferimento + 0.5) continue;
-            const double taglio = std::min(stima[k] - riferimento, kTaglioMassimo);
-            for (TEventoMidi& e : Eventi)
-                if (e.EMessaggioCanale() && e.Canale == c && e.EControllo(7) && e.Dato2 > 0) e.Dato2 = Abbassato(e.Dato2, taglio);
-            aggiunti.push_back(EventoControllo(0, static_cast<uint8_t>(c), 7, Abbassato(100, taglio),
-                                               static_cast<int32_t>(aggiunti.size()) - 1000000));
-            Cambiato = true;
-            Rapporto += "contesto ch" + std::to_string(c + 1) + " (GM " + std::to_string(dominante[k]) +
-                        "): livello stimato " + Decimale(stima[k]) + " dB vs rif " + Decimale(riferimento) + " (tetto " +
-                        Decimale(riferimento) + "), CC7 -" + Decimale(taglio) + " dB; ";
-        }
-        if (aggiunti.empty()) return;
-        Eventi.insert(Eventi.end(), aggiunti.begin(), aggiunti.end());
-        OrdinaEventi(Eventi);
-    }
+    void Contesto();
 
     // Each family channel's ceiling: 1.5 dB over the median of its note and expression levels.
-    void Tetti() {
-        TStatiCanali stati{};
-        for (const TEventoMidi& e : Eventi) {
-            if (!e.EMessaggioCanale()) continue;
-            TStatoCanalePunte& s = stati[e.Canale];
-            Aggiorna(s, e);
-            if (!Famiglia(e.Canale, s)) continue;
-            std::vector<double>& livelli = Canali[e.Canale].Livelli;
-            if (e.EControllo(11) && s.UltimaVelocita > 0 && s.Cc11 >= 30) {
-                livelli.push_back(Livello(s.UltimaVelocita, s.Cc11, s.Cc7));
-            } else if (e.ENotaOn()) {
-                if (s.Cc11 >= 30) livelli.push_back(Livello(e.Dato2, s.Cc11, s.Cc7));
-                s.UltimaVelocita = e.Dato2;
-            }
-        }
-        for (TCanalePunte& c : Canali)
-            if (c.Livelli.size() > 23) c.Tetto = Mediana(c.Livelli) + kMargineTetto;
-    }
+    void Tetti();
 
     // Lowers the value when the level it gives passes the ceiling; true when it was lowered.
-    bool Taglia(TCanalePunte& c, uint8_t& valore, double livello) {
-        if (livello <= c.Tetto) return false;
-        const double taglio = std::min(livello - c.Tetto, kTaglioMassimo);
-        const uint8_t nuovo = Abbassato(valore, taglio);
-        if (nuovo >= valore) return false;
-        valore = nuovo;
-        c.TaglioMassimo = std::max(c.TaglioMassimo, taglio);
-        Cambiato = true;
-        return true;
-    }
-
-    TStatiCanali Limita(int64_t& ultimoTick) {
-        TStatiCanali stati{};
-        for (TEventoMidi& e : Eventi) {
-            ultimoTick = std::max(ultimoTick, e.Tick);
-            if (!e.EMessaggioCanale()) continue;
-            TStatoCanalePunte& s = stati[e.Canale];
-            TCanalePunte& c = Canali[e.Canale];
-            const bool limitato = Famiglia(e.Canale, s) && c.Tetto < 900.0;
-            if (limitato && e.EControllo(11) && e.Dato2 > 0 && s.UltimaVelocita > 0)
-                c.Cc11Abbassati += Taglia(c, e.Dato2, Livello(s.UltimaVelocita, e.Dato2, s.Cc7));
-            if (limitato && e.ENotaOn()) {
-                c.NoteAbbassate += Taglia(c, e.Dato2, Livello(e.Dato2, s.Cc11, s.Cc7));
-                s.UltimaVelocita = e.Dato2;
-            }
-            Aggiorna(s, e);
-        }
-        return stati;
-    }
-
-    void RapportoTetti(const TStatiCanali& stati) {
-        for (size_t k = 0; k < 16; ++k) {
-            const TCanalePunte& c = Canali[k];
-            if (c.NoteAbbassate == 0 && c.Cc11Abbassati == 0) continue;
-            Rapporto += "limita punte ch" + std::to_string(k + 1) + " (GM " + std::to_string(stati[k].Programma) +
-                        "): tetto " + Decimale(c.Tetto) + " dB (mediana " + Decimale(c.Tetto - kMargineTetto) + " + " +
-                        platform::FormatFloat("0", kMargineTetto) + "), " + std::to_string(c.Cc11Abbassati) + " CC11 e " +
-                        std::to_string(c.NoteAbbassate) + " note abbassati, taglio max " + Decimale(c.TaglioMassimo) + " dB; ";
-        }
-    }
+    bool Taglia(TCanalePunte& c, uint8_t& valore, double livello);
+    TStatiCanali Limita(int64_t& ultimoTick);
+    void RapportoTetti(const TStatiCanali& stati);
 };
+
+bool TLimita::Famiglia(int32_t c, const TStatoCanalePunte& s) const {
+    return Fiati && c != kCanaleBatteria && !((Esclusi >> c) & 1u) && s.Programma >= 56 && s.Programma <= 79;
+}
+
+void TLimita::Contesto() {
+    TStatiCanali stati{};
+    std::array<std::vector<double>, 16> livelli;
+    std::array<std::array<int32_t, 128>, 16> programmi{};
+    for (const TEventoMidi& e : Eventi) {
+        if (!e.EMessaggioCanale()) continue;
+        TStatoCanalePunte& s = stati[e.Canale];
+        Aggiorna(s, e);
+        if (!e.ENotaOn() || e.Canale == kCanaleBatteria || s.Cc11 < 30) continue;
+        livelli[e.Canale].push_back(Livello(e.Dato2, s.Cc11, s.Cc7));
+        ++programmi[e.Canale][static_cast<size_t>(s.Programma & 0x7F)];
+    }
+    std::vector<int32_t> attivi;
+    std::array<double, 16> stima{};
+    std::array<int32_t, 16> dominante{};
+    for (int32_t c = 0; c < 16; ++c) {
+        const auto k = static_cast<size_t>(c);
+        if (c == kCanaleBatteria || livelli[k].size() < kNoteContesto) continue;
+        dominante[k] = static_cast<int32_t>(std::max_element(programmi[k].begin(), programmi[k].end()) - programmi[k].begin());
+        stima[k] = Mediana(livelli[k]) + LivelloGmLufs[static_cast<size_t>(dominante[k])] + 30.0;
+        attivi.push_back(c);
+    }
+    if (attivi.size() < kCanaliContesto) return;
+    std::vector<double> stime;
+    for (int32_t c : attivi) stime.push_back(stima[static_cast<size_t>(c)]);
+    const double riferimento = Mediana(stime);
+    TArrayEventi aggiunti;
+    for (int32_t c : attivi) {
+        const auto k = static_cast<size_t>(c);
+        const bool fiato = dominante[k] >= 56 && dominante[k] <= 79;
+        if (!fiato || !Fiati || ((Esclusi >> c) & 1u) || stima[k] <= riferimento + 0.5) continue;
+        const double taglio = std::min(stima[k] - riferimento, kTaglioMassimo);
+        for (TEventoMidi& e : Eventi)
+            if (e.EMessaggioCanale() && e.Canale == c && e.EControllo(7) && e.Dato2 > 0) e.Dato2 = Abbassato(e.Dato2, taglio);
+        aggiunti.push_back(EventoControllo(0, static_cast<uint8_t>(c), 7, Abbassato(100, taglio),
+                                           static_cast<int32_t>(aggiunti.size()) - 1000000));
+        Cambiato = true;
+        Rapporto += "contesto ch" + std::to_string(c + 1) + " (GM " + std::to_string(dominante[k]) +
+                    "): livello stimato " + Decimale(stima[k]) + " dB vs rif " + Decimale(riferimento) + " (tetto " +
+                    Decimale(riferimento) + "), CC7 -" + Decimale(taglio) + " dB; ";
+    }
+    if (aggiunti.empty()) return;
+    Eventi.insert(Eventi.end(), aggiunti.begin(), aggiunti.end());
+    OrdinaEventi(Eventi);
+}
+
+void TLimita::Tetti() {
+    TStatiCanali stati{};
+    for (const TEventoMidi& e : Eventi) {
+        if (!e.EMessaggioCanale()) continue;
+        TStatoCanalePunte& s = stati[e.Canale];
+        Aggiorna(s, e);
+        if (!Famiglia(e.Canale, s)) continue;
+        std::vector<double>& livelli = Canali[e.Canale].Livelli;
+        if (e.EControllo(11) && s.UltimaVelocita > 0 && s.Cc11 >= 30) {
+            livelli.push_back(Livello(s.UltimaVelocita, s.Cc11, s.Cc7));
+        } else if (e.ENotaOn()) {
+            if (s.Cc11 >= 30) livelli.push_back(Livello(e.Dato2, s.Cc11, s.Cc7));
+            s.UltimaVelocita = e.Dato2;
+        }
+    }
+    for (TCanalePunte& c : Canali)
+        if (c.Livelli.size() > 23) c.Tetto = Mediana(c.Livelli) + kMargineTetto;
+}
+
+bool TLimita::Taglia(TCanalePunte& c, uint8_t& valore, double livello) {
+    if (livello <= c.Tetto) return false;
+    const double taglio = std::min(livello - c.Tetto, kTaglioMassimo);
+    const uint8_t nuovo = Abbassato(valore, taglio);
+    if (nuovo >= valore) return false;
+    valore = nuovo;
+    c.TaglioMassimo = std::max(c.TaglioMassimo, taglio);
+    Cambiato = true;
+    return true;
+}
+
+TStatiCanali TLimita::Limita(int64_t& ultimoTick) {
+    TStatiCanali stati{};
+    for (TEventoMidi& e : Eventi) {
+        ultimoTick = std::max(ultimoTick, e.Tick);
+        if (!e.EMessaggioCanale()) continue;
+        TStatoCanalePunte& s = stati[e.Canale];
+        TCanalePunte& c = Canali[e.Canale];
+        const bool limitato = Famiglia(e.Canale, s) && c.Tetto < 900.0;
+        if (limitato && e.EControllo(11) && e.Dato2 > 0 && s.UltimaVelocita > 0)
+            c.Cc11Abbassati += Taglia(c, e.Dato2, Livello(s.UltimaVelocita, e.Dato2, s.Cc7));
+        if (limitato && e.ENotaOn()) {
+            c.NoteAbbassate += Taglia(c, e.Dato2, Livello(e.Dato2, s.Cc11, s.Cc7));
+            s.UltimaVelocita = e.Dato2;
+        }
+        Aggiorna(s, e);
+    }
+    return stati;
+}
+
+void TLimita::RapportoTetti(const TStatiCanali& stati) {
+    for (size_t k = 0; k < 16; ++k) {
+        const TCanalePunte& c = Canali[k];
+        if (c.NoteAbbassate == 0 && c.Cc11Abbassati == 0) continue;
+        Rapporto += "limita punte ch" + std::to_string(k + 1) + " (GM " + std::to_string(stati[k].Programma) +
+                    "): tetto " + Decimale(c.Tetto) + " dB (mediana " + Decimale(c.Tetto - kMargineTetto) + " + " +
+                    platform::FormatFloat("0", kMargineTetto) + "), " + std::to_string(c.Cc11Abbassati) + " CC11 e " +
+                    std::to_string(c.NoteAbbassate) + " note abbassati, taglio max " + Decimale(c.TaglioMassimo) + " dB; ";
+    }
+}
 
 }  // namespace
 

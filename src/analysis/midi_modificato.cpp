@@ -49,115 +49,124 @@ struct TModifica {
 
     // The written note of a note event, transposed with its octave copies; false when the
     // event is dropped.
-    bool Trasponi(uint8_t c, uint8_t& dato1, bool accesa, const TOttaveTraccia& ottave, size_t& prossima) {
-        int32_t& voce = Mappa[c][dato1];
-        int32_t bersaglio = dato1 + Trasposizione;
-        if (accesa) {
-            const int32_t extra = prossima < ottave.Extra.size() ? ottave.Extra[prossima++] : 0;
-            bersaglio += extra;
-            const bool alzata = extra > ottave.Ottava[c];
-            if (bersaglio >= 0 && bersaglio <= 127) {
-                if (alzata && Suonano[c][static_cast<size_t>(bersaglio)] > 0) {
-                    voce = kTolta;
-                    return false;
-                }
-                voce = bersaglio;
-                ++Suonano[c][static_cast<size_t>(bersaglio)];
-            }
-        } else if (voce == kTolta) {
-            voce = kNessuna;
-            return false;
-        } else if (voce >= 0) {
-            bersaglio = voce;
-            voce = kNessuna;
-            uint16_t& n = Suonano[c][static_cast<size_t>(bersaglio)];
-            if (n > 0) --n;
-        }
-        if (bersaglio < 0 || bersaglio > 127) return false;
-        dato1 = static_cast<uint8_t>(bersaglio);
-        return true;
-    }
+    bool Trasponi(uint8_t c, uint8_t& dato1, bool accesa, const TOttaveTraccia& ottave, size_t& prossima);
 
     // The level-balance factors on channel volumes: the drum factor or the pad's.
-    void Bilancia4(uint8_t tipo, uint8_t c, uint8_t dato1, uint8_t& dato2, int64_t tick) const {
-        if (tipo == 0xB0 && dato1 == 7 && dato2 > 0) {
-            const double f = c == kCanaleBatteria ? BilanciaDrumFattore() : BilanciaTappetoFattore(c);
-            if (f < 0.999) dato2 = static_cast<uint8_t>(std::max<int64_t>(1, platform::Arrotonda(f * dato2)));
-            return;
-        }
-        if (!EStatoNotaOn(tipo, dato2)) return;
-        if (c == kCanaleBatteria) {
-            dato2 = Velocita(platform::Arrotonda(BilanciaFattore(c, tick) * dato2));
-            return;
-        }
-        const int32_t programma = Programmi[c];
-        const double p = programma >= 48 && programma <= 54 ? std::pow(10.0, -0.1125) : 1.0;
-        const double g = Umanizzazione ? 1.0 : platform::RapportoMidiDaDb(CompensaStrumentoSoundFontDb(programma));
-        int64_t v = platform::Arrotonda(g * (BilanciaFattore(c, tick) * dato2 * p));
-        if (p < 1.0) v = platform::Arrotonda(IntroArchiFattore(tick) * static_cast<double>(v));
-        dato2 = Velocita(v);
-    }
-
+    void Bilancia4(uint8_t tipo, uint8_t c, uint8_t dato1, uint8_t& dato2, int64_t tick) const;
     void Canale(std::vector<uint8_t>& traccia, uint64_t& attesa, const TEventoFlusso& e, int64_t tick,
-                const TOttaveTraccia& ottave, size_t& prossima) {
-        const uint8_t tipo = e.Tipo(), c = e.Canale();
-        uint8_t dato1 = e.Dato1, dato2 = e.Dato2;
-        if (tipo == 0x90 && dato2 == 1 && Cori.Recupero[c] && !Muto(c)) {
-            dato2 = static_cast<uint8_t>(Cori.Velocita);
-            ++Recuperate[c];
-        }
-        if (tipo == 0xC0) {
-            if (CoriInArchi && c != kCanaleBatteria && dato1 >= 52 && dato1 <= 54) dato1 = 48;
-            Programmi[c] = dato1;
-        }
-        if ((e.ENotaOn() || e.ENotaOff()) && c != kCanaleBatteria &&
-            !Trasponi(c, dato1, EStatoNotaOn(tipo, dato2), ottave, prossima))
-            return;
-        if (Bilancia) Bilancia4(tipo, c, dato1, dato2, tick);
-        if (tipo == 0x90 && Muto(c)) dato2 = 0;
-        ScriviMessaggio(traccia, attesa, e.Stato, dato1, dato2);
-        attesa = 0;
-    }
+                const TOttaveTraccia& ottave, size_t& prossima);
 
     // Appends the track's body to the file being written.
-    void Traccia(std::vector<uint8_t>& traccia, std::span<const uint8_t> corpo) {
-        const TOttaveTraccia ottave = PrescansioneOttave(corpo, Trasposizione, Divisione, ProgrammiPrescan);
-        size_t prossima = 0;
-        uint64_t attesa = 0;
-        TLettoreFlusso lettore{corpo};
-        TEventoFlusso e;
-        while (lettore.Leggi(e)) {
-            attesa += e.Delta;
-            if (!e.ESistema()) {
-                Canale(traccia, attesa, e, lettore.Tick, ottave, prossima);
-                continue;
-            }
-            if (e.Stato == 0xFF && e.TipoMeta == 0x59 && e.Dati.size() != 2) {
-                // A key signature is a sharps/flats byte and a mode byte.
-                const std::array<uint8_t, 2> tonalita = {e.Dati.size() > 0 ? e.Dati[0] : uint8_t{0},
-                                                         e.Dati.size() > 1 ? e.Dati[1] : uint8_t{0}};
-                TEventoFlusso riparata = e;
-                riparata.Dati = tonalita;
-                ScriviSistema(traccia, attesa, riparata);
-            } else {
-                ScriviSistema(traccia, attesa, e);
-            }
-            attesa = 0;
-            if (e.EFineTraccia()) break;
-        }
-    }
-
-    void Rapporto() const {
-        for (size_t c = 0; c < 16; ++c) {
-            if (Recuperate[c] == 0) continue;
-            char testo[160];
-            std::snprintf(testo, sizeof testo,
-                          "recupero coro ch%d: %d note da velocity1 a%d, livello iniziale discreto dal contesto; ",
-                          static_cast<int>(c) + 1, Recuperate[c], Cori.Velocita);
-            StatoMidiProcessor.RecuperoCoriRapporto.Accoda(testo);
-        }
-    }
+    void Traccia(std::vector<uint8_t>& traccia, std::span<const uint8_t> corpo);
+    void Rapporto() const;
 };
+
+bool TModifica::Trasponi(uint8_t c, uint8_t& dato1, bool accesa, const TOttaveTraccia& ottave, size_t& prossima) {
+    int32_t& voce = Mappa[c][dato1];
+    int32_t bersaglio = dato1 + Trasposizione;
+    if (accesa) {
+        const int32_t extra = prossima < ottave.Extra.size() ? ottave.Extra[prossima++] : 0;
+        bersaglio += extra;
+        const bool alzata = extra > ottave.Ottava[c];
+        if (bersaglio >= 0 && bersaglio <= 127) {
+            if (alzata && Suonano[c][static_cast<size_t>(bersaglio)] > 0) {
+                voce = kTolta;
+                return false;
+            }
+            voce = bersaglio;
+            ++Suonano[c][static_cast<size_t>(bersaglio)];
+        }
+    } else if (voce == kTolta) {
+        voce = kNessuna;
+        return false;
+    } else if (voce >= 0) {
+        bersaglio = voce;
+        voce = kNessuna;
+        uint16_t& n = Suonano[c][static_cast<size_t>(bersaglio)];
+        if (n > 0) --n;
+    }
+    if (bersaglio < 0 || bersaglio > 127) return false;
+    dato1 = static_cast<uint8_t>(bersaglio);
+    return true;
+}
+
+void TModifica::Bilancia4(uint8_t tipo, uint8_t c, uint8_t dato1, uint8_t& dato2, int64_t tick) const {
+    if (tipo == 0xB0 && dato1 == 7 && dato2 > 0) {
+        const double f = c == kCanaleBatteria ? BilanciaDrumFattore() : BilanciaTappetoFattore(c);
+        if (f < 0.999) dato2 = static_cast<uint8_t>(std::max<int64_t>(1, platform::Arrotonda(f * dato2)));
+        return;
+    }
+    if (!EStatoNotaOn(tipo, dato2)) return;
+    if (c == kCanaleBatteria) {
+        dato2 = Velocita(platform::Arrotonda(BilanciaFattore(c, tick) * dato2));
+        return;
+    }
+    const int32_t programma = Programmi[c];
+    const double p = programma >= 48 && programma <= 54 ? std::pow(10.0, -0.1125) : 1.0;
+    const double g = Umanizzazione ? 1.0 : platform::RapportoMidiDaDb(CompensaStrumentoSoundFontDb(programma));
+    int64_t v = platform::Arrotonda(g * (BilanciaFattore(c, tick) * dato2 * p));
+    if (p < 1.0) v = platform::Arrotonda(IntroArchiFattore(tick) * static_cast<double>(v));
+    dato2 = Velocita(v);
+}
+
+void TModifica::Canale(std::vector<uint8_t>& traccia, uint64_t& attesa, const TEventoFlusso& e, int64_t tick,
+            const TOttaveTraccia& ottave, size_t& prossima) {
+    const uint8_t tipo = e.Tipo(), c = e.Canale();
+    uint8_t dato1 = e.Dato1, dato2 = e.Dato2;
+    if (tipo == 0x90 && dato2 == 1 && Cori.Recupero[c] && !Muto(c)) {
+        dato2 = static_cast<uint8_t>(Cori.Velocita);
+        ++Recuperate[c];
+    }
+    if (tipo == 0xC0) {
+        if (CoriInArchi && c != kCanaleBatteria && dato1 >= 52 && dato1 <= 54) dato1 = 48;
+        Programmi[c] = dato1;
+    }
+    if ((e.ENotaOn() || e.ENotaOff()) && c != kCanaleBatteria &&
+        !Trasponi(c, dato1, EStatoNotaOn(tipo, dato2), ottave, prossima))
+        return;
+    if (Bilancia) Bilancia4(tipo, c, dato1, dato2, tick);
+    if (tipo == 0x90 && Muto(c)) dato2 = 0;
+    ScriviMessaggio(traccia, attesa, e.Stato, dato1, dato2);
+    attesa = 0;
+}
+
+void TModifica::Traccia(std::vector<uint8_t>& traccia, std::span<const uint8_t> corpo) {
+    const TOttaveTraccia ottave = PrescansioneOttave(corpo, Trasposizione, Divisione, ProgrammiPrescan);
+    size_t prossima = 0;
+    uint64_t attesa = 0;
+    TLettoreFlusso lettore{corpo};
+    TEventoFlusso e;
+    while (lettore.Leggi(e)) {
+        attesa += e.Delta;
+        if (!e.ESistema()) {
+            Canale(traccia, attesa, e, lettore.Tick, ottave, prossima);
+            continue;
+        }
+        if (e.Stato == 0xFF && e.TipoMeta == 0x59 && e.Dati.size() != 2) {
+            // A key signature is a sharps/flats byte and a mode byte.
+            const std::array<uint8_t, 2> tonalita = {e.Dati.size() > 0 ? e.Dati[0] : uint8_t{0},
+                                                     e.Dati.size() > 1 ? e.Dati[1] : uint8_t{0}};
+            TEventoFlusso riparata = e;
+            riparata.Dati = tonalita;
+            ScriviSistema(traccia, attesa, riparata);
+        } else {
+            ScriviSistema(traccia, attesa, e);
+        }
+        attesa = 0;
+        if (e.EFineTraccia()) break;
+    }
+}
+
+void TModifica::Rapporto() const {
+    for (size_t c = 0; c < 16; ++c) {
+        if (Recuperate[c] == 0) continue;
+        char testo[160];
+        std::snprintf(testo, sizeof testo,
+                      "recupero coro ch%d: %d note da velocity1 a%d, livello iniziale discreto dal contesto; ",
+                      static_cast<int>(c) + 1, Recuperate[c], Cori.Velocita);
+        StatoMidiProcessor.RecuperoCoriRapporto.Accoda(testo);
+    }
+}
 
 uint16_t DivisioneModificato(std::span<const uint8_t> file) {
     const uint16_t divisione = static_cast<uint16_t>((file[12] << 8) | file[13]);

@@ -93,199 +93,33 @@ public:
     TAnalisiArmonica(TBranoSt& brano, const std::function<void(const std::string&)>& log)
         : note_(brano.Note), log_(log), sonanti_(brano.Note, Sonanti(brano.Note)), perCanale_(PerCanale(brano.Note)) {}
 
-    static std::vector<size_t> Sonanti(const std::vector<TNotaSt>& note) {
-        std::vector<size_t> s;
-        for (size_t i = 0; i < note.size(); ++i) {
-            if (note[i].Canale != kCanaleBatteria && note[i].Fine - note[i].Inizio >= kDurataSonante) s.push_back(i);
-        }
-        return s;
-    }
-
-    static std::array<std::vector<size_t>, 16> IndiciPerCanale(const std::vector<TNotaSt>& note) {
-        std::array<std::vector<size_t>, 16> c;
-        for (size_t i = 0; i < note.size(); ++i) c[note[i].Canale].push_back(i);
-        return c;
-    }
-
-    static std::vector<TIndiceSovrapposte> PerCanale(const std::vector<TNotaSt>& note) {
-        std::vector<TIndiceSovrapposte> indici;
-        for (std::vector<size_t>& c : IndiciPerCanale(note)) indici.emplace_back(note, std::move(c));
-        return indici;
-    }
-
-    std::vector<TPatchSt> Esegui(const std::array<double, 12>& pesi) {
-        pesi_ = pesi;
-        Candidate();
-        PrimoPasso();
-        SecondoPasso();
-        ScartaCanaliTroppoToccati();
-        return Patch();
-    }
+    static std::vector<size_t> Sonanti(const std::vector<TNotaSt>& note);
+    static std::array<std::vector<size_t>, 16> IndiciPerCanale(const std::vector<TNotaSt>& note);
+    static std::vector<TIndiceSovrapposte> PerCanale(const std::vector<TNotaSt>& note);
+    std::vector<TPatchSt> Esegui(const std::array<double, 12>& pesi);
 
 private:
-    void Candidate() {
-        std::vector<size_t> ordinate = Sonanti(note_);
-        std::stable_sort(ordinate.begin(), ordinate.end(),
-                         [&](size_t a, size_t b) { return note_[a].InizioTick < note_[b].InizioTick; });
-        for (size_t i : ordinate) {
-            const TNotaSt& n = note_[i];
-            if (n.NonChiusa || n.PosizioneOff < 0 || n.Fine - n.Inizio < kDurataCandidata) continue;
-            if (n.AltezzaEffettiva < 48 || n.AltezzaEffettiva > 100 || !n.BendStabile) continue;
-            candidate_.push_back(i);
-        }
-        spostamento_.assign(candidate_.size(), 0);
-    }
-
-    TConflitti Conflitti(size_t c, int32_t altezza) const {
-        const TNotaSt& n = note_[c];
-        const double tolleranza = std::min((n.Fine - n.Inizio) / 2.0, 0.08);
-        TConflitti esito;
-        sonanti_.Visita(n.Inizio, n.Fine, [&](size_t f) {
-            const TNotaSt& altra = note_[f];
-            if (altra.Canale == n.Canale) return;
-            if (std::min(n.Fine, altra.Fine) - std::max(n.Inizio, altra.Inizio) < tolleranza) return;
-            const int intervallo = ClasseAltezza(altezza - altra.AltezzaEffettiva);
-            if (intervallo == 1 || intervallo == 11) esito.Semitono |= static_cast<uint16_t>(1u << altra.Canale);
-            if (intervallo == 0) esito.Unisono |= static_cast<uint16_t>(1u << altra.Canale);
-        });
-        return esito;
-    }
+    void Candidate();
+    TConflitti Conflitti(size_t c, int32_t altezza) const;
 
     // Another note of the channel already sounds that pitch while the note plays.
-    bool Doppione(size_t c, int32_t altezza) const {
-        const TNotaSt& n = note_[c];
-        bool trovato = false;
-        perCanale_[n.Canale].Visita(n.Inizio, n.Fine, [&](size_t f) {
-            const TNotaSt& altra = note_[f];
-            if (f != c && altra.AltezzaEffettiva == altezza && altra.Inizio < n.Fine && altra.Fine > n.Inizio) {
-                trovato = true;
-            }
-        });
-        return trovato;
-    }
-
+    bool Doppione(size_t c, int32_t altezza) const;
     double Peso(int32_t altezza) const { return pesi_[static_cast<size_t>(ClasseAltezza(altezza))]; }
-
-    void PrimoPasso() {
-        for (size_t k = 0; k < candidate_.size(); ++k) {
-            const size_t c = candidate_[k];
-            const int32_t altezza = note_[c].AltezzaEffettiva;
-            if (std::popcount(Conflitti(c, altezza).Semitono) < 2 || Peso(altezza) >= kPesoRaro) continue;
-            int migliore = 0;
-            int unisoniMigliori = -1;
-            for (int prova : {-1, +1}) {
-                const int32_t nuova = altezza + prova;
-                const TConflitti conflitti = Conflitti(c, nuova);
-                const int unisoni = std::popcount(conflitti.Unisono);
-                if (conflitti.Semitono != 0 || unisoni < 2) continue;
-                if (Peso(nuova) < kPesoAccettato || Peso(nuova) < 3.0 * Peso(altezza) || Doppione(c, nuova)) continue;
-                if (unisoni > unisoniMigliori) {
-                    migliore = prova;
-                    unisoniMigliori = unisoni;
-                }
-            }
-            spostamento_[k] = migliore;
-        }
-    }
+    void PrimoPasso();
 
     // The first-pass move of the nearest candidate of the same channel within the window,
     // looking back first and then forward; 0 when there is none.
-    int SpostamentoVicino(size_t k) const {
-        const TNotaSt& n = note_[candidate_[k]];
-        for (size_t j = k; j-- > 0 && n.Inizio - note_[candidate_[j]].Inizio <= kFinestraVicini;) {
-            if (note_[candidate_[j]].Canale == n.Canale && spostamento_[j] != 0) return spostamento_[j];
-        }
-        for (size_t j = k + 1; j < candidate_.size() && note_[candidate_[j]].Inizio - n.Inizio <= kFinestraVicini; ++j) {
-            if (note_[candidate_[j]].Canale == n.Canale && spostamento_[j] != 0) return spostamento_[j];
-        }
-        return 0;
-    }
-
-    void SecondoPasso() {
-        std::vector<int> inSospeso(candidate_.size(), 0);
-        for (size_t k = 0; k < candidate_.size(); ++k) {
-            if (spostamento_[k] != 0) continue;
-            const int d = SpostamentoVicino(k);
-            if (d == 0) continue;
-            const size_t c = candidate_[k];
-            const int32_t altezza = note_[c].AltezzaEffettiva;
-            if (Conflitti(c, altezza).Semitono == 0 || Conflitti(c, altezza + d).Semitono != 0) continue;
-            if (Peso(altezza + d) < kPesoAccettato || Doppione(c, altezza + d)) continue;
-            inSospeso[k] = d;
-        }
-        for (size_t k = 0; k < candidate_.size(); ++k) {
-            if (inSospeso[k] != 0) spostamento_[k] = inSospeso[k];
-        }
-    }
-
-    void ScartaCanaliTroppoToccati() {
-        std::array<int, 16> candidatePerCanale{};
-        std::array<int, 16> spostatePerCanale{};
-        for (size_t k = 0; k < candidate_.size(); ++k) {
-            const uint8_t canale = note_[candidate_[k]].Canale;
-            ++candidatePerCanale[canale];
-            if (spostamento_[k] != 0) ++spostatePerCanale[canale];
-        }
-        for (size_t canale = 0; canale < 16; ++canale) {
-            const int spostate = spostatePerCanale[canale];
-            if (spostate == 0 || spostate <= 0.08 * candidatePerCanale[canale]) continue;
-            for (size_t k = 0; k < candidate_.size(); ++k) {
-                if (note_[candidate_[k]].Canale == canale) spostamento_[k] = 0;
-            }
-            log_("canale " + std::to_string(canale + 1) + ": " + std::to_string(spostate) + " note su " +
-                 std::to_string(candidatePerCanale[canale]) + " da spostare, troppe: canale non toccato");
-        }
-    }
+    int SpostamentoVicino(size_t k) const;
+    void SecondoPasso();
+    void ScartaCanaliTroppoToccati();
 
     // Notes by channel and by the key they will have after the moves.
-    std::map<std::pair<int, int32_t>, std::vector<size_t>> NoteDopoSpostamenti() const {
-        std::vector<int> spostamentoNota(note_.size(), 0);
-        for (size_t k = 0; k < candidate_.size(); ++k) spostamentoNota[candidate_[k]] = spostamento_[k];
-        std::map<std::pair<int, int32_t>, std::vector<size_t>> gruppi;
-        for (size_t i = 0; i < note_.size(); ++i) {
-            gruppi[{note_[i].Canale, note_[i].Nota + spostamentoNota[i]}].push_back(i);
-        }
-        return gruppi;
-    }
-
-    std::vector<TPatchSt> Patch() const {
-        const auto gruppi = NoteDopoSpostamenti();
-        std::vector<TPatchSt> patch;
-        for (size_t k = 0; k < candidate_.size(); ++k) {
-            if (spostamento_[k] == 0) continue;
-            const size_t c = candidate_[k];
-            const TNotaSt& n = note_[c];
-            const int32_t nuova = n.Nota + spostamento_[k];
-            const std::string inizio = platform::FormatFloat("0.00", n.Inizio);
-            if (Ribattuta(gruppi.at({n.Canale, nuova}), c)) {
-                log_("ch" + std::to_string(n.Canale + 1) + " a " + inizio + " s nota " + std::to_string(n.Nota) +
-                     ": spostamento annullato (ribattuta della nota vicina)");
-                continue;
-            }
-            patch.push_back({n.Canale, n.PosizioneOn, n.PosizioneOff, static_cast<uint8_t>(nuova)});
-            if (patch.size() <= kPatchNelLog) {
-                log_("ch" + std::to_string(n.Canale + 1) + " a " + inizio + " s nota " + std::to_string(n.Nota) +
-                     " -> " + std::to_string(nuova));
-            }
-        }
-        if (patch.size() > kPatchNelLog) log_("... e altre " + std::to_string(patch.size() - kPatchNelLog) + " note");
-        log_(patch.empty() ? std::string("nessuna nota fuori armonia")
-                           : std::to_string(patch.size()) + " note spostate di un semitono (armonia)");
-        return patch;
-    }
+    std::map<std::pair<int, int32_t>, std::vector<size_t>> NoteDopoSpostamenti() const;
+    std::vector<TPatchSt> Patch() const;
 
     // A note of the same channel on the new pitch ends right before or starts right after:
     // the moved note would re-strike it.
-    bool Ribattuta(const std::vector<size_t>& stessaAltezza, size_t c) const {
-        const TNotaSt& n = note_[c];
-        for (size_t f : stessaAltezza) {
-            if (f == c) continue;
-            if (std::fabs(note_[f].Fine - n.Inizio) <= kRibattuta || std::fabs(note_[f].Inizio - n.Fine) <= kRibattuta) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool Ribattuta(const std::vector<size_t>& stessaAltezza, size_t c) const;
 
     std::vector<TNotaSt>& note_;
     const std::function<void(const std::string&)>& log_;
@@ -295,6 +129,191 @@ private:
     std::vector<size_t> candidate_;  // sounding notes that may move, by start tick
     std::vector<int> spostamento_;   // per candidate
 };
+
+std::vector<size_t> TAnalisiArmonica::Sonanti(const std::vector<TNotaSt>& note) {
+    std::vector<size_t> s;
+    for (size_t i = 0; i < note.size(); ++i) {
+        if (note[i].Canale != kCanaleBatteria && note[i].Fine - note[i].Inizio >= kDurataSonante) s.push_back(i);
+    }
+    return s;
+}
+
+std::array<std::vector<size_t>, 16> TAnalisiArmonica::IndiciPerCanale(const std::vector<TNotaSt>& note) {
+    std::array<std::vector<size_t>, 16> c;
+    for (size_t i = 0; i < note.size(); ++i) c[note[i].Canale].push_back(i);
+    return c;
+}
+
+std::vector<TIndiceSovrapposte> TAnalisiArmonica::PerCanale(const std::vector<TNotaSt>& note) {
+    std::vector<TIndiceSovrapposte> indici;
+    for (std::vector<size_t>& c : IndiciPerCanale(note)) indici.emplace_back(note, std::move(c));
+    return indici;
+}
+
+std::vector<TPatchSt> TAnalisiArmonica::Esegui(const std::array<double, 12>& pesi) {
+    pesi_ = pesi;
+    Candidate();
+    PrimoPasso();
+    SecondoPasso();
+    ScartaCanaliTroppoToccati();
+    return Patch();
+}
+
+void TAnalisiArmonica::Candidate() {
+    std::vector<size_t> ordinate = Sonanti(note_);
+    std::stable_sort(ordinate.begin(), ordinate.end(),
+                     [&](size_t a, size_t b) { return note_[a].InizioTick < note_[b].InizioTick; });
+    for (size_t i : ordinate) {
+        const TNotaSt& n = note_[i];
+        if (n.NonChiusa || n.PosizioneOff < 0 || n.Fine - n.Inizio < kDurataCandidata) continue;
+        if (n.AltezzaEffettiva < 48 || n.AltezzaEffettiva > 100 || !n.BendStabile) continue;
+        candidate_.push_back(i);
+    }
+    spostamento_.assign(candidate_.size(), 0);
+}
+
+TConflitti TAnalisiArmonica::Conflitti(size_t c, int32_t altezza) const {
+    const TNotaSt& n = note_[c];
+    const double tolleranza = std::min((n.Fine - n.Inizio) / 2.0, 0.08);
+    TConflitti esito;
+    sonanti_.Visita(n.Inizio, n.Fine, [&](size_t f) {
+        const TNotaSt& altra = note_[f];
+        if (altra.Canale == n.Canale) return;
+        if (std::min(n.Fine, altra.Fine) - std::max(n.Inizio, altra.Inizio) < tolleranza) return;
+        const int intervallo = ClasseAltezza(altezza - altra.AltezzaEffettiva);
+        if (intervallo == 1 || intervallo == 11) esito.Semitono |= static_cast<uint16_t>(1u << altra.Canale);
+        if (intervallo == 0) esito.Unisono |= static_cast<uint16_t>(1u << altra.Canale);
+    });
+    return esito;
+}
+
+bool TAnalisiArmonica::Doppione(size_t c, int32_t altezza) const {
+    const TNotaSt& n = note_[c];
+    bool trovato = false;
+    perCanale_[n.Canale].Visita(n.Inizio, n.Fine, [&](size_t f) {
+        const TNotaSt& altra = note_[f];
+        if (f != c && altra.AltezzaEffettiva == altezza && altra.Inizio < n.Fine && altra.Fine > n.Inizio) {
+            trovato = true;
+        }
+    });
+    return trovato;
+}
+
+void TAnalisiArmonica::PrimoPasso() {
+    for (size_t k = 0; k < candidate_.size(); ++k) {
+        const size_t c = candidate_[k];
+        const int32_t altezza = note_[c].AltezzaEffettiva;
+        if (std::popcount(Conflitti(c, altezza).Semitono) < 2 || Peso(altezza) >= kPesoRaro) continue;
+        int migliore = 0;
+        int unisoniMigliori = -1;
+        for (int prova : {-1, +1}) {
+            const int32_t nuova = altezza + prova;
+            const TConflitti conflitti = Conflitti(c, nuova);
+            const int unisoni = std::popcount(conflitti.Unisono);
+            if (conflitti.Semitono != 0 || unisoni < 2) continue;
+            if (Peso(nuova) < kPesoAccettato || Peso(nuova) < 3.0 * Peso(altezza) || Doppione(c, nuova)) continue;
+            if (unisoni > unisoniMigliori) {
+                migliore = prova;
+                unisoniMigliori = unisoni;
+            }
+        }
+        spostamento_[k] = migliore;
+    }
+}
+
+int TAnalisiArmonica::SpostamentoVicino(size_t k) const {
+    const TNotaSt& n = note_[candidate_[k]];
+    for (size_t j = k; j-- > 0 && n.Inizio - note_[candidate_[j]].Inizio <= kFinestraVicini;) {
+        if (note_[candidate_[j]].Canale == n.Canale && spostamento_[j] != 0) return spostamento_[j];
+    }
+    for (size_t j = k + 1; j < candidate_.size() && note_[candidate_[j]].Inizio - n.Inizio <= kFinestraVicini; ++j) {
+        if (note_[candidate_[j]].Canale == n.Canale && spostamento_[j] != 0) return spostamento_[j];
+    }
+    return 0;
+}
+
+void TAnalisiArmonica::SecondoPasso() {
+    std::vector<int> inSospeso(candidate_.size(), 0);
+    for (size_t k = 0; k < candidate_.size(); ++k) {
+        if (spostamento_[k] != 0) continue;
+        const int d = SpostamentoVicino(k);
+        if (d == 0) continue;
+        const size_t c = candidate_[k];
+        const int32_t altezza = note_[c].AltezzaEffettiva;
+        if (Conflitti(c, altezza).Semitono == 0 || Conflitti(c, altezza + d).Semitono != 0) continue;
+        if (Peso(altezza + d) < kPesoAccettato || Doppione(c, altezza + d)) continue;
+        inSospeso[k] = d;
+    }
+    for (size_t k = 0; k < candidate_.size(); ++k) {
+        if (inSospeso[k] != 0) spostamento_[k] = inSospeso[k];
+    }
+}
+
+void TAnalisiArmonica::ScartaCanaliTroppoToccati() {
+    std::array<int, 16> candidatePerCanale{};
+    std::array<int, 16> spostatePerCanale{};
+    for (size_t k = 0; k < candidate_.size(); ++k) {
+        const uint8_t canale = note_[candidate_[k]].Canale;
+        ++candidatePerCanale[canale];
+        if (spostamento_[k] != 0) ++spostatePerCanale[canale];
+    }
+    for (size_t canale = 0; canale < 16; ++canale) {
+        const int spostate = spostatePerCanale[canale];
+        if (spostate == 0 || spostate <= 0.08 * candidatePerCanale[canale]) continue;
+        for (size_t k = 0; k < candidate_.size(); ++k) {
+            if (note_[candidate_[k]].Canale == canale) spostamento_[k] = 0;
+        }
+        log_("canale " + std::to_string(canale + 1) + ": " + std::to_string(spostate) + " note su " +
+             std::to_string(candidatePerCanale[canale]) + " da spostare, troppe: canale non toccato");
+    }
+}
+
+std::map<std::pair<int, int32_t>, std::vector<size_t>> TAnalisiArmonica::NoteDopoSpostamenti() const {
+    std::vector<int> spostamentoNota(note_.size(), 0);
+    for (size_t k = 0; k < candidate_.size(); ++k) spostamentoNota[candidate_[k]] = spostamento_[k];
+    std::map<std::pair<int, int32_t>, std::vector<size_t>> gruppi;
+    for (size_t i = 0; i < note_.size(); ++i) {
+        gruppi[{note_[i].Canale, note_[i].Nota + spostamentoNota[i]}].push_back(i);
+    }
+    return gruppi;
+}
+
+std::vector<TPatchSt> TAnalisiArmonica::Patch() const {
+    const auto gruppi = NoteDopoSpostamenti();
+    std::vector<TPatchSt> patch;
+    for (size_t k = 0; k < candidate_.size(); ++k) {
+        if (spostamento_[k] == 0) continue;
+        const size_t c = candidate_[k];
+        const TNotaSt& n = note_[c];
+        const int32_t nuova = n.Nota + spostamento_[k];
+        const std::string inizio = platform::FormatFloat("0.00", n.Inizio);
+        if (Ribattuta(gruppi.at({n.Canale, nuova}), c)) {
+            log_("ch" + std::to_string(n.Canale + 1) + " a " + inizio + " s nota " + std::to_string(n.Nota) +
+                 ": spostamento annullato (ribattuta della nota vicina)");
+            continue;
+        }
+        patch.push_back({n.Canale, n.PosizioneOn, n.PosizioneOff, static_cast<uint8_t>(nuova)});
+        if (patch.size() <= kPatchNelLog) {
+            log_("ch" + std::to_string(n.Canale + 1) + " a " + inizio + " s nota " + std::to_string(n.Nota) +
+                 " -> " + std::to_string(nuova));
+        }
+    }
+    if (patch.size() > kPatchNelLog) log_("... e altre " + std::to_string(patch.size() - kPatchNelLog) + " note");
+    log_(patch.empty() ? std::string("nessuna nota fuori armonia")
+                       : std::to_string(patch.size()) + " note spostate di un semitono (armonia)");
+    return patch;
+}
+
+bool TAnalisiArmonica::Ribattuta(const std::vector<size_t>& stessaAltezza, size_t c) const {
+    const TNotaSt& n = note_[c];
+    for (size_t f : stessaAltezza) {
+        if (f == c) continue;
+        if (std::fabs(note_[f].Fine - n.Inizio) <= kRibattuta || std::fabs(note_[f].Inizio - n.Fine) <= kRibattuta) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 

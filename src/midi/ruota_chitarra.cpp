@@ -113,202 +113,219 @@ struct TCanaleInCorso {
     TLavoro& W;
     TCanaleWheel Ch;
 
-    void Correggi() {
-        size_t i = 0;
-        while (i < Ch.Bend.size()) {
-            if (std::abs(Valore(i)) <= kCentroLargo) {
-                ++i;
-                continue;
-            }
-            TGestoWheel g;
-            g.I = i;
-            // A gesture still away from the centre at the channel's last bend stays as it is.
-            if (!Estendi(g)) return;
-            Giudica(g);
-            i = g.J + 1;
-        }
-    }
-
+    void Correggi();
     TEventoMidi& Bend(size_t k) { return W.Traccia[Ch.Bend[k]]; }
     int32_t Valore(size_t k) { return ValoreBend(Bend(k)); }
     int32_t Modulo(size_t k) { return std::abs(Valore(k)); }
 
     // Grows the gesture up to the bend that brings the wheel back; false when none does. For
     // SFZ a vibrato may cross the centre with one quick bend inside the centre band.
-    bool Estendi(TGestoWheel& g) {
-        for (size_t j = g.I; j < Ch.Bend.size(); ++j) {
-            const int32_t v = Valore(j);
-            if (std::abs(v) > kCentroLargo) {
-                const int d = Segno(v);
-                if (g.UltimaDirezione != 0 && d != g.UltimaDirezione) ++g.Alternanze;
-                g.UltimaDirezione = d;
-                g.Picco = std::max(g.Picco, std::abs(v));
-                continue;
-            }
-            if (W.WheelSfz && j + 1 < Ch.Bend.size() && Valore(j + 1) * g.UltimaDirezione < -kCentroLargo &&
-                AttraversaRapido(j))
-                continue;
-            g.J = j;
-            return true;
-        }
-        return false;
-    }
+    bool Estendi(TGestoWheel& g);
 
     // From the bend before the crossing to the bend after it, at the tempo of the crossing.
-    bool AttraversaRapido(size_t j) {
-        const double ms = static_cast<double>(Ch.TickBend[j + 1] - Ch.TickBend[j - 1]) *
-                          TempoAlTick(W.Mappa, Ch.TickBend[j]) / W.Divisione / 1000.0;
-        return ms <= 70.0;
-    }
-
+    bool AttraversaRapido(size_t j);
     bool AlPicco(const TGestoWheel& g, size_t k) { return Modulo(k) >= 0.9 * g.Picco; }
-
-    double Tenuta(const TGestoWheel& g) {
-        double corsa = 0.0, migliore = 0.0;
-        for (size_t k = g.I; k < g.J; ++k) {
-            if (!AlPicco(g, k)) {
-                corsa = 0.0;
-                continue;
-            }
-            corsa += W.Ms(Ch.TickBend[k], Ch.TickBend[k + 1]);
-            migliore = std::max(migliore, corsa);
-        }
-        return migliore;
-    }
+    double Tenuta(const TGestoWheel& g);
 
     // Whether the last bend of the gesture at or before the tick is at its peak.
-    bool BendAlPicco(const TGestoWheel& g, int64_t tick) {
-        const auto inizio = Ch.TickBend.begin() + static_cast<std::ptrdiff_t>(g.I);
-        const auto fine = Ch.TickBend.begin() + static_cast<std::ptrdiff_t>(g.J) + 1;
-        const auto dopo = std::upper_bound(inizio, fine, tick);
-        if (dopo == inizio) return false;
-        return AlPicco(g, static_cast<size_t>(dopo - Ch.TickBend.begin()) - 1);
-    }
+    bool BendAlPicco(const TGestoWheel& g, int64_t tick);
 
     // The same note of the channel released at most 60 ms before the note-on.
-    bool RiattaccoRecente(size_t e) {
-        const TEventoMidi& nota = W.Traccia[e];
-        for (size_t k = e; k-- > 0;) {
-            const TEventoMidi& prima = W.Traccia[k];
-            if (W.Ms(prima.Tick, nota.Tick) > 60.0) return false;
-            if (prima.ENota() && prima.Canale == nota.Canale && prima.Dato1 == nota.Dato1)
-                return prima.ENotaOff();
-        }
-        return false;
-    }
+    bool RiattaccoRecente(size_t e);
 
     // The notes struck under a held bend, for SFZ: does the bent pitch fit them better than
     // the written one, and does a re-attack under it call for cutting the bend there?
-    void NoteColpite(TGestoWheel& g) {
-        g.Semitoni = platform::Arrotonda(g.Cent / 100.0);
-        g.Intero = g.Semitoni >= 1 && std::abs(g.Cent - 100.0 * static_cast<double>(g.Semitoni)) <= 12.0;
-        for (size_t k = g.I; k <= g.J; ++k) {
-            if (Modulo(k) == g.Picco) {
-                g.Direzione = Segno(Valore(k));
-                break;
-            }
-        }
-        int64_t taglio = -1;
-        const int scarto = g.Direzione * static_cast<int>(g.Semitoni);
-        for (size_t e = Ch.Bend[g.I] + 1; e < Ch.Bend[g.J]; ++e) {
-            const TEventoMidi& nota = W.Traccia[e];
-            if (!nota.DelCanale(Ch.Canale) || !nota.ENotaOn()) continue;
-            const bool riattacco = RiattaccoRecente(e);
-            const bool alPicco = g.Intero && BendAlPicco(g, nota.Tick);
-            int confronto = 1;  // bent against written: -1 fewer clashes, 0 as many, 1 more
-            if (alPicco) {
-                const int32_t piegata = W.Dissonanze(Ch.Canale, nota.Tick, nota.Dato1 + scarto);
-                const int32_t scritta = W.Dissonanze(Ch.Canale, nota.Tick, nota.Dato1);
-                confronto = piegata < scritta ? -1 : (piegata > scritta ? 1 : 0);
-            }
-            if (riattacco) {
-                if (alPicco && confronto > 0 && taglio < 0) taglio = nota.Tick;
-                continue;
-            }
-            ++g.Colpite;
-            if (confronto < 0) ++g.Migliori;
-            else if (confronto > 0) ++g.Peggiori;
-        }
-        if (g.Colpite > 0) g.NuovoAttacco = !(g.Intero && g.Peggiori == 0 && g.Migliori >= 1);
-        if (g.Intero && !g.NuovoAttacco) g.Taglio = taglio;
-    }
-
-    void Riga(const TGestoWheel& g, bool mantenuto) {
-        if (g.Cent < 30.0 || W.Righe >= kRigheMassime) return;
-        ++W.Righe;
-        W.Rapporto += "\n  wheel chitarra ch" + std::to_string(Ch.Canale + 1) + " " +
-                       DueDecimali(SecondiDaTick(W.Mappa, W.Divisione, Ch.TickBend[g.I])) + "-" +
-                       DueDecimali(SecondiDaTick(W.Mappa, W.Divisione, Ch.TickBend[g.J])) + " s: picco " +
-                       platform::FormatFloat("0", g.Cent) + " cent (range " + std::to_string(Ch.Range.Semitoni) +
-                       "), tenuta " + platform::FormatFloat("0", g.TenutaMs) + " ms, alternanze " +
-                       std::to_string(g.Alternanze) + ", bend sul nuovo attacco " + (g.NuovoAttacco ? "1" : "0") +
-                       ", vibrato " + (g.Vibrato ? "1" : "0") + " -> " + (mantenuto ? "MANTENUTO" : "AZZERATO");
-    }
-
-    void Centra(const TGestoWheel& g, int64_t daTick) {
-        for (size_t k = g.I; k <= g.J; ++k)
-            if (Ch.TickBend[k] >= daTick) CentraBend(Bend(k));
-    }
+    void NoteColpite(TGestoWheel& g);
+    void Riga(const TGestoWheel& g, bool mantenuto);
+    void Centra(const TGestoWheel& g, int64_t daTick);
 
     // Where the bent pitch starts and ends for the re-struck notes, from the gesture's own
     // shape (taken before the snap moves its peak).
-    std::optional<TRiarticolazione> Arco(const TGestoWheel& g) {
-        std::optional<int64_t> salita;
-        size_t ultimoPicco = g.I;
-        for (size_t k = g.I; k <= g.J; ++k) {
-            if (!salita && Modulo(k) >= 0.5 * g.Picco) salita = Ch.TickBend[k];
-            if (AlPicco(g, k)) ultimoPicco = k;
-        }
-        int64_t rilascio = Ch.TickBend[g.J];
-        for (size_t k = ultimoPicco + 1; k <= g.J; ++k) {
-            if (Modulo(k) < 0.5 * g.Picco) {
-                rilascio = Ch.TickBend[k];
-                break;
-            }
-        }
-        if (g.Taglio >= 0 && g.Taglio < rilascio) rilascio = g.Taglio;
-        if (!salita || rilascio <= *salita) return std::nullopt;
-        return TRiarticolazione{Ch.Canale, g.Direzione * static_cast<int>(g.Semitoni), *salita, rilascio};
-    }
-
-    void Aggancia(const TGestoWheel& g) {
-        const int32_t altezza = static_cast<int32_t>(g.Semitoni * 8192 / Ch.Range.Semitoni);
-        for (size_t k = g.I; k <= g.J; ++k) {
-            if (!AlPicco(g, k) || (g.Taglio >= 0 && Ch.TickBend[k] >= g.Taglio)) continue;
-            ScriviValoreBend(Bend(k), std::clamp(kCentroBend + Segno(Valore(k)) * altezza, 0, 16383));
-        }
-    }
-
-    void Giudica(TGestoWheel& g) {
-        g.TenutaMs = Tenuta(g);
-        g.Cent = static_cast<float>(g.Picco) * static_cast<float>(Ch.Range.Semitoni) * 100.0f / 8192.0f;
-        const bool tenuto = g.TenutaMs >= kTenutaMinimaMs;
-        if (W.WheelSfz && tenuto) NoteColpite(g);
-        g.Vibrato = W.WheelSfz && g.Alternanze >= 3 && g.Cent <= 18.0;
-        const bool mantenuto = g.Vibrato || (g.Cent >= 65.0 && tenuto && !g.NuovoAttacco);
-        Riga(g, mantenuto);
-        if (!mantenuto) {
-            if (W.WheelSfz) Centra(g, INT64_MIN);
-            else
-                for (size_t k = g.I; k <= g.J; ++k) W.Marcati[Ch.Bend[k]] = true;
-            ++W.Contatore;
-            return;
-        }
-        if (!W.WheelSfz) return;
-        if (g.Taglio >= 0) {
-            Centra(g, g.Taglio);
-            W.Reset.emplace_back(g.Taglio - 1, Ch.Canale);
-            ++W.Contatore;
-        }
-        if (!(tenuto && g.Cent >= 65.0 && g.Intero && !g.Vibrato && !g.NuovoAttacco)) return;
-        const std::optional<TRiarticolazione> arco = Arco(g);
-        Aggancia(g);
-        if (kRiarticolaBendAttivo && arco) {
-            W.Riarticolazioni.push_back(*arco);
-            Centra(g, INT64_MIN);
-        }
-    }
+    std::optional<TRiarticolazione> Arco(const TGestoWheel& g);
+    void Aggancia(const TGestoWheel& g);
+    void Giudica(TGestoWheel& g);
 };
+
+void TCanaleInCorso::Correggi() {
+    size_t i = 0;
+    while (i < Ch.Bend.size()) {
+        if (std::abs(Valore(i)) <= kCentroLargo) {
+            ++i;
+            continue;
+        }
+        TGestoWheel g;
+        g.I = i;
+        // A gesture still away from the centre at the channel's last bend stays as it is.
+        if (!Estendi(g)) return;
+        Giudica(g);
+        i = g.J + 1;
+    }
+}
+
+bool TCanaleInCorso::Estendi(TGestoWheel& g) {
+    for (size_t j = g.I; j < Ch.Bend.size(); ++j) {
+        const int32_t v = Valore(j);
+        if (std::abs(v) > kCentroLargo) {
+            const int d = Segno(v);
+            if (g.UltimaDirezione != 0 && d != g.UltimaDirezione) ++g.Alternanze;
+            g.UltimaDirezione = d;
+            g.Picco = std::max(g.Picco, std::abs(v));
+            continue;
+        }
+        if (W.WheelSfz && j + 1 < Ch.Bend.size() && Valore(j + 1) * g.UltimaDirezione < -kCentroLargo &&
+            AttraversaRapido(j))
+            continue;
+        g.J = j;
+        return true;
+    }
+    return false;
+}
+
+bool TCanaleInCorso::AttraversaRapido(size_t j) {
+    const double ms = static_cast<double>(Ch.TickBend[j + 1] - Ch.TickBend[j - 1]) *
+                      TempoAlTick(W.Mappa, Ch.TickBend[j]) / W.Divisione / 1000.0;
+    return ms <= 70.0;
+}
+
+double TCanaleInCorso::Tenuta(const TGestoWheel& g) {
+    double corsa = 0.0, migliore = 0.0;
+    for (size_t k = g.I; k < g.J; ++k) {
+        if (!AlPicco(g, k)) {
+            corsa = 0.0;
+            continue;
+        }
+        corsa += W.Ms(Ch.TickBend[k], Ch.TickBend[k + 1]);
+        migliore = std::max(migliore, corsa);
+    }
+    return migliore;
+}
+
+bool TCanaleInCorso::BendAlPicco(const TGestoWheel& g, int64_t tick) {
+    const auto inizio = Ch.TickBend.begin() + static_cast<std::ptrdiff_t>(g.I);
+    const auto fine = Ch.TickBend.begin() + static_cast<std::ptrdiff_t>(g.J) + 1;
+    const auto dopo = std::upper_bound(inizio, fine, tick);
+    if (dopo == inizio) return false;
+    return AlPicco(g, static_cast<size_t>(dopo - Ch.TickBend.begin()) - 1);
+}
+
+bool TCanaleInCorso::RiattaccoRecente(size_t e) {
+    const TEventoMidi& nota = W.Traccia[e];
+    for (size_t k = e; k-- > 0;) {
+        const TEventoMidi& prima = W.Traccia[k];
+        if (W.Ms(prima.Tick, nota.Tick) > 60.0) return false;
+        if (prima.ENota() && prima.Canale == nota.Canale && prima.Dato1 == nota.Dato1)
+            return prima.ENotaOff();
+    }
+    return false;
+}
+
+void TCanaleInCorso::NoteColpite(TGestoWheel& g) {
+    g.Semitoni = platform::Arrotonda(g.Cent / 100.0);
+    g.Intero = g.Semitoni >= 1 && std::abs(g.Cent - 100.0 * static_cast<double>(g.Semitoni)) <= 12.0;
+    for (size_t k = g.I; k <= g.J; ++k) {
+        if (Modulo(k) == g.Picco) {
+            g.Direzione = Segno(Valore(k));
+            break;
+        }
+    }
+    int64_t taglio = -1;
+    const int scarto = g.Direzione * static_cast<int>(g.Semitoni);
+    for (size_t e = Ch.Bend[g.I] + 1; e < Ch.Bend[g.J]; ++e) {
+        const TEventoMidi& nota = W.Traccia[e];
+        if (!nota.DelCanale(Ch.Canale) || !nota.ENotaOn()) continue;
+        const bool riattacco = RiattaccoRecente(e);
+        const bool alPicco = g.Intero && BendAlPicco(g, nota.Tick);
+        int confronto = 1;  // bent against written: -1 fewer clashes, 0 as many, 1 more
+        if (alPicco) {
+            const int32_t piegata = W.Dissonanze(Ch.Canale, nota.Tick, nota.Dato1 + scarto);
+            const int32_t scritta = W.Dissonanze(Ch.Canale, nota.Tick, nota.Dato1);
+            confronto = piegata < scritta ? -1 : (piegata > scritta ? 1 : 0);
+        }
+        if (riattacco) {
+            if (alPicco && confronto > 0 && taglio < 0) taglio = nota.Tick;
+            continue;
+        }
+        ++g.Colpite;
+        if (confronto < 0) ++g.Migliori;
+        else if (confronto > 0) ++g.Peggiori;
+    }
+    if (g.Colpite > 0) g.NuovoAttacco = !(g.Intero && g.Peggiori == 0 && g.Migliori >= 1);
+    if (g.Intero && !g.NuovoAttacco) g.Taglio = taglio;
+}
+
+void TCanaleInCorso::Riga(const TGestoWheel& g, bool mantenuto) {
+    if (g.Cent < 30.0 || W.Righe >= kRigheMassime) return;
+    ++W.Righe;
+    W.Rapporto += "\n  wheel chitarra ch" + std::to_string(Ch.Canale + 1) + " " +
+                   DueDecimali(SecondiDaTick(W.Mappa, W.Divisione, Ch.TickBend[g.I])) + "-" +
+                   DueDecimali(SecondiDaTick(W.Mappa, W.Divisione, Ch.TickBend[g.J])) + " s: picco " +
+                   platform::FormatFloat("0", g.Cent) + " cent (range " + std::to_string(Ch.Range.Semitoni) +
+                   "), tenuta " + platform::FormatFloat("0", g.TenutaMs) + " ms, alternanze " +
+                   std::to_string(g.Alternanze) + ", bend sul nuovo attacco " + (g.NuovoAttacco ? "1" : "0") +
+                   ", vibrato " + (g.Vibrato ? "1" : "0") + " -> " + (mantenuto ? "MANTENUTO" : "AZZERATO");
+}
+
+void TCanaleInCorso::Centra(const TGestoWheel& g, int64_t daTick) {
+    for (size_t k = g.I; k <= g.J; ++k)
+        if (Ch.TickBend[k] >= daTick) CentraBend(Bend(k));
+}
+
+std::optional<TRiarticolazione> TCanaleInCorso::Arco(const TGestoWheel& g) {
+    std::optional<int64_t> salita;
+    size_t ultimoPicco = g.I;
+    for (size_t k = g.I; k <= g.J; ++k) {
+        if (!salita && Modulo(k) >= 0.5 * g.Picco) salita = Ch.TickBend[k];
+        if (AlPicco(g, k)) ultimoPicco = k;
+    }
+    int64_t rilascio = Ch.TickBend[g.J];
+    for (size_t k = ultimoPicco + 1; k <= g.J; ++k) {
+        if (Modulo(k) < 0.5 * g.Picco) {
+            rilascio = Ch.TickBend[k];
+            break;
+        }
+    }
+    if (g.Taglio >= 0 && g.Taglio < rilascio) rilascio = g.Taglio;
+    if (!salita || rilascio <= *salita) return std::nullopt;
+    return TRiarticolazione{Ch.Canale, g.Direzione * static_cast<int>(g.Semitoni), *salita, rilascio};
+}
+
+void TCanaleInCorso::Aggancia(const TGestoWheel& g) {
+    const int32_t altezza = static_cast<int32_t>(g.Semitoni * 8192 / Ch.Range.Semitoni);
+    for (size_t k = g.I; k <= g.J; ++k) {
+        if (!AlPicco(g, k) || (g.Taglio >= 0 && Ch.TickBend[k] >= g.Taglio)) continue;
+        ScriviValoreBend(Bend(k), std::clamp(kCentroBend + Segno(Valore(k)) * altezza, 0, 16383));
+    }
+}
+
+void TCanaleInCorso::Giudica(TGestoWheel& g) {
+    g.TenutaMs = Tenuta(g);
+    g.Cent = static_cast<float>(g.Picco) * static_cast<float>(Ch.Range.Semitoni) * 100.0f / 8192.0f;
+    const bool tenuto = g.TenutaMs >= kTenutaMinimaMs;
+    if (W.WheelSfz && tenuto) NoteColpite(g);
+    g.Vibrato = W.WheelSfz && g.Alternanze >= 3 && g.Cent <= 18.0;
+    const bool mantenuto = g.Vibrato || (g.Cent >= 65.0 && tenuto && !g.NuovoAttacco);
+    Riga(g, mantenuto);
+    if (!mantenuto) {
+        if (W.WheelSfz) Centra(g, INT64_MIN);
+        else
+            for (size_t k = g.I; k <= g.J; ++k) W.Marcati[Ch.Bend[k]] = true;
+        ++W.Contatore;
+        return;
+    }
+    if (!W.WheelSfz) return;
+    if (g.Taglio >= 0) {
+        Centra(g, g.Taglio);
+        W.Reset.emplace_back(g.Taglio - 1, Ch.Canale);
+        ++W.Contatore;
+    }
+    if (!(tenuto && g.Cent >= 65.0 && g.Intero && !g.Vibrato && !g.NuovoAttacco)) return;
+    const std::optional<TRiarticolazione> arco = Arco(g);
+    Aggancia(g);
+    if (kRiarticolaBendAttivo && arco) {
+        W.Riarticolazioni.push_back(*arco);
+        Centra(g, INT64_MIN);
+    }
+}
 
 // A note-on of a channel and the first later note-off of its number.
 struct TNotaWheel {

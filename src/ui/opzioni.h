@@ -19,11 +19,53 @@ namespace platform {
 class Pannello;
 }
 
+// The controls of the options window, built by CreaControlli and placed by the layout. The
+// window inherits them, so that its callers and tests reach each one by its own name.
+struct TControlliOpzioni {
+    QCheckBox* CB_Umanizzazione;
+    QCheckBox* CB_Riverbero;
+    QCheckBox* CB_Chorus;
+    QSlider* TB_SogliaMolla;
+    QCheckBox* CB_AntiMolla;
+    QCheckBox* CB_RespiroFiati;
+    QCheckBox* CB_Raddoppio;
+    QCheckBox* CB_ProteggiCanto;
+    QCheckBox* CB_CoriInArchi;
+    QCheckBox* CB_LivellaStrumenti;
+    QCheckBox* CB_BilanciaVolumi;
+    QCheckBox* CB_IntonaSfz;
+    QCheckBox* CB_CorrezioneArmonica;
+    QCheckBox* CB_CalibraSfz;
+    QCheckBox* CB_AttaccoSfz;
+    QCheckBox* CB_StereoWiden;
+    QSlider* TB_StereoWiden;
+    QCheckBox* CB_BassBoost;
+    QSlider* TB_BassBoost;
+    QCheckBox* CB_TrebleBoost;
+    QSlider* TB_TrebleBoost;
+    QCheckBox* CB_Valvola;
+    QCheckBox* CB_BassiMulti;
+    QCheckBox* CB_Mastering;
+    QCheckBox* CB_SoloBrano;
+    QLabel* LB_SogliaMolla;
+    QLabel* LB_StereoWiden;
+    QLabel* LB_BassBoost;
+    QLabel* LB_TrebleBoost;
+    QLabel* LB_StatoMastering;
+    platform::Pannello* BT_SfFamiglie;
+    platform::Pannello* BT_CalibraTutti;
+    platform::Pannello* BT_CorrFamiglie;
+    platform::Pannello* BT_AscoltaOpzioni;
+    platform::Pannello* BT_SalvaOpzioni;
+    platform::Pannello* BT_ChiudiOpzioni;
+    QScrollArea* ScrollBox = nullptr;
+};
+
 // The options window of the Brevinto tool: the optional processing switched on and off, for
 // the loaded song only or as the default of all songs. One instance lives from the start of
 // the program to its end; the Brevinto window loads it and shows it modally. It closes with
 // 1 (saved), 100 (saved, preview wanted) or 2 (closed, nothing saved).
-class Tf_opzioni : public QDialog {
+class Tf_opzioni : public QDialog, public TControlliOpzioni {
     Q_OBJECT
 public:
     explicit Tf_opzioni(QWidget* genitore = nullptr);
@@ -72,43 +114,6 @@ public:
     bool RaddoppiSimultanei = true;
     bool LivelloPianoforti = true;
 
-    QCheckBox* CB_Umanizzazione;
-    QCheckBox* CB_Riverbero;
-    QCheckBox* CB_Chorus;
-    QSlider* TB_SogliaMolla;
-    QCheckBox* CB_AntiMolla;
-    QCheckBox* CB_RespiroFiati;
-    QCheckBox* CB_Raddoppio;
-    QCheckBox* CB_ProteggiCanto;
-    QCheckBox* CB_CoriInArchi;
-    QCheckBox* CB_LivellaStrumenti;
-    QCheckBox* CB_BilanciaVolumi;
-    QCheckBox* CB_IntonaSfz;
-    QCheckBox* CB_CorrezioneArmonica;
-    QCheckBox* CB_CalibraSfz;
-    QCheckBox* CB_AttaccoSfz;
-    QCheckBox* CB_StereoWiden;
-    QSlider* TB_StereoWiden;
-    QCheckBox* CB_BassBoost;
-    QSlider* TB_BassBoost;
-    QCheckBox* CB_TrebleBoost;
-    QSlider* TB_TrebleBoost;
-    QCheckBox* CB_Valvola;
-    QCheckBox* CB_BassiMulti;
-    QCheckBox* CB_Mastering;
-    QCheckBox* CB_SoloBrano;
-    QLabel* LB_SogliaMolla;
-    QLabel* LB_StereoWiden;
-    QLabel* LB_BassBoost;
-    QLabel* LB_TrebleBoost;
-    QLabel* LB_StatoMastering;
-    platform::Pannello* BT_SfFamiglie;
-    platform::Pannello* BT_CalibraTutti;
-    platform::Pannello* BT_CorrFamiglie;
-    platform::Pannello* BT_AscoltaOpzioni;
-    platform::Pannello* BT_SalvaOpzioni;
-    platform::Pannello* BT_ChiudiOpzioni;
-    QScrollArea* ScrollBox = nullptr;
     QMenu* PopupMenu1;
     QAction* AiutoMenu;
 

@@ -64,103 +64,27 @@ using Corsa = std::vector<std::string>;
 // A home of its own, a small song beside it, a recording window and player.
 class PreascoltoMotoreZero : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ambiente_.Imposta("SDL_AUDIODRIVER", "dummy");
-        ReimpostaStatiModuli();
-        midi_ = casa_.file("canzone.mid");
-        Canzone(0);
-        sf2_ = kTimGM6mb;
-        cartella_ = CartellaFilesDelMidi(midi_);
-        wav_ = cartella_ + "canzone_preview_motore0.wav";
-        ApriLogDiagnosi(midi_);
-        finestra_.PercorsoIni = PercorsoIniPrincipale();
-        finestra_.Stato = [this](const std::string& t) {
-            stati_.push_back(t);
-            if (suStato_) suStato_(t);
-        };
-        finestra_.AvviaLettore = [this](TStatoJobBrevinto& s, const std::string& wav, const std::string& etichetta,
-                                        const TOpzioniRiproduzione& opzioni) {
-            avvii_.push_back({wav, etichetta, opzioni, LeggiTesto(wav)});
-            s.FilePreascolto = wav;
-            TAvvioRiproduzione avvio;
-            avvio.Esito = esitoLettore_;
-            avvio.Errore = "nessun dispositivo";
-            return avvio;
-        };
-        Impostazioni("");
-        tempPrima_ = Elenco(platform::CartellaTemporanea());
-    }
-    void TearDown() override {
-        HookCedeUI = nullptr;
-        ReimpostaStatiModuli();
-    }
+    void SetUp() override;
+    void TearDown() override;
 
     // Four notes of one program on channel 0.
-    void Canzone(uint8_t programma) {
-        TArrayEventi traccia{Programma(0, 0, programma)};
-        for (int i = 0; i < 8; ++i) AggiungiNota(traccia, i * 240, 200, 0, static_cast<uint8_t>(60 + i % 4), 100);
-        ScriviCanzone(midi_, {traccia});
-    }
+    void Canzone(uint8_t programma);
     // The stand-in renderers make no real probe notes: the tuning check, tested on its own, is off.
-    void Impostazioni(const std::string& opzioni) {
-        fs::create_directories(fs::path(PercorsoIniPrincipale()).parent_path());
-        std::ofstream(PercorsoIniPrincipale()) << "[Opzioni]\nControlloIntonazione=0\n" << opzioni;
-    }
-    void SenzaBilanciamento(const std::string& altro = "") {
-        Impostazioni("BilanciaVolumi=0\nLivellaStrumenti=0\n" + altro);
-    }
+    void Impostazioni(const std::string& opzioni);
+    void SenzaBilanciamento(const std::string& altro = "");
     // A fluidsynth that appends its arguments to a record, one line each and "--" after each
     // run, then does what `poi` says ($2 is the WAV after "-F").
-    void FluidsynthFinto(const std::string& poi) {
-        registro_ = casa_.file("argomenti.txt");
-        PathFluidsynth = ScriviProgrammaFinto(casa_.percorso() / "bin", "fluidsynth",
-                                              "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + registro_ +
-                                                  "'; done\necho -- >> '" + registro_ + "'\n" + poi);
-    }
+    void FluidsynthFinto(const std::string& poi);
     // A stand-in that copies two seconds of a stereo sine into its output.
-    void FluidsynthCheCopia() {
-        const std::string sorgente = casa_.file("sorgente.wav");
-        TFormatoWavProva formato;
-        formato.Frequenza = 44100;
-        ScriviWavProva(sorgente, formato, Sinusoide(440.0, 0.3, 44100, 88200, 2));
-        FluidsynthFinto("cp '" + sorgente + "' \"$2\"");
-    }
-    std::vector<Corsa> Corse() const {
-        std::vector<Corsa> corse(1);
-        std::istringstream testo(LeggiTesto(registro_));
-        for (std::string r; std::getline(testo, r);) {
-            if (r == "--") corse.emplace_back();
-            else corse.back().push_back(r);
-        }
-        corse.pop_back();
-        return corse;
-    }
+    void FluidsynthCheCopia();
+    std::vector<Corsa> Corse() const;
     // The runs whose output (after "-F") is the file given.
-    std::vector<Corsa> CorseVerso(const std::string& wav) const {
-        std::vector<Corsa> scelte;
-        for (const Corsa& c : Corse())
-            if (c.size() > 1 && c[1] == wav) scelte.push_back(c);
-        return scelte;
-    }
-    TRisultatoPreascoltoZero Esegui() {
-        return bt_preascoltaClickMotoreZero(stato_, midi_, sf2_, controlli_, finestra_);
-    }
+    std::vector<Corsa> CorseVerso(const std::string& wav) const;
+    TRisultatoPreascoltoZero Esegui();
     std::string Log() const { return LeggiTesto(cartella_ + "canzone_log_diagnosi.txt"); }
-    std::vector<std::string> Messaggi() const {
-        std::vector<std::string> testi;
-        for (const auto& c : dialoghi_.Chiamate) testi.push_back(c.Testo);
-        return testi;
-    }
+    std::vector<std::string> Messaggi() const;
     // Nothing of the run but the preview WAV and the log is left, and no working MIDI.
-    void NienteAvanzi() const {
-        for (const std::string& nome : Elenco(cartella_)) {
-            EXPECT_NE(fs::path(nome).extension(), ".mid") << nome;
-            for (const char* parte : {"_ombre", "_norm", "_corde", "_tobrisa_temp"})
-                EXPECT_EQ(nome.find(parte), std::string::npos) << nome;
-        }
-        EXPECT_EQ(Elenco(platform::CartellaTemporanea()), tempPrima_);
-        EXPECT_TRUE(stato_.MidiTempPreascolto.empty());
-    }
+    void NienteAvanzi() const;
 
     CartellaTest casa_;
     AmbienteProva ambiente_;
@@ -176,6 +100,106 @@ protected:
     std::string midi_, sf2_, cartella_, wav_, registro_;
     std::set<std::string> tempPrima_;
 };
+
+void PreascoltoMotoreZero::SetUp() {
+    ambiente_.Imposta("SDL_AUDIODRIVER", "dummy");
+    ReimpostaStatiModuli();
+    midi_ = casa_.file("canzone.mid");
+    Canzone(0);
+    sf2_ = kTimGM6mb;
+    cartella_ = CartellaFilesDelMidi(midi_);
+    wav_ = cartella_ + "canzone_preview_motore0.wav";
+    ApriLogDiagnosi(midi_);
+    finestra_.PercorsoIni = PercorsoIniPrincipale();
+    finestra_.Stato = [this](const std::string& t) {
+        stati_.push_back(t);
+        if (suStato_) suStato_(t);
+    };
+    finestra_.AvviaLettore = [this](TStatoJobBrevinto& s, const std::string& wav, const std::string& etichetta,
+                                    const TOpzioniRiproduzione& opzioni) {
+        avvii_.push_back({wav, etichetta, opzioni, LeggiTesto(wav)});
+        s.FilePreascolto = wav;
+        TAvvioRiproduzione avvio;
+        avvio.Esito = esitoLettore_;
+        avvio.Errore = "nessun dispositivo";
+        return avvio;
+    };
+    Impostazioni("");
+    tempPrima_ = Elenco(platform::CartellaTemporanea());
+}
+
+void PreascoltoMotoreZero::TearDown() {
+    HookCedeUI = nullptr;
+    ReimpostaStatiModuli();
+}
+
+void PreascoltoMotoreZero::Canzone(uint8_t programma) {
+    TArrayEventi traccia{Programma(0, 0, programma)};
+    for (int i = 0; i < 8; ++i) AggiungiNota(traccia, i * 240, 200, 0, static_cast<uint8_t>(60 + i % 4), 100);
+    ScriviCanzone(midi_, {traccia});
+}
+
+void PreascoltoMotoreZero::Impostazioni(const std::string& opzioni) {
+    fs::create_directories(fs::path(PercorsoIniPrincipale()).parent_path());
+    std::ofstream(PercorsoIniPrincipale()) << "[Opzioni]\nControlloIntonazione=0\n" << opzioni;
+}
+
+void PreascoltoMotoreZero::SenzaBilanciamento(const std::string& altro) {
+    Impostazioni("BilanciaVolumi=0\nLivellaStrumenti=0\n" + altro);
+}
+
+void PreascoltoMotoreZero::FluidsynthFinto(const std::string& poi) {
+    registro_ = casa_.file("argomenti.txt");
+    PathFluidsynth = ScriviProgrammaFinto(casa_.percorso() / "bin", "fluidsynth",
+                                          "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + registro_ +
+                                              "'; done\necho -- >> '" + registro_ + "'\n" + poi);
+}
+
+void PreascoltoMotoreZero::FluidsynthCheCopia() {
+    const std::string sorgente = casa_.file("sorgente.wav");
+    TFormatoWavProva formato;
+    formato.Frequenza = 44100;
+    ScriviWavProva(sorgente, formato, Sinusoide(440.0, 0.3, 44100, 88200, 2));
+    FluidsynthFinto("cp '" + sorgente + "' \"$2\"");
+}
+
+std::vector<Corsa> PreascoltoMotoreZero::Corse() const {
+    std::vector<Corsa> corse(1);
+    std::istringstream testo(LeggiTesto(registro_));
+    for (std::string r; std::getline(testo, r);) {
+        if (r == "--") corse.emplace_back();
+        else corse.back().push_back(r);
+    }
+    corse.pop_back();
+    return corse;
+}
+
+std::vector<Corsa> PreascoltoMotoreZero::CorseVerso(const std::string& wav) const {
+    std::vector<Corsa> scelte;
+    for (const Corsa& c : Corse())
+        if (c.size() > 1 && c[1] == wav) scelte.push_back(c);
+    return scelte;
+}
+
+TRisultatoPreascoltoZero PreascoltoMotoreZero::Esegui() {
+    return bt_preascoltaClickMotoreZero(stato_, midi_, sf2_, controlli_, finestra_);
+}
+
+std::vector<std::string> PreascoltoMotoreZero::Messaggi() const {
+    std::vector<std::string> testi;
+    for (const auto& c : dialoghi_.Chiamate) testi.push_back(c.Testo);
+    return testi;
+}
+
+void PreascoltoMotoreZero::NienteAvanzi() const {
+    for (const std::string& nome : Elenco(cartella_)) {
+        EXPECT_NE(fs::path(nome).extension(), ".mid") << nome;
+        for (const char* parte : {"_ombre", "_norm", "_corde", "_tobrisa_temp"})
+            EXPECT_EQ(nome.find(parte), std::string::npos) << nome;
+    }
+    EXPECT_EQ(Elenco(platform::CartellaTemporanea()), tempPrima_);
+    EXPECT_TRUE(stato_.MidiTempPreascolto.empty());
+}
 
 std::vector<std::string> OpzioniAttese(const std::string& wav, const char* chorus) {
     return {"-F", wav, "-n", "-i", "-r", "44100", "-z", "1024", "-g", "0.25",

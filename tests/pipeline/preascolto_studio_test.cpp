@@ -62,98 +62,23 @@ std::set<std::string> Elenco(const fs::path& cartella) {
 // the job sees: every call it makes is recorded.
 class PreascoltoStudio : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ReimpostaStati();
-        midi_ = casa_.file("canzone.mid");
-        TArrayEventi traccia{Programma(0, 0, 0), Programma(0, 1, 48)};
-        for (int i = 0; i < 6; ++i) {
-            AggiungiNota(traccia, i * 480, 400, 0, static_cast<uint8_t>(60 + i), 100);
-            AggiungiNota(traccia, i * 480, 450, 1, static_cast<uint8_t>(48 + i), 90);
-            AggiungiNota(traccia, i * 480, 100, 9, i % 2 == 0 ? 36 : 38, 110);
-        }
-        ScriviCanzone(midi_, {traccia});
-        cartella_ = CartellaFilesDelMidi(midi_);
-        wav_ = cartella_ + "canzone_preview.wav";
-        griglia_ = GrigliaCanaliIniziale();
-        controlli_.TestoMidi = midi_;
-        controlli_.TestoSf2 = kTim;
-        controlli_.Motore = 1;
-        controlli_.Griglia = &griglia_;
-        finestra_.PercorsoIni = PercorsoIniPrincipale();
-        finestra_.Stato = [this](const std::string& t) {
-            stati_.push_back(t);
-            if (t.rfind(annullaA_, 0) == 0 && !annullaA_.empty()) stato_.RichiestaAnnullo = true;
-        };
-        finestra_.TestoAvanzamentoPreascolto = [] { return std::string(" [stima]"); };
-        finestra_.AvviaStimaPreascolto = [this](int32_t motore, const std::string& midi, uint64_t) {
-            stime_.push_back("avvia " + std::to_string(motore) + " " + midi);
-        };
-        finestra_.SalvaStimaPreascolto = [this](int32_t motore, uint64_t) {
-            stime_.push_back("salva " + std::to_string(motore));
-        };
-        finestra_.ApriCartella = [this](const std::string& c) { aperte_.push_back(c); };
-        finestra_.AvviaRiproduzione = [this](const std::string& wav, const std::string& etichetta) {
-            riprodotti_.push_back(wav + "|" + etichetta);
-            return true;
-        };
-        finestra_.SoundFontMancantiPreascolto = &mancanti_;
-        temp_ = Elenco(platform::CartellaTemporanea());
-    }
-    void TearDown() override {
-        HookCedeUI = nullptr;
-        ReimpostaStati();
-    }
+    void SetUp() override;
+    void TearDown() override;
 
     // The stand-in renders every channel; the global SoundFont holds its words.
-    void RenderFinto(const std::string& parole) {
-        PathFluidsynth = kFinto;
-        const std::string banco = casa_.file("finto.sf2");
-        std::ofstream(banco, std::ios::trunc) << parole;
-        controlli_.TestoSf2 = banco;
-    }
+    void RenderFinto(const std::string& parole);
     // A one-region SFZ bank on a short 440 Hz sample.
-    std::string BancoSfz() {
-        fs::create_directories(casa_.percorso() / "sfz");
-        TFormatoWavProva f;
-        f.Canali = 1;
-        ScriviWavProva(casa_.file("sfz/la.wav"), f, Sinusoide(440.0, 0.5, 48000, 48000));
-        const std::string sfz = casa_.file("sfz/tono.sfz");
-        std::ofstream(sfz) << "<region> sample=la.wav pitch_keycenter=69\n";
-        return sfz;
-    }
-    void Cella(int32_t canale, int32_t colonna, const std::string& testo) {
-        griglia_.Righe[static_cast<size_t>(canale + 2)][static_cast<size_t>(colonna)] = testo;
-    }
+    std::string BancoSfz();
+    void Cella(int32_t canale, int32_t colonna, const std::string& testo);
     TEsitoPreascoltoStudio Esegui() { return EseguiPreascoltoStudio(midi_, stato_, controlli_, finestra_); }
     std::string Log() const { return LeggiTesto(cartella_ + "canzone_log_diagnosi.txt"); }
-    std::vector<std::string> Messaggi() const {
-        std::vector<std::string> testi;
-        for (const auto& c : dialoghi_.Chiamate) testi.push_back(c.Testo);
-        return testi;
-    }
-    bool Stato(const std::string& testo) const {
-        return std::find(stati_.begin(), stati_.end(), testo) != stati_.end();
-    }
+    std::vector<std::string> Messaggi() const;
+    bool Stato(const std::string& testo) const;
     // Which of the preview's four reports for the engine exist.
-    std::vector<std::string> Rapporti(int32_t motore) const {
-        const std::string m = std::to_string(motore);
-        std::vector<std::string> presenti;
-        for (const std::string& nome : {std::string("canzone_diagnosi_base.tsv"), "canzone_diagnosi_base_motore" + m + ".tsv",
-                                        "canzone_picchi_sostenuti_motore" + m + ".tsv", std::string("canzone_bilanciamento_ruoli.tsv")})
-            if (fs::exists(cartella_ + nome)) presenti.push_back(nome);
-        return presenti;
-    }
+    std::vector<std::string> Rapporti(int32_t motore) const;
     // Nothing of the run is left but the preview WAV, the reports and the log: no stem, no
     // temporary file, no process.
-    void NienteAvanzi() const {
-        for (const std::string& nome : Elenco(cartella_)) {
-            if (nome == "canzone_preview.wav") continue;
-            EXPECT_NE(fs::path(nome).extension(), ".wav") << nome;
-            EXPECT_NE(fs::path(nome).extension(), ".mid") << nome;
-        }
-        EXPECT_EQ(Elenco(platform::CartellaTemporanea()), temp_);
-        EXPECT_EQ(ProcessiRimasti(casa_.percorso().string()), std::vector<std::string>{});
-    }
+    void NienteAvanzi() const;
 
     CartellaTest casa_;
     CartelleUtenteProva casaProva_{casa_.percorso(), TCartelleXdg::Predefinite};
@@ -166,6 +91,99 @@ protected:
     std::vector<std::string> stati_, stime_, aperte_, riprodotti_;
     std::set<std::string> temp_;
 };
+
+void PreascoltoStudio::SetUp() {
+    ReimpostaStati();
+    midi_ = casa_.file("canzone.mid");
+    TArrayEventi traccia{Programma(0, 0, 0), Programma(0, 1, 48)};
+    for (int i = 0; i < 6; ++i) {
+        AggiungiNota(traccia, i * 480, 400, 0, static_cast<uint8_t>(60 + i), 100);
+        AggiungiNota(traccia, i * 480, 450, 1, static_cast<uint8_t>(48 + i), 90);
+        AggiungiNota(traccia, i * 480, 100, 9, i % 2 == 0 ? 36 : 38, 110);
+    }
+    ScriviCanzone(midi_, {traccia});
+    cartella_ = CartellaFilesDelMidi(midi_);
+    wav_ = cartella_ + "canzone_preview.wav";
+    griglia_ = GrigliaCanaliIniziale();
+    controlli_.TestoMidi = midi_;
+    controlli_.TestoSf2 = kTim;
+    controlli_.Motore = 1;
+    controlli_.Griglia = &griglia_;
+    finestra_.PercorsoIni = PercorsoIniPrincipale();
+    finestra_.Stato = [this](const std::string& t) {
+        stati_.push_back(t);
+        if (t.rfind(annullaA_, 0) == 0 && !annullaA_.empty()) stato_.RichiestaAnnullo = true;
+    };
+    finestra_.TestoAvanzamentoPreascolto = [] { return std::string(" [stima]"); };
+    finestra_.AvviaStimaPreascolto = [this](int32_t motore, const std::string& midi, uint64_t) {
+        stime_.push_back("avvia " + std::to_string(motore) + " " + midi);
+    };
+    finestra_.SalvaStimaPreascolto = [this](int32_t motore, uint64_t) {
+        stime_.push_back("salva " + std::to_string(motore));
+    };
+    finestra_.ApriCartella = [this](const std::string& c) { aperte_.push_back(c); };
+    finestra_.AvviaRiproduzione = [this](const std::string& wav, const std::string& etichetta) {
+        riprodotti_.push_back(wav + "|" + etichetta);
+        return true;
+    };
+    finestra_.SoundFontMancantiPreascolto = &mancanti_;
+    temp_ = Elenco(platform::CartellaTemporanea());
+}
+
+void PreascoltoStudio::TearDown() {
+    HookCedeUI = nullptr;
+    ReimpostaStati();
+}
+
+void PreascoltoStudio::RenderFinto(const std::string& parole) {
+    PathFluidsynth = kFinto;
+    const std::string banco = casa_.file("finto.sf2");
+    std::ofstream(banco, std::ios::trunc) << parole;
+    controlli_.TestoSf2 = banco;
+}
+
+std::string PreascoltoStudio::BancoSfz() {
+    fs::create_directories(casa_.percorso() / "sfz");
+    TFormatoWavProva f;
+    f.Canali = 1;
+    ScriviWavProva(casa_.file("sfz/la.wav"), f, Sinusoide(440.0, 0.5, 48000, 48000));
+    const std::string sfz = casa_.file("sfz/tono.sfz");
+    std::ofstream(sfz) << "<region> sample=la.wav pitch_keycenter=69\n";
+    return sfz;
+}
+
+void PreascoltoStudio::Cella(int32_t canale, int32_t colonna, const std::string& testo) {
+    griglia_.Righe[static_cast<size_t>(canale + 2)][static_cast<size_t>(colonna)] = testo;
+}
+
+std::vector<std::string> PreascoltoStudio::Messaggi() const {
+    std::vector<std::string> testi;
+    for (const auto& c : dialoghi_.Chiamate) testi.push_back(c.Testo);
+    return testi;
+}
+
+bool PreascoltoStudio::Stato(const std::string& testo) const {
+    return std::find(stati_.begin(), stati_.end(), testo) != stati_.end();
+}
+
+std::vector<std::string> PreascoltoStudio::Rapporti(int32_t motore) const {
+    const std::string m = std::to_string(motore);
+    std::vector<std::string> presenti;
+    for (const std::string& nome : {std::string("canzone_diagnosi_base.tsv"), "canzone_diagnosi_base_motore" + m + ".tsv",
+                                    "canzone_picchi_sostenuti_motore" + m + ".tsv", std::string("canzone_bilanciamento_ruoli.tsv")})
+        if (fs::exists(cartella_ + nome)) presenti.push_back(nome);
+    return presenti;
+}
+
+void PreascoltoStudio::NienteAvanzi() const {
+    for (const std::string& nome : Elenco(cartella_)) {
+        if (nome == "canzone_preview.wav") continue;
+        EXPECT_NE(fs::path(nome).extension(), ".wav") << nome;
+        EXPECT_NE(fs::path(nome).extension(), ".mid") << nome;
+    }
+    EXPECT_EQ(Elenco(platform::CartellaTemporanea()), temp_);
+    EXPECT_EQ(ProcessiRimasti(casa_.percorso().string()), std::vector<std::string>{});
+}
 
 // The whole preview with the real fluidsynth, sfizz_render and ffmpeg: the WAV made, played
 // and its folder revealed; the four reports written beside the open log; the channel stems
