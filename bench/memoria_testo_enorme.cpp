@@ -1,9 +1,11 @@
 // The memory of "Crea File Audio" (engine 0) on a song that is mostly one huge text event (100
-// MB unless TOBRISA_BENCH_TESTO_MB says otherwise), side by side with the plain road: one
-// fluidsynth render of the same song. Each runs in a child process of its own, whose peak
-// resident size the kernel reports when it ends. Counters: the song's MB, the peak MB of our
-// job and of fluidsynth, and each peak as a multiple of the song's size (the target for the
-// job: under 3).
+// MB unless TOBRISA_BENCH_TESTO_MB says otherwise; 0 leaves it empty), side by
+// side with the plain road: one fluidsynth render of the same song. Each runs in a child
+// process of its own. Counters: the song's MB; the peak MB of our job's own process, of the
+// same job on the song with an empty text (the base any song adds to), of the largest outside
+// program the job ran (the renderers read the song themselves) and of the plain fluidsynth
+// run; each peak, and the job's peak over its base, as a multiple of the song's size (the
+// target for the job: under 3).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -59,16 +62,74 @@ std::vector<uint8_t> CanzoneConTesto(size_t byteTesto) {
     return file;
 }
 
-// Runs lavoro in a child and gives its peak resident size in bytes; 0 when it failed.
+// Peak resident bytes of a child: its own, and the largest of the programs it ran and waited for.
+struct TPicchi {
+    double Proprio = 0;
+    double Figli = 0;
+};
+
+// The process's own peak (VmHWM), which unlike the kernel's usage figures leaves out its children.
+double PiccoProprio() {
+    std::ifstream stato("/proc/self/status");
+    std::string riga;
+    while (std::getline(stato, riga))
+        if (riga.rfind("VmHWM:", 0) == 0) return std::atof(riga.c_str() + 6) * 1024.0;
+    return 0;
+}
+
+// Runs lavoro in a child; all 0 when it failed.
 template <typename Lavoro>
-double PiccoFiglio(Lavoro lavoro) {
+TPicchi PicchiFiglio(Lavoro lavoro) {
+    int tubo[2];
+    if (pipe(tubo) != 0) return {};
     const pid_t figlio = fork();
-    if (figlio == 0) _exit(lavoro() ? 0 : 1);
+    if (figlio == 0) {
+        close(tubo[0]);
+        TPicchi picchi;
+        const bool riuscito = lavoro();
+        picchi.Proprio = PiccoProprio();
+        rusage figli{};
+        getrusage(RUSAGE_CHILDREN, &figli);
+        picchi.Figli = static_cast<double>(figli.ru_maxrss) * 1024.0;
+        const bool scritto = write(tubo[1], &picchi, sizeof picchi) == static_cast<ssize_t>(sizeof picchi);
+        _exit(riuscito && scritto ? 0 : 1);
+    }
+    close(tubo[1]);
+    TPicchi picchi;
+    const bool letto = figlio > 0 && read(tubo[0], &picchi, sizeof picchi) == static_cast<ssize_t>(sizeof picchi);
+    close(tubo[0]);
+    int stato = 0;
+    if (figlio < 0 || waitpid(figlio, &stato, 0) != figlio || !letto || !WIFEXITED(stato) || WEXITSTATUS(stato) != 0)
+        return {};
+    return picchi;
+}
+
+// Runs a program in a child and gives its peak resident bytes; 0 when it failed.
+double PiccoProgramma(const std::vector<std::string>& argomenti) {
+    const pid_t figlio = fork();
+    if (figlio == 0) {
+        std::vector<char*> argv;
+        for (const std::string& a : argomenti) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
     int stato = 0;
     rusage uso{};
     if (figlio < 0 || wait4(figlio, &stato, 0, &uso) != figlio || !WIFEXITED(stato) || WEXITSTATUS(stato) != 0)
         return 0;
     return static_cast<double>(uso.ru_maxrss) * 1024.0;
+}
+
+// The engine-0 job over the song, in a child of its own.
+TPicchi PicchiCreaFile(const std::string& midi) {
+    fs::remove_all(CartellaFilesDelMidi(midi));
+    return PicchiFiglio([&] {
+        DialoghiFinti dialoghi;
+        TStatoJobBrevinto job;
+        const TCreaFileBench lavoro = CreaFileBench(midi, kSoundFont, 0);
+        return CreaFileAudio(job, lavoro.Controlli, lavoro.Finestra) == TEsitoCreaFile::Completato;
+    });
 }
 
 void BM_MemoriaTestoEnorme(benchmark::State& stato) {
@@ -81,38 +142,39 @@ void BM_MemoriaTestoEnorme(benchmark::State& stato) {
     ImpostaPercorsoArchivio(PercorsoIniPrincipale());
     const char* mb = std::getenv("TOBRISA_BENCH_TESTO_MB");
     const size_t byte = static_cast<size_t>(mb ? std::atof(mb) : 100.0) * 1'000'000;
+    // TOBRISA_BENCH_BRANO names a song of one's own to measure instead of the crafted one.
+    const char* proprio = std::getenv("TOBRISA_BENCH_BRANO");
     const std::string midi = (casa / "testo.mid").string();
-    if (casa.empty() || !platform::ScriviFileBinario(midi, CanzoneConTesto(byte))) {
+    const std::string vuoto = (casa / "vuoto.mid").string();
+    std::error_code ec;
+    if (casa.empty() || !platform::ScriviFileBinario(vuoto, CanzoneConTesto(0)) ||
+        !(proprio ? fs::copy_file(proprio, midi, ec) : platform::ScriviFileBinario(midi, CanzoneConTesto(byte)))) {
         stato.SkipWithError("song not written");
         return;
     }
     const double brano = static_cast<double>(fs::file_size(midi));
-    double nostro = 0;
+    TPicchi base, nostro;
     double semplice = 0;
     for (auto _ : stato) {
-        fs::remove_all(CartellaFilesDelMidi(midi));
-        nostro = PiccoFiglio([&] {
-            DialoghiFinti dialoghi;
-            TStatoJobBrevinto job;
-            const TCreaFileBench lavoro = CreaFileBench(midi, kSoundFont, 0);
-            return CreaFileAudio(job, lavoro.Controlli, lavoro.Finestra) == TEsitoCreaFile::Completato;
-        });
-        semplice = PiccoFiglio([&] {
-            const std::string wav = (casa / "out.wav").string();
-            execlp("fluidsynth", "fluidsynth", "-ni", "-q", "-F", wav.c_str(), "-r", "48000", kSoundFont.c_str(),
-                   midi.c_str(), static_cast<char*>(nullptr));
-            return false;
-        });
-        if (nostro == 0 || semplice == 0) {
+        // What the job's process holds whatever the song: the base the song's own cost adds to.
+        base = PicchiCreaFile(vuoto);
+        nostro = PicchiCreaFile(midi);
+        const std::string wav = (casa / "out.wav").string();
+        semplice = PiccoProgramma({"fluidsynth", "-ni", "-q", "-F", wav, "-r", "48000", kSoundFont, midi});
+        if (base.Proprio == 0 || nostro.Proprio == 0 || semplice == 0) {
             stato.SkipWithError("a run failed");
             break;
         }
     }
     const double mega = 1024.0 * 1024.0;
     stato.counters["brano_MB"] = brano / mega;
-    stato.counters["picco_MB"] = nostro / mega;
+    stato.counters["base_MB"] = base.Proprio / mega;
+    stato.counters["picco_MB"] = nostro.Proprio / mega;
+    stato.counters["programmi_MB"] = nostro.Figli / mega;
     stato.counters["fluidsynth_MB"] = semplice / mega;
-    stato.counters["picco_su_brano"] = nostro / brano;
+    stato.counters["picco_su_brano"] = nostro.Proprio / brano;
+    stato.counters["aggiunta_su_brano"] = (nostro.Proprio - base.Proprio) / brano;
+    stato.counters["programmi_su_brano"] = nostro.Figli / brano;
     stato.counters["fluidsynth_su_brano"] = semplice / brano;
     ReimpostaStati();
     fs::remove_all(casa);

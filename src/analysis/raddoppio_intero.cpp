@@ -78,24 +78,36 @@ void Ombre(TFileMidiTracce& file, const TSceltaIntera& scelta) {
     }
 }
 
+// One output of the doubling from a read of its own: the song's events are held once at a
+// time, each version written before the next is read (a huge text or SysEx event would
+// otherwise be in memory three times over).
+bool ScriviVersione(const std::string& nomeLavoro, const char* prefisso, const TSceltaIntera& scelta,
+                    void (*riscrivi)(TFileMidiTracce&, const TSceltaIntera&), std::string& nomeUscita) {
+    TFileMidiTracce file;
+    if (!LeggiFileTracceProteggi(nomeLavoro, file)) return false;
+    riscrivi(file, scelta);
+    return ScriviRaddoppio(prefisso, file, nomeUscita);
+}
+
 }  // namespace
 
 bool ApplicaRaddoppioMidiIntero(std::string& nomeLavoro, std::string& nomeOmbre) {
     nomeOmbre.clear();
     std::error_code errore;
-    TFileMidiTracce principale;
-    if (!std::filesystem::exists(nomeLavoro, errore) || !LeggiFileTracceProteggi(nomeLavoro, principale)) return false;
+    if (!std::filesystem::exists(nomeLavoro, errore)) return false;
+    TFattiCanaliRaddoppio fatti;
+    {
+        TFileMidiTracce letto;
+        if (!LeggiFileTracceProteggi(nomeLavoro, letto)) return false;
+        fatti = FattiCanaliRaddoppio(letto.Tracce);
+    }
+    // The song's tracks are gone before the role map, which reads its own source, is asked.
     TSceltaIntera scelta;
-    if (!Scegli(FattiCanaliRaddoppio(principale.Tracce), scelta)) return false;
-    // The shadows start as the same song: a copy of the tracks read, not a second read of
-    // the file beside them.
-    TFileMidiTracce ombre = principale;
-    Principale(principale, scelta);
-    Ombre(ombre, scelta);
+    if (!Scegli(fatti, scelta)) return false;
 
     std::string nomePrincipale, nomeOmbra;
-    if (!ScriviRaddoppio("zor_radd_main_", principale, nomePrincipale)) return false;
-    if (!ScriviRaddoppio("zor_radd_ombre_", ombre, nomeOmbra)) {
+    if (!ScriviVersione(nomeLavoro, "zor_radd_main_", scelta, Principale, nomePrincipale)) return false;
+    if (!ScriviVersione(nomeLavoro, "zor_radd_ombre_", scelta, Ombre, nomeOmbra)) {
         std::filesystem::remove(nomePrincipale, errore);
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include "analysis/midi_taglio.h"
 #include "audio/stato_mixer.h"
+#include "pipeline/limiti_render.h"
 #include "pipeline/opzioni_brano.h"
 #include "platform/arrotonda.h"
 #include "platform/dialoghi.h"
@@ -35,6 +36,15 @@ void Errore(const std::string& testo) { platform::MostraMessaggio(testo, platfor
 void Scrivi(const platform::FileIni& ini) {
     std::string messaggio;
     if (!ini.UpdateFile(messaggio)) throw std::runtime_error(messaggio);
+}
+
+// A song the job refuses as implausibly long gets no window preview either, with the job's
+// words; the window's own preview checks the disk for what it renders.
+bool DurataPlausibile(const std::string& midi) {
+    TLimitiRender limiti;
+    if (!LimitiRenderBrano(midi, limiti) || limiti.Secondi <= kDurataMassimaRenderSecondi) return true;
+    Errore(RifiutoLimitiRender(limiti, limiti.ByteRichiesti, CartellaFilesDelMidi(midi)));
+    return false;
 }
 
 }  // namespace
@@ -84,6 +94,7 @@ void AnteprimaRapidaFinestra(const std::string& midi, int32_t indice, double ini
         Errore("Errore creazione cartella temporanea preascolto.");
         return;
     }
+    if (!DurataPlausibile(midi)) return;
     const std::string midiFinestra = PercorsoMidiFinestra(midi, indice);
     if (!TagliaMidiFinestra(midi, midiFinestra, inizio, durata)) {
         Errore("Anteprima: ritaglio del MIDI non riuscito.");

@@ -39,7 +39,8 @@ struct TFinestraAnteprimaRapida {
 
 // The quick preview of one window of the song midi (full path). The MIDI field shows the song
 // again afterwards, also after an error, which is passed on; a playing window keeps its
-// song-time clock offset.
+// song-time clock offset. A song that would play implausibly long is refused as the job
+// refuses it, before any window is cut.
 void AnteprimaRapidaFinestra(const std::string& midi, int32_t indice, double inizio, double durata,
                              const TStatoJobBrevinto& stato, const TFinestraAnteprimaRapida& finestra);
 

@@ -72,11 +72,15 @@ std::string RifiutoLimitiRender(const TLimitiRender& limiti, uint64_t byteLiberi
                          liberi + " in " + cartella + ".";
 }
 
-std::string ControllaLimitiRender(const std::string& midi, const std::string& cartella, TLimitiRender& limiti) {
-    if (!LimitiRenderBrano(midi, limiti)) return "";
+std::string RifiutoLimitiSulDisco(const TLimitiRender& limiti, const std::string& cartella) {
     uint64_t liberi = 0;
     if (!platform::SpazioLiberoByte(cartella, liberi)) liberi = limiti.ByteRichiesti;
     return RifiutoLimitiRender(limiti, liberi, cartella);
+}
+
+std::string ControllaLimitiRender(const std::string& midi, const std::string& cartella, TLimitiRender& limiti) {
+    if (!LimitiRenderBrano(midi, limiti)) return "";
+    return RifiutoLimitiSulDisco(limiti, cartella);
 }
 
 bool StemOltreLimite(const std::string& wav, const TLimitiRender& limiti, uint64_t byteFrame) {

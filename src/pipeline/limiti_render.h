@@ -50,8 +50,11 @@ bool LimitiRenderBrano(const std::string& midi, TLimitiRender& limiti);
 // (the song folder, where the stems are written) has less free than the run needs.
 std::string RifiutoLimitiRender(const TLimitiRender& limiti, uint64_t byteLiberi, const std::string& cartella);
 
-// LimitiRenderBrano and RifiutoLimitiRender with the free space of the folder's disk (none
-// refused on that count when it cannot be asked); an unreadable song is left to the job.
+// RifiutoLimitiRender with the free space of the folder's disk (none refused on that count
+// when it cannot be asked).
+std::string RifiutoLimitiSulDisco(const TLimitiRender& limiti, const std::string& cartella);
+
+// LimitiRenderBrano and RifiutoLimitiSulDisco; an unreadable song is left to the job.
 std::string ControllaLimitiRender(const std::string& midi, const std::string& cartella, TLimitiRender& limiti);
 
 // The stem at the path, of that sample layout, has grown past what the song can fill.

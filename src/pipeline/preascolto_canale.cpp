@@ -24,6 +24,7 @@
 #include "pipeline/griglia_canali.h"
 #include "pipeline/intestazione_log.h"
 #include "pipeline/intonazione_render.h"
+#include "pipeline/limiti_render.h"
 #include "pipeline/preparazione_canale.h"
 #include "pipeline/preparazione_canali.h"
 #include "pipeline/render_parallelo.h"
@@ -135,6 +136,7 @@ struct TCorsaCanale {
     int32_t trasposizione = 0;
     std::string testoGuadagno;
     std::string midiCanale;
+    TLimitiRender limiti;  // of the song; none (all 0) bounds nothing
 };
 
 std::string Cella(const TCorsaCanale& r, int32_t colonna) {
@@ -243,6 +245,20 @@ TFinestraCanali FinestraCanali(const TCorsaCanale& r) {
     f.KitBatteria = r.controlli.KitBatteria;
     f.BatteriaSenzaRiverbero = StatoProteggiCanto().BatteriaSenzaRiverbero;
     return f;
+}
+
+// The song's render limits, the refusal as the job words it: a song that would play
+// implausibly long, or a channel the disk cannot hold (its stem and the copy the string
+// noises are mixed into, in the widest layout). False when the run ends; an unreadable song
+// is left to the steps that read it.
+bool LimitiCanale(TCorsaCanale& r) {
+    if (!LimitiRenderBrano(r.midi, r.limiti)) return true;
+    r.limiti.ByteRichiesti = 2 * r.limiti.ByteStem(kByteFrameFloat);
+    const std::string rifiuto = RifiutoLimitiSulDisco(r.limiti, r.cartella);
+    if (rifiuto.empty()) return true;
+    LogDiagnosi("preascolto canale: rendering rifiutato: " + rifiuto);
+    Errore(rifiuto);
+    return false;
 }
 
 // The channel's own MIDI; false when a step failed (the run ends silently).
@@ -360,9 +376,15 @@ TEsito RenderFluidsynth(TCorsaCanale& r, const std::string& wav) {
         ultimoSecondo = secondi;
         r.Stato("Preascolto canale " + std::to_string(r.canale + 1) + "... (" + std::to_string(secondi) + "s)");
     };
+    // A WAV grown past the song holds the channel: the render stops there and counts as ended.
+    attesa.abbastanza = [&r, wav] { return StemOltreLimite(wav, r.limiti, kByteFrameFluidsynth); };
     const platform::EsitoAttesa esito = platform::AttendiProcesso(processo, attesa);
-    if (esito == platform::EsitoAttesa::Finito) return TEsito::Riproduzione;
-    return r.stato.RichiestaAnnullo ? TEsito::Annullato : TEsito::Scaduto;
+    if (esito != platform::EsitoAttesa::Finito) return r.stato.RichiestaAnnullo ? TEsito::Annullato : TEsito::Scaduto;
+    if (StemOltreLimite(wav, r.limiti, kByteFrameFluidsynth) &&
+        ChiudiWavInterrotto(wav, r.limiti.ByteStem(kByteFrameFluidsynth)))
+        LogDiagnosi("preascolto canale: render fermato alla durata del brano (" +
+                    platform::FormatFloat("0.0", r.limiti.Secondi) + " s)");
+    return TEsito::Riproduzione;
 }
 
 // The verdict on the WAV after either render.
@@ -465,6 +487,7 @@ TEsito Esegui(TCorsaCanale& r) {
         Errore("Errore: impossibile creare/accedere alla cartella: " + r.cartella);
         return TEsito::Guardia;
     }
+    if (!LimitiCanale(r)) return TEsito::Guardia;
     if (!MidiCanale(r)) return TEsito::Guardia;
 
     const std::string wav = WavPreascoltoCanale(r.midi, r.canale);

@@ -12,7 +12,9 @@
 // is isolated and prepared as a channel of engines 1 and 2 is, rendered alone (fluidsynth, or
 // sfizz_render for an .sfz bank on the SFZ engine) into "<song folder><base>_preview_ch<n>.wav"
 // under a 45-second cap, mixed with its guitar string noises when it has any, and played; the
-// WAV is deleted when its playback stops. GUI thread only; the event loop is pumped while the
+// WAV is deleted when its playback stops. A song the job refuses (implausibly long, or more
+// than the disk holds) is refused with the job's words, and a render whose WAV grows past the
+// song is stopped and closed there. GUI thread only; the event loop is pumped while the
 // renderer runs. Every message goes through platform/dialoghi.h.
 
 // The render cap.

@@ -173,6 +173,21 @@ TEST_F(AnteprimaRapida, AWindowThatCannotBeCutIsNotPreviewed) {
     EXPECT_FALSE(StatoAudioMixer.AnteprimaRapidaAttiva);
 }
 
+// A song that would play for 77 hours (one note held for 2^28 ticks) is refused with the
+// job's words before a window is cut: nothing renders, nothing is written beside it.
+TEST_F(AnteprimaRapida, ASongTheJobRefusesIsNotPreviewed) {
+    ScriviFile(midi_, {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 15,
+                       0x00, 0x90, 60, 100, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
+    TStatoJobBrevinto stato;
+    const Visto v = Esegui(0, 0, 60, stato, true);
+    EXPECT_TRUE(v.campo.empty());
+    ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
+    EXPECT_EQ(dialoghi_.Chiamate[0].Testo, "Il brano suonerebbe per 77:40:22 (al massimo 3:00:00): le sue note durano "
+                                           "troppo a lungo, quindi non viene reso in audio.");
+    EXPECT_FALSE(fs::exists(PercorsoMidiFinestra(midi_, 0)));
+    EXPECT_FALSE(StatoAudioMixer.AnteprimaRapidaAttiva);
+}
+
 // The reset clears the song's options and proposals, keeps the rest of its settings, writes
 // the defaults again with the two SFZ switches on; without a settings file it only writes.
 TEST(AzzeraOpzioniSidecar, ClearsOptionsAndProposalsAndWritesTheDefaults) {

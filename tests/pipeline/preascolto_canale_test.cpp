@@ -25,6 +25,7 @@
 #include "balance/regole_volume.h"
 #include "midi/stato_midi.h"
 #include "pipeline/griglia_canali.h"
+#include "pipeline/limiti_render.h"
 #include "platform/cartella_temp.h"
 #include "platform/cede_ui.h"
 #include "services/archivio.h"
@@ -354,6 +355,36 @@ TEST_F(PreascoltoCanale, RenderFermatoOFallito) {
     EXPECT_EQ(Messaggi(), std::vector<std::string>{"Errore: il rendering ha prodotto un file audio vuoto.\nSF2/SFZ usato: " +
                                                    sf2_ + "\n(probabile file non valido o non caricato dal motore)"});
     EXPECT_FALSE(fs::exists(Wav(1)));
+}
+
+// A song the job refuses is refused before anything renders, with the job's words: here one
+// note held for 2^28 ticks (77 hours). A renderer that never finishes the song is stopped
+// once its WAV holds the song and its tail, and the WAV, closed there, plays.
+TEST_F(PreascoltoCanale, LimitiDelBrano) {
+    ScriviFile(midi_, {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 15,
+                       0x00, 0x90, 60, 100, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
+    EXPECT_EQ(Avvia(2), TEsitoPreascoltoCanale::Guardia);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{"Il brano suonerebbe per 77:40:22 (al massimo 3:00:00): le sue "
+                                                   "note durano troppo a lungo, quindi non viene reso in audio."});
+    EXPECT_FALSE(fs::exists(registro_));
+    EXPECT_FALSE(fs::exists(Wav(1)));
+    FineCorsa();
+
+    TArrayEventi traccia{canzone_prova::Programma(0, 0, 0)};
+    AggiungiNota(traccia, 0, 400, 0, 60, 100);
+    ScriviCanzone(midi_, {traccia});
+    TLimitiRender limiti;
+    ASSERT_TRUE(LimitiRenderBrano(midi_, limiti));
+    Banco("senza fine picco 0.3");
+    dialoghi_.Chiamate.clear();
+    ASSERT_EQ(Avvia(2), TEsitoPreascoltoCanale::Riproduzione);
+    EXPECT_TRUE(Messaggi().empty());
+    ASSERT_TRUE(AttendiFile(PathFFplay + ".copia.wav"));
+    // Cut at the song's bytes in fluidsynth's layout; the stand-in writes float frames.
+    const TWav wav(PathFFplay + ".copia.wav");
+    EXPECT_EQ(wav.NumFrame(), static_cast<int64_t>(limiti.Frame * kByteFrameFluidsynth / kByteFrameFloat));
+    EXPECT_NE(LeggiTesto(PercorsoLogDiagnosi()).find("preascolto canale: render fermato alla durata del brano"),
+              std::string::npos);
 }
 
 // A channel preview started while another plays stops that player and deletes its WAV.
