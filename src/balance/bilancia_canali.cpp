@@ -76,7 +76,7 @@ void Misura(TLavoroBilancio& x, const TControlliBilanciamento& controlli, const 
 
 // Puts every counted stem and its series at 100 % user volume.
 void Livelli(TLavoroBilancio& x, const TControlliBilanciamento& controlli) {
-    const int32_t guida = StatoAudioMixer.MixerGuidaRiferimento;
+    const int32_t guida = StatoAudioMixer.Interruttori.MixerGuidaRiferimento;
     for (size_t i = 0; i < x.Stem.size(); ++i) {
         const double compensazione = CompensazioneStemGriglia(x.Stem[i], controlli.Griglia);
         if (compensazione != 0.0) {
@@ -201,7 +201,7 @@ void Bilancia(const std::vector<std::string>& stem, double soglia, const TContro
     MixContestuale(x);
     MixContestualeFinale(x, controlli);
     const TPuliziaScript pulizia{x.Script};
-    const bool curve = !midi.empty() && CurveRuoliBilancio(x, midi, StatoAudioMixer.MixerGuidaRiferimento,
+    const bool curve = !midi.empty() && CurveRuoliBilancio(x, midi, StatoAudioMixer.Interruttori.MixerGuidaRiferimento,
                                                            controlli.Griglia);
     if (!midi.empty()) SalvaGuadagniStore(x);
     if (FermaSeAnnullato(controlli)) return;

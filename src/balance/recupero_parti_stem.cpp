@@ -118,7 +118,7 @@ void MisuraStem(TLavoroParti& x, const std::vector<bool>& attivi) {
 // Marks the weak parts that can be compared with a reference; false on a cancel.
 bool CercaRichieste(TLavoroParti& x, size_t& richieste) {
     richieste = 0;
-    const int32_t guida = StatoAudioMixer.MixerGuidaRiferimento;
+    const int32_t guida = StatoAudioMixer.Interruttori.MixerGuidaRiferimento;
     for (size_t i = 0; i < x.Stem.size(); ++i) {
         if (!ContinuaBilanciamento(x.Controlli)) return false;
         int32_t canale = -1;

@@ -157,7 +157,7 @@ protected:
         PathFFmpeg = platform::CercaEseguibile("ffmpeg");
         ReimpostaStatoBilanciamento();
         ImpostaBilanciaAttiva(true);
-        StatoAudioMixer.MixerGuidaRiferimento = -1;
+        StatoAudioMixer.Interruttori.MixerGuidaRiferimento = -1;
         ApriLogDiagnosiBrano(midi_);
         griglia_.Colonne = 6;
         griglia_.Righe.assign(18, std::vector<std::string>(6));
@@ -441,7 +441,7 @@ TEST_F(BilanciaCanaliBrano, SwitchesOfTheDoors) {
 // The guide's stem is never balanced however loud; a run left with one counted stem stops
 // with a valid, empty store and touches nothing.
 TEST_F(BilanciaCanaliBrano, GuideAndSilentStemsExcluded) {
-    StatoAudioMixer.MixerGuidaRiferimento = 0;
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = 0;
     ScriviWavFloat(stem_[2], 2, 44100, Costante(0.0, 44100, 2));
     ScriviWavFloat(stem_[3], 2, 44100, Costante(0.0, 44100, 2));
     originali_[2] = Leggi(stem_[2]);

@@ -191,13 +191,13 @@ protected:
         originale_ = LeggiTesto(stem_);
         PathFFmpeg = platform::CercaEseguibile("ffmpeg");
         AzzeraCacheLoudness();
-        StatoAudioMixer.MixerGuidaRiferimento = -1;
+        StatoAudioMixer.Interruttori.MixerGuidaRiferimento = -1;
         ApriLogDiagnosi(midi_);
         MisuraLoudnessParallela({stem_}, lufs_, profili_);
         ASSERT_EQ(profili_.size(), 1u);
     }
     void TearDown() override {
-        StatoAudioMixer.MixerGuidaRiferimento = -1;
+        StatoAudioMixer.Interruttori.MixerGuidaRiferimento = -1;
         ApriLogDiagnosi("");
         AzzeraCacheLoudness();
         PathFFmpeg.clear();
@@ -222,10 +222,10 @@ TEST_F(RecuperoCaliBrano, TheDipIsLiftedBackAndMeasuredAgain) {
 
 TEST_F(RecuperoCaliBrano, TheGuideIsLeftAloneAndACancelKeepsTheStem) {
     const TProfiliLoudness misurati = profili_;
-    StatoAudioMixer.MixerGuidaRiferimento = 0;
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = 0;
     RecuperoCaliCanali({stem_}, midi_, lufs_, profili_, TControlliBilanciamento{});
     EXPECT_EQ(profili_, misurati);
-    StatoAudioMixer.MixerGuidaRiferimento = -1;
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = -1;
 
     // Two stems with the dip: the cancel stops both filters, the first one's failure ends the
     // call, and neither leaves its processed copy behind.

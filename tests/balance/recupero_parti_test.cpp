@@ -187,7 +187,7 @@ protected:
         PathFFmpeg = platform::CercaEseguibile("ffmpeg");
         AzzeraCacheLoudness();
         ImpostaBilanciaAttiva(true);
-        StatoAudioMixer.MixerGuidaRiferimento = -1;
+        StatoAudioMixer.Interruttori.MixerGuidaRiferimento = -1;
         ApriLogDiagnosi(midi_);
     }
     void TearDown() override {

@@ -274,7 +274,7 @@ protected:
     }
     void TearDown() override {
         PulisciRiferimentoMixer();
-        StatoAudioMixer.MixerGuidaRiferimento = -1;
+        StatoAudioMixer.Interruttori.MixerGuidaRiferimento = -1;
         ApriLogDiagnosi("");
     }
     CartellaTest cartella_;
@@ -282,10 +282,10 @@ protected:
 };
 
 TEST_F(SenzaGuida, TheSongRenderedAgainWithoutItsGuideBecomesTheMixersReference) {
-    StatoAudioMixer.MixerGuidaRiferimento = 1;
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = 1;
     RenderRiferimentoSenzaGuida(Fluidsynth(), ComandoFluidsynth(midi_, wav_), nullptr);
-    EXPECT_EQ(StatoAudioMixer.MixerWavPrincipale, wav_);
-    const std::string riferimento = StatoAudioMixer.MixerWavRiferimento;
+    EXPECT_EQ(StatoAudioMixer.Interruttori.MixerWavPrincipale, wav_);
+    const std::string riferimento = StatoAudioMixer.Interruttori.MixerWavRiferimento;
     ASSERT_FALSE(riferimento.empty());
     EXPECT_TRUE(fs::file_size(riferimento) > 10000);
     EXPECT_NE(LeggiTesto(riferimento), LeggiTesto(wav_));
@@ -297,15 +297,15 @@ TEST_F(SenzaGuida, TheSongRenderedAgainWithoutItsGuideBecomesTheMixersReference)
 }
 
 TEST_F(SenzaGuida, NoReferenceWithoutASungGuideAndAFailedRenderSaysSo) {
-    StatoAudioMixer.MixerGuidaRiferimento = 5;  // no notes there
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = 5;  // no notes there
     RenderRiferimentoSenzaGuida(Fluidsynth(), ComandoFluidsynth(midi_, wav_), nullptr);
-    StatoAudioMixer.MixerGuidaRiferimento = -1;
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = -1;
     RenderRiferimentoSenzaGuida(Fluidsynth(), ComandoFluidsynth(midi_, wav_), nullptr);
-    EXPECT_TRUE(StatoAudioMixer.MixerWavRiferimento.empty());
-    EXPECT_TRUE(StatoAudioMixer.MixerWavPrincipale.empty());
+    EXPECT_TRUE(StatoAudioMixer.Interruttori.MixerWavRiferimento.empty());
+    EXPECT_TRUE(StatoAudioMixer.Interruttori.MixerWavPrincipale.empty());
     EXPECT_EQ(LeggiTesto(PercorsoLogDiagnosi()).find("senza guida"), std::string::npos);
 
-    StatoAudioMixer.MixerGuidaRiferimento = 1;
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = 1;
     const std::string fallito = ScriviProgrammaFinto(cartella_.percorso() / "bin", "fallito", "exit 1");
     try {
         RenderRiferimentoSenzaGuida(fallito, ComandoFluidsynth(midi_, wav_), nullptr);
@@ -313,7 +313,7 @@ TEST_F(SenzaGuida, NoReferenceWithoutASungGuideAndAFailedRenderSaysSo) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Rendering del riferimento senza guida fallito");
     }
-    EXPECT_TRUE(StatoAudioMixer.MixerWavRiferimento.empty());
+    EXPECT_TRUE(StatoAudioMixer.Interruttori.MixerWavRiferimento.empty());
     EXPECT_TRUE(Temporanei("zor_rif_guida_").empty());
 }
 
