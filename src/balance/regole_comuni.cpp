@@ -17,15 +17,31 @@ constexpr double kSoglia = -65.0;
 
 }  // namespace
 
-TContestoRuoli ContestoRuoli(const std::vector<std::string>& stem, const TProfiliLoudness& profili,
-                             const std::vector<int32_t>& programmi, const std::vector<bool>& misurati,
-                             const std::vector<double>& guadagniStatici, int32_t canaleGuida,
-                             TInviluppiRuoli& inviluppi, std::string& rapporto, bool livellamento, TMappaRuoli& mappa,
-                             const TFrasiRuoli& frasi) {
-    TContestoRuoli x{stem, profili, programmi, misurati, guadagniStatici, {}, canaleGuida, inviluppi, rapporto,
-                     livellamento, mappa, frasi, {}, std::nan(""), 0, 0, 0, 0, {}, {}};
-    x.Canali.reserve(stem.size());
-    for (const std::string& s : stem) x.Canali.push_back(CanaleDaStem(s));
+TContestoRuoli ContestoRuoli(const TIngressiRuoli& ingressi, TInviluppiRuoli& inviluppi, std::string& rapporto,
+                             TMappaRuoli& mappa, const TFrasiRuoli& frasi) {
+    const TIngressiRuoli& e = ingressi;
+    TContestoRuoli x{e.Stem,
+                     e.Profili,
+                     e.Programmi,
+                     e.Misurati,
+                     e.GuadagniStatici,
+                     {},
+                     e.CanaleGuida,
+                     inviluppi,
+                     rapporto,
+                     e.Livellamento,
+                     mappa,
+                     frasi,
+                     {},
+                     std::nan(""),
+                     0,
+                     0,
+                     0,
+                     0,
+                     {},
+                     {}};
+    x.Canali.reserve(e.Stem.size());
+    for (const std::string& s : e.Stem) x.Canali.push_back(CanaleDaStem(s));
     return x;
 }
 

@@ -46,11 +46,8 @@ struct TContestoRuoli {
 
 // A context on the given lists with the channels read from the stem names; the drum
 // reference stays unknown.
-TContestoRuoli ContestoRuoli(const std::vector<std::string>& stem, const TProfiliLoudness& profili,
-                             const std::vector<int32_t>& programmi, const std::vector<bool>& misurati,
-                             const std::vector<double>& guadagniStatici, int32_t canaleGuida,
-                             TInviluppiRuoli& inviluppi, std::string& rapporto, bool livellamento, TMappaRuoli& mappa,
-                             const TFrasiRuoli& frasi);
+TContestoRuoli ContestoRuoli(const TIngressiRuoli& ingressi, TInviluppiRuoli& inviluppi, std::string& rapporto,
+                             TMappaRuoli& mappa, const TFrasiRuoli& frasi);
 
 inline int32_t NumeroStem(const TContestoRuoli& x) { return static_cast<int32_t>(x.Stem.size()); }
 
