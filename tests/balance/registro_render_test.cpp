@@ -208,16 +208,18 @@ protected:
     }
     CartellaTest cartella_;
     std::string brano_, render_, buono_, fallito_, lento_;
-    TStringheParti wav_, stati_;
-    TValoriParti db_;
+    TRiferimentiParti esiti_;
+    TStringheParti& wav_ = esiti_.Wav;
+    TValoriParti& db_ = esiti_.Db;
+    TStringheParti& stati_ = esiti_.Stati;
 };
 
 TEST_F(RiferimentiParti, EachKeyEndsWithAWavOrItsStatus) {
     Registra(buono_, "/s/buono_ch1.wav");
     Registra(fallito_, "/s/fallito_ch1.wav");
-    ASSERT_TRUE(RenderRiferimentiParti({"/s/buono_ch1.wav", "", "/s/fallito_ch1.wav", "/s/ignoto_ch1.wav",
-                                        "/s/buono_ch1.wav"},
-                                       brano_, {2, 0, 2, 0, 3}, 2, nullptr, wav_, db_, stati_));
+    ASSERT_TRUE(
+        RenderRiferimentiParti({"/s/buono_ch1.wav", "", "/s/fallito_ch1.wav", "/s/ignoto_ch1.wav", "/s/buono_ch1.wav"},
+                               brano_, {2, 0, 2, 0, 3}, 2, nullptr, esiti_));
     EXPECT_EQ(stati_, (TStringheParti{"", "", "render_riferimento_fallito", "render_non_registrato",
                                       "arrangiamento_o_preset_non_confrontabile"}));
     ASSERT_FALSE(wav_[0].empty());
@@ -241,10 +243,10 @@ TEST_F(RiferimentiParti, EachKeyEndsWithAWavOrItsStatus) {
 }
 
 TEST_F(RiferimentiParti, NothingToDoAndMismatchedListsEndAtOnce) {
-    EXPECT_TRUE(RenderRiferimentiParti({"", ""}, brano_, {0, 0}, 4, nullptr, wav_, db_, stati_));
+    EXPECT_TRUE(RenderRiferimentiParti({"", ""}, brano_, {0, 0}, 4, nullptr, esiti_));
     EXPECT_EQ(stati_, (TStringheParti{"", ""}));
-    EXPECT_TRUE(RenderRiferimentiParti({}, brano_, {}, 4, nullptr, wav_, db_, stati_));
-    EXPECT_FALSE(RenderRiferimentiParti({"/s/a_ch1.wav", ""}, brano_, {0}, 4, nullptr, wav_, db_, stati_));
+    EXPECT_TRUE(RenderRiferimentiParti({}, brano_, {}, 4, nullptr, esiti_));
+    EXPECT_FALSE(RenderRiferimentiParti({"/s/a_ch1.wav", ""}, brano_, {0}, 4, nullptr, esiti_));
     EXPECT_EQ(stati_, (TStringheParti{"parametri_non_validi", "parametri_non_validi"}));
     EXPECT_EQ(wav_, (TStringheParti{"", ""}));
 }
@@ -254,8 +256,8 @@ TEST_F(RiferimentiParti, ACancelStopsTheRendersAndLeavesNoWav) {
     Registra(buono_, "/s/buono_ch1.wav");
     int32_t giri = 0;
     const TContinuaParte continua = [&giri] { return ++giri < 6; };
-    EXPECT_FALSE(RenderRiferimentiParti({"/s/lento_ch1.wav", "", "/s/buono_ch1.wav"}, brano_, {2, 0, 2}, 4, continua,
-                                        wav_, db_, stati_));
+    EXPECT_FALSE(
+        RenderRiferimentiParti({"/s/lento_ch1.wav", "", "/s/buono_ch1.wav"}, brano_, {2, 0, 2}, 4, continua, esiti_));
     EXPECT_EQ(stati_, (TStringheParti{"annullato", "", "annullato"}));
     EXPECT_EQ(wav_, (TStringheParti{"", "", ""}));
     EXPECT_TRUE(Temporanei("zor_parte_rif_").empty());
