@@ -11,10 +11,6 @@
 #include <map>
 
 #include "analysis/bilancia_livelli.h"
-#include "services/percorsi_programmi.h"
-#include "services/sidecar.h"
-#include "services/log_diagnosi.h"
-#include "pipeline/intestazione_log.h"
 #include "audio/stato_mixer.h"
 #include "balance/bilancia_canali.h"
 #include "balance/brani_ruoli.h"
@@ -27,14 +23,19 @@
 #include "balance/regole_ruoli.h"
 #include "balance/regole_volume.h"
 #include "balance/riferimento_sfz.h"
+#include "balance/stato_bilanciamento.h"
+#include "pipeline/intestazione_log.h"
 #include "platform/cartella_temp.h"
 #include "platform/cede_ui.h"
 #include "platform/processo.h"
+#include "services/log_diagnosi.h"
+#include "services/percorsi_programmi.h"
+#include "services/sidecar.h"
 #include "support/canzone_densa.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
+#include "support/stati_moduli.h"
 #include "support/wav_builder.h"
-#include "balance/stato_bilanciamento.h"
 
 namespace {
 
@@ -174,15 +175,7 @@ protected:
         gCartellaAnnullo = cartella_.percorso();
         gAnnullaDurantePompa = false;
     }
-    void TearDown() override {
-        HookCedeUI = nullptr;
-        ReimpostaStatoBilanciamento();
-        PulisciRenderParti();
-        PulisciRenderPiatti();
-        ApriLogDiagnosi("");
-        ImpostaBilanciaAttiva(false);
-        PathFFmpeg.clear();
-    }
+    void TearDown() override { HookCedeUI = nullptr; }
 
     // Fresh copies of a rendered song in the test folder.
     void Usa(const TBranoRenderizzato& brano) {
@@ -241,6 +234,7 @@ protected:
     std::string midi_;
     TTestiGriglia griglia_;
     TControlliBilanciamento controlli_;
+    TStatiModuliAzzerati stati_;
 };
 
 // Every stem that got a gain or a curve is rewritten and measures where the decision put it;

@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "analysis/bilancia_livelli.h"
-#include "services/percorsi_programmi.h"
-#include "services/log_diagnosi.h"
 #include "audio/stato_mixer.h"
 #include "balance/cache_loudness.h"
 #include "balance/misura_loudness_stem.h"
 #include "balance/recupero_cali.h"
 #include "brani_recupero.h"
+#include "services/log_diagnosi.h"
+#include "services/percorsi_programmi.h"
 #include "support/file_temp.h"
+#include "support/stati_moduli.h"
 
 namespace {
 
@@ -196,16 +197,11 @@ protected:
         MisuraLoudnessParallela({stem_}, lufs_, profili_);
         ASSERT_EQ(profili_.size(), 1u);
     }
-    void TearDown() override {
-        StatoAudioMixer.Interruttori.MixerGuidaRiferimento = -1;
-        ApriLogDiagnosi("");
-        AzzeraCacheLoudness();
-        PathFFmpeg.clear();
-    }
     CartellaTest cartella_;
     std::string midi_, stem_, originale_;
     std::vector<double> lufs_;
     TProfiliLoudness profili_;
+    TStatiModuliAzzerati stati_;
 };
 
 TEST_F(RecuperoCaliBrano, TheDipIsLiftedBackAndMeasuredAgain) {
