@@ -19,29 +19,9 @@ constexpr double kSoglia = -65.0;
 
 TContestoRuoli ContestoRuoli(const TIngressiRuoli& ingressi, TInviluppiRuoli& inviluppi, std::string& rapporto,
                              TMappaRuoli& mappa, const TFrasiRuoli& frasi) {
-    const TIngressiRuoli& e = ingressi;
-    TContestoRuoli x{e.Stem,
-                     e.Profili,
-                     e.Programmi,
-                     e.Misurati,
-                     e.GuadagniStatici,
-                     {},
-                     e.CanaleGuida,
-                     inviluppi,
-                     rapporto,
-                     e.Livellamento,
-                     mappa,
-                     frasi,
-                     {},
-                     std::nan(""),
-                     0,
-                     0,
-                     0,
-                     0,
-                     {},
-                     {}};
-    x.Canali.reserve(e.Stem.size());
-    for (const std::string& s : e.Stem) x.Canali.push_back(CanaleDaStem(s));
+    TContestoRuoli x{ingressi, {}, inviluppi, rapporto, mappa, frasi, {}, std::nan(""), 0, 0, 0, 0, {}, {}};
+    x.Canali.reserve(x.Stem.size());
+    for (const std::string& s : x.Stem) x.Canali.push_back(CanaleDaStem(s));
     return x;
 }
 

@@ -19,17 +19,11 @@ struct TSegmentoSolo {
     int32_t Gruppo = 0;
 };
 
-struct TContestoRuoli {
-    const std::vector<std::string>& Stem;
-    const TProfiliLoudness& Profili;
-    const std::vector<int32_t>& Programmi;
-    const std::vector<bool>& Misurati;
-    const std::vector<double>& GuadagniStatici;
+// The caller's lists and switches, and what the run builds on them.
+struct TContestoRuoli : TIngressiRuoli {
     std::string FileMidi;  // the song, for the echo map
-    int32_t CanaleGuida = -1;
     TInviluppiRuoli& Inviluppi;
     std::string& Rapporto;
-    bool Livellamento = false;
     TMappaRuoli& Mappa;
     const TFrasiRuoli& Frasi;
     std::vector<int32_t> Canali;  // c(i)
