@@ -513,6 +513,41 @@ TEST_F(MixFinaleTest, ACancelledEncodeLeavesTheEarlierOutputAlone) {
     }
 }
 
+// What a mix leaves behind reaches the shared state however the mix ends: a mix stopped at the
+// encode still leaves the chain and the times it got to, and clears the stereo filter of the
+// run before it; a chain-only run leaves none of it and keeps the progress hook.
+TEST_F(MixFinaleTest, TheLastRunsResultsAreLeftHoweverTheMixEnds) {
+    StatoAudioMixer.UltimaCorsa = {"catena di ieri", "stereo di ieri", "tempi di ieri"};
+    std::atomic<bool> annulla{false};
+    StatoAudioMixer.Agganci.MixerAnnullaFlag = &annulla;
+    StatoAudioMixer.Agganci.MixerAvanzamento = [&](int32_t percento) {
+        if (percento == 70) annulla = true;
+    };
+    std::string messaggio;
+    EXPECT_FALSE(CostruisciEseguiMix(Parametri({ch1_, ch2_}, "out.mp3"), messaggio, ""));
+    EXPECT_EQ(messaggio, "Interrotto dall'utente.");
+    const TUltimaCorsaMixer& ultima = StatoAudioMixer.UltimaCorsa;
+    EXPECT_EQ(ultima.MixerUltimaCatena.rfind("volume=", 0), 0u) << ultima.MixerUltimaCatena;
+    EXPECT_EQ(ultima.MixerUltimoStereo, "");
+    EXPECT_EQ(ultima.MixerUltimiTempi.rfind("mix+effetti+misura ", 0), 0u) << ultima.MixerUltimiTempi;
+    EXPECT_FALSE(StatoAudioMixer.Agganci.MixerAvanzamento);
+
+    annulla = false;
+    StatoAudioMixer.UltimaCorsa = {"catena di ieri", "stereo di ieri", "tempi di ieri"};
+    int32_t chiamate = 0;
+    StatoAudioMixer.Agganci.MixerAvanzamento = [&](int32_t) { ++chiamate; };
+    TRiferimentoMix riferimento;
+    TParametriMix soloCatena = Parametri({ch1_, ch2_}, "out_riferimento.wav");
+    soloCatena.SoloCatena = &riferimento;
+    ASSERT_TRUE(CostruisciEseguiMix(soloCatena, messaggio, "")) << messaggio;
+    EXPECT_EQ(riferimento.Catena.rfind("volume=", 0), 0u) << riferimento.Catena;
+    EXPECT_EQ(ultima.MixerUltimaCatena, "catena di ieri");
+    EXPECT_EQ(ultima.MixerUltimoStereo, "stereo di ieri");
+    EXPECT_EQ(ultima.MixerUltimiTempi, "tempi di ieri");
+    EXPECT_TRUE(StatoAudioMixer.Agganci.MixerAvanzamento);
+    EXPECT_EQ(chiamate, 0);
+}
+
 TEST_F(MixFinaleTest, GlueCompressorPassMeasuresAgain) {
     StatoAudioMixer.Interruttori.MixUsaColla = true;
     TParametriMix p = Parametri({ch1_, ch10_}, "out.wav");
