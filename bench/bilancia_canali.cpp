@@ -187,7 +187,7 @@ void Bilanciamento(benchmark::State& state,
     PathFFmpeg = b.FFmpeg;
     ReimpostaStatoRegoleVolume();
     ImpostaBilanciaAttiva(true);
-    StatoAudioMixer.MixerGuidaRiferimento = -1;
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = -1;
     TControlliBilanciamento controlli;
     controlli.Motore = 1;
     controlli.Griglia = &b.Griglia;

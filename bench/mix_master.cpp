@@ -87,7 +87,7 @@ void BM_MixMasterTobrisa(benchmark::State& state) {
         std::string messaggio;
         if (!EseguiMixingFFmpeg(p, messaggio)) state.SkipWithError(messaggio.c_str());
     }
-    state.SetLabel(StatoAudioMixer.MixerUltimiTempi);
+    state.SetLabel(StatoAudioMixer.UltimaCorsa.MixerUltimiTempi);
     fs::remove(p.FileUscita);
 }
 

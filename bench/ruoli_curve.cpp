@@ -196,8 +196,8 @@ void BM_CurveRuoli(benchmark::State& stato) {
     TInviluppiRuoli curve;
     std::string rapporto;
     for (auto _ : stato) {
-        benchmark::DoNotOptimize(CalcolaGuadagniRuoli(b.Stem, b.Profili, b.Programmi, b.Misurati, b.Statici, b.Midi, 0,
-                                                      curve, rapporto, true));
+        benchmark::DoNotOptimize(CalcolaGuadagniRuoli({b.Stem, b.Profili, b.Programmi, b.Misurati, b.Statici, 0, true},
+                                                      b.Midi, curve, rapporto));
     }
     stato.SetLabel(std::to_string(rapporto.size()) + " caratteri di rapporto");
     TempoReale(stato);
@@ -212,8 +212,8 @@ void BM_MappaECurve(benchmark::State& stato) {
     std::string rapporto;
     for (auto _ : stato) {
         ReimpostaStatoMappaRuoli();
-        benchmark::DoNotOptimize(CalcolaGuadagniRuoli(b.Stem, b.Profili, b.Programmi, b.Misurati, b.Statici, b.Midi, 0,
-                                                      curve, rapporto, true));
+        benchmark::DoNotOptimize(CalcolaGuadagniRuoli({b.Stem, b.Profili, b.Programmi, b.Misurati, b.Statici, 0, true},
+                                                      b.Midi, curve, rapporto));
     }
     TempoReale(stato);
 }
@@ -236,7 +236,7 @@ void BM_CurveMidi(benchmark::State& stato) {
     TBanco& b = Banco();
     TInviluppiRuoli curve;
     std::string rapporto;
-    CalcolaGuadagniRuoli(b.Stem, b.Profili, b.Programmi, b.Misurati, b.Statici, b.Midi, 0, curve, rapporto, true);
+    CalcolaGuadagniRuoli({b.Stem, b.Profili, b.Programmi, b.Misurati, b.Statici, 0, true}, b.Midi, curve, rapporto);
     uint16_t d = 0;
     TArrayEventi eventi;
     LeggiTutteTracceMidi(b.Midi, d, eventi);

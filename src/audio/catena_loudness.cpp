@@ -47,7 +47,7 @@ std::string CatenaGuadagno(const std::string& TestoI, const std::string& TestoP)
     return catena;
 }
 
-TProfiloMix ObiettiviProfilo(const std::array<double, 7>& B, double S, double L, const TStatoAudioMixer& Stile) {
+TProfiloMix ObiettiviProfilo(const std::array<double, 7>& B, double S, double L, const TInterruttoriMixer& Stile) {
     TProfiloMix p;
     const double f = Stile.MixStileForza;
     for (size_t j = 0; j < B.size(); ++j) {
@@ -64,7 +64,7 @@ TProfiloMix ObiettiviProfilo(const std::array<double, 7>& B, double S, double L,
 }
 
 std::string CatenaCompressore(const std::string& ParteEq, double GuadagnoDb, const TProfiloMix& Profilo,
-                              bool ConProfilo, const TStatoAudioMixer& Stile) {
+                              bool ConProfilo, const TInterruttoriMixer& Stile) {
     std::string c2 = ParteEq + "volume=" + Due(GuadagnoDb) + "dB";
     if (ConProfilo && Profilo.Q > 1.05) {
         c2 += ",acompressor=threshold=0.1:ratio=" + Due(Profilo.Q) + ":attack=" + std::to_string(Stile.MixStileAttacco) +

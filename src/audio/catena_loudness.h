@@ -36,12 +36,12 @@ struct TProfiloMix {
 };
 
 // From the measured bands B, side minus mid S and loudness range L.
-TProfiloMix ObiettiviProfilo(const std::array<double, 7>& B, double S, double L, const TStatoAudioMixer& Stile);
+TProfiloMix ObiettiviProfilo(const std::array<double, 7>& B, double S, double L, const TInterruttoriMixer& Stile);
 
 // The measuring chain C2 after its EQ part: the gain without ceiling and the compressor
 // (the profile's when it asks for one, else the style's, else the glue compressor).
 std::string CatenaCompressore(const std::string& ParteEq, double GuadagnoDb, const TProfiloMix& Profilo,
-                              bool ConProfilo, const TStatoAudioMixer& Stile);
+                              bool ConProfilo, const TInterruttoriMixer& Stile);
 
 // The chain after a measure through C2: C2, the gain that brings it to -16 LUFS and the
 // 0.891 limiter.

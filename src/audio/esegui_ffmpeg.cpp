@@ -22,7 +22,7 @@ int32_t EseguiFFmpeg(const std::string& Eseguibile, const std::vector<std::strin
     TestoUscita.clear();
     try {
         platform::OpzioniAttesa attesa;
-        attesa.annulla = StatoAudioMixer.MixerAnnullaFlag;
+        attesa.annulla = StatoAudioMixer.Agganci.MixerAnnullaFlag;
         attesa.pausaMs = 20;
         const platform::RisultatoProgramma esito = platform::EseguiProgramma(Eseguibile, Parametri, {}, attesa);
         if (!esito.avviato) {
@@ -68,7 +68,7 @@ const platform::Processo* PrimoFallito(platform::Processo& scrive, std::vector<p
 // wait on their FIFOs forever, and is the answer; a cancel stops them all (the answer null).
 // On success the answer is the writer.
 const platform::Processo* AttendiGruppo(platform::Processo& scrive, std::vector<platform::Processo>& leggono) {
-    const std::atomic<bool>* annulla = StatoAudioMixer.MixerAnnullaFlag;
+    const std::atomic<bool>* annulla = StatoAudioMixer.Agganci.MixerAnnullaFlag;
     while (QualcunoInEsecuzione(scrive, leggono)) {
         if (annulla != nullptr && annulla->load()) {
             FermaTutti(scrive, leggono);

@@ -58,23 +58,51 @@ std::string ErroreCritico(const std::string& apertura, int32_t codice, const std
 
 std::string Secondi(uint64_t da, uint64_t a) { return platform::FormatFloat("0.0", static_cast<double>(a - da) / 1000.0); }
 
-// Deletes the run's temporaries and, for a run that may report progress, drops the
-// progress hook, whichever way the run ends.
-struct TPuliziaCorsa {
-    std::vector<std::string> file;
-    bool azzeraAvanzamento = true;
-    ~TPuliziaCorsa() {
-        for (const std::string& f : file) platform::Elimina(f);
-        if (azzeraAvanzamento) StatoAudioMixer.MixerAvanzamento = nullptr;
-    }
+// What one mix reads of the mixer's shared state, taken once as it starts. A chain-only run
+// takes no progress hook and nothing of the last run, since it may run on a worker thread
+// beside the real mix.
+struct TStatoCorsa {
+    TInterruttoriMixer Interruttori;
+    int32_t PreFinestraSec = 0;
+    bool PreFaseCompletamento = false;
+    std::string PreCatenaFissa;
+    const std::atomic<bool>* Annulla = nullptr;
+    TMixerAvanzamento Avanzamento;
+    TUltimaCorsaMixer UltimaCorsa;
+};
+
+TStatoCorsa LeggiStatoMixer(bool soloCatena) {
+    const TStatoAudioMixer& s = StatoAudioMixer;
+    TStatoCorsa stato;
+    stato.Interruttori = s.Interruttori;
+    stato.PreFinestraSec = s.Anteprima.PreFinestraSec;
+    stato.PreFaseCompletamento = s.Anteprima.PreFaseCompletamento;
+    stato.PreCatenaFissa = s.Anteprima.PreCatenaFissa;
+    stato.Annulla = s.Agganci.MixerAnnullaFlag;
+    if (soloCatena) return stato;
+    stato.Avanzamento = s.Agganci.MixerAvanzamento;
+    stato.UltimaCorsa = s.UltimaCorsa;
+    return stato;
+}
+
+// What one mix leaves behind for the rest of the program, written into the mixer's shared
+// state once it ends: the last run's results, and the mastering chain a windowed preview
+// keeps for its completion phase.
+struct TEsitoCorsa {
+    TUltimaCorsaMixer UltimaCorsa;
+    std::optional<std::string> CatenaFissa;
 };
 
 // The working data of one CostruisciEseguiMix.
 struct TCorsaMix {
-    TCorsaMix(const TParametriMix& parametri, std::string& messaggio) : P(parametri), Messaggio(messaggio) {}
+    TCorsaMix(const TParametriMix& parametri, const TStatoCorsa& stato, std::string& messaggio)
+        : P(parametri), Stato(stato), S(stato.Interruttori), Messaggio(messaggio), esito{stato.UltimaCorsa, {}} {}
 
     const TParametriMix& P;
+    const TStatoCorsa& Stato;
+    const TInterruttoriMixer& S;  // the switches of this run
     std::string& Messaggio;
+    TEsitoCorsa esito;
     std::string ffmpeg;
     std::string M;         // the float intermediate
     std::string Mstereo;   // the widened intermediate
@@ -92,9 +120,27 @@ struct TCorsaMix {
     uint64_t t1 = 0;
 };
 
+// However the mix ends: deletes its temporaries and, unless the run is chain-only, writes
+// what it leaves behind and, once it got as far as making temporaries, drops the progress hook.
+struct TFineCorsa {
+    const TCorsaMix& c;
+    std::vector<std::string> file;
+    bool azzeraAvanzamento = false;
+    ~TFineCorsa() {
+        for (const std::string& f : file) platform::Elimina(f);
+        if (c.P.SoloCatena) return;
+        TStatoAudioMixer& s = StatoAudioMixer;
+        s.UltimaCorsa = c.esito.UltimaCorsa;
+        if (c.esito.CatenaFissa) s.Anteprima.PreCatenaFissa = *c.esito.CatenaFissa;
+        if (azzeraAvanzamento) s.Agganci.MixerAvanzamento = nullptr;
+    }
+};
+
 void Avanzamento(const TCorsaMix& c, int32_t percento) {
-    if (!c.P.SoloCatena && StatoAudioMixer.MixerAvanzamento) StatoAudioMixer.MixerAvanzamento(percento);
+    if (c.Stato.Avanzamento) c.Stato.Avanzamento(percento);
 }
+
+bool Annullato(const TCorsaMix& c) { return c.Stato.Annulla != nullptr && c.Stato.Annulla->load(); }
 
 bool Fallisci(TCorsaMix& c, const std::string& messaggio) {
     c.Messaggio = messaggio;
@@ -103,11 +149,11 @@ bool Fallisci(TCorsaMix& c, const std::string& messaggio) {
 
 // A stereo filter that stopped because of a cancel says so, not why it could not finish.
 bool FallisciStereo(TCorsaMix& c, const std::string& apertura, const std::string& errore) {
-    return Fallisci(c, MixerAnnullato() ? kInterrotto : apertura + errore);
+    return Fallisci(c, Annullato(c) ? kInterrotto : apertura + errore);
 }
 
 void PreparaIngressi(TCorsaMix& c, const std::string& mandata) {
-    const TStatoAudioMixer& s = StatoAudioMixer;
+    const TInterruttoriMixer& s = c.S;
     c.ingressi = {"-nostats", "-nostdin"};
     c.fileIngressi = c.P.ElencoStem;
     for (const std::string& stem : c.P.ElencoStem) AggiungiIngressoFFmpeg(c.ingressi, stem);
@@ -155,7 +201,7 @@ enum class TPrimoPasso { MixMisura, SoloMix, MisuraAccanto };
 TPrimoPasso PrimoPasso(const TCorsaMix& c) {
     if (c.profiloStile) return TPrimoPasso::MixMisura;
     if (c.P.CatenaDalRiferimento && !c.P.SoloCatena) return TPrimoPasso::SoloMix;
-    const TStatoAudioMixer& s = StatoAudioMixer;
+    const TInterruttoriMixer& s = c.S;
     const bool intermedioLetto = std::abs(c.W - 1.0) > 0.00001 || s.MixUsaColla || !s.MixStileCompressore.empty();
     return c.P.SoloCatena && !intermedioLetto ? TPrimoPasso::MisuraAccanto : TPrimoPasso::MixMisura;
 }
@@ -270,7 +316,7 @@ int32_t MisuraInParallelo(TCorsaMix& c, std::vector<std::string> scrive, const s
 int32_t PassoMisura(TCorsaMix& c, const std::string& ingresso, std::vector<std::string> scrive, const std::string& grafo,
                     const std::string& file, const std::vector<std::vector<std::string>>& aMonte = {}) {
     if (!ingresso.empty()) {
-        const int32_t codice = PassoMisuraInterno(ingresso, grafo, file, StatoAudioMixer.MixerAnnullaFlag, c.uscita);
+        const int32_t codice = PassoMisuraInterno(ingresso, grafo, file, c.Stato.Annulla, c.uscita);
         if (codice == 0 || codice == kAnnullato) return codice;
     }
     return MisuraInParallelo(c, std::move(scrive), grafo, file, aMonte);
@@ -303,7 +349,7 @@ struct TSommaMix {
 // False when the mix runs as one ffmpeg.
 bool PreparaSomma(const TCorsaMix& c, TSommaMix& somma) {
     somma.Grafo = GrafoSoloMixCorsa(c);
-    if (!SommaMixQui(c.fileIngressi, somma.Grafo, somma.Stadi, StatoAudioMixer.MixerAnnullaFlag) &&
+    if (!SommaMixQui(c.fileIngressi, somma.Grafo, somma.Stadi, c.Stato.Annulla) &&
         !DividiMix(c.fileIngressi, somma.Grafo, somma.Stadi)) {
         somma.Stadi.Stadi.clear();
         somma.Argomenti = ArgomentiMix(c);
@@ -337,7 +383,7 @@ int32_t EseguiSomma(TCorsaMix& c, const TSommaMix& somma, const std::vector<std:
 bool PassoSullaSomma(TCorsaMix& c, const std::string& file, int32_t& codice) {
     const std::string coda = CodaDopoSomma(c.fileIngressi, GrafoSoloMixCorsa(c));
     if (coda.empty()) return false;
-    codice = PassoMisuraSomma(c.fileIngressi, coda, file, StatoAudioMixer.MixerAnnullaFlag, c.uscita);
+    codice = PassoMisuraSomma(c.fileIngressi, coda, file, c.Stato.Annulla, c.uscita);
     return codice == 0 || codice == kAnnullato;
 }
 
@@ -389,7 +435,7 @@ int32_t SoloMix(TCorsaMix& c) {
     const bool sommata = PreparaSomma(c, somma);
     const std::string ingresso = IngressoUnico(c, somma);
     if (!ingresso.empty()) {
-        const int32_t codice = PassoInterno(ingresso, somma.Grafo, c.M, StatoAudioMixer.MixerAnnullaFlag);
+        const int32_t codice = PassoInterno(ingresso, somma.Grafo, c.M, c.Stato.Annulla);
         if (codice == 0 || codice == kAnnullato) return codice;
     }
     if (sommata) {
@@ -431,7 +477,7 @@ bool CorsaStereo(TCorsaMix& c) {
         return FallisciStereo(c, "Compensazione stereo: ", errore);
     }
     c.stereo = filtro;
-    if (!c.P.SoloCatena) StatoAudioMixer.MixerUltimoStereo = filtro;
+    if (!c.P.SoloCatena) c.esito.UltimaCorsa.MixerUltimoStereo = filtro;
     std::vector<std::string> argomenti = {"-nostdin", "-nostats", "-loglevel", "info"};
     AggiungiIngressoFFmpeg(argomenti, c.M);
     int32_t codice = -1;
@@ -500,7 +546,7 @@ bool PassiCompressore(TCorsaMix& c, const TMisuraMix& misura, bool profilo, TPro
     for (int passo = 0; passo < 2; ++passo) {
         std::string parte;
         if (profilo && !ParteEqProfilo(c, p, parte)) return false;
-        const std::string c2 = CatenaCompressore(parte, g1, p, profilo, StatoAudioMixer);
+        const std::string c2 = CatenaCompressore(parte, g1, p, profilo, c.S);
         std::string uscita;
         const int32_t codice = MisuraAttraverso(c, c2, profilo, uscita);
         if (codice == kAnnullato) return Fallisci(c, kInterrotto);
@@ -512,7 +558,7 @@ bool PassiCompressore(TCorsaMix& c, const TMisuraMix& misura, bool profilo, TPro
         std::array<double, 7> b2{};
         double s2 = 0.0;
         double l2 = 0.0;
-        if (!profilo || passo > 0 || StatoAudioMixer.MixerUnSoloGiro || !MisuraProfiloStile(uscita, b2, s2) ||
+        if (!profilo || passo > 0 || c.S.MixerUnSoloGiro || !MisuraProfiloStile(uscita, b2, s2) ||
             !LeggiLRA(uscita, l2)) {
             return true;
         }
@@ -522,7 +568,7 @@ bool PassiCompressore(TCorsaMix& c, const TMisuraMix& misura, bool profilo, TPro
 }
 
 bool CatenaLoudness(TCorsaMix& c, std::string& K) {
-    const TStatoAudioMixer& s = StatoAudioMixer;
+    const TInterruttoriMixer& s = c.S;
     const TMisuraMix misura = LeggiMisuraMix(c.uscita);
     std::array<double, 7> bande{};
     double lati = 0.0;
@@ -560,19 +606,19 @@ bool CatenaLoudness(TCorsaMix& c, std::string& K) {
 // The preview's kept chain, the fade and the output stage. A chain-only run stops at the
 // kept chain and leaves the preview's state to the real mix, which keeps its own chain.
 std::string CatenaFinale(TCorsaMix& c, std::string K) {
-    TStatoAudioMixer& s = StatoAudioMixer;
+    const TStatoCorsa& s = c.Stato;
     if (s.PreFaseCompletamento && !s.PreCatenaFissa.empty()) {
         K = s.PreCatenaFissa;
     } else if (s.PreFinestraSec > 0 && !c.P.SoloCatena) {
-        s.PreCatenaFissa = K;
+        c.esito.CatenaFissa = K;
     }
     if (c.P.SoloCatena) return K;
-    s.MixerUltimaCatena = K;
+    c.esito.UltimaCorsa.MixerUltimaCatena = K;
     if (s.PreFinestraSec == 0) {
-        if (s.MixStileSfumata > 0.0) {
+        if (c.S.MixStileSfumata > 0.0) {
             std::error_code errore;
             const uintmax_t byte = fs::file_size(c.M, errore);
-            if (!errore) K += SfumaturaFissa(static_cast<int64_t>(byte), s.MixStileSfumata);
+            if (!errore) K += SfumaturaFissa(static_cast<int64_t>(byte), c.S.MixStileSfumata);
         } else {
             double inizio = 0.0;
             double durata = 0.0;
@@ -582,8 +628,8 @@ std::string CatenaFinale(TCorsaMix& c, std::string K) {
     return K + CodaUscita(c.volume);
 }
 
-void RiepilogoTempi(const TCorsaMix& c, uint64_t t2) {
-    const TStatoAudioMixer& s = StatoAudioMixer;
+void RiepilogoTempi(TCorsaMix& c, uint64_t t2) {
+    const TInterruttoriMixer& s = c.S;
     const uint64_t adesso = platform::TickCountMs();
     std::string tempi = "mix+effetti+misura " + Secondi(c.t0, c.t1) + " s";
     if (s.MixUsaColla || !s.MixStileCompressore.empty() || s.MixStileProfilo) {
@@ -592,7 +638,7 @@ void RiepilogoTempi(const TCorsaMix& c, uint64_t t2) {
     if (!c.stereo.empty()) tempi += ", stereo compensato";
     if (!c.nota.empty()) tempi += ", " + c.nota;
     tempi += ", MP3 " + Secondi(t2, adesso) + " s (totale " + Secondi(c.t0, adesso) + " s)";
-    StatoAudioMixer.MixerUltimiTempi = tempi;
+    c.esito.UltimaCorsa.MixerUltimiTempi = tempi;
 }
 
 // The encode by ffmpeg, which prints its errors into Uscita.
@@ -618,7 +664,7 @@ bool Codifica(TCorsaMix& c, const std::string& K) {
     Avanzamento(c, 70);
     const std::string parte = c.P.FileUscita + ".zor-part";
     std::string uscita;
-    int32_t codice = CodificaInterna(c.M, K, UscitaWav(c.P.FileUscita), parte, StatoAudioMixer.MixerAnnullaFlag);
+    int32_t codice = CodificaInterna(c.M, K, UscitaWav(c.P.FileUscita), parte, c.Stato.Annulla);
     if (codice != 0 && codice != kAnnullato) codice = CodificaFFmpeg(c, K, parte, uscita);
     RiepilogoTempi(c, t2);
     // A cut file must not replace the earlier output even when ffmpeg ends with 0.
@@ -649,11 +695,13 @@ int32_t IndiceStemBatteria(const std::vector<std::string>& ElencoStem) {
 
 bool CostruisciEseguiMix(const TParametriMix& Parametri, std::string& Messaggio,
                          const std::string& MandataSenzaBatteria) {
-    TStatoAudioMixer& s = StatoAudioMixer;
     const bool soloCatena = Parametri.SoloCatena != nullptr;
+    const TStatoCorsa stato = LeggiStatoMixer(soloCatena);
+    const TInterruttoriMixer& s = stato.Interruttori;
     Messaggio.clear();
-    if (!soloCatena) s.MixerUltimoStereo.clear();
-    TCorsaMix c(Parametri, Messaggio);
+    TCorsaMix c(Parametri, stato, Messaggio);
+    TFineCorsa fine{c, {}};
+    c.esito.UltimaCorsa.MixerUltimoStereo.clear();
     c.W = Parametri.Allarga ? Parametri.Larghezza : 1.0;
     if (!s.MixStileProfilo) c.W *= s.MixStileStereoWiden;
     if (Parametri.ElencoStem.empty()) return Fallisci(c, "Nessun file WAV da mixare.");
@@ -663,8 +711,9 @@ bool CostruisciEseguiMix(const TParametriMix& Parametri, std::string& Messaggio,
     const std::string base = BaseUscitaMix(Parametri.FileUscita);
     c.M = base + "_mixtmp.wav";
     c.Mstereo = c.M + "_stereo.wav";
-    TPuliziaCorsa pulizia{{c.M, c.Mstereo}, !soloCatena};
-    if (!soloCatena) s.MixerUltimiTempi.clear();
+    fine.file = {c.M, c.Mstereo};
+    fine.azzeraAvanzamento = true;
+    c.esito.UltimaCorsa.MixerUltimiTempi.clear();
     c.t0 = platform::TickCountMs();
     PreparaIngressi(c, MandataSenzaBatteria);
     c.volume = VolumeUscita(Parametri.VolumePercento);

@@ -63,7 +63,7 @@ struct TFineRiferimento {
 }  // namespace
 
 std::vector<std::string> StemAccompagnamento(const std::vector<std::string>& stem) {
-    const TStatoAudioMixer& s = StatoAudioMixer;
+    const TInterruttoriMixer& s = StatoAudioMixer.Interruttori;
     const std::string codaGuida = "_ch" + std::to_string(s.MixerGuidaRiferimento + 1) + ".wav";
     std::vector<std::string> accompagnamento;
     bool cambiato = false;
@@ -108,9 +108,10 @@ bool EseguiMixingFFmpeg(const TParametriMix& Parametri, std::string& Messaggio) 
         return false;
     }
     if (!riuscito) return false;
-    const int32_t guida = StatoAudioMixer.MixerGuidaRiferimento;
+    const int32_t guida = StatoAudioMixer.Interruttori.MixerGuidaRiferimento;
     if (guida >= 0) {
-        StatoAudioMixer.MixerUltimiTempi += ", riferimento accompagnamento (guida ch" + std::to_string(guida + 1) + ")";
+        StatoAudioMixer.UltimaCorsa.MixerUltimiTempi +=
+            ", riferimento accompagnamento (guida ch" + std::to_string(guida + 1) + ")";
     }
     return true;
 }

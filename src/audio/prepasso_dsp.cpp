@@ -50,7 +50,7 @@ std::string FiltroMandataSenzaBatteria(size_t NumeroStem, size_t Batteria) {
 }
 
 bool MixConPreDsp(const TParametriMix& Parametri, std::string& Messaggio) {
-    const TStatoAudioMixer& s = StatoAudioMixer;
+    const TInterruttoriMixer& s = StatoAudioMixer.Interruttori;
     if ((!s.MixUsaValvola && !s.MixUsaBassiMulti) || Parametri.ElencoStem.empty()) {
         return CostruisciEseguiMix(Parametri, Messaggio, "");
     }

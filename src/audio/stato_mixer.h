@@ -8,7 +8,8 @@
 // Shared state of the final mixer: the switches the settings loader, the style engine and
 // the jobs set before a mix, and what the mix leaves behind for them to read. Everything is
 // written on the GUI thread only; the accompaniment reference's worker only reads the
-// switches while the mix runs.
+// switches while the mix runs. A mix reads what it needs once as it starts and writes what
+// it leaves behind once as it ends.
 
 // What every run of the mixer that the user stopped reports.
 inline constexpr const char* kInterrottoUtente = "Interrotto dall'utente.";
@@ -16,22 +17,14 @@ inline constexpr const char* kInterrottoUtente = "Interrotto dall'utente.";
 // Progress of a mix run, called with 55 after the mix and 70 before the encode.
 using TMixerAvanzamento = std::function<void(int32_t Percento)>;
 
-struct TStatoAudioMixer {
-    // The caller's cancel flag; while it points to true every ffmpeg run of the mixer stops.
-    const std::atomic<bool>* MixerAnnullaFlag = nullptr;
-    // Reset to none by every mix run.
-    TMixerAvanzamento MixerAvanzamento;
+// The switches the settings loader, the style engine and the jobs set before a mix.
+struct TInterruttoriMixer {
     // The song's guide channel (0-based), left out of the accompaniment reference; -1 none.
     int32_t MixerGuidaRiferimento = -1;
     // A whole-song WAV and the same song rendered without its guide (a temporary file) that
     // stands in for it in the accompaniment reference.
     std::string MixerWavPrincipale;
     std::string MixerWavRiferimento;
-    // Loudness and mastering chain, stereo-compensation filter and timing summary of the
-    // last mix run.
-    std::string MixerUltimaCatena;
-    std::string MixerUltimoStereo;
-    std::string MixerUltimiTempi;
     // The style-profile correction makes one measuring pass only (previews).
     bool MixerUnSoloGiro = false;
 
@@ -63,7 +56,26 @@ struct TStatoAudioMixer {
     double MixStileLRA = 0.0;
     int32_t MixStileAttacco = 20;
     int32_t MixStileRilascio = 250;
+};
 
+// What the last mix run left behind: its loudness and mastering chain, stereo-compensation
+// filter and timing summary.
+struct TUltimaCorsaMixer {
+    std::string MixerUltimaCatena;
+    std::string MixerUltimoStereo;
+    std::string MixerUltimiTempi;
+};
+
+// The caller's hooks into a mix run.
+struct TAgganciMixer {
+    // The caller's cancel flag; while it points to true every ffmpeg run of the mixer stops.
+    const std::atomic<bool>* MixerAnnullaFlag = nullptr;
+    // Reset to none by every mix run.
+    TMixerAvanzamento MixerAvanzamento;
+};
+
+// The previews' state.
+struct TAnteprimaMixer {
     // Windowed and two-phase previews: window length in seconds (0 none), completion phase,
     // the mastering chain kept between the phases and the second phase's length.
     int32_t PreFinestraSec = 0;
@@ -82,6 +94,13 @@ struct TStatoAudioMixer {
     std::string AnteprimaMidiOriginale;
 };
 
+struct TStatoAudioMixer {
+    TInterruttoriMixer Interruttori;
+    TUltimaCorsaMixer UltimaCorsa;
+    TAgganciMixer Agganci;
+    TAnteprimaMixer Anteprima;
+};
+
 // The one process-wide state of the mixer.
 extern TStatoAudioMixer StatoAudioMixer;
 
@@ -92,10 +111,11 @@ void ReimpostaStatoAudioMixer();
 // it replaced is put back however the mix ends.
 class TMixAnnullabile {
 public:
-    explicit TMixAnnullabile(const std::atomic<bool>* annulla) : annullaPrima_(StatoAudioMixer.MixerAnnullaFlag) {
-        StatoAudioMixer.MixerAnnullaFlag = annulla;
+    explicit TMixAnnullabile(const std::atomic<bool>* annulla)
+        : annullaPrima_(StatoAudioMixer.Agganci.MixerAnnullaFlag) {
+        StatoAudioMixer.Agganci.MixerAnnullaFlag = annulla;
     }
-    ~TMixAnnullabile() { StatoAudioMixer.MixerAnnullaFlag = annullaPrima_; }
+    ~TMixAnnullabile() { StatoAudioMixer.Agganci.MixerAnnullaFlag = annullaPrima_; }
     TMixAnnullabile(const TMixAnnullabile&) = delete;
     TMixAnnullabile& operator=(const TMixAnnullabile&) = delete;
 
@@ -108,9 +128,9 @@ private:
 class TMixUnGiro {
 public:
     explicit TMixUnGiro(const std::atomic<bool>* annulla) : annullo_(annulla) {
-        StatoAudioMixer.MixerUnSoloGiro = true;
+        StatoAudioMixer.Interruttori.MixerUnSoloGiro = true;
     }
-    ~TMixUnGiro() { StatoAudioMixer.MixerUnSoloGiro = false; }
+    ~TMixUnGiro() { StatoAudioMixer.Interruttori.MixerUnSoloGiro = false; }
     TMixUnGiro(const TMixUnGiro&) = delete;
     TMixUnGiro& operator=(const TMixUnGiro&) = delete;
 

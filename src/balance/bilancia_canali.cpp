@@ -53,60 +53,62 @@ void AzzeraStore(const std::string& midi) {
 
 TLavoroBilancio NuovoLavoro(const std::vector<std::string>& stem) {
     TLavoroBilancio x;
-    const size_t n = stem.size();
-    x.Stem = stem;
-    for (const std::string& s : stem) x.Nomi.push_back(fs::path(s).filename().string());
-    x.Lufs.assign(n, -999.0);
-    x.Fattori.assign(n, 1.0);
-    x.Livelli.assign(n, -999.0);
-    x.Inclusi.assign(n, false);
-    x.Programmi.assign(n, -1);
-    x.Guadagni.assign(n, 0.0);
-    x.Curve.assign(n, {});
-    x.Script.assign(n, "");
+    for (const std::string& s : stem) {
+        TStemBilancio record;
+        record.Percorso = s;
+        record.Nome = fs::path(s).filename().string();
+        x.Stem.push_back(std::move(record));
+    }
     return x;
 }
 
 void Misura(TLavoroBilancio& x, const TControlliBilanciamento& controlli, const std::string& midi) {
     const uint64_t inizio = platform::TickCountMs();
-    MisuraLoudnessParallela(x.Stem, x.Lufs, x.Profili);
+    const std::vector<std::string> percorsi = CampoStem(x.Stem, &TStemBilancio::Percorso);
+    std::vector<double> lufs = CampoStem(x.Stem, &TStemBilancio::Lufs);
+    TProfiliLoudness profili;
+    MisuraLoudnessParallela(percorsi, lufs, profili);
     LogDiagnosi("TEMPI bilanciamento - misura iniziale: " + std::to_string(platform::TickCountMs() - inizio) + " ms");
-    if (RegolaVolumeAttiva('W')) RecuperoCaliCanali(x.Stem, midi, x.Lufs, x.Profili, controlli);
+    if (RegolaVolumeAttiva('W')) RecuperoCaliCanali(percorsi, midi, lufs, profili, controlli);
+    for (size_t i = 0; i < x.Stem.size(); ++i) {
+        x.Stem[i].Lufs = lufs[i];
+        x.Stem[i].Profilo = std::move(profili[i]);
+    }
 }
 
 // Puts every counted stem and its series at 100 % user volume.
 void Livelli(TLavoroBilancio& x, const TControlliBilanciamento& controlli) {
-    const int32_t guida = StatoAudioMixer.MixerGuidaRiferimento;
-    for (size_t i = 0; i < x.Stem.size(); ++i) {
-        const double compensazione = CompensazioneStemGriglia(x.Stem[i], controlli.Griglia);
+    const int32_t guida = StatoAudioMixer.Interruttori.MixerGuidaRiferimento;
+    for (TStemBilancio& s : x.Stem) {
+        const double compensazione = CompensazioneStemGriglia(s.Percorso, controlli.Griglia);
         if (compensazione != 0.0) {
-            LogDiagnosi("compensazione " + x.Nomi[i] + ": " + Dec1(compensazione) +
-                        " dB esclusi dal recupero automatico");
+            LogDiagnosi("compensazione " + s.Nome + ": " + Dec1(compensazione) + " dB esclusi dal recupero automatico");
         }
-        const bool guidaStem = guida >= 0 && NomeHaCanale(x.Nomi[i], guida + 1);
-        if (guidaStem || x.Lufs[i] <= kLufsEscluso) {
-            LogDiagnosi("bilanciamento " + x.Nomi[i] + ": MANCANTE O MUTO (escluso)");
+        const bool guidaStem = guida >= 0 && NomeHaCanale(s.Nome, guida + 1);
+        if (guidaStem || s.Lufs <= kLufsEscluso) {
+            LogDiagnosi("bilanciamento " + s.Nome + ": MANCANTE O MUTO (escluso)");
             continue;
         }
-        x.Inclusi[i] = true;
-        x.Fattori[i] = GuadagnoGrigliaStem(x.Stem[i], controlli.Griglia, controlli.CursoreBatteria);
-        const double spostamento = platform::DbDaGuadagno(x.Fattori[i]) + compensazione;
-        x.Livelli[i] = x.Lufs[i] - spostamento;
-        for (double& v : x.Profili[i]) v -= spostamento;
-        x.Programmi[i] = NomeHaCanale(x.Nomi[i], 10) ? 128 : ProgrammaStemGriglia(x.Stem[i], controlli.Griglia);
-        LogDiagnosi("bilanciamento " + x.Nomi[i] + ": " + Dec1(x.Lufs[i]) + " LUFS, fattore utente " +
-                    Dec2(x.Fattori[i]) + ", al 100% " + Dec1(x.Livelli[i]));
+        s.Incluso = true;
+        s.Fattore = GuadagnoGrigliaStem(s.Percorso, controlli.Griglia, controlli.CursoreBatteria);
+        const double spostamento = platform::DbDaGuadagno(s.Fattore) + compensazione;
+        s.Livello = s.Lufs - spostamento;
+        for (double& v : s.Profilo) v -= spostamento;
+        s.Programma = NomeHaCanale(s.Nome, 10) ? 128 : ProgrammaStemGriglia(s.Percorso, controlli.Griglia);
+        LogDiagnosi("bilanciamento " + s.Nome + ": " + Dec1(s.Lufs) + " LUFS, fattore utente " + Dec2(s.Fattore) +
+                    ", al 100% " + Dec1(s.Livello));
     }
 }
 
 size_t ContaInclusi(const TLavoroBilancio& x) {
-    return static_cast<size_t>(std::count(x.Inclusi.begin(), x.Inclusi.end(), true));
+    return static_cast<size_t>(
+        std::count_if(x.Stem.begin(), x.Stem.end(), [](const TStemBilancio& s) { return s.Incluso; }));
 }
 
 void Mediana(TLavoroBilancio& x, double soglia) {
     std::vector<double> livelli;
-    for (size_t i = 0; i < x.Stem.size(); ++i) {
-        if (x.Inclusi[i]) livelli.push_back(x.Livelli[i]);
+    for (const TStemBilancio& s : x.Stem) {
+        if (s.Incluso) livelli.push_back(s.Livello);
     }
     std::sort(livelli.begin(), livelli.end());
     x.Mediana = livelli[livelli.size() / 2];
@@ -114,20 +116,24 @@ void Mediana(TLavoroBilancio& x, double soglia) {
 }
 
 void MixContestuale(TLavoroBilancio& x) {
+    const TProfiliLoudness profili = CampoStem(x.Stem, &TStemBilancio::Profilo);
+    const std::vector<int32_t> programmi = CampoStem(x.Stem, &TStemBilancio::Programma);
+    const std::vector<bool> inclusi = CampoStem(x.Stem, &TStemBilancio::Incluso);
     for (size_t i = 0; i < x.Stem.size(); ++i) {
-        if (!x.Inclusi[i] || !platform::Esiste(x.Stem[i])) continue;
+        TStemBilancio& s = x.Stem[i];
+        if (!s.Incluso || !platform::Esiste(s.Percorso)) continue;
         double rapporto = 0.0;
         int32_t finestre = 0;
-        if (!RiferimentoBatteriaPresente() && CanaleRitmicoMix(x.Programmi[i])) {
-            x.Guadagni[i] = GuadagnoMixContestuale(static_cast<int32_t>(i), x.Profili, x.Programmi, x.Inclusi, 0.0,
-                                                   rapporto, finestre);
+        if (!RiferimentoBatteriaPresente() && CanaleRitmicoMix(s.Programma)) {
+            s.Guadagno =
+                GuadagnoMixContestuale(static_cast<int32_t>(i), {profili, programmi, inclusi}, 0.0, rapporto, finestre);
         }
-        LogDiagnosi("mix contestuale " + x.Nomi[i] + ": rapporto " + Dec1(rapporto) + " dB, finestre " +
-                    std::to_string(finestre) + ", correzione " + Dec1(x.Guadagni[i]) + " dB");
+        LogDiagnosi("mix contestuale " + s.Nome + ": rapporto " + Dec1(rapporto) + " dB, finestre " +
+                    std::to_string(finestre) + ", correzione " + Dec1(s.Guadagno) + " dB");
     }
-    for (size_t i = 0; i < x.Stem.size(); ++i) {
-        if (x.Guadagni[i] < 0.0) LogDiagnosi("bilanciamento " + x.Nomi[i] + ": tagliato di " + Dec1(x.Guadagni[i]) + " dB");
-        if (x.Guadagni[i] > 0.0) LogDiagnosi("bilanciamento " + x.Nomi[i] + ": rialzato di " + Dec1(x.Guadagni[i]) + " dB");
+    for (const TStemBilancio& s : x.Stem) {
+        if (s.Guadagno < 0.0) LogDiagnosi("bilanciamento " + s.Nome + ": tagliato di " + Dec1(s.Guadagno) + " dB");
+        if (s.Guadagno > 0.0) LogDiagnosi("bilanciamento " + s.Nome + ": rialzato di " + Dec1(s.Guadagno) + " dB");
     }
 }
 
@@ -137,22 +143,28 @@ void MixContestualeFinale(TLavoroBilancio& x, const TControlliBilanciamento& con
         return;
     }
     const double aumentoMassimo = BatteriaSfzMotore2(controlli.Griglia, controlli.Motore) ? 12.0 : 0.0;
+    const TProfiliLoudness profili = CampoStem(x.Stem, &TStemBilancio::Profilo);
+    const std::vector<int32_t> programmi = CampoStem(x.Stem, &TStemBilancio::Programma);
+    const std::vector<bool> inclusi = CampoStem(x.Stem, &TStemBilancio::Incluso);
+    // Each decision hears the gains decided before it in this loop.
+    std::vector<double> guadagni = CampoStem(x.Stem, &TStemBilancio::Guadagno);
     for (size_t i = 0; i < x.Stem.size(); ++i) {
-        if (!x.Inclusi[i] || !CanaleRitmicoMix(x.Programmi[i])) continue;
+        TStemBilancio& s = x.Stem[i];
+        if (!s.Incluso || !CanaleRitmicoMix(s.Programma)) continue;
         double rapporto = 0.0;
         int32_t finestre = 0;
-        x.Guadagni[i] = GuadagnoRitmicoMix(static_cast<int32_t>(i), x.Profili, x.Programmi, x.Inclusi, aumentoMassimo,
-                                           x.Guadagni, rapporto, finestre);
-        LogDiagnosi("mix contestuale finale " + x.Nomi[i] + ": solo accompagnamento corretto, rapporto " +
-                    Dec1(rapporto) + " dB, finestre " + std::to_string(finestre) + ", correzione " +
-                    Dec1(x.Guadagni[i]) + " dB");
+        s.Guadagno = GuadagnoRitmicoMix(static_cast<int32_t>(i), {profili, programmi, inclusi}, aumentoMassimo,
+                                        guadagni, rapporto, finestre);
+        guadagni[i] = s.Guadagno;
+        LogDiagnosi("mix contestuale finale " + s.Nome + ": solo accompagnamento corretto, rapporto " + Dec1(rapporto) +
+                    " dB, finestre " + std::to_string(finestre) + ", correzione " + Dec1(s.Guadagno) + " dB");
     }
 }
 
 void SalvaGuadagniStore(const TLavoroBilancio& x) {
-    for (size_t i = 0; i < x.Stem.size(); ++i) {
+    for (const TStemBilancio& s : x.Stem) {
         for (int32_t c = 1; c <= 16; ++c) {
-            if (NomeHaCanale(x.Nomi[i], c)) UltimoBilancia.UltimoBilanciaDb[static_cast<size_t>(c - 1)] = x.Guadagni[i];
+            if (NomeHaCanale(s.Nome, c)) UltimoBilancia.UltimoBilanciaDb[static_cast<size_t>(c - 1)] = s.Guadagno;
         }
     }
     UltimoBilancia.UltimoBilanciaValido = true;
@@ -167,8 +179,8 @@ void Applica(const TLavoroBilancio& x, const TControlliBilanciamento& controlli,
     LogDiagnosi("TEMPI bilanciamento - applicazione guadagni parallela: " +
                 std::to_string(platform::TickCountMs() - inizio) + " ms");
     if (!recupero) return;
-    for (size_t i = 0; i < x.Stem.size(); ++i) {
-        if (!x.Script[i].empty() || x.Guadagni[i] != 0.0) AnticipaMisuraLoudness(x.Stem[i]);
+    for (const TStemBilancio& s : x.Stem) {
+        if (!s.Script.empty() || s.Guadagno != 0.0) AnticipaMisuraLoudness(s.Percorso);
     }
 }
 
@@ -200,8 +212,8 @@ void Bilancia(const std::vector<std::string>& stem, double soglia, const TContro
     Mediana(x, soglia);
     MixContestuale(x);
     MixContestualeFinale(x, controlli);
-    const TPuliziaScript pulizia{x.Script};
-    const bool curve = !midi.empty() && CurveRuoliBilancio(x, midi, StatoAudioMixer.MixerGuidaRiferimento,
+    const TPuliziaScript pulizia{x.Stem};
+    const bool curve = !midi.empty() && CurveRuoliBilancio(x, midi, StatoAudioMixer.Interruttori.MixerGuidaRiferimento,
                                                            controlli.Griglia);
     if (!midi.empty()) SalvaGuadagniStore(x);
     if (FermaSeAnnullato(controlli)) return;
@@ -213,7 +225,8 @@ void Bilancia(const std::vector<std::string>& stem, double soglia, const TContro
     if (curve) {
         LogDiagnosi("recupero statico delle parti escluso: guadagno gia deciso per ruolo nel tempo");
     } else if (recupero) {
-        RecuperoPartiCanali(x.Stem, midi, controlli, x.Inclusi);
+        RecuperoPartiCanali(CampoStem(x.Stem, &TStemBilancio::Percorso), midi, controlli,
+                            CampoStem(x.Stem, &TStemBilancio::Incluso));
         FermaSeAnnullato(controlli);
     }
 }

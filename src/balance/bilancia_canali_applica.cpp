@@ -24,20 +24,20 @@ struct TProcessiGuadagno {
             Processi[i]->Ferma(kAttesaFermaMs);
             Processi[i].reset();
             std::error_code errore;
-            std::filesystem::remove(PercorsoStemElaborato(Lavoro.Stem[i]), errore);
+            std::filesystem::remove(PercorsoStemElaborato(Lavoro.Stem[i].Percorso), errore);
         }
     }
 };
 
-std::unique_ptr<platform::Processo> AvviaStem(const TLavoroBilancio& lavoro, size_t i) {
-    if (!lavoro.Script[i].empty()) {
-        const std::string cartella = std::filesystem::path(lavoro.Script[i]).parent_path().string();
-        auto processo = AvviaGuadagnoWav(lavoro.Stem[i], FiltroComandiRuoli(lavoro.Script[i]), cartella, 0.0);
+std::unique_ptr<platform::Processo> AvviaStem(const TStemBilancio& stem) {
+    if (!stem.Script.empty()) {
+        const std::string cartella = std::filesystem::path(stem.Script).parent_path().string();
+        auto processo = AvviaGuadagnoWav(stem.Percorso, FiltroComandiRuoli(stem.Script), cartella, 0.0);
         if (!processo) throw std::runtime_error("Avvio bilanciamento per ruolo non riuscito");
         return processo;
     }
-    if (lavoro.Guadagni[i] == 0.0) return nullptr;
-    auto processo = AvviaGuadagnoWav(lavoro.Stem[i], "", "", lavoro.Guadagni[i]);
+    if (stem.Guadagno == 0.0) return nullptr;
+    auto processo = AvviaGuadagnoWav(stem.Percorso, "", "", stem.Guadagno);
     if (!processo) throw std::runtime_error("Avvio applicazione guadagno non riuscito");
     return processo;
 }
@@ -58,7 +58,7 @@ bool ApplicaGuadagniBilancio(const TLavoroBilancio& lavoro, const std::atomic<bo
     platform::TPoolProcessi pool(
         n, opzioni,
         [&](size_t i) {
-            gruppo.Processi[i] = AvviaStem(lavoro, i);
+            gruppo.Processi[i] = AvviaStem(lavoro.Stem[i]);
             avviati = i + 1 == n;
             return gruppo.Processi[i].get();
         },
@@ -67,15 +67,15 @@ bool ApplicaGuadagniBilancio(const TLavoroBilancio& lavoro, const std::atomic<bo
     // the whole song as it was rendered.
     if (!pool.Esegui() || Annullato(annulla)) return false;
     for (size_t i = 0; i < n; ++i) {
-        if (gruppo.Processi[i]) AttendiGuadagnoWav(std::move(gruppo.Processi[i]), lavoro.Stem[i]);
+        if (gruppo.Processi[i]) AttendiGuadagnoWav(std::move(gruppo.Processi[i]), lavoro.Stem[i].Percorso);
     }
     return true;
 }
 
 TPuliziaScript::~TPuliziaScript() {
-    for (const std::string& script : Script) {
-        if (script.empty()) continue;
+    for (const TStemBilancio& stem : Stem) {
+        if (stem.Script.empty()) continue;
         std::error_code errore;
-        std::filesystem::remove(script, errore);
+        std::filesystem::remove(stem.Script, errore);
     }
 }

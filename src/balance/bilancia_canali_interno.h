@@ -4,25 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "services/log_diagnosi.h"
 #include "balance/controlli_bilanciamento.h"
 #include "balance/profilo_loudness.h"
 #include "balance/ruoli_mappa.h"
+#include "balance/stem_bilancio.h"
+#include "services/log_diagnosi.h"
 
-// What one run of the channel level balancing knows about its stems; every list has one
-// entry per stem, in the caller's order.
+// What one run of the channel level balancing knows about its stems, one record per stem in
+// the caller's order.
 struct TLavoroBilancio {
-    std::vector<std::string> Stem;
-    std::vector<std::string> Nomi;  // file names without folder
-    std::vector<double> Lufs;
-    TProfiliLoudness Profili;
-    std::vector<double> Fattori;   // user volume, linear
-    std::vector<double> Livelli;   // LUFS at 100 % user volume
-    std::vector<bool> Inclusi;
-    std::vector<int32_t> Programmi;  // GM 0..127, 128 drums, -1 unknown
-    std::vector<double> Guadagni;    // static gain, dB
-    TInviluppiRuoli Curve;           // role curve, dB, without the static gain
-    std::vector<std::string> Script; // command script of the stem, "" none
+    std::vector<TStemBilancio> Stem;
     double Mediana = 0.0;
 };
 
@@ -50,6 +41,6 @@ void PiattiBilancio(TLavoroBilancio& lavoro, const TControlliBilanciamento& cont
 
 // Deletes every command script of the run when it goes out of scope.
 struct TPuliziaScript {
-    const std::vector<std::string>& Script;
+    const std::vector<TStemBilancio>& Stem;
     ~TPuliziaScript();
 };

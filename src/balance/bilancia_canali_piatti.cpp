@@ -18,7 +18,7 @@ namespace {
 int32_t StemBatteria(const TLavoroBilancio& x) {
     int32_t batteria = -1;
     for (size_t i = 0; i < x.Stem.size(); ++i) {
-        if (x.Inclusi[i] && NomeHaCanale(x.Nomi[i], 10)) batteria = static_cast<int32_t>(i);
+        if (x.Stem[i].Incluso && NomeHaCanale(x.Stem[i].Nome, 10)) batteria = static_cast<int32_t>(i);
     }
     return batteria;
 }
@@ -26,10 +26,9 @@ int32_t StemBatteria(const TLavoroBilancio& x) {
 void Piatti(const TLavoroBilancio& x, size_t batteria, const TControlliBilanciamento& controlli, bool rock,
             bool disco) {
     std::string messaggio;
-    RegolaPiattiContestuali(x.Stem, x.Profili, x.Inclusi, x.Guadagni, x.Fattori[batteria], x.Lufs[batteria],
-                            static_cast<int32_t>(batteria), RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg"),
-                            MisuraLoudnessParallela, [&controlli] { return ContinuaBilanciamento(controlli); },
-                            messaggio, rock, disco);
+    const TAmbientePiatti ambiente{RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg"), MisuraLoudnessParallela,
+                                   [&controlli] { return ContinuaBilanciamento(controlli); }, rock, disco};
+    RegolaPiattiContestuali(x.Stem, static_cast<int32_t>(batteria), ambiente, messaggio);
     if (!messaggio.empty()) LogDiagnosi(messaggio);
 }
 

@@ -59,10 +59,14 @@ bool LeggiColpiPiatti(const std::string& midi, bool modoRock, TColpiPiatti& colp
     return true;
 }
 
-double GuadagnoPiattiContestuale(const TProfiloLoudness& classe, const TProfiliLoudness& profili,
-                                 const std::vector<bool>& altri, const std::vector<double>& guadagni,
-                                 double spostamento, const TFinestrePiatti& finestre, bool consentiRialzo,
-                                 double& rapporto, int32_t& finestreUsate, bool fasciaAccompagnamento) {
+double GuadagnoPiattiContestuale(const TClassePiatti& classePiatti, const TAltriPiatti& altriPiatti, double& rapporto,
+                                 int32_t& finestreUsate) {
+    const TProfiloLoudness& classe = classePiatti.Profilo;
+    const TFinestrePiatti& finestre = classePiatti.Finestre;
+    const bool fasciaAccompagnamento = classePiatti.FasciaAccompagnamento;
+    const TProfiliLoudness& profili = altriPiatti.Profili;
+    const std::vector<bool>& altri = altriPiatti.Altri;
+    const std::vector<double>& guadagni = altriPiatti.Guadagni;
     const double basso = fasciaAccompagnamento ? -4.0 : -24.0;
     const double alto = fasciaAccompagnamento ? 2.0 : -12.0;
     const double taglio = fasciaAccompagnamento ? 3.5 : 6.0;
@@ -89,7 +93,7 @@ double GuadagnoPiattiContestuale(const TProfiloLoudness& classe, const TProfiliL
             ++insieme;
         }
         if (insieme < 2 || somma <= 0.0) continue;
-        differenze.push_back(classe[i] + spostamento - platform::DbDaPotenza(somma));
+        differenze.push_back(classe[i] + classePiatti.Spostamento - platform::DbDaPotenza(somma));
     }
     finestreUsate = static_cast<int32_t>(differenze.size());
     if (differenze.size() < 30) return 0.0;
@@ -99,7 +103,7 @@ double GuadagnoPiattiContestuale(const TProfiloLoudness& classe, const TProfiliL
     double esito = 0.0;
     if (rapporto > alto) {
         esito = -std::min(rapporto - alto, taglio);
-    } else if (consentiRialzo && rapporto < basso) {
+    } else if (classePiatti.ConsentiRialzo && rapporto < basso) {
         esito = std::min(basso - rapporto, rialzo);
     }
     return std::fabs(esito) < 0.5 ? 0.0 : esito;

@@ -83,7 +83,7 @@ void Diagnosi(const std::vector<std::string>& stem, const std::string& midi) {
     std::vector<double> lufs;
     TProfiliLoudness profili;
     MisuraLoudnessParallela(stem, lufs, profili);
-    SalvaDiagnosiBaseRuoli(p.Base, stem, profili, StatoAudioMixer.MixerGuidaRiferimento);
+    SalvaDiagnosiBaseRuoli(p.Base, stem, profili, StatoAudioMixer.Interruttori.MixerGuidaRiferimento);
     if (!platform::Esiste(p.Base)) {
         LogDiagnosi("diagnosi base motore 0: report non creato (dati MIDI non disponibili)");
         return;

@@ -73,9 +73,11 @@ bool LeggiIntero(std::string_view testo, int32_t& valore) {
 
 bool CanaleRitmicoMix(int32_t programma) { return (programma >= 32 && programma <= 39) || programma == 128; }
 
-double GuadagnoMixContestuale(int32_t canale, const TProfiliLoudness& profili, const std::vector<int32_t>& programmi,
-                              const std::vector<bool>& inclusi, double aumentoMassimo, double& rapporto,
+double GuadagnoMixContestuale(int32_t canale, const TCanaliMix& canali, double aumentoMassimo, double& rapporto,
                               int32_t& finestre) {
+    const TProfiliLoudness& profili = canali.Profili;
+    const std::vector<int32_t>& programmi = canali.Programmi;
+    const std::vector<bool>& inclusi = canali.Inclusi;
     rapporto = 0.0;
     finestre = 0;
     if (canale < 0) return 0.0;
@@ -109,9 +111,11 @@ double GuadagnoMixContestuale(int32_t canale, const TProfiliLoudness& profili, c
     return 0.0;
 }
 
-double GuadagnoRitmicoMix(int32_t canale, const TProfiliLoudness& profili, const std::vector<int32_t>& programmi,
-                          const std::vector<bool>& inclusi, double aumentoMassimo, const std::vector<double>& guadagni,
-                          double& rapporto, int32_t& finestre) {
+double GuadagnoRitmicoMix(int32_t canale, const TCanaliMix& canali, double aumentoMassimo,
+                          const std::vector<double>& guadagni, double& rapporto, int32_t& finestre) {
+    const TProfiliLoudness& profili = canali.Profili;
+    const std::vector<int32_t>& programmi = canali.Programmi;
+    const std::vector<bool>& inclusi = canali.Inclusi;
     rapporto = 0.0;
     finestre = 0;
     if (canale < 0) return 0.0;
@@ -127,7 +131,7 @@ double GuadagnoRitmicoMix(int32_t canale, const TProfiliLoudness& profili, const
         spostati[c] = profili[c];
         for (double& v : spostati[c]) v += spostamento;
     }
-    return GuadagnoMixContestuale(canale, spostati, programmi, privati, aumentoMassimo, rapporto, finestre);
+    return GuadagnoMixContestuale(canale, {spostati, programmi, privati}, aumentoMassimo, rapporto, finestre);
 }
 
 int32_t ProgrammaDescrizioneCanale(const std::string& descrizione) {

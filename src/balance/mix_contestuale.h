@@ -10,6 +10,13 @@
 // share one index: the profiles (momentary loudness in dB), the programs (GM program 0..127,
 // 128 for drums, -1 for none) and the inclusion flags.
 
+// The per-channel lists one decision reads; they may differ in length.
+struct TCanaliMix {
+    const TProfiliLoudness& Profili;
+    const std::vector<int32_t>& Programmi;
+    const std::vector<bool>& Inclusi;
+};
+
 // Programs 32..39 (the GM basses) and 128 (drums).
 bool CanaleRitmicoMix(int32_t programma);
 
@@ -20,16 +27,14 @@ bool CanaleRitmicoMix(int32_t programma);
 // rapporto gets the median difference against the ensemble (0 when nothing was decided),
 // finestre the windows that had an ensemble of at least two parts. 0 with fewer than 30 such
 // windows or when they cover less than half of the channel's active time.
-double GuadagnoMixContestuale(int32_t canale, const TProfiliLoudness& profili, const std::vector<int32_t>& programmi,
-                              const std::vector<bool>& inclusi, double aumentoMassimo, double& rapporto,
+double GuadagnoMixContestuale(int32_t canale, const TCanaliMix& canali, double aumentoMassimo, double& rapporto,
                               int32_t& finestre);
 
 // The same decision with only the included non-rhythmic channels as the ensemble, each heard
 // with the gain already decided for it (guadagni, dB; a channel beyond the list at 0 dB). 0,
 // with rapporto and finestre 0, for a channel outside the lists or not rhythmic.
-double GuadagnoRitmicoMix(int32_t canale, const TProfiliLoudness& profili, const std::vector<int32_t>& programmi,
-                          const std::vector<bool>& inclusi, double aumentoMassimo, const std::vector<double>& guadagni,
-                          double& rapporto, int32_t& finestre);
+double GuadagnoRitmicoMix(int32_t canale, const TCanaliMix& canali, double aumentoMassimo,
+                          const std::vector<double>& guadagni, double& rapporto, int32_t& finestre);
 
 // The first whole number 0..127 that stands alone between a pair of parentheses in a channel
 // description of the grid ("Basso (33)" gives 33), else -1.

@@ -74,23 +74,23 @@ std::string GrafoRicostruzione(bool modoRock, double guadagno, const std::array<
 }
 
 struct TIngressiPiatti {
-    const std::vector<std::string>& Stem;
-    const TProfiliLoudness& Profili;
-    const std::vector<bool>& Attivi;
-    const std::vector<double>& Guadagni;
-    double GuadagnoUtente;
-    double LoudnessBatteria;
+    const std::vector<TStemBilancio>& Stem;
     size_t Batteria;
+    const TAmbientePiatti& Ambiente;
     bool Rock;
     bool Disco;
+    const TStemBilancio& StemBatteria() const { return Stem[Batteria]; }
 };
 
 // The corrections per class and their log lines; class 2 stays at 0.
 std::array<double, kClassiPiatti> Correzioni(const TIngressiPiatti& x, const TColpiPiatti& colpi,
                                              const TProfiliLoudness& misure, int32_t n, std::string& messaggio) {
     std::vector<bool> altri(x.Stem.size(), false);
-    for (size_t i = 0; i < x.Stem.size() && i < x.Attivi.size(); ++i) altri[i] = x.Attivi[i] && i != x.Batteria;
-    const double spostamento = x.Guadagni[x.Batteria] - platform::DbDaGuadagno(std::max(x.GuadagnoUtente, 0.01));
+    for (size_t i = 0; i < x.Stem.size(); ++i) altri[i] = x.Stem[i].Incluso && i != x.Batteria;
+    const TProfiliLoudness profili = CampoStem(x.Stem, &TStemBilancio::Profilo);
+    const std::vector<double> guadagni = CampoStem(x.Stem, &TStemBilancio::Guadagno);
+    const double spostamento =
+        x.StemBatteria().Guadagno - platform::DbDaGuadagno(std::max(x.StemBatteria().Fattore, 0.01));
     std::array<double, kClassiPiatti> correzioni{};
     for (int32_t k = 0; k < n; ++k) {
         if (k == 2) continue;
@@ -99,8 +99,8 @@ std::array<double, kClassiPiatti> Correzioni(const TIngressiPiatti& x, const TCo
         const bool ritmo = k >= 3;
         if (colpi.Colpi[k] >= 4 && static_cast<size_t>(k) < misure.size() && !misure[k].empty()) {
             const bool rialzo = colpi.VelocitaMassima[k] >= 64 && !(x.Disco && ritmo);
-            correzioni[k] = GuadagnoPiattiContestuale(misure[k], x.Profili, altri, x.Guadagni, spostamento,
-                                                      colpi.Finestre[k], rialzo, rapporto, finestre, ritmo);
+            correzioni[k] = GuadagnoPiattiContestuale({misure[k], colpi.Finestre[k], spostamento, rialzo, ritmo},
+                                                      {profili, altri, guadagni}, rapporto, finestre);
         }
         const std::string riga =
             std::string(ritmo ? "rock " : "piatti ") + kEtichette[k] +
@@ -114,9 +114,9 @@ std::array<double, kClassiPiatti> Correzioni(const TIngressiPiatti& x, const TCo
 
 // The class renders at the stem's gain minus the stem, as the difference graph computes it:
 // summed in this process when it can sum those files as ffmpeg does, by ffmpeg otherwise.
-void ScriviDifferenza(const std::string& ffmpeg, const std::vector<std::string>& classi, const std::string& stem,
-                      int32_t n, double guadagno, const std::string& uscita, const TPiattiContinua& continua) {
-    VerificaInterruzionePiatti(continua);
+void ScriviDifferenza(const TAmbientePiatti& ambiente, const std::vector<std::string>& classi, const std::string& stem,
+                      int32_t n, double guadagno, const std::string& uscita) {
+    VerificaInterruzionePiatti(ambiente.Continua);
     try {
         const std::vector<TGruppoSomma> gruppi = {{classi, FattoreVolumeDb(Db4(guadagno))}, {{stem}, -1.0f}};
         if (SommaGruppiWavFloat(gruppi, uscita, nullptr, static_cast<size_t>(std::max(NumeroCoreFisici(), 1)))) return;
@@ -125,17 +125,17 @@ void ScriviDifferenza(const std::string& ffmpeg, const std::vector<std::string>&
     }
     std::vector<std::string> ingressi = classi;
     ingressi.push_back(stem);
-    EseguiFFmpegPiatti(ffmpeg, GrafoDifferenza(n, guadagno), uscita, ingressi, continua);
+    EseguiFFmpegPiatti(ambiente.FFmpeg, GrafoDifferenza(n, guadagno), uscita, ingressi, ambiente.Continua);
 }
 
 // The difference is too loud to count as silence against the stem.
 bool DifferenzaUdibile(double livello, const TIngressiPiatti& x) {
-    return livello > kSogliaDifferenza && livello > x.LoudnessBatteria + x.Guadagni[x.Batteria] - 35.0;
+    return livello > kSogliaDifferenza && livello > x.StemBatteria().Lufs + x.StemBatteria().Guadagno - 35.0;
 }
 
-bool CorreggiBatteria(const TIngressiPiatti& x, const std::string& ffmpeg, const TPiattiMisura& misura,
-                      const TPiattiContinua& continua, std::string& messaggio, TPuliziaPiatti& pulizia) {
-    const std::string& stem = x.Stem[x.Batteria];
+bool CorreggiBatteria(const TIngressiPiatti& x, std::string& messaggio, TPuliziaPiatti& pulizia) {
+    const TPiattiContinua& continua = x.Ambiente.Continua;
+    const std::string& stem = x.StemBatteria().Percorso;
     const int64_t campioni = ContaCampioniWav(stem);
     if (campioni < 1) throw std::runtime_error("Durata WAV non leggibile");
     TColpiPiatti colpi;
@@ -144,14 +144,14 @@ bool CorreggiBatteria(const TIngressiPiatti& x, const std::string& ffmpeg, const
     const int32_t n = x.Rock ? 5 : 3;
     RenderClassiPiatti(n, x.Rock, continua, pulizia.Classi);
 
-    const double guadagno = x.Guadagni[x.Batteria];
+    const double guadagno = x.StemBatteria().Guadagno;
     pulizia.Differenza = NomeFileTempUnico("zor_piatti_diff_", ".wav");
-    ScriviDifferenza(ffmpeg, pulizia.Classi.Wav, stem, n, guadagno, pulizia.Differenza, continua);
+    ScriviDifferenza(x.Ambiente, pulizia.Classi.Wav, stem, n, guadagno, pulizia.Differenza);
     std::vector<std::string> misurati = pulizia.Classi.Wav;
     misurati.push_back(pulizia.Differenza);
     std::vector<double> lufs;
     TProfiliLoudness profili;
-    misura(misurati, lufs, profili);
+    x.Ambiente.Misura(misurati, lufs, profili);
     const double differenza = static_cast<size_t>(n) < lufs.size() ? lufs[static_cast<size_t>(n)] : -999.0;
     if (!x.Rock && DifferenzaUdibile(differenza, x)) {
         messaggio = "piatti: ricostruzione non abbastanza fedele, kit originale conservato";
@@ -171,8 +171,8 @@ bool CorreggiBatteria(const TIngressiPiatti& x, const std::string& ffmpeg, const
     std::vector<std::string> parti;
     if (x.Rock) parti.push_back(stem);
     parti.insert(parti.end(), pulizia.Classi.Wav.begin(), pulizia.Classi.Wav.end());
-    EseguiFFmpegPiatti(ffmpeg, GrafoRicostruzione(x.Rock, guadagno, correzioni, campioni), pulizia.Ricostruito, parti,
-                       continua);
+    EseguiFFmpegPiatti(x.Ambiente.FFmpeg, GrafoRicostruzione(x.Rock, guadagno, correzioni, campioni),
+                       pulizia.Ricostruito, parti, continua);
     VerificaInterruzionePiatti(continua);
     // Moved into place, never copied over: a failure leaves the previous stem whole.
     std::string errore;
@@ -195,30 +195,19 @@ bool AbbastanzaColpiPiatti(const TColpiPiatti& colpi, bool modoRock) {
     return colpi.Colpi[0] >= 4 || colpi.Colpi[1] >= 4 || (modoRock && (colpi.Colpi[3] >= 4 || colpi.Colpi[4] >= 4));
 }
 
-bool RegolaPiattiContestuali(const std::vector<std::string>& stem, const TProfiliLoudness& profili,
-                             const std::vector<bool>& attivi, const std::vector<double>& guadagni,
-                             double guadagnoUtente, double loudnessBatteria, int32_t indiceBatteria,
-                             const std::string& ffmpeg, const TPiattiMisura& misura, const TPiattiContinua& continua,
-                             std::string& messaggio, bool modoRock, bool modoDisco) {
+bool RegolaPiattiContestuali(const std::vector<TStemBilancio>& stem, int32_t indiceBatteria,
+                             const TAmbientePiatti& ambiente, std::string& messaggio) {
     messaggio.clear();
     const TRenderPiatti& registrato = RenderPiattiRegistrato();
-    if (indiceBatteria < 0 || static_cast<size_t>(indiceBatteria) >= stem.size() ||
-        static_cast<size_t>(indiceBatteria) >= guadagni.size() || registrato.MidiCopia.empty() ||
-        stem[static_cast<size_t>(indiceBatteria)] != registrato.Wav) {
+    if (indiceBatteria < 0 || static_cast<size_t>(indiceBatteria) >= stem.size() || registrato.MidiCopia.empty() ||
+        stem[static_cast<size_t>(indiceBatteria)].Percorso != registrato.Wav) {
         return false;
     }
-    const TIngressiPiatti x{stem,
-                            profili,
-                            attivi,
-                            guadagni,
-                            guadagnoUtente,
-                            loudnessBatteria,
-                            static_cast<size_t>(indiceBatteria),
-                            modoRock,
-                            modoRock && modoDisco};
+    const bool rock = ambiente.ModoRock;
+    const TIngressiPiatti x{stem, static_cast<size_t>(indiceBatteria), ambiente, rock, rock && ambiente.ModoDisco};
     TPuliziaPiatti pulizia;
     try {
-        return CorreggiBatteria(x, ffmpeg, misura, continua, messaggio, pulizia);
+        return CorreggiBatteria(x, messaggio, pulizia);
     } catch (const std::exception& e) {
         if (std::string(e.what()) == kInterrottoUtente) throw;
         messaggio = std::string("piatti: controllo non applicato, kit originale conservato: ") + e.what();

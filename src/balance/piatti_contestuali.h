@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "balance/profilo_loudness.h"
+#include "balance/stem_bilancio.h"
 
 // Rule Y: the drum stem corrected from the inside. The drum channel is rendered again split
 // by instrument class (crash, ride, the rest of the kit and, in rock mode, kick and snare
@@ -26,15 +27,32 @@ using TPiattiContinua = std::function<bool()>;
 // (35, 36), 4 snare (38, 40), 2 every other note.
 int32_t ClasseNotaBatteria(int32_t nota);
 
-// The correction in dB of one class: the median of its level (plus spostamento) against the
+// One class as its correction sees it: its level per window, the windows marked to measure,
+// the shift that puts it at the stem's level, whether it may be raised and whether it is
+// judged against the accompaniment band.
+struct TClassePiatti {
+    const TProfiloLoudness& Profilo;
+    const TFinestrePiatti& Finestre;
+    double Spostamento = 0.0;
+    bool ConsentiRialzo = false;
+    bool FasciaAccompagnamento = false;
+};
+
+// The stems a class is heard against: per-stem lists of profiles, whether the stem counts and
+// its static gain (dB); they may differ in length.
+struct TAltriPiatti {
+    const TProfiliLoudness& Profili;
+    const std::vector<bool>& Altri;
+    const std::vector<double>& Guadagni;
+};
+
+// The correction in dB of one class: the median of its level (plus the shift) against the
 // power sum of the other stems sounding with it, over the marked windows, against the band
 // -24..-12 dB (cut at most 6, raise at most 2) or, for the accompaniment band, -4..+2 dB (3.5
-// either way). rapporto gets the median, finestre the number of windows used; 0 with fewer
-// than 30 windows or for a correction below 0.5 dB.
-double GuadagnoPiattiContestuale(const TProfiloLoudness& classe, const TProfiliLoudness& profili,
-                                 const std::vector<bool>& altri, const std::vector<double>& guadagni,
-                                 double spostamento, const TFinestrePiatti& finestre, bool consentiRialzo,
-                                 double& rapporto, int32_t& finestreUsate, bool fasciaAccompagnamento);
+// either way). rapporto gets the median, finestreUsate the number of windows used; 0 with
+// fewer than 30 windows or for a correction below 0.5 dB.
+double GuadagnoPiattiContestuale(const TClassePiatti& classe, const TAltriPiatti& altri, double& rapporto,
+                                 int32_t& finestreUsate);
 
 // Starts the class renders of the registered drum render at once, beside the other renders,
 // when the control will ask for them: rule Y on, a usable command and enough hits for the
@@ -42,15 +60,22 @@ double GuadagnoPiattiContestuale(const TProfiloLoudness& classe, const TProfiliL
 // registration and the mode are the same; PulisciRenderPiatti stops them. GUI thread only.
 void AnticipaRenderClassiPiatti(const std::string& midiBrano);
 
+// How one control runs: the ffmpeg it calls, its measuring routine, its continue function and
+// the song's arrangement modes.
+struct TAmbientePiatti {
+    std::string FFmpeg;
+    TPiattiMisura Misura;
+    TPiattiContinua Continua;
+    bool ModoRock = false;
+    bool ModoDisco = false;
+};
+
 // Corrects the drum stem (stem[indiceBatteria]) in place from the registered drum render;
-// true only when a corrected stem was written. Per-stem lists: stem, profili, attivi, guadagni
-// (static gains, dB). guadagnoUtente is the linear grid volume of the drum stem, loudnessBatteria
-// its integrated loudness before any gain. messaggio gets the log text ("" when nothing was
-// examined). Every error is caught into the message with the stem untouched, except the user's
-// cancel ("Interrotto dall'utente."), which passes on after the clean-up. The registration is
-// cleared whenever the call got past its first checks.
-bool RegolaPiattiContestuali(const std::vector<std::string>& stem, const TProfiliLoudness& profili,
-                             const std::vector<bool>& attivi, const std::vector<double>& guadagni,
-                             double guadagnoUtente, double loudnessBatteria, int32_t indiceBatteria,
-                             const std::string& ffmpeg, const TPiattiMisura& misura, const TPiattiContinua& continua,
-                             std::string& messaggio, bool modoRock, bool modoDisco);
+// true only when a corrected stem was written. Of each stem the control reads its path,
+// profile, inclusion and static gain (dB); of the drum stem also its user factor (the linear
+// grid volume) and its integrated loudness before any gain. messaggio gets the log text (""
+// when nothing was examined). Every error is caught into the message with the stem untouched,
+// except the user's cancel ("Interrotto dall'utente."), which passes on after the clean-up.
+// The registration is cleared whenever the call got past its first checks.
+bool RegolaPiattiContestuali(const std::vector<TStemBilancio>& stem, int32_t indiceBatteria,
+                             const TAmbientePiatti& ambiente, std::string& messaggio);

@@ -48,7 +48,9 @@ void RecuperoCaliCanali(const std::vector<std::string>& stem, const std::string&
     } consegna{sollevati, stem};
     for (size_t i = 0; i < stem.size(); ++i) {
         const int32_t canale = CanaleStemFinale(stem[i]);
-        if (canale < 0 || canale == kCanaleBatteria || canale == StatoAudioMixer.MixerGuidaRiferimento || i >= profili.size()) continue;
+        if (canale < 0 || canale == kCanaleBatteria || canale == StatoAudioMixer.Interruttori.MixerGuidaRiferimento ||
+            i >= profili.size())
+            continue;
         const TCaliAudio cali = RilevaCaliAudio(analisi, canale, profili[i]);
         if (cali.empty()) continue;
         auto processo = AvviaGuadagnoWav(stem[i], EspressioneRecuperoCali(cali), "", 0.0);

@@ -118,7 +118,7 @@ void MisuraStem(TLavoroParti& x, const std::vector<bool>& attivi) {
 // Marks the weak parts that can be compared with a reference; false on a cancel.
 bool CercaRichieste(TLavoroParti& x, size_t& richieste) {
     richieste = 0;
-    const int32_t guida = StatoAudioMixer.MixerGuidaRiferimento;
+    const int32_t guida = StatoAudioMixer.Interruttori.MixerGuidaRiferimento;
     for (size_t i = 0; i < x.Stem.size(); ++i) {
         if (!ContinuaBilanciamento(x.Controlli)) return false;
         int32_t canale = -1;
@@ -150,16 +150,15 @@ bool RenderRiferimenti(TLavoroParti& x, size_t richieste) {
         trasposizioni.push_back(p.Trasposizione);
     }
     const uint64_t inizio = platform::TickCountMs();
-    TStringheParti wav, stati;
-    TValoriParti db;
+    TRiferimentiParti riferimenti;
     const TControlliBilanciamento& controlli = x.Controlli;
-    const bool riuscito = RenderRiferimentiParti(chiavi, x.Midi, trasposizioni, NumeroCoreFisici(),
-                                                 [&controlli] { return ContinuaBilanciamento(controlli); }, wav, db,
-                                                 stati);
-    for (size_t i = 0; i < x.Parti.size() && i < wav.size(); ++i) {
-        x.Parti[i].WavRiferimento = wav[i];
-        x.Parti[i].DbRiferimento = db[i];
-        x.Parti[i].StatoRiferimento = stati[i];
+    const bool riuscito = RenderRiferimentiParti(
+        chiavi, x.Midi, trasposizioni, NumeroCoreFisici(), [&controlli] { return ContinuaBilanciamento(controlli); },
+        riferimenti);
+    for (size_t i = 0; i < x.Parti.size() && i < riferimenti.Wav.size(); ++i) {
+        x.Parti[i].WavRiferimento = riferimenti.Wav[i];
+        x.Parti[i].DbRiferimento = riferimenti.Db[i];
+        x.Parti[i].StatoRiferimento = riferimenti.Stati[i];
     }
     if (!riuscito) return false;
     LogDiagnosi("TEMPI recupero parti - render riferimenti paralleli: " + Millisecondi(inizio));

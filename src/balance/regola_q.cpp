@@ -164,9 +164,11 @@ bool ChitarraRegistrata(size_t i) {
     return i < programmi.size() && programmi[i] >= 24 && programmi[i] <= 31;
 }
 
-void LimitaStem(const TProfiloLoudness& profilo, int32_t canale, size_t i, const TTetto& tetto, int32_t intro,
-                TProfiloLoudness& uscita, TConteggiQ& k) {
-    TProfiloLoudness curva = GuadagniFinestre(profilo, canale, tetto.Valori, intro);
+// Stem i's gain curve under the ceiling, left in uscita only when it lowers some window.
+void LimitaStem(const TStemQ& stem, size_t i, const TTetto& tetto, int32_t intro, TProfiloLoudness& uscita,
+                TConteggiQ& k) {
+    const TProfiloLoudness& profilo = *stem.Profilo;
+    TProfiloLoudness curva = GuadagniFinestre(profilo, stem.Canale, tetto.Valori, intro);
     if (ChitarraRegistrata(i)) {
         ++k.Chitarre;
         k.FrasiAbbassate += TagliPerFraseChitarra(profilo, intro, curva);
@@ -255,7 +257,7 @@ bool CalcolaLimitiPicchiAcustici(const std::vector<std::string>& stem, const TPr
     for (size_t i = 0; i < stem.size(); ++i) {
         const int32_t c = stemQ[i].Canale;
         if (stemQ[i].Profilo->empty() || c < 0 || c > 15 || c == kCanaleBatteria) continue;
-        LimitaStem(*stemQ[i].Profilo, c, i, tetto, intro, curve[i], k);
+        LimitaStem(stemQ[i], i, tetto, intro, curve[i], k);
     }
     rapporto = Rapporto(k, tetto, intro);
     return k.Limitati > 0;

@@ -88,19 +88,17 @@ void RigheFinali(TContestoRuoli& x) {
 
 }  // namespace
 
-bool CalcolaGuadagniRuoli(const std::vector<std::string>& Stem, const TProfiliLoudness& Profili,
-                          const std::vector<int32_t>& Programmi, const std::vector<bool>& Misurati,
-                          const std::vector<double>& GuadagniStatici, const std::string& FileMidi,
-                          int32_t CanaleGuida, TInviluppiRuoli& Inviluppi, std::string& Rapporto, bool Livellamento) {
+bool CalcolaGuadagniRuoli(const TIngressiRuoli& Ingressi, const std::string& FileMidi, TInviluppiRuoli& Inviluppi,
+                          std::string& Rapporto) {
     std::lock_guard<std::recursive_mutex> blocco(StatoMappaRuoli.Blocco);
-    StatoMappaRuoli.ProgrammiStemRuoli = Programmi;
-    Inviluppi.assign(Stem.size(), TProfiloLoudness{});
+    StatoMappaRuoli.ProgrammiStemRuoli = Ingressi.Programmi;
+    Inviluppi.assign(Ingressi.Stem.size(), TProfiloLoudness{});
     Rapporto.clear();
-    TContestoRuoli x = ContestoRuoli(Stem, Profili, Programmi, Misurati, GuadagniStatici, CanaleGuida, Inviluppi,
-                                     Rapporto, Livellamento, StatoMappaRuoli.MappaRuoli, StatoMappaRuoli.FrasiRuoli);
-    const bool guida = GuidaRenderizzata(x.Canali, Misurati, CanaleGuida);
+    TContestoRuoli x =
+        ContestoRuoli(Ingressi, Inviluppi, Rapporto, StatoMappaRuoli.MappaRuoli, StatoMappaRuoli.FrasiRuoli);
+    const bool guida = GuidaRenderizzata(x.Canali, Ingressi.Misurati, Ingressi.CanaleGuida);
     x.FileMidi = FileDellaMappa(FileMidi);
-    if (!PreparaRuoli(x.FileMidi, CanaleGuida, guida)) return false;
+    if (!PreparaRuoli(x.FileMidi, Ingressi.CanaleGuida, guida)) return false;
     RigaRegole(x, guida);
     x.MedianaBatteria = MedianaBatteria(x);
     RegolaBaseRuoli(x);

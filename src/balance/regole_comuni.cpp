@@ -17,15 +17,11 @@ constexpr double kSoglia = -65.0;
 
 }  // namespace
 
-TContestoRuoli ContestoRuoli(const std::vector<std::string>& stem, const TProfiliLoudness& profili,
-                             const std::vector<int32_t>& programmi, const std::vector<bool>& misurati,
-                             const std::vector<double>& guadagniStatici, int32_t canaleGuida,
-                             TInviluppiRuoli& inviluppi, std::string& rapporto, bool livellamento, TMappaRuoli& mappa,
-                             const TFrasiRuoli& frasi) {
-    TContestoRuoli x{stem, profili, programmi, misurati, guadagniStatici, {}, canaleGuida, inviluppi, rapporto,
-                     livellamento, mappa, frasi, {}, std::nan(""), 0, 0, 0, 0, {}, {}};
-    x.Canali.reserve(stem.size());
-    for (const std::string& s : stem) x.Canali.push_back(CanaleDaStem(s));
+TContestoRuoli ContestoRuoli(const TIngressiRuoli& ingressi, TInviluppiRuoli& inviluppi, std::string& rapporto,
+                             TMappaRuoli& mappa, const TFrasiRuoli& frasi) {
+    TContestoRuoli x{ingressi, {}, inviluppi, rapporto, mappa, frasi, {}, std::nan(""), 0, 0, 0, 0, {}, {}};
+    x.Canali.reserve(x.Stem.size());
+    for (const std::string& s : x.Stem) x.Canali.push_back(CanaleDaStem(s));
     return x;
 }
 

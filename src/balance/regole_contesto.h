@@ -19,17 +19,11 @@ struct TSegmentoSolo {
     int32_t Gruppo = 0;
 };
 
-struct TContestoRuoli {
-    const std::vector<std::string>& Stem;
-    const TProfiliLoudness& Profili;
-    const std::vector<int32_t>& Programmi;
-    const std::vector<bool>& Misurati;
-    const std::vector<double>& GuadagniStatici;
+// The caller's lists and switches, and what the run builds on them.
+struct TContestoRuoli : TIngressiRuoli {
     std::string FileMidi;  // the song, for the echo map
-    int32_t CanaleGuida = -1;
     TInviluppiRuoli& Inviluppi;
     std::string& Rapporto;
-    bool Livellamento = false;
     TMappaRuoli& Mappa;
     const TFrasiRuoli& Frasi;
     std::vector<int32_t> Canali;  // c(i)
@@ -46,11 +40,8 @@ struct TContestoRuoli {
 
 // A context on the given lists with the channels read from the stem names; the drum
 // reference stays unknown.
-TContestoRuoli ContestoRuoli(const std::vector<std::string>& stem, const TProfiliLoudness& profili,
-                             const std::vector<int32_t>& programmi, const std::vector<bool>& misurati,
-                             const std::vector<double>& guadagniStatici, int32_t canaleGuida,
-                             TInviluppiRuoli& inviluppi, std::string& rapporto, bool livellamento, TMappaRuoli& mappa,
-                             const TFrasiRuoli& frasi);
+TContestoRuoli ContestoRuoli(const TIngressiRuoli& ingressi, TInviluppiRuoli& inviluppi, std::string& rapporto,
+                             TMappaRuoli& mappa, const TFrasiRuoli& frasi);
 
 inline int32_t NumeroStem(const TContestoRuoli& x) { return static_cast<int32_t>(x.Stem.size()); }
 

@@ -12,16 +12,25 @@
 // in a fixed order: B, D, S, H, F, A, P, M, T, E, the solo mask, G, I, C, and last the long
 // uncertain candidates back at 0 dB.
 
-// Lists are indexed by stem and may have different lengths: Programmi holds 0..127, 128 for
-// the drum stem, -1 when unknown; Misurati whether the stem was measured; GuadagniStatici the
-// static gain (dB) the caller already decided. CanaleGuida 0..15 or -1. Inviluppi gets one
-// entry per stem (empty: no curve), Rapporto the run's report. Livellamento is the levelling
-// switch as the caller hands it. False, with empty curves and report, when the role map
-// cannot be prepared. Holds the role map's lock for the whole run.
-bool CalcolaGuadagniRuoli(const std::vector<std::string>& Stem, const TProfiliLoudness& Profili,
-                          const std::vector<int32_t>& Programmi, const std::vector<bool>& Misurati,
-                          const std::vector<double>& GuadagniStatici, const std::string& FileMidi,
-                          int32_t CanaleGuida, TInviluppiRuoli& Inviluppi, std::string& Rapporto, bool Livellamento);
+// What the caller hands one run. Lists are indexed by stem and may have different lengths:
+// Programmi holds 0..127, 128 for the drum stem, -1 when unknown; Misurati whether the stem
+// was measured; GuadagniStatici the static gain (dB) the caller already decided. CanaleGuida
+// 0..15 or -1. Livellamento is the levelling switch as the caller hands it.
+struct TIngressiRuoli {
+    const std::vector<std::string>& Stem;
+    const TProfiliLoudness& Profili;
+    const std::vector<int32_t>& Programmi;
+    const std::vector<bool>& Misurati;
+    const std::vector<double>& GuadagniStatici;
+    int32_t CanaleGuida = -1;
+    bool Livellamento = false;
+};
+
+// Inviluppi gets one entry per stem (empty: no curve), Rapporto the run's report. False, with
+// empty curves and report, when the role map of FileMidi cannot be prepared. Holds the role
+// map's lock for the whole run.
+bool CalcolaGuadagniRuoli(const TIngressiRuoli& Ingressi, const std::string& FileMidi, TInviluppiRuoli& Inviluppi,
+                          std::string& Rapporto);
 
 // The 0-based channel of a stem: the first k of 1..16 for which the lower-cased file name
 // holds "_ch" + k + ".wav" gives k - 1; -1 for none.

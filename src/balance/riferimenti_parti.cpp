@@ -112,8 +112,10 @@ bool Prosegue(const TContinuaParte& continua) { return !continua || continua(); 
 
 bool PreparaTutti(const std::vector<std::string>& chiavi, const std::string& midi,
                   const std::vector<int32_t>& trasposizioni, const TContinuaParte& continua,
-                  std::vector<TLavoroRiferimento>& lavori, TStringheParti& wav, TValoriParti& db,
-                  TStringheParti& stati) {
+                  std::vector<TLavoroRiferimento>& lavori, TRiferimentiParti& esiti) {
+    TStringheParti& wav = esiti.Wav;
+    TValoriParti& db = esiti.Db;
+    TStringheParti& stati = esiti.Stati;
     for (size_t i = 0; i < chiavi.size(); ++i) {
         if (!Prosegue(continua)) return false;
         if (chiavi[i].empty()) continue;
@@ -158,11 +160,12 @@ bool EseguiTutti(const TContinuaParte& continua, size_t limite, std::vector<TLav
 
 bool RenderRiferimentiParti(const std::vector<std::string>& chiavi, const std::string& midi,
                             const std::vector<int32_t>& trasposizioni, int32_t massimoProcessi,
-                            const TContinuaParte& continua, TStringheParti& wav, TValoriParti& db,
-                            TStringheParti& stati) {
+                            const TContinuaParte& continua, TRiferimentiParti& esiti) {
+    TStringheParti& wav = esiti.Wav;
+    TStringheParti& stati = esiti.Stati;
     const size_t n = chiavi.size();
     wav.assign(n, "");
-    db.assign(n, 0.0);
+    esiti.Db.assign(n, 0.0);
     stati.assign(n, "");
     if (trasposizioni.size() != n) {
         stati.assign(n, "parametri_non_validi");
@@ -191,7 +194,7 @@ bool RenderRiferimentiParti(const std::vector<std::string>& chiavi, const std::s
             }
         }
     } chiusura{lavori, chiavi, wav, stati, riuscito};
-    riuscito = PreparaTutti(chiavi, midi, trasposizioni, continua, lavori, wav, db, stati) &&
+    riuscito = PreparaTutti(chiavi, midi, trasposizioni, continua, lavori, esiti) &&
                EseguiTutti(continua, limite, lavori, wav, stati);
     return riuscito;
 }

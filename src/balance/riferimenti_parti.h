@@ -16,13 +16,18 @@
 bool ParteConfrontabile(const std::string& midiBrano, const std::string& midiRender, int32_t canale,
                         int32_t semitoni);
 
+// What the reference renders leave, one entry per requested key in each list: the reference
+// WAV, the registered gain in dB and the status word ("" when the WAV was made).
+struct TRiferimentiParti {
+    TStringheParti Wav;
+    TValoriParti Db;
+    TStringheParti Stati;
+};
+
 // Renders the reference of every non-empty key (a registered stem path) with its
-// transposition, at most massimoProcessi at once. wav, db and stati get one entry per key:
-// the reference WAV, the registered gain in dB and the status word ("" when the WAV was made).
-// True when every request reached a final state; the caller then owns and deletes the WAVs.
-// False after a cancel of continua (which may be empty): no WAV is left and every non-empty
-// key reads "annullato".
+// transposition, at most massimoProcessi at once, into esiti. True when every request reached
+// a final state; the caller then owns and deletes the WAVs. False after a cancel of continua
+// (which may be empty): no WAV is left and every non-empty key reads "annullato".
 bool RenderRiferimentiParti(const std::vector<std::string>& chiavi, const std::string& midi,
                             const std::vector<int32_t>& trasposizioni, int32_t massimoProcessi,
-                            const TContinuaParte& continua, TStringheParti& wav, TValoriParti& db,
-                            TStringheParti& stati);
+                            const TContinuaParte& continua, TRiferimentiParti& esiti);

@@ -34,7 +34,7 @@ void AttendiRender(platform::Processo& processo, const std::atomic<bool>* annull
 void RenderRiferimentoSenzaGuida(const std::string& eseguibile, const std::vector<std::string>& argomenti,
                                  const std::atomic<bool>* annulla) {
     PulisciRiferimentoMixer();
-    const int32_t guida = StatoAudioMixer.MixerGuidaRiferimento;
+    const int32_t guida = StatoAudioMixer.Interruttori.MixerGuidaRiferimento;
     if (guida < 0 || Annullato(annulla) || argomenti.size() < 3) return;
     const auto opzione = std::find(argomenti.begin(), argomenti.end(), "-F");
     const size_t f = static_cast<size_t>(opzione - argomenti.begin());
@@ -52,7 +52,7 @@ void RenderRiferimentoSenzaGuida(const std::string& eseguibile, const std::vecto
             processo.Ferma();
             std::error_code errore;
             fs::remove(midi, errore);
-            if (StatoAudioMixer.MixerWavRiferimento != wav) fs::remove(wav, errore);
+            if (StatoAudioMixer.Interruttori.MixerWavRiferimento != wav) fs::remove(wav, errore);
         }
     } pulizia{processo, midi, wav};
 
@@ -75,6 +75,6 @@ void RenderRiferimentoSenzaGuida(const std::string& eseguibile, const std::vecto
     if (!avviato || processo.CodiceUscita() != 0 || !fs::exists(wav, errore)) {
         throw std::runtime_error("Rendering del riferimento senza guida fallito");
     }
-    StatoAudioMixer.MixerWavPrincipale = argomenti[f + 1];
-    StatoAudioMixer.MixerWavRiferimento = wav;
+    StatoAudioMixer.Interruttori.MixerWavPrincipale = argomenti[f + 1];
+    StatoAudioMixer.Interruttori.MixerWavRiferimento = wav;
 }

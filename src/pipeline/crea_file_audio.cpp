@@ -45,7 +45,7 @@ struct TPulizia {
         l.Stato->InElaborazione = false;
         if (l.Finestra->AggiornaStato) l.Finestra->AggiornaStato(false);
         AvanzamentoCreaFile(l, 0);
-        StatoAudioMixer.MixerAvanzamento = nullptr;
+        StatoAudioMixer.Agganci.MixerAvanzamento = nullptr;
         if (l.Finestra->Stato) l.Finestra->Stato("");
         EliminaSeEsiste(l.TempWav);
         if (l.MidiLavoro != l.Midi) EliminaSeEsiste(l.MidiLavoro);
@@ -174,7 +174,7 @@ TEsitoCreaFile AnnullaCreaFile() {
 }
 
 void InstallaAvanzamentoMixer(const TLavoroCreaFile& lavoro, int32_t da) {
-    StatoAudioMixer.MixerAvanzamento = [avanzamento = lavoro.Finestra->Avanzamento, da](int32_t percento) {
+    StatoAudioMixer.Agganci.MixerAvanzamento = [avanzamento = lavoro.Finestra->Avanzamento, da](int32_t percento) {
         if (avanzamento) avanzamento(da + percento * (99 - da) / 100);
         CedeUI();
     };

@@ -112,14 +112,14 @@ void AnteprimaRapidaFinestra(const std::string& midi, int32_t indice, double ini
         const TFinestraAnteprimaRapida& finestra;
         ~Ripristino() {
             if (finestra.MostraMidi) finestra.MostraMidi(midi);
-            StatoAudioMixer.AnteprimaRapidaAttiva = false;
-            StatoAudioMixer.AnteprimaMidiOriginale.clear();
-            if (!stato.InRiproduzione) StatoAudioMixer.AnteprimaOffsetSec = 0.0;
+            StatoAudioMixer.Anteprima.AnteprimaRapidaAttiva = false;
+            StatoAudioMixer.Anteprima.AnteprimaMidiOriginale.clear();
+            if (!stato.InRiproduzione) StatoAudioMixer.Anteprima.AnteprimaOffsetSec = 0.0;
         }
     } ripristino{midi, stato, finestra};
-    StatoAudioMixer.AnteprimaRapidaAttiva = true;
-    StatoAudioMixer.AnteprimaOffsetSec = inizio;
-    StatoAudioMixer.AnteprimaMidiOriginale = midi;
+    StatoAudioMixer.Anteprima.AnteprimaRapidaAttiva = true;
+    StatoAudioMixer.Anteprima.AnteprimaOffsetSec = inizio;
+    StatoAudioMixer.Anteprima.AnteprimaMidiOriginale = midi;
     if (finestra.MostraMidi) finestra.MostraMidi(midiFinestra);
     if (finestra.Preascolta) finestra.Preascolta();
 }

@@ -117,7 +117,7 @@ std::string TestoTempo(double offsetSec, int32_t secondoCorrente, int32_t durata
 void AggiornaLabelTempo(const TStatoJobBrevinto& stato, const TFinestraLettore& finestra) {
     if (!finestra.Tempo) return;
     finestra.Tempo(
-        TestoTempo(StatoAudioMixer.AnteprimaOffsetSec, stato.SecondoCorrente, stato.DurataRiproduzioneSec));
+        TestoTempo(StatoAudioMixer.Anteprima.AnteprimaOffsetSec, stato.SecondoCorrente, stato.DurataRiproduzioneSec));
 }
 
 void TimerTempoTimer(TStatoJobBrevinto& stato, const TFinestraLettore& finestra) {

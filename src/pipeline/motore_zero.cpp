@@ -208,7 +208,7 @@ TEsitoCreaFile EseguiMotoreZero(TLavoroCreaFile& l, std::string& messaggio) {
         ErroreCreaFile("Errore nel mixing: " + errore);
         return TEsitoCreaFile::Errore;
     }
-    messaggio = "Conversione completata con successo!\nFile MP3: " + l.Uscita + "\n\nTempi mixer: " +
-                StatoAudioMixer.MixerUltimiTempi;
+    messaggio = "Conversione completata con successo!\nFile MP3: " + l.Uscita +
+                "\n\nTempi mixer: " + StatoAudioMixer.UltimaCorsa.MixerUltimiTempi;
     return TEsitoCreaFile::Completato;
 }

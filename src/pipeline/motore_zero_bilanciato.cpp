@@ -384,13 +384,15 @@ void RenderMotoreZeroBilanciato(const TComandoRender& processo, const std::strin
 
     std::string riferimento;
     RenderizzaZeroBilanciato(
-        processo, midiOmbra, RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg"), StatoAudioMixer.MixerGuidaRiferimento,
+        processo, midiOmbra, RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg"),
+        StatoAudioMixer.Interruttori.MixerGuidaRiferimento,
         [&controlli](const std::vector<std::string>& stem) { PassoMotoreZero(stem, controlli); }, [] { CedeUI(); },
         [&controlli] { return AnnullamentoRichiesto(controlli); }, riferimento, core, PercorsoIntonazioneInsieme(),
         controlli.Midi, controllo);
     LogDiagnosi("TEMPI motore 0 - render, bilanciamento e somma: " +
                 std::to_string(platform::TickCountMs() - InizioMotoreZero) + " ms");
     if (riferimento.empty()) return;
-    StatoAudioMixer.MixerWavPrincipale = processo.Parametri[static_cast<size_t>(IndiceUscita(processo.Parametri)) + 1];
-    StatoAudioMixer.MixerWavRiferimento = riferimento;
+    StatoAudioMixer.Interruttori.MixerWavPrincipale =
+        processo.Parametri[static_cast<size_t>(IndiceUscita(processo.Parametri)) + 1];
+    StatoAudioMixer.Interruttori.MixerWavRiferimento = riferimento;
 }

@@ -25,7 +25,8 @@ std::string Secondi(int64_t ms) { return platform::FormatFloat("0.0", static_cas
 // progress report after it ended, and at the latest once the mix is done.
 void LogInsiemeAlProgresso(TLavoroCreaFile& l) {
     if (!l.Insieme) return;
-    StatoAudioMixer.MixerAvanzamento = [&l, avanzamento = StatoAudioMixer.MixerAvanzamento](int32_t percento) {
+    StatoAudioMixer.Agganci.MixerAvanzamento = [&l, avanzamento =
+                                                        StatoAudioMixer.Agganci.MixerAvanzamento](int32_t percento) {
         if (l.Insieme && l.Insieme->Finito()) ConcludiIntonazioneInsiemeBrano(l.Insieme);
         if (avanzamento) avanzamento(percento);
     };
@@ -64,7 +65,7 @@ TEsitoCreaFile MixCanali(TLavoroCreaFile& l, TStemRumoriCorde& rumori, std::stri
                                           : "Conversione completata con successo!\nFile MP3: ") +
                 l.Uscita + "\n\nTempo fase finale: " + Secondi(AdessoMs() - l.FineRenderMs) +
                 " s (bilanciamento canali " + Secondi(inizioMix - l.FineRenderMs) + " s; " +
-                StatoAudioMixer.MixerUltimiTempi + ")";
+                StatoAudioMixer.UltimaCorsa.MixerUltimiTempi + ")";
     return TEsitoCreaFile::Completato;
 }
 

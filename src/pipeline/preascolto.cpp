@@ -34,14 +34,14 @@ struct TFineClic {
 // switches are off again whatever ends the render.
 struct TFaseUnica {
     TFaseUnica() {
-        StatoAudioMixer.PreFaseCompletamento = false;
-        StatoAudioMixer.PreFaseUnica = true;
-        StatoAudioMixer.PreFinestraSec = 0;
+        StatoAudioMixer.Anteprima.PreFaseCompletamento = false;
+        StatoAudioMixer.Anteprima.PreFaseUnica = true;
+        StatoAudioMixer.Anteprima.PreFinestraSec = 0;
     }
     ~TFaseUnica() {
-        StatoAudioMixer.PreFinestraSec = 0;
-        StatoAudioMixer.PreFaseCompletamento = false;
-        StatoAudioMixer.PreFaseUnica = false;
+        StatoAudioMixer.Anteprima.PreFinestraSec = 0;
+        StatoAudioMixer.Anteprima.PreFaseCompletamento = false;
+        StatoAudioMixer.Anteprima.PreFaseUnica = false;
     }
 };
 
@@ -59,8 +59,8 @@ void Rendi(const std::string& midi, const std::string& soundFont, int32_t motore
            const TControlliCreaFile& controlli, const TFinestraClicPreascolto& finestra) {
     const TFaseUnica faseUnica;
     if (motore >= 1) {
-        StatoAudioMixer.PreCatenaFissa.clear();
-        StatoAudioMixer.PreClipAttiva = false;
+        StatoAudioMixer.Anteprima.PreCatenaFissa.clear();
+        StatoAudioMixer.Anteprima.PreClipAttiva = false;
         LogDiagnosi("preascolto a fase unica: preparazione completa prima della riproduzione, nessun cambio di elaborato");
         EseguiPreascoltoStudio(midi, stato, controlli, finestra.Studio);
     } else {
@@ -79,7 +79,7 @@ TEsitoCreaFile Preascolta(TStatoJobBrevinto& stato, const TControlliCreaFile& co
     }
     // Without a quick window running, a window chosen in the combo is previewed on its own
     // (it calls this click again on its MIDI); otherwise the whole song, from its start.
-    if (!StatoAudioMixer.AnteprimaRapidaAttiva && !finestra.SoloMisuraExport) {
+    if (!StatoAudioMixer.Anteprima.AnteprimaRapidaAttiva && !finestra.SoloMisuraExport) {
         int32_t indice = 0;
         double inizio = 0, durata = 0;
         if (finestra.FinestraPreascoltoScelta && finestra.AnteprimaRapidaFinestra &&
@@ -88,7 +88,7 @@ TEsitoCreaFile Preascolta(TStatoJobBrevinto& stato, const TControlliCreaFile& co
             return stato.InRiproduzione ? TEsitoCreaFile::Completato : TEsitoCreaFile::Errore;
         }
     }
-    if (!StatoAudioMixer.AnteprimaRapidaAttiva) StatoAudioMixer.AnteprimaOffsetSec = 0.0;
+    if (!StatoAudioMixer.Anteprima.AnteprimaRapidaAttiva) StatoAudioMixer.Anteprima.AnteprimaOffsetSec = 0.0;
     const int32_t motore = controlli.Motore.value_or(0);
     if (controlli.HaCampiFile && controlli.Motore) IntestazioneLogDiagnosi(controlli.TestoMidi, "PREASCOLTO", motore);
     if (finestra.AllineaGriglia) finestra.AllineaGriglia();
@@ -126,7 +126,7 @@ TEsitoCreaFile Preascolta(TStatoJobBrevinto& stato, const TControlliCreaFile& co
     // signature reads: the cache is stored after them, so that a turned-down proposal does not
     // make the next click render again. Accepted rules change the sound, so that preview is
     // not stored and the restart renders it anew.
-    const bool regoleCambiate = !StatoAudioMixer.AnteprimaRapidaAttiva && !finestra.SoloMisuraExport &&
+    const bool regoleCambiate = !StatoAudioMixer.Anteprima.AnteprimaRapidaAttiva && !finestra.SoloMisuraExport &&
                                 finestra.ProponiRegoleDaPreascolto && finestra.ProponiRegoleDaPreascolto();
     if (regoleCambiate) {
         if (finestra.AccodaRilancio) finestra.AccodaRilancio();

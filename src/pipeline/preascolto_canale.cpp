@@ -430,7 +430,7 @@ TEsito Riproduci(TCorsaCanale& r, const std::string& wav) {
     MixaCordeNelBrano(wav, r.midi, r.imp.UsaUmanizzazione, r.canale, &rumori);
     ApriCartella(r);
 
-    StatoAudioMixer.AnteprimaOffsetSec = 0;
+    StatoAudioMixer.Anteprima.AnteprimaOffsetSec = 0;
     TOpzioniRiproduzione opzioni;
     opzioni.EliminaFile = true;
     opzioni.TestoStato = "Riproduzione preascolto canale...";

@@ -250,7 +250,8 @@ bool Livella(TCorsaPreascolto& c, bool& conOmbre) {
         if (ec) riuscito = false;
     }
     platform::Elimina(normalizzato);
-    LogDiagnosi("preascolto motore 0: fine livello del volume; tempi mixer " + StatoAudioMixer.MixerUltimiTempi);
+    LogDiagnosi("preascolto motore 0: fine livello del volume; tempi mixer " +
+                StatoAudioMixer.UltimaCorsa.MixerUltimiTempi);
     LogDiagnosi("preascolto motore 0: ffmpeg=" + RisolviPercorsoEseguibile(PathFFmpeg, "ffmpeg") + "  mix " +
                 (riuscito ? "OK" : "FALLITO") + "  ombre=" + (conOmbre ? "si" : "no") + "  MsgNorm=[" + messaggio +
                 "]");
@@ -262,7 +263,7 @@ TEsitoPreascoltoZero Riproduci(TCorsaPreascolto& c) {
     TStatoJobBrevinto& s = c.Stato;
     s.FilePreascolto = c.Wav;
     s.EliminaFilePreascolto = false;
-    StatoAudioMixer.PreClipAttiva = false;
+    StatoAudioMixer.Anteprima.PreClipAttiva = false;
     s.DurataRiproduzioneSec = LeggiDurataMp3(c.Wav);
     LogDiagnosi("TEMPI preascolto motore 0 - TOTALE fino all'avvio di ffplay: " + c.Trascorsi() + " ms (brano di " +
                 std::to_string(s.DurataRiproduzioneSec) + " s)");
@@ -330,8 +331,8 @@ TRisultatoPreascoltoZero PreascoltoZero(TStatoJobBrevinto& stato, const std::str
                                            &stato.RichiestaAnnullo};
     const TUsaContestoIntonazione usaIntonazione(intonazione);
     if (c.Impostazioni.BilanciaVolumi || c.Impostazioni.LivellaStrumenti) {
-        StatoAudioMixer.PreFinestraSec = 0;
-        StatoAudioMixer.PreFaseUnica = true;
+        StatoAudioMixer.Anteprima.PreFinestraSec = 0;
+        StatoAudioMixer.Anteprima.PreFaseUnica = true;
     }
     LogDiagnosi("TEMPI preascolto motore 0 - impostazioni + analisi bilanciamento: " + c.Trascorsi() + " ms");
 

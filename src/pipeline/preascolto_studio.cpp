@@ -149,7 +149,7 @@ void DiagnosiBase(TPreascolto& p) {
         const std::string diagnosiFinale = base + "_diagnosi_base.tsv";
         const std::string diagnosi = PercorsoDiagnosiCorsa(diagnosiFinale);
         platform::Elimina(diagnosi);
-        SalvaDiagnosiBaseRuoli(diagnosi, l.Stem, profili, StatoAudioMixer.MixerGuidaRiferimento);
+        SalvaDiagnosiBaseRuoli(diagnosi, l.Stem, profili, StatoAudioMixer.Interruttori.MixerGuidaRiferimento);
         if (platform::FileEsiste(diagnosi)) {
             LogDiagnosi("diagnosi base sola lettura: " + diagnosiFinale);
             const std::string copiaFinale = base + "_diagnosi_base_motore" + motore + ".tsv";
@@ -218,7 +218,7 @@ TEsitoPreascoltoStudio MixaERiproduci(TPreascolto& p) {
     }
     if (riuscito) {
         LogStatoFile("preascolto creato", l.Uscita);
-        LogDiagnosi("preascolto: tempi mixer " + StatoAudioMixer.MixerUltimiTempi);
+        LogDiagnosi("preascolto: tempi mixer " + StatoAudioMixer.UltimaCorsa.MixerUltimiTempi);
         LogDiagnosi("TEMPI preascolto Studio - TOTALE fino al file pronto: " + p.Ms() + " ms");
         if (!p.Annullato() && p.finestra->SalvaStimaPreascolto)
             p.finestra->SalvaStimaPreascolto(p.motore, platform::TickCountMs() - p.t0);

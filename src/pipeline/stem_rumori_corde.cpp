@@ -145,8 +145,8 @@ void TStemRumoriCorde::Avvia(int32_t canaleSingolo) {
     }
     std::string daSuonare = midiRumori_;
     const std::string tagliato = midiRumori_ + "_cut.mid";
-    if (StatoAudioMixer.PreFinestraSec > 0 && !StatoAudioMixer.PreFaseCompletamento &&
-        TroncaMidiAtSecondi(midiRumori_, tagliato, StatoAudioMixer.PreFinestraSec)) {
+    if (StatoAudioMixer.Anteprima.PreFinestraSec > 0 && !StatoAudioMixer.Anteprima.PreFaseCompletamento &&
+        TroncaMidiAtSecondi(midiRumori_, tagliato, StatoAudioMixer.Anteprima.PreFinestraSec)) {
         daSuonare = tagliato;
     }
 

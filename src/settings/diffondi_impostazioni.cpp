@@ -17,8 +17,8 @@ void DiffondiImpostazioni(const TImpostazioniGlobali& impostazioni) {
     eco.UsaRaddoppiSimultanei = impostazioni.RaddoppiSimultanei;
     eco.UsaLivelloPianoforti = impostazioni.LivelloPianoforti;
     // The letters are searched as stored: a lower-case "y" or "k" switches nothing.
-    StatoAudioMixer.MixUsaPresenza = impostazioni.CorrezioniFamiglia.find('Y') != std::string::npos;
-    StatoAudioMixer.MixUsaColla = impostazioni.CorrezioniFamiglia.find('K') != std::string::npos;
-    StatoAudioMixer.MixUsaValvola = impostazioni.UsaValvola;
-    StatoAudioMixer.MixUsaBassiMulti = impostazioni.UsaBassiMulti;
+    StatoAudioMixer.Interruttori.MixUsaPresenza = impostazioni.CorrezioniFamiglia.find('Y') != std::string::npos;
+    StatoAudioMixer.Interruttori.MixUsaColla = impostazioni.CorrezioniFamiglia.find('K') != std::string::npos;
+    StatoAudioMixer.Interruttori.MixUsaValvola = impostazioni.UsaValvola;
+    StatoAudioMixer.Interruttori.MixUsaBassiMulti = impostazioni.UsaBassiMulti;
 }

@@ -22,7 +22,7 @@ void PubblicaGuide(const std::string& percorsoIni, const std::string& midi, cons
     StatoMidiCorrector.GuidaMutata2 = s.ChMute2 - 1;
     const int32_t guida = CanaleGuidaBrano(percorsoIni, midi, s.ChMute);
     ImpostaBilanciaGuida(guida);
-    StatoAudioMixer.MixerGuidaRiferimento = guida;
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = guida;
     PulisciRiferimentoMixer();  // the previous song's accompaniment reference
 }
 

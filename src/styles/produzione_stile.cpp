@@ -87,15 +87,15 @@ std::string FormatoProduzione(double valore) {
 void ImpostaFasceProfiloStile(const std::array<double, 7>& A, const std::array<double, 7>& B, double a, double b,
                               double margine) {
     for (size_t i = 0; i < 7; ++i) {
-        StatoAudioMixer.MixStileBandeMin[i] = A[i] - margine;
-        StatoAudioMixer.MixStileBandeMax[i] = B[i] + margine;
+        StatoAudioMixer.Interruttori.MixStileBandeMin[i] = A[i] - margine;
+        StatoAudioMixer.Interruttori.MixStileBandeMax[i] = B[i] + margine;
     }
-    StatoAudioMixer.MixStileLatiMin = a - margine;
-    StatoAudioMixer.MixStileLatiMax = b + margine;
+    StatoAudioMixer.Interruttori.MixStileLatiMin = a - margine;
+    StatoAudioMixer.Interruttori.MixStileLatiMax = b + margine;
 }
 
 void ImpostaProduzioneStile(const TSceltaStile& scelta) {
-    TStatoAudioMixer& m = StatoAudioMixer;
+    TInterruttoriMixer& m = StatoAudioMixer.Interruttori;
     m.MixStileCompressore.clear();
     m.MixStileSfumata = 0.0;
     m.MixStileRiverbero = 1.0;

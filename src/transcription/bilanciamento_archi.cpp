@@ -177,8 +177,8 @@ std::string BilanciaStemArchi(const std::vector<std::string>& stem, const std::s
     ImpostaSorgenteRuoli(midiAnteprima);
     TInviluppiRuoli inviluppi;
     std::string rapporto;
-    CalcolaGuadagniRuoli(stem, profili, programmi, conCanale, std::vector<double>(stem.size(), 0.0), midiAnteprima, -1,
-                         inviluppi, rapporto, false);
+    const std::vector<double> statici(stem.size(), 0.0);
+    CalcolaGuadagniRuoli({stem, profili, programmi, conCanale, statici, -1, false}, midiAnteprima, inviluppi, rapporto);
     TInviluppiRuoli limiti;
     if (!CalcolaLimitiPicchiAcustici(stem, profili, limiti, rapporto)) {
         Errore("Non è stato possibile calcolare il limite 100/110 per gli archi.",

@@ -94,7 +94,7 @@ void TFbrevinto::FinestraPreascoltoChange() {
         FinestraSceltaVoci = cb_finestra->count();
     }
     // A playing song restarts with the new choice; a playing window is left alone.
-    if (Job.InRiproduzione && !StatoAudioMixer.AnteprimaRapidaAttiva) AccodaRilancioPreascolto();
+    if (Job.InRiproduzione && !StatoAudioMixer.Anteprima.AnteprimaRapidaAttiva) AccodaRilancioPreascolto();
 }
 
 bool TFbrevinto::FinestraPreascoltoScelta(int32_t& indice, double& inizio, double& durata) {

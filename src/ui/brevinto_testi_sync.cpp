@@ -118,8 +118,8 @@ void TFbrevinto::CaricaTestiSync() {
     LB_TestiSync->clear();
     const std::string midi = f_midikar->FileName();
     std::string brano = TestoVuoto(midi) ? "" : platform::PercorsoCompleto(midi);
-    if (StatoAudioMixer.AnteprimaRapidaAttiva && !StatoAudioMixer.AnteprimaMidiOriginale.empty())
-        brano = StatoAudioMixer.AnteprimaMidiOriginale;
+    if (StatoAudioMixer.Anteprima.AnteprimaRapidaAttiva && !StatoAudioMixer.Anteprima.AnteprimaMidiOriginale.empty())
+        brano = StatoAudioMixer.Anteprima.AnteprimaMidiOriginale;
     BranoTestiSync = brano;
     std::error_code ec;
     if (brano.empty() || !fs::exists(brano, ec)) {
@@ -156,7 +156,7 @@ void TFbrevinto::CaricaTestiSync() {
 
 void TFbrevinto::AggiornaTestiSync(double secondi) {
     if (!PannelloTestiSync || PannelloTestiSync->isHidden() || InizioRigheTestiSync.empty()) return;
-    const double t = secondi + StatoAudioMixer.AnteprimaOffsetSec;
+    const double t = secondi + StatoAudioMixer.Anteprima.AnteprimaOffsetSec;
     int32_t riga = -1;
     for (size_t i = 0; i < InizioRigheTestiSync.size() && InizioRigheTestiSync[i] <= t; ++i)
         riga = static_cast<int32_t>(i);

@@ -46,8 +46,8 @@ TEST(LeggiMisuraMix, SilenceIsInfinityNanOrTheMeterFloor) {
     EXPECT_FALSE(vuota.Silenzio);
 }
 
-TStatoAudioMixer Stile() {
-    TStatoAudioMixer s;
+TInterruttoriMixer Stile() {
+    TInterruttoriMixer s;
     s.MixStileForza = 0.5;
     s.MixStileBandeMin = {-8, -13, -20, -16, -30, -19, -25};
     s.MixStileBandeMax = {-6, -11, -15, -14, -20, -17, -23};
@@ -74,7 +74,7 @@ TEST(ObiettiviProfilo, HalfWayToEachRangeAtStrengthOneHalf) {
 }
 
 TEST(ObiettiviProfilo, LimitsOfGainWidthAndRatio) {
-    TStatoAudioMixer s = Stile();
+    TInterruttoriMixer s = Stile();
     s.MixStileForza = 1.0;
     s.MixStileBandeMin.fill(0.0);
     s.MixStileBandeMax.fill(-40.0);  // an upside-down range: the upper bound wins
@@ -120,7 +120,7 @@ TEST(CorreggiProfilo, StopsOnTargetOtherwiseCorrectsOnce) {
 }
 
 TEST(CatenaCompressore, TheProfileFirstThenTheStyleThenTheGlue) {
-    TStatoAudioMixer s = Stile();
+    TInterruttoriMixer s = Stile();
     TProfiloMix p;
     p.Q = 1.5;
     s.MixStileCompressore = "acompressor=threshold=0.2:ratio=2";

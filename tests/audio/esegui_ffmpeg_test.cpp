@@ -75,7 +75,7 @@ TEST_F(EseguiFFmpegTest, AProgramThatCannotStartGivesMinusOne) {
 }
 
 TEST_F(EseguiFFmpegTest, ACancelStopsTheRunAndWaitsForTheProgramToEnd) {
-    StatoAudioMixer.MixerAnnullaFlag = &Annulla;
+    StatoAudioMixer.Agganci.MixerAnnullaFlag = &Annulla;
     GiroAnnullo = 2;
     std::string testo;
     const uint64_t inizio = platform::TickCountMs();
@@ -87,7 +87,7 @@ TEST_F(EseguiFFmpegTest, ACancelStopsTheRunAndWaitsForTheProgramToEnd) {
 }
 
 TEST_F(EseguiFFmpegTest, TheCancelIsSeenWhileThePipeIsAlwaysFull) {
-    StatoAudioMixer.MixerAnnullaFlag = &Annulla;
+    StatoAudioMixer.Agganci.MixerAnnullaFlag = &Annulla;
     GiroAnnullo = 2;
     std::string testo;
     // Two gigabytes would take far longer than the test to drain.
@@ -99,7 +99,7 @@ TEST_F(EseguiFFmpegTest, WithoutAFlagOrWithItClearTheRunGoesOn) {
     std::string testo;
     GiroAnnullo = 1;  // sets the flag, which the mixer does not point to
     EXPECT_EQ(EseguiFFmpeg(kHelpers + "/tobrisa_sleeper", {"300"}, testo), 0);
-    StatoAudioMixer.MixerAnnullaFlag = &Annulla;
+    StatoAudioMixer.Agganci.MixerAnnullaFlag = &Annulla;
     Annulla = false;
     GiroAnnullo = 0;
     EXPECT_EQ(EseguiFFmpeg(kHelpers + "/tobrisa_sleeper", {"300"}, testo), 0);
@@ -187,7 +187,7 @@ TEST_F(EseguiFFmpegTest, InCatenaAFailureOrACancelStopsTheOthers) {
         Annulla = false;
         GiriUI = 0;
         GiroAnnullo = c.annulla ? 2 : 0;
-        StatoAudioMixer.MixerAnnullaFlag = &Annulla;
+        StatoAudioMixer.Agganci.MixerAnnullaFlag = &Annulla;
         const uint64_t inizio = platform::TickCountMs();
         std::vector<std::string> testi;
         EXPECT_EQ(EseguiFFmpegInCatena(finto, c.scrive, c.leggono, testi), c.codice);
@@ -382,7 +382,7 @@ TEST(StatoMixer, NextPreviewWindow) {
     };
     for (const Caso c : {Caso{0, 100}, Caso{-4, 100}, Caso{50, 100}, Caso{100, 180}, Caso{200, 240}, Caso{30, 90},
                          Caso{44, 90}, Caso{45, 92}}) {
-        StatoAudioMixer.PreDurataFase2Sec = c.fase2;
+        StatoAudioMixer.Anteprima.PreDurataFase2Sec = c.fase2;
         EXPECT_EQ(PreFinestraProssima(), c.attesa) << c.fase2;
     }
     ReimpostaStatoAudioMixer();
@@ -394,20 +394,20 @@ TEST(StatoMixer, ReferenceCleanUpDeletesOnlyTheGuidelessRender) {
     const std::string riferimento = dir.file("senza_guida.wav");
     std::ofstream(principale) << "p";
     std::ofstream(riferimento) << "r";
-    StatoAudioMixer.MixerWavPrincipale = principale;
-    StatoAudioMixer.MixerWavRiferimento = riferimento;
+    StatoAudioMixer.Interruttori.MixerWavPrincipale = principale;
+    StatoAudioMixer.Interruttori.MixerWavRiferimento = riferimento;
     PulisciRiferimentoMixer();
     EXPECT_TRUE(fs::exists(principale));
     EXPECT_FALSE(fs::exists(riferimento));
-    EXPECT_EQ(StatoAudioMixer.MixerWavPrincipale, "");
-    EXPECT_EQ(StatoAudioMixer.MixerWavRiferimento, "");
+    EXPECT_EQ(StatoAudioMixer.Interruttori.MixerWavPrincipale, "");
+    EXPECT_EQ(StatoAudioMixer.Interruttori.MixerWavRiferimento, "");
     PulisciRiferimentoMixer();  // nothing set: nothing happens
 }
 
 TEST_F(EseguiFFmpegTest, ContinuaMixerPumpsAndFollowsTheFlag) {
     EXPECT_TRUE(ContinuaMixer());
     EXPECT_EQ(GiriUI, 1);
-    StatoAudioMixer.MixerAnnullaFlag = &Annulla;
+    StatoAudioMixer.Agganci.MixerAnnullaFlag = &Annulla;
     AzzeraStatoCedeUI();
     EXPECT_TRUE(ContinuaMixer());
     Annulla = true;

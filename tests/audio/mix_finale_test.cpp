@@ -173,9 +173,11 @@ TEST_F(MixFinaleTest, PlainMixLandsAtMinusSixteenWithTheSumsCrest) {
         EXPECT_NEAR(m.I, -16.0, kTolleranza) << nome;
         EXPECT_NEAR(m.Picco, -16.0 + (somma.Picco - somma.I), kTolleranza) << nome;
     }
-    EXPECT_EQ(StatoAudioMixer.MixerUltimaCatena.rfind("volume=", 0), 0u) << StatoAudioMixer.MixerUltimaCatena;
-    EXPECT_EQ(StatoAudioMixer.MixerUltimiTempi.rfind("mix+effetti+misura ", 0), 0u);
-    EXPECT_NE(StatoAudioMixer.MixerUltimiTempi.find(" s, MP3 "), std::string::npos) << StatoAudioMixer.MixerUltimiTempi;
+    EXPECT_EQ(StatoAudioMixer.UltimaCorsa.MixerUltimaCatena.rfind("volume=", 0), 0u)
+        << StatoAudioMixer.UltimaCorsa.MixerUltimaCatena;
+    EXPECT_EQ(StatoAudioMixer.UltimaCorsa.MixerUltimiTempi.rfind("mix+effetti+misura ", 0), 0u);
+    EXPECT_NE(StatoAudioMixer.UltimaCorsa.MixerUltimiTempi.find(" s, MP3 "), std::string::npos)
+        << StatoAudioMixer.UltimaCorsa.MixerUltimiTempi;
 
     TWav wav(dir_.file("out.WAV"));  // capitals still mean a 16-bit PCM WAV
     EXPECT_EQ(wav.Formato(), 1);
@@ -277,14 +279,15 @@ TEST_F(MixFinaleTest, CompensatedWidthWidensAndKeepsTheLoudness) {
     largo.Allarga = true;
     largo.Larghezza = 1.8;
     Mixa(largo);
-    EXPECT_EQ(StatoAudioMixer.MixerUltimoStereo.rfind("extrastereo=m=1.8000:c=disabled,firequalizer=", 0), 0u);
-    EXPECT_NE(StatoAudioMixer.MixerUltimiTempi.find(", stereo compensato"), std::string::npos);
+    EXPECT_EQ(StatoAudioMixer.UltimaCorsa.MixerUltimoStereo.rfind("extrastereo=m=1.8000:c=disabled,firequalizer=", 0),
+              0u);
+    EXPECT_NE(StatoAudioMixer.UltimaCorsa.MixerUltimiTempi.find(", stereo compensato"), std::string::npos);
     EXPECT_NEAR(MisuraFile(largo.FileUscita).I, -16.0, kTolleranza);
     EXPECT_GT(LatiSuCentro(Campioni(largo.FileUscita)), 1.3 * LatiSuCentro(Campioni(dir_.file("out_stretto.wav"))));
 
     largo.Larghezza = 1.000001;  // within the threshold: no stereo step
     Mixa(largo);
-    EXPECT_EQ(StatoAudioMixer.MixerUltimoStereo, "");
+    EXPECT_EQ(StatoAudioMixer.UltimaCorsa.MixerUltimoStereo, "");
 }
 
 TEST_F(MixFinaleTest, GuideSongIsMasteredWithTheAccompanimentsGain) {
@@ -294,14 +297,14 @@ TEST_F(MixFinaleTest, GuideSongIsMasteredWithTheAccompanimentsGain) {
     ScriviStem(accompagnamento, 2.5, Seno(440, 0.02), Seno(440, 0.02));
     const TMisura tutto = MisuraSomma({guida, accompagnamento});
     const TMisura solo = MisuraSomma({accompagnamento});
-    StatoAudioMixer.MixerGuidaRiferimento = 0;
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = 0;
     int chiamate = 0;
-    StatoAudioMixer.MixerAvanzamento = [&](int32_t) { ++chiamate; };
+    StatoAudioMixer.Agganci.MixerAvanzamento = [&](int32_t) { ++chiamate; };
     TParametriMix p = Parametri({guida, accompagnamento}, "out.wav");
     Mixa(p);
     EXPECT_NEAR(MisuraFile(p.FileUscita).I, tutto.I + (-16.0 - solo.I), kTolleranza);
     EXPECT_EQ(chiamate, 2);  // 55 and 70 of the real mix; the accompaniment's run reports none
-    const std::string& tempi = StatoAudioMixer.MixerUltimiTempi;
+    const std::string& tempi = StatoAudioMixer.UltimaCorsa.MixerUltimiTempi;
     EXPECT_TRUE(tempi.ends_with(", riferimento accompagnamento (guida ch1)")) << tempi;
     EXPECT_FALSE(fs::exists(dir_.file("out_riferimento_mix.wav")));
 }
@@ -346,13 +349,14 @@ TEST_F(MixFinaleTest, TheChainsAreTheOneMetersWhicheverChannelPeaks) {
         EXPECT_EQ(riferimento.Catena, atteso);
 
         ASSERT_TRUE(CostruisciEseguiMix(Parametri({ch1_, ch2_}, "out.wav"), messaggio, "")) << messaggio;
-        EXPECT_EQ(StatoAudioMixer.MixerUltimaCatena, atteso);
+        EXPECT_EQ(StatoAudioMixer.UltimaCorsa.MixerUltimaCatena, atteso);
         TParametriMix largo = Parametri({ch1_, ch2_}, "out_largo.wav");
         largo.Allarga = true;
         largo.Larghezza = 1.8;
         ASSERT_TRUE(CostruisciEseguiMix(largo, messaggio, "")) << messaggio;
-        ASSERT_FALSE(StatoAudioMixer.MixerUltimoStereo.empty());
-        EXPECT_EQ(StatoAudioMixer.MixerUltimaCatena, catenaUnMetro(StatoAudioMixer.MixerUltimoStereo + ","));
+        ASSERT_FALSE(StatoAudioMixer.UltimaCorsa.MixerUltimoStereo.empty());
+        EXPECT_EQ(StatoAudioMixer.UltimaCorsa.MixerUltimaCatena,
+                  catenaUnMetro(StatoAudioMixer.UltimaCorsa.MixerUltimoStereo + ","));
     }
 }
 
@@ -371,7 +375,7 @@ TEST_F(MixFinaleTest, AOneFileMixHasTheOneMetersChain) {
     ASSERT_TRUE(LeggiRiepilogoEbur128(uscita, i, picco)) << uscita;
     std::string messaggio;
     ASSERT_TRUE(CostruisciEseguiMix(Parametri({ch1_}, "uno.wav"), messaggio, "")) << messaggio;
-    EXPECT_EQ(StatoAudioMixer.MixerUltimaCatena, CatenaGuadagno(i, picco));
+    EXPECT_EQ(StatoAudioMixer.UltimaCorsa.MixerUltimaCatena, CatenaGuadagno(i, picco));
     EXPECT_NEAR(MisuraFile(dir_.file("uno.wav")).I, -16.0, kTolleranza);
 }
 
@@ -384,8 +388,8 @@ TEST_F(MixFinaleTest, TheAccompanimentIsMeasuredWhileTheMixMakesItsFirstPass) {
     ScriviStem(fonte, 2.5, Seno(440, 0.02), Seno(440, 0.02));
     const std::string tubo = dir_.file("Brano_ch1_senza_guida.wav");
     ASSERT_EQ(::mkfifo(tubo.c_str(), 0600), 0);
-    StatoAudioMixer.MixerWavPrincipale = ch1_;
-    StatoAudioMixer.MixerWavRiferimento = tubo;
+    StatoAudioMixer.Interruttori.MixerWavPrincipale = ch1_;
+    StatoAudioMixer.Interruttori.MixerWavRiferimento = tubo;
     const TMisura tutto = MisuraSomma({ch1_, ch2_});
     const TMisura accompagnamento = MisuraSomma({fonte, ch2_});
     const TParametriMix p = Parametri({ch1_, ch2_}, "out.wav");
@@ -419,7 +423,7 @@ TEST_F(MixFinaleTest, TheAccompanimentIsMeasuredWhileTheMixMakesItsFirstPass) {
     EXPECT_TRUE(primaPassataIniziata);
     EXPECT_NEAR(MisuraFile(p.FileUscita).I, tutto.I + (-16.0 - accompagnamento.I), kTolleranza);
     EXPECT_FALSE(fs::exists(tubo));
-    EXPECT_EQ(StatoAudioMixer.MixerWavRiferimento, "");
+    EXPECT_EQ(StatoAudioMixer.Interruttori.MixerWavRiferimento, "");
 }
 
 // Whichever of the two runs fails, nothing is written and nothing is left; when the
@@ -443,8 +447,8 @@ TEST_F(MixFinaleTest, AFailedAccompanimentSpeaksFirst) {
         const std::string senzaGuida = dir_.file("Brano_senza_guida.wav");
         if (!caso.manca_accompagnamento) ScriviStem(senzaGuida, 1.0, Seno(440, 0.02), Seno(440, 0.02));
         const std::string principale = caso.manca_mix ? dir_.file("Brano_ch1_manca.wav") : ch1_;
-        StatoAudioMixer.MixerWavPrincipale = principale;
-        StatoAudioMixer.MixerWavRiferimento = senzaGuida;
+        StatoAudioMixer.Interruttori.MixerWavPrincipale = principale;
+        StatoAudioMixer.Interruttori.MixerWavRiferimento = senzaGuida;
         std::string messaggio;
         EXPECT_FALSE(EseguiMixingFFmpeg(Parametri({principale, ch2_}, "out.mp3"), messaggio)) << caso.nome;
         EXPECT_EQ(messaggio.rfind(caso.inizio, 0), 0U) << caso.nome << ": " << messaggio;
@@ -457,13 +461,13 @@ TEST_F(MixFinaleTest, AFailedAccompanimentSpeaksFirst) {
 }
 
 TEST_F(MixFinaleTest, AccompanimentListLeavesOutOnlyTheGuideStem) {
-    StatoAudioMixer.MixerGuidaRiferimento = 3;
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = 3;
     EXPECT_EQ(StemAccompagnamento({"/a/x_ch4.wav", "/a/x_ch14.wav", "/a/X_CH4.WAV"}),
               std::vector<std::string>{"/a/x_ch14.wav"});
     EXPECT_EQ(StemAccompagnamento({"/a/x_ch5.wav"}), std::vector<std::string>{});
-    StatoAudioMixer.MixerGuidaRiferimento = -1;
-    StatoAudioMixer.MixerWavPrincipale = "/a/tutto.wav";
-    StatoAudioMixer.MixerWavRiferimento = "/tmp/senza_guida.wav";
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = -1;
+    StatoAudioMixer.Interruttori.MixerWavPrincipale = "/a/tutto.wav";
+    StatoAudioMixer.Interruttori.MixerWavRiferimento = "/tmp/senza_guida.wav";
     EXPECT_EQ(StemAccompagnamento({"/a/tutto.wav", "/a/corde.wav"}),
               (std::vector<std::string>{"/tmp/senza_guida.wav", "/a/corde.wav"}));
 }
@@ -472,8 +476,8 @@ TEST_F(MixFinaleTest, ACancelledEncodeLeavesTheEarlierOutputAlone) {
     const std::string uscita = dir_.file("out.mp3");
     std::ofstream(uscita, std::ios::binary) << "il master di ieri";
     std::atomic<bool> annulla{false};
-    StatoAudioMixer.MixerAnnullaFlag = &annulla;
-    StatoAudioMixer.MixerAvanzamento = [&](int32_t percento) {
+    StatoAudioMixer.Agganci.MixerAnnullaFlag = &annulla;
+    StatoAudioMixer.Agganci.MixerAvanzamento = [&](int32_t percento) {
         if (percento == 70) annulla = true;  // Stop pressed as the encode starts
     };
     std::string messaggio;
@@ -482,12 +486,12 @@ TEST_F(MixFinaleTest, ACancelledEncodeLeavesTheEarlierOutputAlone) {
     EXPECT_EQ(Leggi(uscita), "il master di ieri");
     EXPECT_FALSE(fs::exists(uscita + ".zor-part"));
     EXPECT_FALSE(fs::exists(dir_.file("out_mixtmp.wav")));
-    EXPECT_FALSE(StatoAudioMixer.MixerAvanzamento);
+    EXPECT_FALSE(StatoAudioMixer.Agganci.MixerAvanzamento);
 
     // A cancel during the glue compressor's measure is reported as the user's too.
     annulla = false;
-    StatoAudioMixer.MixUsaColla = true;
-    StatoAudioMixer.MixerAvanzamento = [&](int32_t percento) {
+    StatoAudioMixer.Interruttori.MixUsaColla = true;
+    StatoAudioMixer.Agganci.MixerAvanzamento = [&](int32_t percento) {
         if (percento == 55) annulla = true;
     };
     EXPECT_FALSE(EseguiMixingFFmpeg(Parametri({ch1_, ch2_}, "out.mp3"), messaggio));
@@ -496,9 +500,9 @@ TEST_F(MixFinaleTest, ACancelledEncodeLeavesTheEarlierOutputAlone) {
 
     // And so is one while the accompaniment of a guide song is still being measured.
     annulla = false;
-    StatoAudioMixer.MixUsaColla = false;
-    StatoAudioMixer.MixerGuidaRiferimento = 0;
-    StatoAudioMixer.MixerAvanzamento = [&](int32_t percento) {
+    StatoAudioMixer.Interruttori.MixUsaColla = false;
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = 0;
+    StatoAudioMixer.Agganci.MixerAvanzamento = [&](int32_t percento) {
         if (percento == 55) annulla = true;
     };
     EXPECT_FALSE(EseguiMixingFFmpeg(Parametri({ch1_, ch2_, ch10_}, "out.mp3"), messaggio));
@@ -509,23 +513,58 @@ TEST_F(MixFinaleTest, ACancelledEncodeLeavesTheEarlierOutputAlone) {
     }
 }
 
+// What a mix leaves behind reaches the shared state however the mix ends: a mix stopped at the
+// encode still leaves the chain and the times it got to, and clears the stereo filter of the
+// run before it; a chain-only run leaves none of it and keeps the progress hook.
+TEST_F(MixFinaleTest, TheLastRunsResultsAreLeftHoweverTheMixEnds) {
+    StatoAudioMixer.UltimaCorsa = {"catena di ieri", "stereo di ieri", "tempi di ieri"};
+    std::atomic<bool> annulla{false};
+    StatoAudioMixer.Agganci.MixerAnnullaFlag = &annulla;
+    StatoAudioMixer.Agganci.MixerAvanzamento = [&](int32_t percento) {
+        if (percento == 70) annulla = true;
+    };
+    std::string messaggio;
+    EXPECT_FALSE(CostruisciEseguiMix(Parametri({ch1_, ch2_}, "out.mp3"), messaggio, ""));
+    EXPECT_EQ(messaggio, "Interrotto dall'utente.");
+    const TUltimaCorsaMixer& ultima = StatoAudioMixer.UltimaCorsa;
+    EXPECT_EQ(ultima.MixerUltimaCatena.rfind("volume=", 0), 0u) << ultima.MixerUltimaCatena;
+    EXPECT_EQ(ultima.MixerUltimoStereo, "");
+    EXPECT_EQ(ultima.MixerUltimiTempi.rfind("mix+effetti+misura ", 0), 0u) << ultima.MixerUltimiTempi;
+    EXPECT_FALSE(StatoAudioMixer.Agganci.MixerAvanzamento);
+
+    annulla = false;
+    StatoAudioMixer.UltimaCorsa = {"catena di ieri", "stereo di ieri", "tempi di ieri"};
+    int32_t chiamate = 0;
+    StatoAudioMixer.Agganci.MixerAvanzamento = [&](int32_t) { ++chiamate; };
+    TRiferimentoMix riferimento;
+    TParametriMix soloCatena = Parametri({ch1_, ch2_}, "out_riferimento.wav");
+    soloCatena.SoloCatena = &riferimento;
+    ASSERT_TRUE(CostruisciEseguiMix(soloCatena, messaggio, "")) << messaggio;
+    EXPECT_EQ(riferimento.Catena.rfind("volume=", 0), 0u) << riferimento.Catena;
+    EXPECT_EQ(ultima.MixerUltimaCatena, "catena di ieri");
+    EXPECT_EQ(ultima.MixerUltimoStereo, "stereo di ieri");
+    EXPECT_EQ(ultima.MixerUltimiTempi, "tempi di ieri");
+    EXPECT_TRUE(StatoAudioMixer.Agganci.MixerAvanzamento);
+    EXPECT_EQ(chiamate, 0);
+}
+
 TEST_F(MixFinaleTest, GlueCompressorPassMeasuresAgain) {
-    StatoAudioMixer.MixUsaColla = true;
+    StatoAudioMixer.Interruttori.MixUsaColla = true;
     TParametriMix p = Parametri({ch1_, ch10_}, "out.wav");
     p.Mastering = true;
     Mixa(p);
-    const std::string& catena = StatoAudioMixer.MixerUltimaCatena;
+    const std::string& catena = StatoAudioMixer.UltimaCorsa.MixerUltimaCatena;
     EXPECT_NE(catena.find(",acompressor=threshold=0.063:ratio=3:attack=20:release=200:knee=4:makeup=1,volume="),
               std::string::npos)
         << catena;
-    EXPECT_NE(StatoAudioMixer.MixerUltimiTempi.find(", misura colla/stile "), std::string::npos);
+    EXPECT_NE(StatoAudioMixer.UltimaCorsa.MixerUltimiTempi.find(", misura colla/stile "), std::string::npos);
     const TMisura m = MisuraFile(p.FileUscita);
     EXPECT_NEAR(m.I, -16.0, kTolleranza);
     EXPECT_LT(m.Picco, -1.0 + kTolleranza);
 }
 
 TEST_F(MixFinaleTest, StyleProfileIsMeasuredCorrectedAndMastered) {
-    TStatoAudioMixer& s = StatoAudioMixer;
+    TInterruttoriMixer& s = StatoAudioMixer.Interruttori;
     s.MixStileProfilo = true;
     s.MixStileForza = 1.0;
     s.MixStileBandeMin.fill(-12.0);  // every band pulled toward -12 dB under the whole mix
@@ -535,12 +574,13 @@ TEST_F(MixFinaleTest, StyleProfileIsMeasuredCorrectedAndMastered) {
     s.MixStileEq = "volume=0.1";  // a style EQ is not used while the profile corrects
     TParametriMix p = Parametri({ch1_, ch2_, ch10_}, "out.wav");
     Mixa(p);
-    const std::string& catena = s.MixerUltimaCatena;
+    const std::string& catena = StatoAudioMixer.UltimaCorsa.MixerUltimaCatena;
     EXPECT_EQ(catena.rfind("bass=g=", 0), 0u) << catena;
     EXPECT_NE(catena.find(",extrastereo=m="), std::string::npos) << catena;
     EXPECT_TRUE(catena.ends_with(",alimiter=limit=0.891:level=disabled:attack=1:release=60:asc=0")) << catena;
-    EXPECT_NE(s.MixerUltimiTempi.find(", misura colla/stile "), std::string::npos);
-    EXPECT_NE(s.MixerUltimiTempi.find(", profilo stile: scarto max "), std::string::npos) << s.MixerUltimiTempi;
+    EXPECT_NE(StatoAudioMixer.UltimaCorsa.MixerUltimiTempi.find(", misura colla/stile "), std::string::npos);
+    EXPECT_NE(StatoAudioMixer.UltimaCorsa.MixerUltimiTempi.find(", profilo stile: scarto max "), std::string::npos)
+        << StatoAudioMixer.UltimaCorsa.MixerUltimiTempi;
     EXPECT_NEAR(MisuraFile(p.FileUscita).I, -16.0, kTolleranza);
 }
 
@@ -549,7 +589,7 @@ TEST_F(MixFinaleTest, TubePrePassMixesTheColouredFileWithADrumFreeSend) {
     TParametriMix piano = Parametri({ch1_, ch2_, ch10_}, "out_piano.wav");
     piano.EcoAlgoritmico = true;
     Mixa(piano);
-    StatoAudioMixer.MixUsaValvola = true;
+    StatoAudioMixer.Interruttori.MixUsaValvola = true;
     TParametriMix p = piano;
     p.FileUscita = dir_.file("out.wav");
     Mixa(p);  // the pre-mix, the coloured copy and the send are gone again

@@ -78,7 +78,7 @@ struct TBanco {
     }
 
     TContestoRuoli Contesto(bool livellamento = true) {
-        return ContestoRuoli(Stem, Profili, Programmi, Misurati, Statici, Guida, Curve, Rapporto, livellamento, Mappa,
+        return ContestoRuoli({Stem, Profili, Programmi, Misurati, Statici, Guida, livellamento}, Curve, Rapporto, Mappa,
                              Frasi);
     }
 };

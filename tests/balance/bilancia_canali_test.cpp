@@ -11,10 +11,6 @@
 #include <map>
 
 #include "analysis/bilancia_livelli.h"
-#include "services/percorsi_programmi.h"
-#include "services/sidecar.h"
-#include "services/log_diagnosi.h"
-#include "pipeline/intestazione_log.h"
 #include "audio/stato_mixer.h"
 #include "balance/bilancia_canali.h"
 #include "balance/brani_ruoli.h"
@@ -27,14 +23,19 @@
 #include "balance/regole_ruoli.h"
 #include "balance/regole_volume.h"
 #include "balance/riferimento_sfz.h"
+#include "balance/stato_bilanciamento.h"
+#include "pipeline/intestazione_log.h"
 #include "platform/cartella_temp.h"
 #include "platform/cede_ui.h"
 #include "platform/processo.h"
+#include "services/log_diagnosi.h"
+#include "services/percorsi_programmi.h"
+#include "services/sidecar.h"
 #include "support/canzone_densa.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
+#include "support/stati_moduli.h"
 #include "support/wav_builder.h"
-#include "balance/stato_bilanciamento.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ protected:
         PathFFmpeg = platform::CercaEseguibile("ffmpeg");
         ReimpostaStatoBilanciamento();
         ImpostaBilanciaAttiva(true);
-        StatoAudioMixer.MixerGuidaRiferimento = -1;
+        StatoAudioMixer.Interruttori.MixerGuidaRiferimento = -1;
         ApriLogDiagnosiBrano(midi_);
         griglia_.Colonne = 6;
         griglia_.Righe.assign(18, std::vector<std::string>(6));
@@ -174,15 +175,7 @@ protected:
         gCartellaAnnullo = cartella_.percorso();
         gAnnullaDurantePompa = false;
     }
-    void TearDown() override {
-        HookCedeUI = nullptr;
-        ReimpostaStatoBilanciamento();
-        PulisciRenderParti();
-        PulisciRenderPiatti();
-        ApriLogDiagnosi("");
-        ImpostaBilanciaAttiva(false);
-        PathFFmpeg.clear();
-    }
+    void TearDown() override { HookCedeUI = nullptr; }
 
     // Fresh copies of a rendered song in the test folder.
     void Usa(const TBranoRenderizzato& brano) {
@@ -241,6 +234,7 @@ protected:
     std::string midi_;
     TTestiGriglia griglia_;
     TControlliBilanciamento controlli_;
+    TStatiModuliAzzerati stati_;
 };
 
 // Every stem that got a gain or a curve is rewritten and measures where the decision put it;
@@ -441,7 +435,7 @@ TEST_F(BilanciaCanaliBrano, SwitchesOfTheDoors) {
 // The guide's stem is never balanced however loud; a run left with one counted stem stops
 // with a valid, empty store and touches nothing.
 TEST_F(BilanciaCanaliBrano, GuideAndSilentStemsExcluded) {
-    StatoAudioMixer.MixerGuidaRiferimento = 0;
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = 0;
     ScriviWavFloat(stem_[2], 2, 44100, Costante(0.0, 44100, 2));
     ScriviWavFloat(stem_[3], 2, 44100, Costante(0.0, 44100, 2));
     originali_[2] = Leggi(stem_[2]);

@@ -23,7 +23,7 @@ Esito Contestuale(int32_t canale, const TProfiliLoudness& profili, const std::ve
                   double aumento = 0.0) {
     Esito e;
     const std::vector<bool> inclusi(profili.size(), true);
-    e.guadagno = GuadagnoMixContestuale(canale, profili, programmi, inclusi, aumento, e.rapporto, e.finestre);
+    e.guadagno = GuadagnoMixContestuale(canale, {profili, programmi, inclusi}, aumento, e.rapporto, e.finestre);
     return e;
 }
 
@@ -115,14 +115,15 @@ TEST(MixContestuale, ChannelsOutsideTheListsOrExcludedGiveNothing) {
     double rapporto = 1;
     int32_t finestre = 1;
     for (int32_t canale : {-1, 3}) {
-        EXPECT_EQ(GuadagnoMixContestuale(canale, profili, {33, 0, 1}, {true, true, true}, 0, rapporto, finestre), 0.0);
+        EXPECT_EQ(GuadagnoMixContestuale(canale, {profili, {33, 0, 1}, {true, true, true}}, 0, rapporto, finestre),
+                  0.0);
         EXPECT_EQ(rapporto, 0.0);
         EXPECT_EQ(finestre, 0);
     }
-    EXPECT_EQ(GuadagnoMixContestuale(0, profili, {33, 0, 1}, {false, true, true}, 0, rapporto, finestre), 0.0);
-    EXPECT_EQ(GuadagnoMixContestuale(0, profili, {33, 0, 1}, {true, false, true}, 0, rapporto, finestre), 0.0);
+    EXPECT_EQ(GuadagnoMixContestuale(0, {profili, {33, 0, 1}, {false, true, true}}, 0, rapporto, finestre), 0.0);
+    EXPECT_EQ(GuadagnoMixContestuale(0, {profili, {33, 0, 1}, {true, false, true}}, 0, rapporto, finestre), 0.0);
     EXPECT_EQ(finestre, 0);  // one other part is no ensemble
-    EXPECT_EQ(GuadagnoMixContestuale(2, profili, {33, 0}, {true, true, true}, 0, rapporto, finestre), 0.0);
+    EXPECT_EQ(GuadagnoMixContestuale(2, {profili, {33, 0}, {true, true, true}}, 0, rapporto, finestre), 0.0);
 }
 
 TEST(MixContestuale, AccompanimentModeHearsOnlyTheOthersWithTheirGains) {
@@ -135,24 +136,25 @@ TEST(MixContestuale, AccompanimentModeHearsOnlyTheOthersWithTheirGains) {
     int32_t finestre = 0;
 
     // With the drums in the ensemble the bass stands 8.77 dB under three parts.
-    const double conBatteria = GuadagnoMixContestuale(0, profili, programmi, inclusi, 0, rapporto, finestre);
+    const double conBatteria = GuadagnoMixContestuale(0, {profili, programmi, inclusi}, 0, rapporto, finestre);
     EXPECT_NEAR(rapporto, -14.0 - (-10.0 + 10.0 * std::log10(3.0)), 1e-9);
     EXPECT_NEAR(conBatteria, -(rapporto + 10.0), 1e-9);
 
     // Drums out: two parts at their own gains (-6 dB each here, the drums' gain ignored).
-    const double ritmico = GuadagnoRitmicoMix(0, profili, programmi, inclusi, 0, {9.0, 9.0, -6.0, -6.0}, rapporto, finestre);
+    const double ritmico =
+        GuadagnoRitmicoMix(0, {profili, programmi, inclusi}, 0, {9.0, 9.0, -6.0, -6.0}, rapporto, finestre);
     EXPECT_NEAR(rapporto, -14.0 - (-16.0 + 10.0 * std::log10(2.0)), 1e-9);
     EXPECT_NEAR(ritmico, -(rapporto + 10.0), 1e-9);
     EXPECT_EQ(finestre, 50);
 
     // A short gain list leaves the rest at 0 dB; a part pushed to -65 dB falls silent.
-    GuadagnoRitmicoMix(0, profili, programmi, inclusi, 0, {}, rapporto, finestre);
+    GuadagnoRitmicoMix(0, {profili, programmi, inclusi}, 0, {}, rapporto, finestre);
     EXPECT_NEAR(rapporto, -14.0 - (-10.0 + 10.0 * std::log10(2.0)), 1e-9);
-    GuadagnoRitmicoMix(0, profili, programmi, inclusi, 0, {0.0, 0.0, 0.0, -55.0}, rapporto, finestre);
+    GuadagnoRitmicoMix(0, {profili, programmi, inclusi}, 0, {0.0, 0.0, 0.0, -55.0}, rapporto, finestre);
     EXPECT_EQ(finestre, 0);
 
     // A melodic channel is not examined.
-    EXPECT_EQ(GuadagnoRitmicoMix(2, profili, programmi, inclusi, 0, {}, rapporto, finestre), 0.0);
+    EXPECT_EQ(GuadagnoRitmicoMix(2, {profili, programmi, inclusi}, 0, {}, rapporto, finestre), 0.0);
     EXPECT_EQ(rapporto, 0.0);
     EXPECT_EQ(finestre, 0);
 }

@@ -68,8 +68,8 @@ TEST(GuadagnoPiattiContestuale, MedianAgainstTheBand) {
         TFinestrePiatti finestre(c.marcate, true);
         double rapporto = 99.0;
         int32_t n = -1;
-        const double g = GuadagnoPiattiContestuale(classe, altri, {true, true, true, true}, guadagni, 1.0, finestre,
-                                                   c.rialzo, rapporto, n, c.accompagnamento);
+        const double g = GuadagnoPiattiContestuale({classe, finestre, 1.0, c.rialzo, c.accompagnamento},
+                                                   {altri, {true, true, true, true}, guadagni}, rapporto, n);
         EXPECT_NEAR(g, c.correzione, 1e-9) << c.rapporti[0];
         EXPECT_NEAR(rapporto, c.rapporto, 1e-9) << c.rapporti[0];
         EXPECT_EQ(n, static_cast<int32_t>(c.marcate)) << c.rapporti[0];
@@ -213,9 +213,20 @@ protected:
         AzzeraCacheLoudness();
         PathFFmpeg = salvato_;
     }
+    // The stems as the balancing hands them: all counted, no static gain, the user's volume at 1.
+    std::vector<TStemBilancio> Bilancio(const std::vector<std::string>& stem) const {
+        std::vector<TStemBilancio> bilancio(stem.size());
+        for (size_t i = 0; i < stem.size(); ++i) {
+            bilancio[i].Percorso = stem[i];
+            bilancio[i].Profilo = profili_[i];
+            bilancio[i].Lufs = lufs_[i];
+            bilancio[i].Incluso = true;
+        }
+        return bilancio;
+    }
     bool Regola(bool rock, bool disco) {
-        return RegolaPiattiContestuali(stem_, profili_, {true, true, true}, {0.0, 0.0, 0.0}, 1.0, lufs_[0], 0, ffmpeg_,
-                                       MisuraLoudnessParallela, nullptr, messaggio_, rock, disco);
+        return RegolaPiattiContestuali(Bilancio(stem_), 0, {ffmpeg_, MisuraLoudnessParallela, nullptr, rock, disco},
+                                       messaggio_);
     }
 
     CartellaTest cartella_;
@@ -299,8 +310,8 @@ TEST_F(PiattiContestuali, NothingWithoutTheRegisteredStemOrEnoughHits) {
     fs::copy_file(stem_[0], altro);
     std::vector<std::string> stem = stem_;
     stem[0] = altro;
-    EXPECT_FALSE(RegolaPiattiContestuali(stem, profili_, {true, true, true}, {0.0, 0.0, 0.0}, 1.0, lufs_[0], 0, ffmpeg_,
-                                         MisuraLoudnessParallela, nullptr, messaggio_, false, false));
+    EXPECT_FALSE(RegolaPiattiContestuali(Bilancio(stem), 0, {ffmpeg_, MisuraLoudnessParallela, nullptr, false, false},
+                                         messaggio_));
     EXPECT_TRUE(messaggio_.empty());
     EXPECT_FALSE(RenderPiattiRegistrato().MidiCopia.empty());  // left in place
 
@@ -329,10 +340,10 @@ TEST_F(PiattiContestuali, FailuresKeepTheKitAndAStopPassesOn) {
     EXPECT_EQ(messaggio_, "piatti: controllo non applicato, kit originale conservato: Render separato piatti fallito");
 
     RegistraRenderPiatti(fluidsynth_, argomenti_, midi_, stem_[0]);
-    EXPECT_THROW(RegolaPiattiContestuali(
-                     stem_, profili_, {true, true, true}, {0.0, 0.0, 0.0}, 1.0, lufs_[0], 0, ffmpeg_,
-                     MisuraLoudnessParallela, [] { return false; }, messaggio_, false, false),
-                 std::runtime_error);
+    EXPECT_THROW(
+        RegolaPiattiContestuali(Bilancio(stem_), 0,
+                                {ffmpeg_, MisuraLoudnessParallela, [] { return false; }, false, false}, messaggio_),
+        std::runtime_error);
     EXPECT_TRUE(RenderPiattiRegistrato().MidiCopia.empty());
     EXPECT_EQ(LeggiTesto(stem_[0]), prima);
     EXPECT_EQ(FileTemporanei("zor_piatti_"), 0);

@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "analysis/bilancia_livelli.h"
-#include "services/percorsi_programmi.h"
-#include "services/log_diagnosi.h"
 #include "audio/stato_mixer.h"
 #include "balance/cache_loudness.h"
 #include "balance/misura_loudness_stem.h"
 #include "balance/recupero_cali.h"
 #include "brani_recupero.h"
+#include "services/log_diagnosi.h"
+#include "services/percorsi_programmi.h"
 #include "support/file_temp.h"
+#include "support/stati_moduli.h"
 
 namespace {
 
@@ -191,21 +192,16 @@ protected:
         originale_ = LeggiTesto(stem_);
         PathFFmpeg = platform::CercaEseguibile("ffmpeg");
         AzzeraCacheLoudness();
-        StatoAudioMixer.MixerGuidaRiferimento = -1;
+        StatoAudioMixer.Interruttori.MixerGuidaRiferimento = -1;
         ApriLogDiagnosi(midi_);
         MisuraLoudnessParallela({stem_}, lufs_, profili_);
         ASSERT_EQ(profili_.size(), 1u);
-    }
-    void TearDown() override {
-        StatoAudioMixer.MixerGuidaRiferimento = -1;
-        ApriLogDiagnosi("");
-        AzzeraCacheLoudness();
-        PathFFmpeg.clear();
     }
     CartellaTest cartella_;
     std::string midi_, stem_, originale_;
     std::vector<double> lufs_;
     TProfiliLoudness profili_;
+    TStatiModuliAzzerati stati_;
 };
 
 TEST_F(RecuperoCaliBrano, TheDipIsLiftedBackAndMeasuredAgain) {
@@ -222,10 +218,10 @@ TEST_F(RecuperoCaliBrano, TheDipIsLiftedBackAndMeasuredAgain) {
 
 TEST_F(RecuperoCaliBrano, TheGuideIsLeftAloneAndACancelKeepsTheStem) {
     const TProfiliLoudness misurati = profili_;
-    StatoAudioMixer.MixerGuidaRiferimento = 0;
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = 0;
     RecuperoCaliCanali({stem_}, midi_, lufs_, profili_, TControlliBilanciamento{});
     EXPECT_EQ(profili_, misurati);
-    StatoAudioMixer.MixerGuidaRiferimento = -1;
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = -1;
 
     // Two stems with the dip: the cancel stops both filters, the first one's failure ends the
     // call, and neither leaves its processed copy behind.

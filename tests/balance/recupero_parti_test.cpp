@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "analysis/bilancia_livelli.h"
-#include "services/percorsi_programmi.h"
-#include "services/log_diagnosi.h"
 #include "audio/stato_mixer.h"
 #include "balance/cache_loudness.h"
 #include "balance/misura_loudness_stem.h"
@@ -18,8 +16,11 @@
 #include "brani_recupero.h"
 #include "platform/cartella_temp.h"
 #include "platform/cede_ui.h"
+#include "services/log_diagnosi.h"
+#include "services/percorsi_programmi.h"
 #include "support/file_temp.h"
 #include "support/programmi_finti.h"
+#include "support/stati_moduli.h"
 
 namespace {
 
@@ -187,17 +188,10 @@ protected:
         PathFFmpeg = platform::CercaEseguibile("ffmpeg");
         AzzeraCacheLoudness();
         ImpostaBilanciaAttiva(true);
-        StatoAudioMixer.MixerGuidaRiferimento = -1;
+        StatoAudioMixer.Interruttori.MixerGuidaRiferimento = -1;
         ApriLogDiagnosi(midi_);
     }
-    void TearDown() override {
-        HookCedeUI = nullptr;
-        PulisciRenderParti();
-        ApriLogDiagnosi("");
-        ImpostaBilanciaAttiva(false);
-        AzzeraCacheLoudness();
-        PathFFmpeg.clear();
-    }
+    void TearDown() override { HookCedeUI = nullptr; }
     TProfiloLoudness Profilo(const std::string& stem) {
         std::vector<double> lufs;
         TProfiliLoudness profili;
@@ -218,6 +212,7 @@ protected:
     std::vector<std::string> originali_;
     TTestiGriglia griglia_;
     TControlliBilanciamento controlli_;
+    TStatiModuliAzzerati stati_;
 };
 
 TEST_F(RecuperoPartiBrano, TheWeakPartIsLiftedAgainstItsReference) {

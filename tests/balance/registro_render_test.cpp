@@ -208,16 +208,18 @@ protected:
     }
     CartellaTest cartella_;
     std::string brano_, render_, buono_, fallito_, lento_;
-    TStringheParti wav_, stati_;
-    TValoriParti db_;
+    TRiferimentiParti esiti_;
+    TStringheParti& wav_ = esiti_.Wav;
+    TValoriParti& db_ = esiti_.Db;
+    TStringheParti& stati_ = esiti_.Stati;
 };
 
 TEST_F(RiferimentiParti, EachKeyEndsWithAWavOrItsStatus) {
     Registra(buono_, "/s/buono_ch1.wav");
     Registra(fallito_, "/s/fallito_ch1.wav");
-    ASSERT_TRUE(RenderRiferimentiParti({"/s/buono_ch1.wav", "", "/s/fallito_ch1.wav", "/s/ignoto_ch1.wav",
-                                        "/s/buono_ch1.wav"},
-                                       brano_, {2, 0, 2, 0, 3}, 2, nullptr, wav_, db_, stati_));
+    ASSERT_TRUE(
+        RenderRiferimentiParti({"/s/buono_ch1.wav", "", "/s/fallito_ch1.wav", "/s/ignoto_ch1.wav", "/s/buono_ch1.wav"},
+                               brano_, {2, 0, 2, 0, 3}, 2, nullptr, esiti_));
     EXPECT_EQ(stati_, (TStringheParti{"", "", "render_riferimento_fallito", "render_non_registrato",
                                       "arrangiamento_o_preset_non_confrontabile"}));
     ASSERT_FALSE(wav_[0].empty());
@@ -241,10 +243,10 @@ TEST_F(RiferimentiParti, EachKeyEndsWithAWavOrItsStatus) {
 }
 
 TEST_F(RiferimentiParti, NothingToDoAndMismatchedListsEndAtOnce) {
-    EXPECT_TRUE(RenderRiferimentiParti({"", ""}, brano_, {0, 0}, 4, nullptr, wav_, db_, stati_));
+    EXPECT_TRUE(RenderRiferimentiParti({"", ""}, brano_, {0, 0}, 4, nullptr, esiti_));
     EXPECT_EQ(stati_, (TStringheParti{"", ""}));
-    EXPECT_TRUE(RenderRiferimentiParti({}, brano_, {}, 4, nullptr, wav_, db_, stati_));
-    EXPECT_FALSE(RenderRiferimentiParti({"/s/a_ch1.wav", ""}, brano_, {0}, 4, nullptr, wav_, db_, stati_));
+    EXPECT_TRUE(RenderRiferimentiParti({}, brano_, {}, 4, nullptr, esiti_));
+    EXPECT_FALSE(RenderRiferimentiParti({"/s/a_ch1.wav", ""}, brano_, {0}, 4, nullptr, esiti_));
     EXPECT_EQ(stati_, (TStringheParti{"parametri_non_validi", "parametri_non_validi"}));
     EXPECT_EQ(wav_, (TStringheParti{"", ""}));
 }
@@ -254,8 +256,8 @@ TEST_F(RiferimentiParti, ACancelStopsTheRendersAndLeavesNoWav) {
     Registra(buono_, "/s/buono_ch1.wav");
     int32_t giri = 0;
     const TContinuaParte continua = [&giri] { return ++giri < 6; };
-    EXPECT_FALSE(RenderRiferimentiParti({"/s/lento_ch1.wav", "", "/s/buono_ch1.wav"}, brano_, {2, 0, 2}, 4, continua,
-                                        wav_, db_, stati_));
+    EXPECT_FALSE(
+        RenderRiferimentiParti({"/s/lento_ch1.wav", "", "/s/buono_ch1.wav"}, brano_, {2, 0, 2}, 4, continua, esiti_));
     EXPECT_EQ(stati_, (TStringheParti{"annullato", "", "annullato"}));
     EXPECT_EQ(wav_, (TStringheParti{"", "", ""}));
     EXPECT_TRUE(Temporanei("zor_parte_rif_").empty());
@@ -274,7 +276,7 @@ protected:
     }
     void TearDown() override {
         PulisciRiferimentoMixer();
-        StatoAudioMixer.MixerGuidaRiferimento = -1;
+        StatoAudioMixer.Interruttori.MixerGuidaRiferimento = -1;
         ApriLogDiagnosi("");
     }
     CartellaTest cartella_;
@@ -282,10 +284,10 @@ protected:
 };
 
 TEST_F(SenzaGuida, TheSongRenderedAgainWithoutItsGuideBecomesTheMixersReference) {
-    StatoAudioMixer.MixerGuidaRiferimento = 1;
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = 1;
     RenderRiferimentoSenzaGuida(Fluidsynth(), ComandoFluidsynth(midi_, wav_), nullptr);
-    EXPECT_EQ(StatoAudioMixer.MixerWavPrincipale, wav_);
-    const std::string riferimento = StatoAudioMixer.MixerWavRiferimento;
+    EXPECT_EQ(StatoAudioMixer.Interruttori.MixerWavPrincipale, wav_);
+    const std::string riferimento = StatoAudioMixer.Interruttori.MixerWavRiferimento;
     ASSERT_FALSE(riferimento.empty());
     EXPECT_TRUE(fs::file_size(riferimento) > 10000);
     EXPECT_NE(LeggiTesto(riferimento), LeggiTesto(wav_));
@@ -297,15 +299,15 @@ TEST_F(SenzaGuida, TheSongRenderedAgainWithoutItsGuideBecomesTheMixersReference)
 }
 
 TEST_F(SenzaGuida, NoReferenceWithoutASungGuideAndAFailedRenderSaysSo) {
-    StatoAudioMixer.MixerGuidaRiferimento = 5;  // no notes there
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = 5;  // no notes there
     RenderRiferimentoSenzaGuida(Fluidsynth(), ComandoFluidsynth(midi_, wav_), nullptr);
-    StatoAudioMixer.MixerGuidaRiferimento = -1;
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = -1;
     RenderRiferimentoSenzaGuida(Fluidsynth(), ComandoFluidsynth(midi_, wav_), nullptr);
-    EXPECT_TRUE(StatoAudioMixer.MixerWavRiferimento.empty());
-    EXPECT_TRUE(StatoAudioMixer.MixerWavPrincipale.empty());
+    EXPECT_TRUE(StatoAudioMixer.Interruttori.MixerWavRiferimento.empty());
+    EXPECT_TRUE(StatoAudioMixer.Interruttori.MixerWavPrincipale.empty());
     EXPECT_EQ(LeggiTesto(PercorsoLogDiagnosi()).find("senza guida"), std::string::npos);
 
-    StatoAudioMixer.MixerGuidaRiferimento = 1;
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = 1;
     const std::string fallito = ScriviProgrammaFinto(cartella_.percorso() / "bin", "fallito", "exit 1");
     try {
         RenderRiferimentoSenzaGuida(fallito, ComandoFluidsynth(midi_, wav_), nullptr);
@@ -313,7 +315,7 @@ TEST_F(SenzaGuida, NoReferenceWithoutASungGuideAndAFailedRenderSaysSo) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Rendering del riferimento senza guida fallito");
     }
-    EXPECT_TRUE(StatoAudioMixer.MixerWavRiferimento.empty());
+    EXPECT_TRUE(StatoAudioMixer.Interruttori.MixerWavRiferimento.empty());
     EXPECT_TRUE(Temporanei("zor_rif_guida_").empty());
 }
 

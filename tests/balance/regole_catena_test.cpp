@@ -51,8 +51,8 @@ TStemBrano StemBrano() {
 class CatenaRuoli : public BancoRegole {
 protected:
     bool Calcola(const TStemBrano& s, const std::string& midi, int32_t guida, bool livellamento = true) {
-        return CalcolaGuadagniRuoli(s.Stem, s.Profili, s.Programmi, s.Misurati, s.Statici, midi, guida, Curve, Rapporto,
-                                    livellamento);
+        return CalcolaGuadagniRuoli({s.Stem, s.Profili, s.Programmi, s.Misurati, s.Statici, guida, livellamento}, midi,
+                                    Curve, Rapporto);
     }
     CartellaTest cartella;
     TInviluppiRuoli Curve;

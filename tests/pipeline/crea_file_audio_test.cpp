@@ -582,7 +582,7 @@ TEST_F(CreaFile, ProgrammiCheFalliscono) {
             HookCedeUI = nullptr;
             AnnulloJob = nullptr;
             finestra_.Avanzamento = nullptr;
-            StatoAudioMixer.MixerAvanzamento = nullptr;
+            StatoAudioMixer.Agganci.MixerAvanzamento = nullptr;
             const auto messaggi = Messaggi();
             const std::string& atteso = c.messaggio[r];
             ASSERT_EQ(messaggi.size(), atteso.empty() ? 1u : 2u) << ::testing::PrintToString(messaggi);

@@ -109,9 +109,9 @@ protected:
         campo_.clear();
         f.MostraMidi = [&](const std::string& m) { v.campo.push_back(m), campo_.push_back(m); };
         f.Preascolta = [&] {
-            v.attiva = StatoAudioMixer.AnteprimaRapidaAttiva;
-            v.offset = StatoAudioMixer.AnteprimaOffsetSec;
-            v.originale = StatoAudioMixer.AnteprimaMidiOriginale;
+            v.attiva = StatoAudioMixer.Anteprima.AnteprimaRapidaAttiva;
+            v.offset = StatoAudioMixer.Anteprima.AnteprimaOffsetSec;
+            v.originale = StatoAudioMixer.Anteprima.AnteprimaMidiOriginale;
             v.midiPreascoltato = v.campo.back();
             stato.InRiproduzione = suona;
             if (lancia) throw std::runtime_error("render");
@@ -140,9 +140,9 @@ TEST_F(AnteprimaRapida, CutsTheWindowBesideTheSongAndPreviewsIt) {
     EXPECT_EQ(CartellaFilesDelMidi(finestra), CartellaFilesDelMidi(midi_)) << "its song folder is the song's";
     EXPECT_EQ(platform::FileIni(PercorsoSidecar(finestra)).ReadString("Canali", "Globale", ""), "/banchi/gm.sf2");
     // The window plays: its clock stays in song time, the quick state is over.
-    EXPECT_FALSE(StatoAudioMixer.AnteprimaRapidaAttiva);
-    EXPECT_TRUE(StatoAudioMixer.AnteprimaMidiOriginale.empty());
-    EXPECT_DOUBLE_EQ(StatoAudioMixer.AnteprimaOffsetSec, 60);
+    EXPECT_FALSE(StatoAudioMixer.Anteprima.AnteprimaRapidaAttiva);
+    EXPECT_TRUE(StatoAudioMixer.Anteprima.AnteprimaMidiOriginale.empty());
+    EXPECT_DOUBLE_EQ(StatoAudioMixer.Anteprima.AnteprimaOffsetSec, 60);
     EXPECT_TRUE(dialoghi_.Chiamate.empty());
 }
 
@@ -155,9 +155,9 @@ TEST_F(AnteprimaRapida, StateRestoredWhenNothingPlaysOrThePreviewFails) {
         } else {
             Esegui(0, 0, 60, stato, false);
         }
-        EXPECT_FALSE(StatoAudioMixer.AnteprimaRapidaAttiva) << lancia;
-        EXPECT_TRUE(StatoAudioMixer.AnteprimaMidiOriginale.empty()) << lancia;
-        EXPECT_DOUBLE_EQ(StatoAudioMixer.AnteprimaOffsetSec, 0) << lancia;
+        EXPECT_FALSE(StatoAudioMixer.Anteprima.AnteprimaRapidaAttiva) << lancia;
+        EXPECT_TRUE(StatoAudioMixer.Anteprima.AnteprimaMidiOriginale.empty()) << lancia;
+        EXPECT_DOUBLE_EQ(StatoAudioMixer.Anteprima.AnteprimaOffsetSec, 0) << lancia;
         ASSERT_FALSE(campo_.empty());
         EXPECT_EQ(campo_.back(), midi_) << lancia;
     }
@@ -170,7 +170,7 @@ TEST_F(AnteprimaRapida, AWindowThatCannotBeCutIsNotPreviewed) {
     ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
     EXPECT_EQ(dialoghi_.Chiamate[0].Testo, "Anteprima: ritaglio del MIDI non riuscito.");
     EXPECT_FALSE(stato.InRiproduzione);
-    EXPECT_FALSE(StatoAudioMixer.AnteprimaRapidaAttiva);
+    EXPECT_FALSE(StatoAudioMixer.Anteprima.AnteprimaRapidaAttiva);
 }
 
 // A song that would play for 77 hours (one note held for 2^28 ticks) is refused with the

@@ -165,7 +165,7 @@ TEST_F(LettorePreascolto, SeekSulComandoDiFFplay) {
 TEST_F(LettorePreascolto, OrologioFinoAllaDurata) {
     FFplayFinto("exec sleep 30");
     const std::string wav = Wav("brano.wav", 3);
-    StatoAudioMixer.AnteprimaOffsetSec = 120.4;
+    StatoAudioMixer.Anteprima.AnteprimaOffsetSec = 120.4;
     const TAvvioRiproduzione avvio = AvviaRiproduzione(stato_, finestra_.Callback(), wav, "ffplay riproduce");
     ASSERT_TRUE(avvio.Avviata()) << avvio.Errore;
     ASSERT_TRUE(stato_.ProcessoFFplay);

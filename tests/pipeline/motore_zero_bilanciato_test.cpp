@@ -606,9 +606,9 @@ TEST_F(MotoreZeroBilanciatoTest, TheEngineZeroDoorSetsTheMixerReferenceAndLogs) 
     if (!fs::exists(kFFmpeg)) GTEST_SKIP() << "ffmpeg missing";
     const std::string midi = Canzone(dir_.file("brano.mid"), {0, 1});
     ApriLogDiagnosi(midi);
-    StatoAudioMixer.MixerGuidaRiferimento = 1;
-    StatoAudioMixer.MixerWavRiferimento = dir_.file("vecchio_riferimento.wav");
-    std::ofstream(StatoAudioMixer.MixerWavRiferimento) << "x";
+    StatoAudioMixer.Interruttori.MixerGuidaRiferimento = 1;
+    StatoAudioMixer.Interruttori.MixerWavRiferimento = dir_.file("vecchio_riferimento.wav");
+    std::ofstream(StatoAudioMixer.Interruttori.MixerWavRiferimento) << "x";
     std::vector<std::string> stati;
     TControlliBilanciamento controlli;
     controlli.Motore = 0;
@@ -619,9 +619,9 @@ TEST_F(MotoreZeroBilanciatoTest, TheEngineZeroDoorSetsTheMixerReferenceAndLogs) 
     RenderMotoreZeroBilanciato(Comando(Finto("fluidsynth"), midi), "", controlli);
 
     EXPECT_FALSE(fs::exists(dir_.file("vecchio_riferimento.wav")));
-    EXPECT_EQ(StatoAudioMixer.MixerWavPrincipale, uscita_);
-    ASSERT_NE(StatoAudioMixer.MixerWavRiferimento, "");
-    EXPECT_TRUE(fs::exists(StatoAudioMixer.MixerWavRiferimento));
+    EXPECT_EQ(StatoAudioMixer.Interruttori.MixerWavPrincipale, uscita_);
+    ASSERT_NE(StatoAudioMixer.Interruttori.MixerWavRiferimento, "");
+    EXPECT_TRUE(fs::exists(StatoAudioMixer.Interruttori.MixerWavRiferimento));
     PulisciRiferimentoMixer();
     ASSERT_FALSE(stati.empty());
     EXPECT_EQ(stati[0], "Bilanciamento audio dei canali...");

@@ -224,7 +224,7 @@ TEST_F(PreascoltoCanale, ComandoFluidsynthERiproduzione) {
         griglia_.Righe[static_cast<size_t>(c.Riga)][3] = c.Volume;
         griglia_.Righe[static_cast<size_t>(c.Riga)][1] = c.Cella;
         StatoProteggiCanto().BatteriaSenzaRiverbero = c.Asciutta;
-        StatoAudioMixer.AnteprimaOffsetSec = 12.5;
+        StatoAudioMixer.Anteprima.AnteprimaOffsetSec = 12.5;
         ASSERT_EQ(Avvia(c.Riga), TEsitoPreascoltoCanale::Riproduzione);
         const std::string wav = Wav(c.Riga - 1);
         const std::vector<std::string> righe = Righe(registro_);
@@ -240,7 +240,7 @@ TEST_F(PreascoltoCanale, ComandoFluidsynthERiproduzione) {
         EXPECT_TRUE(stato_.InRiproduzione);
         EXPECT_TRUE(stato_.EliminaFilePreascolto);
         EXPECT_EQ(stato_.FilePreascolto, wav);
-        EXPECT_EQ(StatoAudioMixer.AnteprimaOffsetSec, 0.0);
+        EXPECT_EQ(StatoAudioMixer.Anteprima.AnteprimaOffsetSec, 0.0);
         EXPECT_EQ(stati_.back(), "Riproduzione preascolto canale...");
         EXPECT_EQ(aperte_.back(), CartellaFilesDelMidi(midi_));
         EXPECT_TRUE(Messaggi().empty());

@@ -276,8 +276,8 @@ TEST_P(PreascoltoMotoreZeroVero, BranoLivellatoESuonato) {
     EXPECT_TRUE(Messaggi().empty()) << testing::PrintToString(Messaggi());
     EXPECT_EQ(esito.Bilanciato, bilanciato);
     EXPECT_TRUE(esito.Livellato);
-    EXPECT_EQ(StatoAudioMixer.PreFaseUnica, bilanciato);
-    EXPECT_FALSE(StatoAudioMixer.MixerUnSoloGiro);
+    EXPECT_EQ(StatoAudioMixer.Anteprima.PreFaseUnica, bilanciato);
+    EXPECT_FALSE(StatoAudioMixer.Interruttori.MixerUnSoloGiro);
 
     ASSERT_EQ(avvii_.size(), 1u);
     EXPECT_EQ(avvii_[0].Wav, wav_);

@@ -350,7 +350,7 @@ TEST_F(StemRumoriCordeTest, APreviewWindowRendersTheCutCopy) {
     const std::string registro = dir_.file("chiamate.txt");
     PathFluidsynth = ScriviProgrammaFinto(dir_.file("bin"), "fluidsynth",
                                           "echo \"$*\" >> '" + registro + "'\nexec /usr/bin/fluidsynth \"$@\"");
-    StatoAudioMixer.PreFinestraSec = 2;
+    StatoAudioMixer.Anteprima.PreFinestraSec = 2;
     std::vector<std::string> stem;
     AggiungiStemRumoriCorde(stem, midi_, true, -1, &finestra_);
     ASSERT_EQ(stem.size(), 1U);

@@ -71,7 +71,7 @@ protected:
         finestra.PercorsoIni = PercorsoIniPrincipale();
         EXPECT_EQ(CreaFileAudio(stato, controlli, finestra), TEsitoCreaFile::Completato);
         mp3_ = CartellaFilesDelMidi(midi) + fs::path(nome).stem().string() + "_0.mp3";
-        return StatoAudioMixer.MixerUltimaCatena;
+        return StatoAudioMixer.UltimaCorsa.MixerUltimaCatena;
     }
     // The level in dB of the second ending 4 s before the MP3's end (its last 2 s are the
     // renderer's silent tail) against one well before any fade.
@@ -100,7 +100,7 @@ TEST_F(StileBrano, e2eProduzioneDelloStileNelMix) {
     const std::string senza = CreaFile("semplice.mid", false);
     EXPECT_EQ(senza.find(":attack=20:release=250:knee=6:makeup=1"), std::string::npos) << senza;
     EXPECT_GT(CadutaFinale(), -1.5);
-    EXPECT_FALSE(StatoAudioMixer.MixStileProfilo);
+    EXPECT_FALSE(StatoAudioMixer.Interruttori.MixStileProfilo);
 }
 
 TEST_F(StileBrano, ControlloArrangiamentoUnaVoltaPerCombinazione) {

@@ -189,24 +189,24 @@ TEST_F(ImpostazioniEffettive, OverrideValuesArePublishedAndFixed) {
     Scrivi(sidecar_, "[OpzioniBrano]\nOverride=1\nCorrezioniFamiglia=favmbcprgyk\n");
     EXPECT_EQ(CaricaImpostazioniEffettive(ini_, midi_, true).CorrezioniFamiglia, "favmbcprgyk");
     EXPECT_EQ(StatoMidiCorrector.GruppiCorrezione, "favmbcprgyk");
-    EXPECT_FALSE(StatoAudioMixer.MixUsaPresenza);
-    EXPECT_FALSE(StatoAudioMixer.MixUsaColla);
+    EXPECT_FALSE(StatoAudioMixer.Interruttori.MixUsaPresenza);
+    EXPECT_FALSE(StatoAudioMixer.Interruttori.MixUsaColla);
 }
 
 TEST_F(ImpostazioniEffettive, MixerSwitchesFollowTheLettersAndOptions) {
     Scrivi(ini_, "[Opzioni]\nCorrezioniFamiglia=FAVMBCPRGYK\nUsaValvola=1\nUsaBassiMulti=1\n");
     CaricaImpostazioniEffettive(ini_, midi_, true);
-    EXPECT_TRUE(StatoAudioMixer.MixUsaPresenza);
-    EXPECT_TRUE(StatoAudioMixer.MixUsaColla);
-    EXPECT_TRUE(StatoAudioMixer.MixUsaValvola);
-    EXPECT_TRUE(StatoAudioMixer.MixUsaBassiMulti);
-    EXPECT_EQ(StatoAudioMixer.MixerGuidaRiferimento, BilanciaGuida());
+    EXPECT_TRUE(StatoAudioMixer.Interruttori.MixUsaPresenza);
+    EXPECT_TRUE(StatoAudioMixer.Interruttori.MixUsaColla);
+    EXPECT_TRUE(StatoAudioMixer.Interruttori.MixUsaValvola);
+    EXPECT_TRUE(StatoAudioMixer.Interruttori.MixUsaBassiMulti);
+    EXPECT_EQ(StatoAudioMixer.Interruttori.MixerGuidaRiferimento, BilanciaGuida());
 
     Scrivi(ini_, "[Opzioni]\nCorrezioniFamiglia=FAVMBCPRGK\n");
     CaricaImpostazioniEffettive(ini_, midi_, true);
-    EXPECT_FALSE(StatoAudioMixer.MixUsaPresenza);
-    EXPECT_TRUE(StatoAudioMixer.MixUsaColla);
-    EXPECT_FALSE(StatoAudioMixer.MixUsaValvola);
+    EXPECT_FALSE(StatoAudioMixer.Interruttori.MixUsaPresenza);
+    EXPECT_TRUE(StatoAudioMixer.Interruttori.MixUsaColla);
+    EXPECT_FALSE(StatoAudioMixer.Interruttori.MixUsaValvola);
 }
 
 TEST_F(ImpostazioniEffettive, OverrideSwitchedOffOrMissingIsNoOverride) {

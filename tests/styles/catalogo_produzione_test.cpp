@@ -126,7 +126,7 @@ TSceltaStile Scelta(int32_t stile, int32_t intensita, bool produzione = true) {
 
 TEST_F(ProduzioneStile, EsempioDelPopVeloce) {
     ImpostaProduzioneStile(Scelta(1, 70));
-    const TStatoAudioMixer& m = StatoAudioMixer;
+    const TInterruttoriMixer& m = StatoAudioMixer.Interruttori;
     EXPECT_EQ(m.MixStileCompressore, "acompressor=threshold=0.13:ratio=3.30:attack=5:release=80:knee=2:makeup=1");
     EXPECT_EQ(m.MixStileSfumata, 0.0);
     EXPECT_NEAR(m.MixStileRiverbero, 0.6, 1e-12);
@@ -164,10 +164,10 @@ TEST_F(ProduzioneStile, CasiDelleIntensita) {
     };
     for (const Caso& x : casi) {
         ImpostaProduzioneStile(x.scelta);
-        EXPECT_EQ(StatoAudioMixer.MixStileCompressore, x.catena) << x.nome;
-        EXPECT_NEAR(StatoAudioMixer.MixStileSfumata, x.sfumata, 1e-12) << x.nome;
-        EXPECT_NEAR(StatoAudioMixer.MixStileRiverbero, x.riverbero, 1e-12) << x.nome;
-        EXPECT_NEAR(StatoAudioMixer.MixStileForza, x.forza, 1e-12) << x.nome;
+        EXPECT_EQ(StatoAudioMixer.Interruttori.MixStileCompressore, x.catena) << x.nome;
+        EXPECT_NEAR(StatoAudioMixer.Interruttori.MixStileSfumata, x.sfumata, 1e-12) << x.nome;
+        EXPECT_NEAR(StatoAudioMixer.Interruttori.MixStileRiverbero, x.riverbero, 1e-12) << x.nome;
+        EXPECT_NEAR(StatoAudioMixer.Interruttori.MixStileForza, x.forza, 1e-12) << x.nome;
     }
 }
 
@@ -176,10 +176,10 @@ TEST_F(ProduzioneStile, SenzaStileNessunProfilo) {
     for (const TSceltaStile& s : casi) {
         ImpostaProduzioneStile(Scelta(3, 70));
         ImpostaProduzioneStile(s);
-        EXPECT_EQ(StatoAudioMixer.MixStileCompressore, "");
-        EXPECT_EQ(StatoAudioMixer.MixStileSfumata, 0.0);
-        EXPECT_EQ(StatoAudioMixer.MixStileRiverbero, 1.0);
-        EXPECT_FALSE(StatoAudioMixer.MixStileProfilo);
+        EXPECT_EQ(StatoAudioMixer.Interruttori.MixStileCompressore, "");
+        EXPECT_EQ(StatoAudioMixer.Interruttori.MixStileSfumata, 0.0);
+        EXPECT_EQ(StatoAudioMixer.Interruttori.MixStileRiverbero, 1.0);
+        EXPECT_FALSE(StatoAudioMixer.Interruttori.MixStileProfilo);
     }
 }
 
@@ -190,10 +190,10 @@ TEST_F(ProduzioneStile, FfmpegAccettaOgniCatena) {
     for (int32_t stile = 0; stile < kNumeroStili; ++stile)
         for (int32_t intensita : {10, 70, 100}) {
             ImpostaProduzioneStile(Scelta(stile, intensita));
-            const platform::RisultatoProgramma r =
-                platform::EseguiProgramma(ffmpeg, {"-hide_banner", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                                                   "sine=frequency=220:duration=1:sample_rate=44100", "-af",
-                                                   StatoAudioMixer.MixStileCompressore, "-f", "null", "-"});
+            const platform::RisultatoProgramma r = platform::EseguiProgramma(
+                ffmpeg, {"-hide_banner", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                         "sine=frequency=220:duration=1:sample_rate=44100", "-af",
+                         StatoAudioMixer.Interruttori.MixStileCompressore, "-f", "null", "-"});
             EXPECT_EQ(r.codiceUscita, 0) << stile << " " << intensita << ": " << r.uscita;
         }
 }

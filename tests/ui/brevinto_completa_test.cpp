@@ -587,10 +587,10 @@ TEST_F(BrevintoCompleta, TestiSincronizzati) {
     EXPECT_EQ(finestra_->RigaTestiSync, -1) << "before the first line";
     // A window of the song plays from its own start: the offset brings it back to the song.
     finestra_->AggiornaTestiSync(inizi[0] + 0.01);
-    StatoAudioMixer.AnteprimaOffsetSec = inizi[1];
+    StatoAudioMixer.Anteprima.AnteprimaOffsetSec = inizi[1];
     finestra_->AggiornaTestiSync(0.01);
     EXPECT_EQ(finestra_->RigaTestiSync, 1);
-    StatoAudioMixer.AnteprimaOffsetSec = 0;
+    StatoAudioMixer.Anteprima.AnteprimaOffsetSec = 0;
     SetLanguage(langEN);
     finestra_->AggiornaTestiForm();
     EXPECT_EQ(titolo->text().toStdString(), "Synced lyrics - " + std::to_string(inizi.size()) + " lines from the MIDI");
@@ -606,14 +606,14 @@ TEST_F(BrevintoCompleta, TestiSincronizzati) {
     formato.Frequenza = 8000;
     const std::string wav = dir_.file("silenzio.wav");
     ScriviWavProva(wav, formato, std::vector<double>(20 * 8000, 0.0));
-    StatoAudioMixer.AnteprimaOffsetSec = inizi[1] - 0.5;
+    StatoAudioMixer.Anteprima.AnteprimaOffsetSec = inizi[1] - 0.5;
     ASSERT_TRUE(AvviaRiproduzione(finestra_->Job, finestra_->FinestraLettore(), wav, "preascolto").Avviata());
     QElapsedTimer tempo;
     tempo.start();
     while (finestra_->RigaTestiSync < 1 && tempo.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_GE(finestra_->RigaTestiSync, 1);
     finestra_->bt_stoppreascoltaClick();
-    StatoAudioMixer.AnteprimaOffsetSec = 0;
+    StatoAudioMixer.Anteprima.AnteprimaOffsetSec = 0;
     finestra_->BT_TestiSyncClick();
     EXPECT_TRUE(finestra_->PannelloTestiSync->isHidden());
     EXPECT_FALSE(finestra_->bt_testiSync->property("testiVisibili").toBool());

@@ -150,11 +150,11 @@ TEST_F(FinestreBrevinto, ChangeWhilePlayingQueuesTheRestart) {
     EXPECT_FALSE(finestra_->Job.InRiproduzione) << "the restart stops the player first";
 
     finestra_->Job.InRiproduzione = true;
-    StatoAudioMixer.AnteprimaRapidaAttiva = true;
+    StatoAudioMixer.Anteprima.AnteprimaRapidaAttiva = true;
     combo_->setCurrentIndex(2);
     QCoreApplication::processEvents();
     EXPECT_EQ(rilanci_, 1);
-    StatoAudioMixer.AnteprimaRapidaAttiva = false;
+    StatoAudioMixer.Anteprima.AnteprimaRapidaAttiva = false;
     finestra_->Job.InRiproduzione = false;
 }
 
@@ -182,8 +182,8 @@ TEST_F(FinestreBrevinto, e2eAnteprimaRapidaDellaFinestra) {
               "1")
         << "the song's settings copied";
     EXPECT_EQ(finestra_->f_midikar->FileName(), midi);
-    EXPECT_FALSE(StatoAudioMixer.AnteprimaRapidaAttiva);
-    EXPECT_DOUBLE_EQ(StatoAudioMixer.AnteprimaOffsetSec, 60);
+    EXPECT_FALSE(StatoAudioMixer.Anteprima.AnteprimaRapidaAttiva);
+    EXPECT_DOUBLE_EQ(StatoAudioMixer.Anteprima.AnteprimaOffsetSec, 60);
     EXPECT_EQ(finestra_->l_tempo->text().left(8).toStdString(), "01:00 / ");
 
     // The whole song while the window plays: the restart stops it and previews the song.
@@ -191,7 +191,7 @@ TEST_F(FinestreBrevinto, e2eAnteprimaRapidaDellaFinestra) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(finestra_->Job.InRiproduzione) << finestra_->Label10->text().toStdString();
     EXPECT_EQ(finestra_->Job.FilePreascolto, cartella + "brano_preview_motore0.wav");
-    EXPECT_DOUBLE_EQ(StatoAudioMixer.AnteprimaOffsetSec, 0);
+    EXPECT_DOUBLE_EQ(StatoAudioMixer.Anteprima.AnteprimaOffsetSec, 0);
     EXPECT_EQ(finestra_->l_tempo->text().left(8).toStdString(), "00:00 / ");
     finestra_->bt_stoppreascoltaClick();
     EXPECT_TRUE(ProcessiRimasti(dir_.percorso().string()).empty());
