@@ -185,7 +185,7 @@ TEST_F(AnteprimaRapida, ASongTheJobRefusesIsNotPreviewed) {
     EXPECT_EQ(dialoghi_.Chiamate[0].Testo, "Il brano suonerebbe per 77:40:22 (al massimo 3:00:00): le sue note durano "
                                            "troppo a lungo, quindi non viene reso in audio.");
     EXPECT_FALSE(fs::exists(PercorsoMidiFinestra(midi_, 0)));
-    EXPECT_FALSE(StatoAudioMixer.AnteprimaRapidaAttiva);
+    EXPECT_FALSE(StatoAudioMixer.Anteprima.AnteprimaRapidaAttiva);
 }
 
 // The reset clears the song's options and proposals, keeps the rest of its settings, writes
