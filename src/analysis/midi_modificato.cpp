@@ -129,7 +129,7 @@ struct TModifica {
         while (lettore.Leggi(e)) {
             attesa += e.Delta;
             if (!e.ESistema()) {
-                Canale(traccia, attesa, e, lettore.Tick, ottave, prossima);
+                Canale(traccia, attesa, e, lettore.Tick(), ottave, prossima);
                 continue;
             }
             if (e.Stato == 0xFF && e.TipoMeta == 0x59 && e.Dati.size() != 2) {
