@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "midi/cammino_traccia.h"
 #include "midi/evento_midi.h"
-#include "midi/quantita_vlq.h"
 
 namespace {
 
@@ -18,51 +18,21 @@ uint32_t BE(std::span<const uint8_t> f, size_t pos, int byte) {
     return v;
 }
 
-// A variable-length quantity of at most 4 bytes; false when the data ends inside it. A
-// fourth byte with its top bit set still ends it: the walk goes on after it.
-bool Quantita(std::span<const uint8_t> f, size_t& pos, size_t fine, uint32_t& valore) {
-    return LeggiQuantitaVLQ(f.first(fine), pos, valore, kByteVLQ) != TEsitoVLQ::evTroncata;
-}
+// Quantities of at most 4 bytes: a fourth byte with its top bit set still ends one and the
+// walk goes on after it. A payload past the end cuts the track.
+constexpr TRegoleCammino kRegoleBilancia{.MassimoByteVLQ = kByteVLQ};
 
-// Calls suEvento(tick, status, data 1, data 2) for every channel message of one track body;
-// returns the last tick the track reached.
+// Calls suEvento(tick, status, data 1, data 2) for every channel message of one track body,
+// up to its end-of-track event; returns the last tick the track reached.
 template <class F>
-int64_t CamminaTraccia(std::span<const uint8_t> f, size_t pos, size_t fine, F& suEvento) {
-    int64_t tick = 0;
-    uint8_t corrente = 0;
-    while (pos < fine) {
-        uint32_t delta = 0;
-        if (!Quantita(f, pos, fine, delta)) return tick;
-        tick += delta;
-        if (pos >= fine) return tick;
-        uint8_t stato = corrente;
-        if (f[pos] >= 0x80) {
-            stato = f[pos++];
-            if (stato < 0xF0) corrente = stato;
-        }
-        uint32_t lunghezza = 0;
-        if (stato == 0xFF) {
-            if (pos >= fine) return tick;
-            const uint8_t tipo = f[pos++];
-            if (!Quantita(f, pos, fine, lunghezza)) return tick;
-            pos += std::min<size_t>(lunghezza, fine - pos);
-            if (tipo == 0x2F) return tick;
-            continue;
-        }
-        if (stato >= 0xF0) {
-            if (!Quantita(f, pos, fine, lunghezza)) return tick;
-            pos += std::min<size_t>(lunghezza, fine - pos);
-            continue;
-        }
-        const uint8_t tipo = TipoStato(stato);
-        const size_t nDati = tipo == 0xC0 || tipo == 0xD0 ? 1 : 2;
-        if (fine - pos < nDati) return tick;
-        const uint8_t d1 = f[pos];
-        const uint8_t d2 = nDati == 2 ? f[pos + 1] : 0;
-        pos += nDati;
-        suEvento(tick, stato, d1, d2);
+int64_t CamminaTraccia(std::span<const uint8_t> corpo, F& suEvento) {
+    TCamminoTraccia cammino(corpo, kRegoleBilancia);
+    TPassoTraccia p;
+    while (cammino.Prossimo(p)) {
+        if (p.EMeta() && p.TipoMeta == kMetaFineTraccia) break;
+        if (p.Stato < 0xF0) suEvento(p.Tick, p.Stato, p.Dato1(), p.Dato2());
     }
-    return tick;
+    return cammino.Tick();
 }
 
 // Every track chunk the header declares, from the end of the header chunk on (whatever
@@ -76,7 +46,7 @@ int64_t CamminaTracce(std::span<const uint8_t> f, F&& suEvento) {
         if (pos > f.size() || f.size() - pos < 8) break;
         const size_t corpo = static_cast<size_t>(pos) + 8;
         const size_t lunghezza = std::min<size_t>(BE(f, static_cast<size_t>(pos) + 4, 4), f.size() - corpo);
-        ultimo = std::max(ultimo, CamminaTraccia(f, corpo, corpo + lunghezza, suEvento));
+        ultimo = std::max(ultimo, CamminaTraccia(f.subspan(corpo, lunghezza), suEvento));
         pos = corpo + lunghezza;
     }
     return ultimo;
@@ -109,156 +79,19 @@ bool ProgrammaBasso(int p) { return p >= 32 && p <= 39; }
 
 class TAnalisiBilancia {
 public:
-    TAnalisiBilancia(std::span<const uint8_t> file, const TGuideBilancia& guide, int64_t segmento, size_t segmenti)
-        : file_(file), guide_(guide), segmento_(segmento), segmenti_(segmenti) {
-        for (TCanaleBilancia& c : canali_) {
-            c.SommaLivelli.assign(segmenti, 0.0);
-            c.NoteSegmento.assign(segmenti, 0);
-        }
-        sommaBatteria_.assign(segmenti, 0.0);
-        colpiSegmento_.assign(segmenti, 0);
-        tagli_.fill(std::vector<double>(segmenti, 0.0));
-    }
-
-    void Esegui(TBilanciaRisultato& esito) {
-        CamminaTracce(file_, [this](int64_t tick, uint8_t stato, uint8_t d1, uint8_t d2) { Evento(tick, stato, d1, d2); });
-        TrovaEsclusiETappeti();
-        std::array<double, 16> tagliTappeto{};
-        std::array<double, 16> noteTappeto{};
-        for (size_t s = 0; s < segmenti_; ++s) Segmento(s, tagliTappeto, noteTappeto);
-        for (size_t c = 0; c < 16; ++c) {
-            if (noteTappeto[c] > 0) esito.FattoriTappeto[c] = platform::RapportoMidiDaDb(-(tagliTappeto[c] / noteTappeto[c]));
-        }
-        esito.FattoreBatteria = FattoreBatteria();
-        for (size_t c = 0; c < 16; ++c) {
-            if (c != kCanaleBatteria) esito.FattoriSegmento[c] = FattoriLisciati(tagli_[c]);
-        }
-    }
+    TAnalisiBilancia(std::span<const uint8_t> file, const TGuideBilancia& guide, int64_t segmento, size_t segmenti);
+    void Esegui(TBilanciaRisultato& esito);
 
 private:
-    void Evento(int64_t tick, uint8_t stato, uint8_t d1, uint8_t d2) {
-        const size_t s = static_cast<size_t>(tick / segmento_);
-        const int canale = CanaleStato(stato);
-        TCanaleBilancia& c = canali_[static_cast<size_t>(canale)];
-        const uint8_t tipo = TipoStato(stato);
-        if (EStatoNotaOn(tipo, d2) && s < segmenti_) {
-            const double livello = LivelloDb(d2) + LivelloDb(c.Volume) + LivelloDb(c.Espressione);
-            if (canale == kCanaleBatteria) {
-                if (d2 < 80) return;
-                sommaBatteria_[s] += livello;
-                ++colpiSegmento_[s];
-                ++colpi_;
-                return;
-            }
-            ++c.Note;
-            c.SommaVelocita += d2;
-            c.MinVelocita = std::min<int>(c.MinVelocita, d2);
-            c.MaxVelocita = std::max<int>(c.MaxVelocita, d2);
-            c.SommaLivelli[s] += livello;
-            ++c.NoteSegmento[s];
-        } else if (tipo == 0xB0 && d1 == 7) {
-            c.Volume = d2;
-        } else if (tipo == 0xB0 && d1 == 11) {
-            c.Espressione = d2;
-        } else if (tipo == 0xC0) {
-            c.Programma = d1;
-        }
-    }
-
-    bool Guida(size_t c) const {
-        return static_cast<int32_t>(c) == guide_.Guida || static_cast<int32_t>(c) == guide_.GuidaMutata2;
-    }
-
-    void TrovaEsclusiETappeti() {
-        for (size_t c = 0; c < 16; ++c) {
-            if (c == kCanaleBatteria) continue;
-            const TCanaleBilancia& k = canali_[c];
-            const double media = k.VelocitaMedia();
-            const bool archiOTappeto = (k.Programma >= 40 && k.Programma <= 54) || ProgrammaTappeto(k.Programma);
-            // A channel that never varies its loud velocity is written mechanically: its
-            // velocity says nothing about its level.
-            const bool meccanico = k.Note >= 20 && k.MaxVelocita - k.MinVelocita <= 3 && media >= 95 && !archiOTappeto;
-            escluso_[c] = (k.Note > 0 && (media <= 10 || meccanico)) || Guida(c);
-            tappeto_[c] = k.Note >= 10 && media <= 10 && !Guida(c) &&
-                          ((k.Programma >= 48 && k.Programma <= 54) || ProgrammaTappeto(k.Programma));
-        }
-    }
-
-    double LivelloSegmento(size_t c, size_t s) const {
-        return canali_[c].LivelloMedio(s) + Densita(canali_[c].NoteSegmento[s]);
-    }
-
-    void Segmento(size_t s, std::array<double, 16>& tagliTappeto, std::array<double, 16>& noteTappeto) {
-        std::vector<size_t> attivi;
-        std::vector<double> livelli;
-        for (size_t c = 0; c < 16; ++c) {
-            if (c == kCanaleBatteria || escluso_[c] || canali_[c].NoteSegmento[s] < 3) continue;
-            attivi.push_back(c);
-            livelli.push_back(LivelloSegmento(c, s));
-        }
-        if (attivi.size() <= 2) return;
-        for (size_t i = 0; i < attivi.size(); ++i) tagli_[attivi[i]][s] = -Taglio(attivi, livelli, i);
-        const double a = MedianaBilancia(livelli);
-        for (size_t c = 0; c < 16; ++c) {
-            const int32_t note = canali_[c].NoteSegmento[s];
-            if (!tappeto_[c] || note < 1) continue;
-            // The pad judged as if it were played at velocity 100.
-            const double livello = canali_[c].LivelloMedio(s) -
-                                   platform::DbDaRapportoMidi(std::max(canali_[c].VelocitaMedia(), 1.0) / 127.0) +
-                                   platform::DbDaRapportoMidi(100.0 / 127.0) + Densita(note);
-            tagliTappeto[c] += std::clamp(livello - (a - 4.5), 0.0, 12.0) * note;
-            noteTappeto[c] += note;
-        }
-    }
-
+    void Evento(int64_t tick, uint8_t stato, uint8_t d1, uint8_t d2);
+    bool Guida(size_t c) const;
+    void TrovaEsclusiETappeti();
+    double LivelloSegmento(size_t c, size_t s) const;
+    void Segmento(size_t s, std::array<double, 16>& tagliTappeto, std::array<double, 16>& noteTappeto);
     // How far the i-th active channel stands out above the others, in dB.
-    double Taglio(const std::vector<size_t>& attivi, const std::vector<double>& livelli, size_t i) const {
-        std::vector<double> altri;
-        std::vector<double> altriSenzaTappetiEBassi;
-        for (size_t k = 0; k < attivi.size(); ++k) {
-            if (k == i) continue;
-            altri.push_back(livelli[k]);
-            const int p = canali_[attivi[k]].Programma;
-            if (!ProgrammaTappeto(p) && !ProgrammaBasso(p)) altriSenzaTappetiEBassi.push_back(livelli[k]);
-        }
-        const int programma = canali_[attivi[i]].Programma;
-        if (ProgrammaTappeto(programma) && altriSenzaTappetiEBassi.size() >= 2) {
-            return std::clamp(livelli[i] - (MedianaBilancia(altriSenzaTappetiEBassi) - 6.0), 0.0, 18.0);
-        }
-        const double margine = ProgrammaBasso(programma) ? 16.0 : 6.0;
-        const double sopra = livelli[i] - (MedianaBilancia(altri) + margine);
-        return sopra > 0 ? std::min(sopra, 4.5) : 0.0;
-    }
-
-    double FattoreBatteria() const {
-        if (colpi_ < 20) return 1.0;
-        double eccessi = 0.0;
-        double colpi = 0.0;
-        for (size_t s = 0; s < segmenti_; ++s) {
-            if (colpiSegmento_[s] == 0) continue;
-            std::vector<double> livelli;
-            for (size_t c = 0; c < 16; ++c) {
-                if (c != kCanaleBatteria && !escluso_[c] && canali_[c].NoteSegmento[s] >= 3) livelli.push_back(canali_[c].LivelloMedio(s));
-            }
-            if (livelli.size() < 2) continue;
-            const float quota = std::clamp((static_cast<float>(livelli.size()) - 3.0f) / 3.0f, 0.0f, 1.0f);
-            const double margine = static_cast<double>(6.0f * quota);
-            const double batteria = sommaBatteria_[s] / colpiSegmento_[s];
-            eccessi += std::clamp(batteria - MedianaBilancia(livelli) - margine, 0.0, 8.0) * colpiSegmento_[s];
-            colpi += colpiSegmento_[s];
-        }
-        return colpi > 0 ? platform::RapportoMidiDaDb(-(eccessi / colpi)) : 1.0;
-    }
-
-    static std::vector<float> FattoriLisciati(const std::vector<double>& tagli) {
-        std::vector<float> fattori(tagli.size());
-        for (size_t l = 0; l < tagli.size(); ++l) {
-            const double prima = l > 0 ? tagli[l - 1] : tagli[l];
-            const double dopo = l + 1 < tagli.size() ? tagli[l + 1] : tagli[l];
-            fattori[l] = static_cast<float>(platform::RapportoMidiDaDb((2.0 * tagli[l] + prima + dopo) * 0.25));
-        }
-        return fattori;
-    }
+    double Taglio(const std::vector<size_t>& attivi, const std::vector<double>& livelli, size_t i) const;
+    double FattoreBatteria() const;
+    static std::vector<float> FattoriLisciati(const std::vector<double>& tagli);
 
     std::span<const uint8_t> file_;
     TGuideBilancia guide_;
@@ -272,6 +105,156 @@ private:
     std::array<bool, 16> tappeto_{};
     std::array<std::vector<double>, 16> tagli_;  // per channel and segment, 0 or negative dB
 };
+
+TAnalisiBilancia::TAnalisiBilancia(std::span<const uint8_t> file, const TGuideBilancia& guide, int64_t segmento,
+                                   size_t segmenti)
+    : file_(file), guide_(guide), segmento_(segmento), segmenti_(segmenti) {
+    for (TCanaleBilancia& c : canali_) {
+        c.SommaLivelli.assign(segmenti, 0.0);
+        c.NoteSegmento.assign(segmenti, 0);
+    }
+    sommaBatteria_.assign(segmenti, 0.0);
+    colpiSegmento_.assign(segmenti, 0);
+    tagli_.fill(std::vector<double>(segmenti, 0.0));
+}
+
+void TAnalisiBilancia::Esegui(TBilanciaRisultato& esito) {
+    CamminaTracce(file_, [this](int64_t tick, uint8_t stato, uint8_t d1, uint8_t d2) { Evento(tick, stato, d1, d2); });
+    TrovaEsclusiETappeti();
+    std::array<double, 16> tagliTappeto{};
+    std::array<double, 16> noteTappeto{};
+    for (size_t s = 0; s < segmenti_; ++s) Segmento(s, tagliTappeto, noteTappeto);
+    for (size_t c = 0; c < 16; ++c) {
+        if (noteTappeto[c] > 0) esito.FattoriTappeto[c] = platform::RapportoMidiDaDb(-(tagliTappeto[c] / noteTappeto[c]));
+    }
+    esito.FattoreBatteria = FattoreBatteria();
+    for (size_t c = 0; c < 16; ++c) {
+        if (c != kCanaleBatteria) esito.FattoriSegmento[c] = FattoriLisciati(tagli_[c]);
+    }
+}
+
+void TAnalisiBilancia::Evento(int64_t tick, uint8_t stato, uint8_t d1, uint8_t d2) {
+    const size_t s = static_cast<size_t>(tick / segmento_);
+    const int canale = CanaleStato(stato);
+    TCanaleBilancia& c = canali_[static_cast<size_t>(canale)];
+    const uint8_t tipo = TipoStato(stato);
+    if (EStatoNotaOn(tipo, d2) && s < segmenti_) {
+        const double livello = LivelloDb(d2) + LivelloDb(c.Volume) + LivelloDb(c.Espressione);
+        if (canale == kCanaleBatteria) {
+            if (d2 < 80) return;
+            sommaBatteria_[s] += livello;
+            ++colpiSegmento_[s];
+            ++colpi_;
+            return;
+        }
+        ++c.Note;
+        c.SommaVelocita += d2;
+        c.MinVelocita = std::min<int>(c.MinVelocita, d2);
+        c.MaxVelocita = std::max<int>(c.MaxVelocita, d2);
+        c.SommaLivelli[s] += livello;
+        ++c.NoteSegmento[s];
+    } else if (tipo == 0xB0 && d1 == 7) {
+        c.Volume = d2;
+    } else if (tipo == 0xB0 && d1 == 11) {
+        c.Espressione = d2;
+    } else if (tipo == 0xC0) {
+        c.Programma = d1;
+    }
+}
+
+bool TAnalisiBilancia::Guida(size_t c) const {
+    return static_cast<int32_t>(c) == guide_.Guida || static_cast<int32_t>(c) == guide_.GuidaMutata2;
+}
+
+void TAnalisiBilancia::TrovaEsclusiETappeti() {
+    for (size_t c = 0; c < 16; ++c) {
+        if (c == kCanaleBatteria) continue;
+        const TCanaleBilancia& k = canali_[c];
+        const double media = k.VelocitaMedia();
+        const bool archiOTappeto = (k.Programma >= 40 && k.Programma <= 54) || ProgrammaTappeto(k.Programma);
+        // A channel that never varies its loud velocity is written mechanically: its
+        // velocity says nothing about its level.
+        const bool meccanico = k.Note >= 20 && k.MaxVelocita - k.MinVelocita <= 3 && media >= 95 && !archiOTappeto;
+        escluso_[c] = (k.Note > 0 && (media <= 10 || meccanico)) || Guida(c);
+        tappeto_[c] = k.Note >= 10 && media <= 10 && !Guida(c) &&
+                      ((k.Programma >= 48 && k.Programma <= 54) || ProgrammaTappeto(k.Programma));
+    }
+}
+
+double TAnalisiBilancia::LivelloSegmento(size_t c, size_t s) const {
+    return canali_[c].LivelloMedio(s) + Densita(canali_[c].NoteSegmento[s]);
+}
+
+void TAnalisiBilancia::Segmento(size_t s, std::array<double, 16>& tagliTappeto, std::array<double, 16>& noteTappeto) {
+    std::vector<size_t> attivi;
+    std::vector<double> livelli;
+    for (size_t c = 0; c < 16; ++c) {
+        if (c == kCanaleBatteria || escluso_[c] || canali_[c].NoteSegmento[s] < 3) continue;
+        attivi.push_back(c);
+        livelli.push_back(LivelloSegmento(c, s));
+    }
+    if (attivi.size() <= 2) return;
+    for (size_t i = 0; i < attivi.size(); ++i) tagli_[attivi[i]][s] = -Taglio(attivi, livelli, i);
+    const double a = MedianaBilancia(livelli);
+    for (size_t c = 0; c < 16; ++c) {
+        const int32_t note = canali_[c].NoteSegmento[s];
+        if (!tappeto_[c] || note < 1) continue;
+        // The pad judged as if it were played at velocity 100.
+        const double livello = canali_[c].LivelloMedio(s) -
+                               platform::DbDaRapportoMidi(std::max(canali_[c].VelocitaMedia(), 1.0) / 127.0) +
+                               platform::DbDaRapportoMidi(100.0 / 127.0) + Densita(note);
+        tagliTappeto[c] += std::clamp(livello - (a - 4.5), 0.0, 12.0) * note;
+        noteTappeto[c] += note;
+    }
+}
+
+double TAnalisiBilancia::Taglio(const std::vector<size_t>& attivi, const std::vector<double>& livelli, size_t i) const {
+    std::vector<double> altri;
+    std::vector<double> altriSenzaTappetiEBassi;
+    for (size_t k = 0; k < attivi.size(); ++k) {
+        if (k == i) continue;
+        altri.push_back(livelli[k]);
+        const int p = canali_[attivi[k]].Programma;
+        if (!ProgrammaTappeto(p) && !ProgrammaBasso(p)) altriSenzaTappetiEBassi.push_back(livelli[k]);
+    }
+    const int programma = canali_[attivi[i]].Programma;
+    if (ProgrammaTappeto(programma) && altriSenzaTappetiEBassi.size() >= 2) {
+        return std::clamp(livelli[i] - (MedianaBilancia(altriSenzaTappetiEBassi) - 6.0), 0.0, 18.0);
+    }
+    const double margine = ProgrammaBasso(programma) ? 16.0 : 6.0;
+    const double sopra = livelli[i] - (MedianaBilancia(altri) + margine);
+    return sopra > 0 ? std::min(sopra, 4.5) : 0.0;
+}
+
+double TAnalisiBilancia::FattoreBatteria() const {
+    if (colpi_ < 20) return 1.0;
+    double eccessi = 0.0;
+    double colpi = 0.0;
+    for (size_t s = 0; s < segmenti_; ++s) {
+        if (colpiSegmento_[s] == 0) continue;
+        std::vector<double> livelli;
+        for (size_t c = 0; c < 16; ++c) {
+            if (c != kCanaleBatteria && !escluso_[c] && canali_[c].NoteSegmento[s] >= 3) livelli.push_back(canali_[c].LivelloMedio(s));
+        }
+        if (livelli.size() < 2) continue;
+        const float quota = std::clamp((static_cast<float>(livelli.size()) - 3.0f) / 3.0f, 0.0f, 1.0f);
+        const double margine = static_cast<double>(6.0f * quota);
+        const double batteria = sommaBatteria_[s] / colpiSegmento_[s];
+        eccessi += std::clamp(batteria - MedianaBilancia(livelli) - margine, 0.0, 8.0) * colpiSegmento_[s];
+        colpi += colpiSegmento_[s];
+    }
+    return colpi > 0 ? platform::RapportoMidiDaDb(-(eccessi / colpi)) : 1.0;
+}
+
+std::vector<float> TAnalisiBilancia::FattoriLisciati(const std::vector<double>& tagli) {
+    std::vector<float> fattori(tagli.size());
+    for (size_t l = 0; l < tagli.size(); ++l) {
+        const double prima = l > 0 ? tagli[l - 1] : tagli[l];
+        const double dopo = l + 1 < tagli.size() ? tagli[l + 1] : tagli[l];
+        fattori[l] = static_cast<float>(platform::RapportoMidiDaDb((2.0 * tagli[l] + prima + dopo) * 0.25));
+    }
+    return fattori;
+}
 
 }  // namespace
 

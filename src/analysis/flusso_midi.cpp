@@ -3,33 +3,18 @@
 #include <algorithm>
 #include <limits>
 
-#include "midi/quantita_vlq.h"
 #include "midi/traccia_midi.h"
 
 namespace {
 
 bool UnSoloDato(uint8_t stato) { return TipoStato(stato) == 0xC0 || TipoStato(stato) == 0xD0; }
 
-// A quantity that does not end within 4 bytes ends the track.
-bool LeggiQuantita(std::span<const uint8_t> corpo, size_t& pos, uint32_t& valore) {
-    return LeggiQuantitaVLQ(corpo, pos, valore, kByteVLQ) == TEsitoVLQ::evLetta;
-}
-
-bool LeggiDato(std::span<const uint8_t> corpo, size_t& pos, uint8_t& dato) {
-    if (pos >= corpo.size() || corpo[pos] >= 0x80) return false;
-    dato = corpo[pos++];
-    return true;
-}
-
-// A payload of the declared length, cut to what is left of the body.
-bool LeggiCarico(std::span<const uint8_t> corpo, size_t& pos, std::span<const uint8_t>& dati) {
-    uint32_t lunghezza = 0;
-    if (!LeggiQuantita(corpo, pos, lunghezza)) return false;
-    const size_t n = std::min<size_t>(lunghezza, corpo.size() - pos);
-    dati = corpo.subspan(pos, n);
-    pos += n;
-    return true;
-}
+// A quantity that does not end within 4 bytes ends the track; a payload past the body is cut
+// to what is left.
+constexpr TRegoleCammino kRegoleFlusso{.MassimoByteVLQ = kByteVLQ,
+                                       .QuantitaLunga = TQuantitaLunga::qlTermina,
+                                       .DatoSenzaStato = TDatoSenzaStatoTraccia::dtTermina,
+                                       .CaricoOltre = TCaricoOltre::coTaglia};
 
 uint32_t DeltaScrivibile(uint64_t delta) {
     return static_cast<uint32_t>(std::min<uint64_t>(delta, std::numeric_limits<uint32_t>::max()));
@@ -37,28 +22,23 @@ uint32_t DeltaScrivibile(uint64_t delta) {
 
 }  // namespace
 
+TLettoreFlusso::TLettoreFlusso(std::span<const uint8_t> corpo) : cammino_(corpo, kRegoleFlusso) {}
+
 bool TLettoreFlusso::Leggi(TEventoFlusso& e) {
     e = TEventoFlusso{};
-    if (Pos >= Corpo.size() || !LeggiQuantita(Corpo, Pos, e.Delta)) return false;
-    if (Pos >= Corpo.size()) return false;
-    Tick += e.Delta;
-    uint8_t primo = Corpo[Pos];
-    if (primo >= 0x80) {
-        ++Pos;
-    } else {
-        if (Stato == 0) return false;
-        primo = Stato;
+    TPassoTraccia p;
+    if (finito_ || !cammino_.Prossimo(p)) return false;
+    e.Delta = static_cast<uint32_t>(p.Delta);
+    e.Stato = p.Stato;
+    e.TipoMeta = p.TipoMeta;
+    if (p.Stato >= 0xF0) {
+        e.Dati = p.Dati;
+        return true;
     }
-    e.Stato = primo;
-    if (primo == 0xFF) {
-        if (Pos >= Corpo.size()) return false;
-        e.TipoMeta = Corpo[Pos++];
-        return LeggiCarico(Corpo, Pos, e.Dati);
-    }
-    if (primo >= 0xF0) return LeggiCarico(Corpo, Pos, e.Dati);
-    Stato = primo;
-    if (!LeggiDato(Corpo, Pos, e.Dato1)) return false;
-    return UnSoloDato(primo) || LeggiDato(Corpo, Pos, e.Dato2);
+    e.Dato1 = p.Dato1();
+    e.Dato2 = p.Dato2();
+    finito_ = std::ranges::any_of(p.Dati, [](uint8_t b) { return b >= 0x80; });
+    return !finito_;
 }
 
 bool ProssimoChunk(std::span<const uint8_t> file, size_t& pos, std::span<const uint8_t>& corpo) {

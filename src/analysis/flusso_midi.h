@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "midi/cammino_traccia.h"
 #include "midi/evento_midi.h"
 
 // The byte-stream reading and writing shared by the per-channel writers (isolation, modified
@@ -28,16 +29,20 @@ struct TEventoFlusso {
 };
 
 // Walks a track body with running status (set by channel statuses only).
-struct TLettoreFlusso {
-    std::span<const uint8_t> Corpo;
-    size_t Pos = 0;
-    uint8_t Stato = 0;
-    int64_t Tick = 0;  // absolute tick of the last event read
+class TLettoreFlusso {
+public:
+    explicit TLettoreFlusso(std::span<const uint8_t> corpo);
 
-    // False at the end of the body and at a failed read: a quantity longer than 4 bytes, a
-    // body that ends inside an event, a data byte without a status to belong to or a channel
-    // message whose data byte has its top bit set.
+    // False at the end of the body and at a failed read, which ends the walk: a quantity
+    // longer than 4 bytes, a body that ends inside an event, a data byte without a status to
+    // belong to or a channel message whose data byte has its top bit set.
     bool Leggi(TEventoFlusso& e);
+
+    int64_t Tick() const { return cammino_.Tick(); }  // absolute tick of the last event read
+
+private:
+    TCamminoTraccia cammino_;
+    bool finito_ = false;
 };
 
 // The next chunk of the file from pos: its body cut to what is left of the file. False when

@@ -139,7 +139,7 @@ void TModifica::Traccia(std::vector<uint8_t>& traccia, std::span<const uint8_t> 
     while (lettore.Leggi(e)) {
         attesa += e.Delta;
         if (!e.ESistema()) {
-            Canale(traccia, attesa, e, lettore.Tick, ottave, prossima);
+            Canale(traccia, attesa, e, lettore.Tick(), ottave, prossima);
             continue;
         }
         if (e.Stato == 0xFF && e.TipoMeta == 0x59 && e.Dati.size() != 2) {

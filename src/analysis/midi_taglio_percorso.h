@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "midi/cammino_traccia.h"
 #include "midi/chunk_midi.h"
 #include "midi/evento_midi.h"
 #include "midi/quantita_vlq.h"
@@ -18,15 +19,10 @@
 
 namespace midi_taglio::percorso {
 
-inline size_t DatiDelloStato(uint8_t stato) {
-    const uint8_t alto = TipoStato(stato);
-    return alto == 0xC0 || alto == 0xD0 ? 1 : 2;
-}
-
-// A quantity that does not end within 4 bytes, or runs past fine, ends the track.
-inline bool LeggiVLQ(std::span<const uint8_t> dati, size_t& pos, size_t fine, uint32_t& valore) {
-    return LeggiQuantitaVLQ(dati.first(fine), pos, valore, kByteVLQ) == TEsitoVLQ::evLetta;
-}
+// Quantities of at most 4 bytes: a longer one ends the track.
+inline constexpr TRegoleCammino kRegolePercorso{.MassimoByteVLQ = kByteVLQ,
+                                                .QuantitaLunga = TQuantitaLunga::qlTermina,
+                                                .DatoSenzaStato = TDatoSenzaStatoTraccia::dtTermina};
 
 // visita(tick, stato, corpo) for every event of the track data in [inizio, fine); corpo is
 // what follows the status byte (a running status is given as the status). A cut event ends
@@ -34,35 +30,10 @@ inline bool LeggiVLQ(std::span<const uint8_t> dati, size_t& pos, size_t fine, ui
 // to belong to.
 template <class Visita>
 bool PercorriTraccia(std::span<const uint8_t> dati, size_t inizio, size_t fine, Visita&& visita) {
-    size_t pos = inizio;
-    int64_t tick = 0;
-    uint8_t corrente = 0;  // running status, 0 while there is none
-    while (pos < fine) {
-        uint32_t delta = 0;
-        if (!LeggiVLQ(dati, pos, fine, delta) || pos >= fine) break;
-        tick += delta;
-        uint8_t stato = dati[pos];
-        if (stato >= 0x80) ++pos;
-        else if (corrente == 0) return false;
-        else stato = corrente;
-        const size_t inizioCorpo = pos;
-        if (stato < 0xF0) {
-            corrente = stato;
-            const size_t n = DatiDelloStato(stato);
-            if (fine - pos < n) break;
-            pos += n;
-        } else {
-            if (stato == 0xFF) {  // the meta type byte
-                if (pos >= fine) break;
-                ++pos;
-            }
-            uint32_t lunghezza = 0;
-            if (!LeggiVLQ(dati, pos, fine, lunghezza) || lunghezza > fine - pos) break;
-            pos += lunghezza;
-        }
-        visita(tick, stato, dati.subspan(inizioCorpo, pos - inizioCorpo));
-    }
-    return true;
+    TCamminoTraccia cammino(dati.subspan(inizio, fine - inizio), kRegolePercorso);
+    TPassoTraccia p;
+    while (cammino.Prossimo(p)) visita(p.Tick, p.Stato, p.Corpo);
+    return cammino.Fine() != TFineCammino::fcSenzaStato;
 }
 
 // A note-on with velocity above 0, from the status and what follows it.

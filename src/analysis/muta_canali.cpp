@@ -6,9 +6,9 @@
 #include <system_error>
 #include <vector>
 
+#include "midi/cammino_traccia.h"
 #include "midi/chunk_midi.h"
 #include "midi/evento_midi.h"
-#include "midi/quantita_vlq.h"
 #include "platform/file_binario.h"
 
 namespace {
@@ -21,76 +21,27 @@ struct TRifiuto : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-class TMutaTraccia {
-public:
-    TMutaTraccia(std::vector<uint8_t>& file, size_t inizio, size_t fine, const std::array<bool, 16>& muti,
-                 int32_t& muted)
-        : file_(file), pos_(inizio), fine_(fine), muti_(muti), muted_(muted) {}
+// Quantities of at most 4 bytes. Any event the walk cannot read whole refuses the file.
+constexpr TRegoleCammino kRegoleMuta{.MassimoByteVLQ = kByteVLQ,
+                                     .QuantitaLunga = TQuantitaLunga::qlTermina,
+                                     .DatoSenzaStato = TDatoSenzaStatoTraccia::dtTermina};
 
-    void Esegui() {
-        while (pos_ < fine_) {
-            Quantita();
-            if (pos_ >= fine_) throw TRifiuto("evento mancante");
-            Evento();
+// Silences in place the note-ons of the muted channels in the track body [inizio, fine).
+void MutaTraccia(std::vector<uint8_t>& file, size_t inizio, size_t fine, const std::array<bool, 16>& muti,
+                 int32_t& muted) {
+    const std::span<const uint8_t> dati(file);
+    TCamminoTraccia cammino(dati.subspan(inizio, fine - inizio), kRegoleMuta);
+    TPassoTraccia p;
+    while (cammino.Prossimo(p)) {
+        // Only sysex among the system statuses has a known length.
+        if (p.Stato > 0xF0 && p.Stato != 0xF7 && p.Stato != 0xFF) throw TRifiuto("messaggio di sistema");
+        if (p.Stato < 0xF0 && EStatoNotaOn(p.Stato, p.Dato2()) && muti[CanaleStato(p.Stato)]) {
+            file[static_cast<size_t>(p.Dati.data() - dati.data()) + 1] = 0;
+            ++muted;
         }
     }
-
-private:
-    void Evento() {
-        const uint8_t primo = file_[pos_];
-        if (primo >= 0x80) {
-            ++pos_;
-            if (primo < 0xF0) stato_ = primo;
-        } else if (stato_ == 0) {
-            throw TRifiuto("dato senza stato");
-        }
-        if (primo == 0xFF) {
-            if (pos_ >= fine_) throw TRifiuto("meta senza tipo");
-            ++pos_;
-            Salta(Quantita());
-        } else if (primo == 0xF0 || primo == 0xF7) {
-            Salta(Quantita());
-        } else if (primo > 0xF0) {
-            throw TRifiuto("messaggio di sistema");
-        } else {
-            Canale();
-        }
-    }
-
-    void Canale() {
-        const uint8_t alto = TipoStato(stato_);
-        const size_t dati = (alto == 0xC0 || alto == 0xD0) ? 1 : 2;
-        if (fine_ - pos_ < dati) throw TRifiuto("evento troncato");
-        if (EStatoNotaOn(stato_, file_[pos_ + 1]) && muti_[CanaleStato(stato_)]) {
-            file_[pos_ + 1] = 0;
-            ++muted_;
-        }
-        pos_ += dati;
-    }
-
-    uint32_t Quantita() {
-        uint32_t valore = 0;
-        const std::span<const uint8_t> traccia(file_.data(), fine_);
-        switch (LeggiQuantitaVLQ(traccia, pos_, valore, kByteVLQ)) {
-            case TEsitoVLQ::evLetta: return valore;
-            case TEsitoVLQ::evTroncata: throw TRifiuto("VLQ troncata");
-            case TEsitoVLQ::evLunga: break;
-        }
-        throw TRifiuto("VLQ non valida");
-    }
-
-    void Salta(uint32_t lunghezza) {
-        if (fine_ - pos_ < lunghezza) throw TRifiuto("dati oltre la traccia");
-        pos_ += lunghezza;
-    }
-
-    std::vector<uint8_t>& file_;
-    size_t pos_;
-    const size_t fine_;
-    const std::array<bool, 16>& muti_;
-    int32_t& muted_;
-    uint8_t stato_ = 0;
-};
+    if (cammino.Fine() != TFineCammino::fcIntera) throw TRifiuto("traccia illeggibile");
+}
 
 void MutaTracce(std::vector<uint8_t>& file, const std::array<bool, 16>& muti, int32_t& muted) {
     const std::span<const uint8_t> dati(file);
@@ -103,7 +54,7 @@ void MutaTracce(std::vector<uint8_t>& file, const std::array<bool, 16>& muti, in
         const uint64_t lunghezza = LeggiBE32(dati, static_cast<size_t>(pos + 4));
         pos += 8;
         if (lunghezza > file.size() - pos) throw TRifiuto("traccia oltre il file");
-        TMutaTraccia(file, static_cast<size_t>(pos), static_cast<size_t>(pos + lunghezza), muti, muted).Esegui();
+        MutaTraccia(file, static_cast<size_t>(pos), static_cast<size_t>(pos + lunghezza), muti, muted);
         pos += lunghezza;
     }
 }

@@ -33,7 +33,7 @@ std::vector<TNotaOttava> NoteTraccia(std::span<const uint8_t> corpo, std::array<
         if (e.ESistema()) continue;
         if (e.Tipo() == 0xC0) programmi[e.Canale()] = e.Dato1;
         if (e.ENotaOn() && e.Canale() != kCanaleBatteria)
-            note.push_back({lettore.Tick, e.Canale(), e.Dato1, Pavimento(programmi[e.Canale()])});
+            note.push_back({lettore.Tick(), e.Canale(), e.Dato1, Pavimento(programmi[e.Canale()])});
     }
     return note;
 }

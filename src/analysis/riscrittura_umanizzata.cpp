@@ -52,7 +52,7 @@ TAnalisiUmanizzata Analizza(std::span<const uint8_t> file, uint16_t divisione, b
             if (e.Dato2 <= 10) continue;
             ++istogramma[e.Dato2];
             ++conteggio;
-            if (piano) note.push_back({lettore.Tick, e.Dato2});
+            if (piano) note.push_back({lettore.Tick(), e.Dato2});
         }
     });
     const int32_t massimo = *std::max_element(istogramma.begin(), istogramma.end());
@@ -125,7 +125,7 @@ struct TUmanizza {
                     ScriviMessaggio(traccia, attesa, Stato(0x80), dato1, 0);
                     attesa = 0;
                 }
-                dato2 = Velocita(dato2, lettore.Tick);
+                dato2 = Velocita(dato2, lettore.Tick());
                 Suona[dato1] = true;
             } else if (e.ENotaOff()) {
                 Suona[dato1] = false;

@@ -5,95 +5,40 @@
 #include <fstream>
 #include <vector>
 
+#include "midi/cammino_traccia.h"
 #include "midi/chunk_midi.h"
-#include "midi/traccia_midi.h"
 
 namespace {
 
-class TScansioneTraccia {
-public:
-    TScansioneTraccia(std::span<const uint8_t> corpo, int32_t traccia, const TScansioneMidi& s)
-        : corpo_(corpo), s_(s) {
-        e_.Traccia = traccia;
-    }
+// Quantities of any length; a payload past the body is cut to what is left and still given.
+TRegoleCammino RegoleScansione(TDatoSenzaStato datoSenzaStato) {
+    TRegoleCammino r;
+    r.CaricoOltre = TCaricoOltre::coTaglia;
+    r.DatoSenzaStato = datoSenzaStato == TDatoSenzaStato::dsTermina ? TDatoSenzaStatoTraccia::dtTermina
+                                                                      : TDatoSenzaStatoTraccia::dtSaltaCoppia;
+    return r;
+}
 
-    void Esegui() {
-        while (pos_ < corpo_.size()) {
-            uint32_t delta = 0;
-            if (!LeggiVLQ(corpo_, pos_, delta) || pos_ >= corpo_.size()) return;
-            e_.Tick += delta;
-            if (!Evento(corpo_[pos_++])) return;
+// Hands every event of one track body to the scan's callback, up to its end-of-track event.
+void ScansionaTraccia(std::span<const uint8_t> corpo, int32_t traccia, const TScansioneMidi& s) {
+    TCamminoTraccia cammino(corpo, RegoleScansione(s.DatoSenzaStato));
+    TPassoTraccia p;
+    TEventoScansione e;
+    e.Traccia = traccia;
+    while (cammino.Prossimo(p)) {
+        if (s.SuEvento) {
+            e.Tick = p.Tick;
+            e.Stato = p.Stato;
+            const bool messaggio = p.Stato < 0xF0;
+            e.Dato1 = messaggio ? p.Dato1() : 0;
+            e.Dato2 = messaggio ? p.Dato2() : 0;
+            e.TipoMeta = p.TipoMeta;
+            e.Dati = messaggio ? std::span<const uint8_t>() : p.Dati;
+            s.SuEvento(e);
         }
+        if (p.EMeta() && p.TipoMeta == kMetaFineTraccia) return;
     }
-
-private:
-    // False when the track's scan ends here.
-    bool Evento(uint8_t primo) {
-        if (primo == 0xFF) return Meta();
-        if (primo >= 0xF0) return Sistema(primo);
-        uint8_t dato1 = primo;
-        if (primo >= 0x80) {
-            stato_ = primo;
-            if (!Byte(dato1)) return false;
-        } else if (stato_ == 0) {
-            if (s_.DatoSenzaStato == TDatoSenzaStato::dsTermina) return false;
-            uint8_t ignorato = 0;
-            return Byte(ignorato);
-        }
-        const uint8_t alto = TipoStato(stato_);
-        uint8_t dato2 = 0;
-        if (alto != 0xC0 && alto != 0xD0 && !Byte(dato2)) return false;
-        Riporta(stato_, dato1, dato2, 0, {});
-        return true;
-    }
-
-    bool Meta() {
-        uint8_t tipo = 0;
-        std::span<const uint8_t> dati;
-        if (!Byte(tipo) || !Carico(dati)) return false;
-        Riporta(0xFF, 0, 0, tipo, dati);
-        return tipo != kMetaFineTraccia;
-    }
-
-    bool Sistema(uint8_t stato) {
-        std::span<const uint8_t> dati;
-        if (!Carico(dati)) return false;
-        Riporta(stato, 0, 0, 0, dati);
-        return true;
-    }
-
-    bool Byte(uint8_t& valore) {
-        if (pos_ >= corpo_.size()) return false;
-        valore = corpo_[pos_++];
-        return true;
-    }
-
-    // A length running past the body is cut to what remains; the event still counts.
-    bool Carico(std::span<const uint8_t>& dati) {
-        uint32_t lunghezza = 0;
-        if (!LeggiVLQ(corpo_, pos_, lunghezza)) return false;
-        const size_t n = std::min<size_t>(lunghezza, corpo_.size() - pos_);
-        dati = corpo_.subspan(pos_, n);
-        pos_ += n;
-        return true;
-    }
-
-    void Riporta(uint8_t stato, uint8_t dato1, uint8_t dato2, uint8_t tipoMeta, std::span<const uint8_t> dati) {
-        if (!s_.SuEvento) return;
-        e_.Stato = stato;
-        e_.Dato1 = dato1;
-        e_.Dato2 = dato2;
-        e_.TipoMeta = tipoMeta;
-        e_.Dati = dati;
-        s_.SuEvento(e_);
-    }
-
-    std::span<const uint8_t> corpo_;
-    const TScansioneMidi& s_;
-    size_t pos_ = 0;
-    uint8_t stato_ = 0;
-    TEventoScansione e_;
-};
+}
 
 bool Leggi(std::ifstream& f, uint8_t* dove, size_t quanti) {
     f.read(reinterpret_cast<char*>(dove), static_cast<std::streamsize>(quanti));
@@ -114,7 +59,7 @@ void ScansionaTracce(std::ifstream& f, uint64_t dimensione, uint64_t pos, uint16
         if (!Leggi(f, corpo.data(), corpo.size())) return;
         pos += lunghezza;
         if (s.SuTraccia) s.SuTraccia(t);
-        TScansioneTraccia(corpo, t, s).Esegui();
+        ScansionaTraccia(corpo, t, s);
     }
 }
 

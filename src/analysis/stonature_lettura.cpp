@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "midi/cammino_traccia.h"
 #include "midi/evento_midi.h"
-#include "midi/quantita_vlq.h"
 
 namespace {
 
@@ -15,13 +15,12 @@ uint32_t BE(std::span<const uint8_t> f, size_t pos, int byte) {
     return v;
 }
 
-// A variable-length quantity of at most 5 bytes; false when the data ends inside it. A
-// fifth byte with its top bit set still ends it.
-constexpr size_t kByteQuantita = 5;
-
-bool LeggiQuantita(std::span<const uint8_t> f, size_t& pos, size_t fine, uint64_t& valore) {
-    return LeggiQuantitaVLQ(f.first(fine), pos, valore, kByteQuantita) != TEsitoVLQ::evTroncata;
-}
+// Quantities of at most 5 bytes, kept in 64 bits: a fifth byte with its top bit set still
+// ends one. A data byte before any status ends the track.
+constexpr TRegoleCammino kRegoleStonature{.MassimoByteVLQ = 5,
+                                          .DatoSenzaStato = TDatoSenzaStatoTraccia::dtTermina,
+                                          .AltroSistema = TAltroSistema::asComeCanale,
+                                          .Quantita64Bit = true};
 
 class TLettoreTracciaSt {
 public:
@@ -29,9 +28,20 @@ public:
         for (auto& c : aperta_) c.fill(-1);
     }
 
-    void Leggi(size_t pos, size_t fine) {
-        while (Evento(pos, fine)) {
+    void Leggi(size_t inizio, size_t fine) {
+        TCamminoTraccia cammino(f_.subspan(inizio, fine - inizio), kRegoleStonature);
+        TPassoTraccia p;
+        while (cammino.Prossimo(p)) {
+            tick_ = p.Tick;
+            if (p.EMeta()) {
+                Meta(p);
+            } else if (!p.ESysEx()) {
+                const auto posizione = static_cast<int32_t>(p.Dati.data() - f_.data());
+                Canale(TipoStato(p.Stato), CanaleStato(p.Stato), static_cast<uint8_t>(p.Dato1() & 0x7F),
+                       static_cast<uint8_t>(p.Dato2() & 0x7F), posizione);
+            }
         }
+        tick_ = cammino.Tick();
         for (auto& canale : aperta_) {
             for (int32_t& indice : canale) {
                 if (indice < 0) continue;
@@ -42,48 +52,10 @@ public:
     }
 
 private:
-    // One event; false when the track ends.
-    bool Evento(size_t& pos, size_t fine) {
-        uint64_t delta = 0;
-        if (!LeggiQuantita(f_, pos, fine, delta)) return false;
-        tick_ += static_cast<int64_t>(delta);
-        if (pos >= fine) return false;
-        const uint8_t b = f_[pos];
-        if (b == 0xFF) return Meta(++pos, fine);
-        if (b == 0xF0 || b == 0xF7) {
-            uint64_t lunghezza = 0;
-            if (!LeggiQuantita(f_, ++pos, fine, lunghezza)) return false;
-            pos += static_cast<size_t>(std::min<uint64_t>(lunghezza, fine - pos));
-            return true;
-        }
-        if (b >= 0x80) {
-            stato_ = b;
-            ++pos;
-        } else if (stato_ == 0) {
-            return false;
-        }
-        const uint8_t tipo = TipoStato(stato_);
-        const size_t nDati = tipo == 0xC0 || tipo == 0xD0 ? 1 : 2;
-        if (fine - pos < nDati) return false;
-        const size_t posizioneChiave = pos;
-        const uint8_t d1 = f_[pos] & 0x7F;
-        const uint8_t d2 = nDati == 2 ? (f_[pos + 1] & 0x7F) : 0;
-        pos += nDati;
-        Canale(tipo, CanaleStato(stato_), d1, d2, static_cast<int32_t>(posizioneChiave));
-        return true;
-    }
-
-    bool Meta(size_t& pos, size_t fine) {
-        if (pos >= fine) return false;
-        const uint8_t tipo = f_[pos++];
-        uint64_t lunghezza = 0;
-        if (!LeggiQuantita(f_, pos, fine, lunghezza)) return false;
-        if (tipo == 0x51 && lunghezza == 3 && fine - pos >= 3) {
-            brano_.Tempi.Tick.push_back(tick_);
-            brano_.Tempi.Microsecondi.push_back(static_cast<int32_t>(BE(f_, pos, 3)));
-        }
-        pos += static_cast<size_t>(std::min<uint64_t>(lunghezza, fine - pos));
-        return true;
+    void Meta(const TPassoTraccia& p) {
+        if (p.TipoMeta != 0x51 || p.Dati.size() != 3) return;
+        brano_.Tempi.Tick.push_back(tick_);
+        brano_.Tempi.Microsecondi.push_back(static_cast<int32_t>(BE(p.Dati, 0, 3)));
     }
 
     void Canale(uint8_t tipo, uint8_t canale, uint8_t d1, uint8_t d2, int32_t posizione) {
@@ -116,7 +88,6 @@ private:
     TBranoSt& brano_;
     std::array<std::array<int32_t, 128>, 16> aperta_;
     int64_t tick_ = 0;
-    uint8_t stato_ = 0;
 };
 
 }  // namespace

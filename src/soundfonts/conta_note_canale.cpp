@@ -3,39 +3,21 @@
 #include <system_error>
 #include <vector>
 
+#include "midi/cammino_traccia.h"
 #include "midi/evento_midi.h"
-#include "midi/quantita_vlq.h"
 #include "platform/file_binario.h"
 #include "soundfonts/note_senza_suono.h"
 
 namespace {
 
-// A cursor over the whole file in which a byte at or past the end reads as 0 (and still
-// advances), so truncated or lying lengths never read outside the buffer.
+// A cursor over the chunk headers of the file; header bytes past the end read as 0.
 struct TLettore {
     const std::vector<uint8_t>& Dati;
     uint64_t Pos = 0;
 
-    uint8_t Byte() {
-        const uint8_t b = Pos < Dati.size() ? Dati[Pos] : 0;
-        ++Pos;
-        return b;
-    }
     uint32_t Be32(uint64_t dove) const {
         uint32_t v = 0;
         for (uint64_t i = dove; i < dove + 4; ++i) v = (v << 8) | (i < Dati.size() ? Dati[i] : 0U);
-        return v;
-    }
-    // At most 4 bytes: a fifth is never read. The zero byte read at the end of the data ends
-    // a cut quantity.
-    uint32_t Vlq() {
-        uint32_t v = 0;
-        size_t pos = Pos;
-        if (LeggiQuantitaVLQ(Dati, pos, v, kByteVLQ) == TEsitoVLQ::evTroncata) {
-            v <<= 7;
-            ++pos;
-        }
-        Pos = pos;
         return v;
     }
     bool Etichetta(uint64_t dove, const char* attesa) const {
@@ -45,30 +27,17 @@ struct TLettore {
     }
 };
 
-void ContaTraccia(TLettore& l, uint64_t fine, std::array<TColpiNote, 16>& colpi) {
-    uint8_t corrente = 0;
-    while (l.Pos < fine) {
-        l.Vlq();
-        uint8_t stato = l.Byte();
-        if (stato == 0xFF) {
-            l.Byte();
-            l.Pos += l.Vlq();
-            continue;
-        }
-        if (stato == 0xF0 || stato == 0xF7) {
-            l.Pos += l.Vlq();
-            continue;
-        }
-        uint8_t dato1 = 0;
-        if ((stato & 0x80U) != 0) {
-            corrente = stato;
-            dato1 = l.Byte();
-        } else {
-            dato1 = stato;
-            stato = corrente;
-        }
-        const uint8_t dato2 = (stato >= 0xC0 && stato <= 0xDF) ? 0 : l.Byte();
-        if (EStatoNotaOn(stato, dato2) && dato1 < 128) ++colpi[CanaleStato(stato)][dato1];
+// Quantities of at most 4 bytes (a fifth is never read); the statuses 0xF1-0xFE other than
+// 0xF7 and 0xFF are taken as two-byte messages.
+constexpr TRegoleCammino kRegoleConta{.MassimoByteVLQ = kByteVLQ, .AltroSistema = TAltroSistema::asComeCanale};
+
+// An event that starts before fine is read whole even where it runs on past the track into
+// the rest of the file; one cut by the end of the file counts no note.
+void ContaTraccia(std::span<const uint8_t> resto, size_t fine, std::array<TColpiNote, 16>& colpi) {
+    TCamminoTraccia cammino(resto, kRegoleConta);
+    TPassoTraccia p;
+    while (cammino.Pos() < fine && cammino.Prossimo(p)) {
+        if (EStatoNotaOn(p.Stato, p.Dato2()) && p.Dato1() < 128) ++colpi[CanaleStato(p.Stato)][p.Dato1()];
     }
 }
 
@@ -94,7 +63,8 @@ bool ContaNoteCanali(const std::string& midi, std::array<TColpiNote, 16>& colpi)
             }
             l.Pos += 8;
             const uint64_t fine = std::min<uint64_t>(l.Pos + lunghezza, dati.size());
-            ContaTraccia(l, fine, colpi);
+            ContaTraccia(std::span<const uint8_t>(dati).subspan(static_cast<size_t>(l.Pos)),
+                         static_cast<size_t>(fine - l.Pos), colpi);
             l.Pos = fine;
         }
         return true;

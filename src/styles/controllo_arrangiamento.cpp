@@ -8,8 +8,8 @@
 
 #include "analysis/isola_canale.h"
 #include "analysis/midi_modificato.h"
+#include "midi/cammino_traccia.h"
 #include "midi/chunk_midi.h"
-#include "midi/quantita_vlq.h"
 #include "platform/arrotonda.h"
 #include "platform/file_binario.h"
 
@@ -21,45 +21,32 @@ std::string NomeClasse(int32_t altezza) {
     return kClassi[((altezza % 12) + 12) % 12];
 }
 
+// Quantities of at most 4 bytes: a longer one ends the track, as a data byte before any
+// status does. The statuses 0xF1-0xFE other than 0xF7 and 0xFF are taken as two-byte
+// messages, and skipped.
+constexpr TRegoleCammino kRegoleControllo{.MassimoByteVLQ = kByteVLQ,
+                                          .QuantitaLunga = TQuantitaLunga::qlTermina,
+                                          .DatoSenzaStato = TDatoSenzaStatoTraccia::dtTermina,
+                                          .AltroSistema = TAltroSistema::asComeCanale};
+
 // One track's notes with its own running status.
 void LeggiTracciaControllo(std::span<const uint8_t> corpo, int32_t filtro, int32_t trasposizione, int32_t divisione,
                            std::vector<TNotaControllo>& note, TFattiControllo* fatti) {
     std::array<std::array<int64_t, 128>, 16> aperta;
     for (auto& a : aperta) a.fill(-1);
-    size_t pos = 0;
-    int64_t tick = 0;
-    uint8_t stato = 0;
-    while (pos < corpo.size()) {
-        uint32_t delta = 0;
-        if (LeggiQuantitaVLQ(corpo, pos, delta, kByteVLQ) != TEsitoVLQ::evLetta || pos >= corpo.size()) return;
-        tick += delta;
-        const uint8_t b = corpo[pos];
-        if (b == 0xFF || b == 0xF0 || b == 0xF7) {
-            pos += b == 0xFF ? 2 : 1;
-            if (pos > corpo.size()) return;
-            const uint8_t tipo = b == 0xFF ? corpo[pos - 1] : 0;
-            uint32_t lunghezza = 0;
-            if (LeggiQuantitaVLQ(corpo, pos, lunghezza, kByteVLQ) != TEsitoVLQ::evLetta ||
-                lunghezza > corpo.size() - pos)
-                return;
-            if (fatti && b == 0xFF && tipo == 0x51 && lunghezza == 3)
-                fatti->Tempi.push_back(
-                    {tick, (uint32_t{corpo[pos]} << 16) | (uint32_t{corpo[pos + 1]} << 8) | corpo[pos + 2]});
-            pos += lunghezza;
+    TCamminoTraccia cammino(corpo, kRegoleControllo);
+    TPassoTraccia p;
+    while (cammino.Prossimo(p)) {
+        const int64_t tick = p.Tick;
+        if (p.EMeta() || p.ESysEx()) {
+            if (fatti && p.EMeta() && p.TipoMeta == 0x51 && p.Dati.size() == 3)
+                fatti->Tempi.push_back({tick, (uint32_t{p.Dati[0]} << 16) | (uint32_t{p.Dati[1]} << 8) | p.Dati[2]});
             continue;
         }
-        if (b >= 0x80) {
-            stato = b;
-            ++pos;
-        }
-        if (stato < 0x80) return;
-        const uint8_t tipo = stato & 0xF0;
-        const size_t servono = tipo == 0xC0 || tipo == 0xD0 ? 1 : 2;
-        if (corpo.size() - pos < servono) return;
-        const uint8_t d1 = corpo[pos] & 0x7F, d2 = servono == 2 ? corpo[pos + 1] : 0;
-        pos += servono;
-        const int32_t c = stato & 0x0F;
-        if (stato >= 0xF0 || (filtro >= 0 && c != filtro)) continue;
+        const uint8_t tipo = p.Stato & 0xF0;
+        const uint8_t d1 = p.Dato1() & 0x7F, d2 = p.Dato2();
+        const int32_t c = p.Stato & 0x0F;
+        if (p.Stato >= 0xF0 || (filtro >= 0 && c != filtro)) continue;
         if (fatti && tipo == 0xC0) fatti->Programmi[c] = d1;
         if (tipo == 0x90 && d2 > 0) {
             aperta[c][d1] = static_cast<int64_t>(note.size());

@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "midi/cammino_traccia.h"
 #include "midi/chunk_midi.h"
 #include "midi/quantita_vlq.h"
 #include "platform/file_binario.h"
@@ -36,16 +37,11 @@ bool UnDatoSolo(uint8_t stato) {
     return (stato & 0xF0) == 0xC0 || (stato & 0xF0) == 0xD0;
 }
 
-// A payload with its length; false when either runs past the end.
-bool LeggiCarico(std::span<const uint8_t> corpo, size_t& pos, std::vector<uint8_t>& dati) {
-    uint32_t lunghezza = 0;
-    if (!LeggiVLQStile(corpo, pos, lunghezza)) return false;
-    if (lunghezza > corpo.size() - pos) return false;
-    dati.assign(corpo.begin() + static_cast<std::ptrdiff_t>(pos),
-                corpo.begin() + static_cast<std::ptrdiff_t>(pos + lunghezza));
-    pos += lunghezza;
-    return true;
-}
+// Quantities as LeggiVLQStile reads them; the statuses 0xF1-0xFE other than 0xF7 and 0xFF are
+// taken as two-byte messages.
+constexpr TRegoleCammino kRegoleStile{.MassimoByteVLQ = 5,
+                                      .DatoSenzaStato = TDatoSenzaStatoTraccia::dtTermina,
+                                      .AltroSistema = TAltroSistema::asComeCanale};
 
 }  // namespace
 
@@ -66,43 +62,24 @@ void ScriviVLQStile(std::vector<uint8_t>& uscita, uint32_t valore) {
 
 bool LeggiTracciaStile(std::span<const uint8_t> corpo, TTracciaStile& traccia) {
     traccia.clear();
-    size_t pos = 0;
-    int64_t tick = 0;
-    uint8_t corrente = 0;
+    TCamminoTraccia cammino(corpo, kRegoleStile);
+    TPassoTraccia p;
     int32_t contatore = 0;
-    while (pos < corpo.size()) {
-        uint32_t delta = 0;
-        if (!LeggiVLQStile(corpo, pos, delta) || pos >= corpo.size()) return true;
-        tick += delta;
+    while (cammino.Prossimo(p)) {
         TEvStile e;
-        e.Tick = tick;
-        const uint8_t b = corpo[pos];
-        if (b == 0xFF) {
-            if (++pos >= corpo.size()) return true;
-            e.Stato = 0xFF;
-            e.Dato1 = corpo[pos++];
-            if (!LeggiCarico(corpo, pos, e.Dati)) return true;
-        } else if (b == 0xF0 || b == 0xF7) {
-            ++pos;
-            e.Stato = b;
-            if (!LeggiCarico(corpo, pos, e.Dati)) return true;
+        e.Tick = p.Tick;
+        e.Stato = p.Stato;
+        if (p.EMeta() || p.ESysEx()) {
+            e.Dato1 = p.TipoMeta;
+            e.Dati.assign(p.Dati.begin(), p.Dati.end());
         } else {
-            if (b >= 0x80) {
-                corrente = b;
-                ++pos;
-            } else if (corrente == 0) {
-                return false;
-            }
-            e.Stato = corrente;
-            const size_t servono = UnDatoSolo(corrente) ? 1 : 2;
-            if (corpo.size() - pos < servono) return true;
-            e.Dato1 = corpo[pos++];
-            if (servono == 2) e.Dato2 = corpo[pos++];
+            e.Dato1 = p.Dato1();
+            e.Dato2 = p.Dato2();
         }
         e.Ordine = contatore++;
         traccia.push_back(std::move(e));
     }
-    return true;
+    return cammino.Fine() != TFineCammino::fcSenzaStato;
 }
 
 void ScriviTracciaStile(std::vector<uint8_t>& uscita, TTracciaStile& traccia) {

@@ -118,6 +118,13 @@ TEST_F(NoteSenzaSuonoTest, ForeignChunksCountAsTracksAndShortFilesAreRefused) {
     ASSERT_TRUE(ContaNoteCanale(tronco, 0, colpi));
     EXPECT_EQ(colpi[50], 3);
 
+    // A note-on that starts inside its track is read whole, its velocity from the next chunk.
+    const std::string oltre = Midi("oltre.mid", FileMidi(1, 2, 480, {ChunkTraccia({0x00, 0x90, 0x3C}),
+                                                                     ChunkTraccia(ConFine(NoteOn(0, 41, 1)))}));
+    ASSERT_TRUE(ContaNoteCanale(oltre, 0, colpi));
+    EXPECT_EQ(colpi[0x3C], 1);
+    EXPECT_EQ(colpi[41], 1);
+
     for (const std::string& p : {Midi("corto.mid", Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0}),
                                  Midi("riff.mid", Bytes(20, 'R')), dir_.file("manca.mid")}) {
         colpi.fill(7);
