@@ -352,9 +352,12 @@ void TFormInventaAudio::AggiornaPulsanti() {
     FAnteprima->setEnabled(!FOccupato);
     FTrascriviTesto->setEnabled(!FOccupato);
     FLinguaTesto->setEnabled(!FOccupato && FTrascriviTesto->isChecked());
-    ImpostaPulsanteInventa(FBtnPlay, FStatoAscolto != saInRiproduzione && platform::FileEsiste(FUltimoRisultato), false);
-    ImpostaPulsanteInventa(FBtnPausa, FStatoAscolto == saInRiproduzione, false);
-    ImpostaPulsanteInventa(FBtnStop, FStatoAscolto != saFermo, false);
+    const platform::StatoLettore ascolto = FAscolto.Stato();
+    ImpostaPulsanteInventa(FBtnPlay,
+                           ascolto != platform::StatoLettore::InRiproduzione && platform::FileEsiste(FUltimoRisultato),
+                           false);
+    ImpostaPulsanteInventa(FBtnPausa, ascolto == platform::StatoLettore::InRiproduzione, false);
+    ImpostaPulsanteInventa(FBtnStop, ascolto != platform::StatoLettore::Fermo, false);
     ImpostaPulsanteInventa(FBtnTesti, !FOccupato, false);
 }
 
@@ -538,57 +541,42 @@ void TFormInventaAudio::NomeUscitaConStile() {
 std::string TFormInventaAudio::PercorsoFFplay() { return CercaFFplayInventa(); }
 
 void TFormInventaAudio::AvviaAscolto() {
-    if (FStatoAscolto == saInPausa) {
+    if (FAscolto.Stato() == platform::StatoLettore::InPausa) {
         SospendiAscolto(false);
-        FStatoAscolto = saInRiproduzione;
         AggiornaPulsanti();
         return;
     }
-    if (FStatoAscolto == saInRiproduzione || !platform::FileEsiste(FUltimoRisultato)) return;
+    if (FAscolto.Stato() == platform::StatoLettore::InRiproduzione || !platform::FileEsiste(FUltimoRisultato)) return;
     const std::string ffplay = PercorsoFFplay();
     if (ffplay.empty()) {
         Stato("ffplay non trovato: impossibile riprodurre l\xE2\x80\x99" "audio.", "ffplay not found: cannot play the audio.");
         return;
     }
-    auto processo = std::make_unique<platform::Processo>();
-    platform::OpzioniProcesso opzioni;
-    opzioni.catturaUscita = false;
-    if (!processo->Avvia(ffplay, {"-nodisp", "-autoexit", "-loglevel", "quiet", FUltimoRisultato}, opzioni)) {
+    if (!FAscolto.Avvia(ffplay, {"-nodisp", "-autoexit", "-loglevel", "quiet", FUltimoRisultato})) {
         FStatus->setText(QL("Impossibile avviare la riproduzione.", "Unable to start playback.") + "\n" +
-                         Q(processo->Errore()));
+                         Q(FAscolto.Errore()));
         return;
     }
-    FAscolto = std::move(processo);
-    FStatoAscolto = saInRiproduzione;
     AggiornaPulsanti();
 }
 
 void TFormInventaAudio::PausaAscolto() {
-    if (FStatoAscolto != saInRiproduzione) return;
+    if (FAscolto.Stato() != platform::StatoLettore::InRiproduzione) return;
     SospendiAscolto(true);
-    FStatoAscolto = saInPausa;
     AggiornaPulsanti();
 }
 
 void TFormInventaAudio::SospendiAscolto(bool pausa) {
-    if (FAscolto && FAscolto->InEsecuzione()) FAscolto->Sospendi(pausa);
+    FAscolto.Pausa(pausa);
 }
 
 void TFormInventaAudio::FermaAscolto() {
-    if (FAscolto) {
-        if (FAscolto->InEsecuzione()) {
-            // A stopped player would take the terminate request only once it runs again.
-            if (FStatoAscolto == saInPausa) FAscolto->Sospendi(false);
-            FAscolto->Ferma();
-        }
-        FAscolto.reset();
-    }
-    FStatoAscolto = saFermo;
+    FAscolto.Ferma();
     AggiornaPulsanti();
 }
 
 void TFormInventaAudio::AggiornaRisorse() {
-    if (FStatoAscolto != saFermo && (!FAscolto || !FAscolto->InEsecuzione())) FermaAscolto();
+    if (FAscolto.FinitoDaSolo()) FermaAscolto();
     const double totale = SondaMemoria(true);
     if (totale < 0) {
         FRisorse->clear();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ai/macchina_ia.h"
+#include "platform/lettore_anteprima.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,11 +24,7 @@ class TInstallaMotoreWorker;
 class TScaricaPesiWorker;
 namespace platform {
 class Pannello;
-class Processo;
 }  // namespace platform
-
-// Where the window's player is: stopped (0), playing (1) or paused (2).
-enum TStatoAscolto : int32_t { saFermo = 0, saInRiproduzione = 1, saInPausa = 2 };
 
 // The status of a run's progress: "<step>... <p>%", then, when there is one, a line with the
 // time elapsed (from one minute) and the estimate of the step's time left.
@@ -112,8 +109,7 @@ public:
     std::unique_ptr<TInventaWorker> FWorker;
     std::unique_ptr<TInstallaMotoreWorker> FWorkerMotore;
     bool FModoGenera = false;
-    std::unique_ptr<platform::Processo> FAscolto;
-    TStatoAscolto FStatoAscolto = saFermo;
+    platform::LettoreAnteprima FAscolto;  // the player and its state
     std::string FUltimoRisultato;
     std::string FAudioCorrente;
     bool FRisultatoAnteprima = false;

@@ -356,21 +356,13 @@ void TFormInventaTesti::AscoltaRiga() {
         return;
     }
     FermaAscolto();
-    auto processo = std::make_unique<platform::Processo>();
-    platform::OpzioniProcesso opzioni;
-    opzioni.catturaUscita = false;
-    if (!processo->Avvia(ffplay, ArgomentiAscoltaRiga(FRighe[static_cast<size_t>(riga)], FPercorsoAudio), opzioni)) {
-        Stato(QL("Impossibile avviare la riproduzione.", "Unable to start playback.") + "\n" + Q(processo->Errore()));
+    if (!FAscolto.Avvia(ffplay, ArgomentiAscoltaRiga(FRighe[static_cast<size_t>(riga)], FPercorsoAudio))) {
+        Stato(QL("Impossibile avviare la riproduzione.", "Unable to start playback.") + "\n" + Q(FAscolto.Errore()));
         return;
     }
-    FAscolto = std::move(processo);
 }
 
-void TFormInventaTesti::FermaAscolto() {
-    if (!FAscolto) return;
-    FAscolto->Ferma();
-    FAscolto.reset();
-}
+void TFormInventaTesti::FermaAscolto() { FAscolto.Ferma(); }
 
 void TFormInventaTesti::UnisciRiga() {
     const int s = RigaSelezionata();

@@ -44,12 +44,6 @@ namespace fs = std::filesystem;
 using platform::RispostaMessaggio;
 
 // One letter of /proc/<pid>/stat: R, S, T (stopped) ...
-char StatoProcesso(pid_t pid) {
-    const std::string s = ContenutoFile("/proc/" + std::to_string(pid) + "/stat");
-    const size_t parentesi = s.rfind(')');
-    return parentesi == std::string::npos || parentesi + 2 >= s.size() ? '?' : s[parentesi + 2];
-}
-
 void Attendi(const std::function<bool()>& condizione, int ms = 20000) {
     QElapsedTimer t;
     t.start();
@@ -507,30 +501,30 @@ TEST_F(FinestraInventa, PlaybackPauseResumeStop) {
     w_->AggiornaPulsanti();
     ASSERT_TRUE(w_->FBtnPlay->isEnabled());
     w_->AvviaAscolto();
-    ASSERT_TRUE(w_->FAscolto);
-    const pid_t pid = w_->FAscolto->Pid();
-    EXPECT_EQ(w_->FStatoAscolto, 1);
+    ASSERT_TRUE(w_->FAscolto.Presente());
+    const pid_t pid = w_->FAscolto.Pid();
+    EXPECT_EQ(w_->FAscolto.Stato(), platform::StatoLettore::InRiproduzione);
     EXPECT_FALSE(w_->FBtnPlay->isEnabled());
     w_->PausaAscolto();
     Attendi([pid] { return StatoProcesso(pid) == 'T'; }, 2000);
     EXPECT_EQ(StatoProcesso(pid), 'T');
     w_->AvviaAscolto();
-    EXPECT_EQ(w_->FAscolto->Pid(), pid);
+    EXPECT_EQ(w_->FAscolto.Pid(), pid);
     Attendi([pid] { return StatoProcesso(pid) != 'T'; }, 2000);
     EXPECT_NE(StatoProcesso(pid), 'T');
     w_->PausaAscolto();
     w_->FermaAscolto();
     EXPECT_TRUE(SparitoEntro(pid, 3000));
-    EXPECT_FALSE(w_->FAscolto);
-    EXPECT_EQ(w_->FStatoAscolto, 0);
+    EXPECT_FALSE(w_->FAscolto.Presente());
+    EXPECT_EQ(w_->FAscolto.Stato(), platform::StatoLettore::Fermo);
 
     w_->FUltimoRisultato = Canzone("breve.wav");
     w_->AvviaAscolto();
-    ASSERT_TRUE(w_->FAscolto);
-    const pid_t breve = w_->FAscolto->Pid();
+    ASSERT_TRUE(w_->FAscolto.Presente());
+    const pid_t breve = w_->FAscolto.Pid();
     Attendi([breve] { return Sparito(breve) || StatoProcesso(breve) == 'Z'; }, 15000);
     w_->AggiornaRisorse();
-    EXPECT_EQ(w_->FStatoAscolto, 0);
+    EXPECT_EQ(w_->FAscolto.Stato(), platform::StatoLettore::Fermo);
     EXPECT_TRUE(w_->FBtnPlay->isEnabled());
 }
 
