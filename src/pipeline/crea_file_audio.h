@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pipeline/cache_preascolto.h"
+#include "platform/lettore_anteprima.h"
 #include "platform/processo.h"
 #include "services/log_diagnosi.h"
 
@@ -25,7 +26,9 @@ struct TStatoJobBrevinto {
 
     // The preview player (pipeline/lettore_preascolto.h): the running ffplay, never more
     // than one, and the WAV it plays (deleted when playback stops if EliminaFilePreascolto).
-    std::unique_ptr<platform::Processo> ProcessoFFplay;
+    // The clock below is the window's own: it goes on counting when a seek's ffplay does not
+    // start, and in the measuring run, which plays nothing.
+    platform::LettoreAnteprima ProcessoFFplay;
     std::string FilePreascolto;
     bool EliminaFilePreascolto = false;
     uint64_t TickAvvioRiproduzione = 0;     // ms tick at which the current ffplay run started

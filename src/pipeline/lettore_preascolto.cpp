@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <memory>
 
 #include "audio/stato_mixer.h"
 #include "platform/arrotonda.h"
@@ -34,19 +33,14 @@ void AggiornaStato(const TFinestraLettore& f, bool occupato) {
 constexpr const char* kEtichettaSoloMisura = "preascolto pronto per la misura dell'export MIDI, ffplay non avviato";
 
 // The previous ffplay goes at once, without waiting for it to end by itself.
-void LiberaFFplay(TStatoJobBrevinto& stato) {
-    if (!stato.ProcessoFFplay) return;
-    stato.ProcessoFFplay->Ferma(0);
-    stato.ProcessoFFplay.reset();
-}
+void LiberaFFplay(TStatoJobBrevinto& stato) { stato.ProcessoFFplay.Ferma(0); }
 
 // Starts ffplay on the WAV from a second; false with the reason when it does not start.
-bool LanciaFFplay(platform::Processo& processo, const std::string& ffplay, const std::string& wav,
+bool LanciaFFplay(platform::LettoreAnteprima& lettore, const std::string& ffplay, const std::string& wav,
                   int32_t secondoInizio, std::string& errore) {
-    platform::OpzioniProcesso opzioni;
-    opzioni.catturaUscita = false;  // nothing is read from the player
-    if (processo.Avvia(ffplay, ArgomentiFFplay(platform::PercorsoCompleto(wav), secondoInizio), opzioni)) return true;
-    errore = processo.Errore();
+    const auto argomenti = ArgomentiFFplay(platform::PercorsoCompleto(wav), secondoInizio);
+    if (lettore.Avvia(ffplay, argomenti, int64_t{secondoInizio} * 1000)) return true;
+    errore = lettore.Errore();
     return false;
 }
 
@@ -81,12 +75,11 @@ TAvvioRiproduzione AvviaRiproduzione(TStatoJobBrevinto& stato, const TFinestraLe
     }
     LiberaFFplay(stato);
     try {
-        stato.ProcessoFFplay = std::make_unique<platform::Processo>();
         // The measuring run plays nothing, and its log line must not say that ffplay plays.
         LogStatoFile(opzioni.SoloPreparazione ? kEtichettaSoloMisura : etichetta, wav);
-        if (!opzioni.SoloPreparazione &&
-            !LanciaFFplay(*stato.ProcessoFFplay, ffplay, wav, 0, esito.Errore)) {
-            stato.ProcessoFFplay.reset();
+        if (opzioni.SoloPreparazione) {
+            stato.ProcessoFFplay.Prepara();
+        } else if (!LanciaFFplay(stato.ProcessoFFplay, ffplay, wav, 0, esito.Errore)) {
             esito.Esito = TEsitoRiproduzione::ErroreAvvio;
             return esito;
         }
@@ -97,7 +90,7 @@ TAvvioRiproduzione AvviaRiproduzione(TStatoJobBrevinto& stato, const TFinestraLe
         AggiornaLabelTempo(stato, finestra);
         Stato(finestra, opzioni.TestoStato);
     } catch (const std::exception& e) {
-        stato.ProcessoFFplay.reset();
+        LiberaFFplay(stato);
         esito.Esito = TEsitoRiproduzione::ErroreAvvio;
         esito.Errore = e.what();
     }
@@ -133,7 +126,7 @@ void TimerTempoTimer(TStatoJobBrevinto& stato, const TFinestraLettore& finestra)
         ForzaTerminazioneProcesso(stato, finestra);
     }
     // ffplay ended by itself: the end of the file (-autoexit) or an error.
-    if (stato.InRiproduzione && stato.ProcessoFFplay && !stato.ProcessoFFplay->InEsecuzione()) {
+    if (stato.InRiproduzione && stato.ProcessoFFplay.Presente() && !stato.ProcessoFFplay.InEsecuzione()) {
         Timer(finestra, false);
         ForzaTerminazioneProcesso(stato, finestra);
         return;
@@ -153,8 +146,7 @@ void SeekPreview(TStatoJobBrevinto& stato, const TFinestraLettore& finestra, int
     stato.SecondoInizioRiproduzione = inizio;
     std::string errore;
     try {
-        stato.ProcessoFFplay = std::make_unique<platform::Processo>();
-        if (LanciaFFplay(*stato.ProcessoFFplay, ffplay, stato.FilePreascolto, inizio, errore)) {
+        if (LanciaFFplay(stato.ProcessoFFplay, ffplay, stato.FilePreascolto, inizio, errore)) {
             stato.TickAvvioRiproduzione = Adesso(finestra);
             Timer(finestra, true);
             AggiornaLabelTempo(stato, finestra);
@@ -164,7 +156,7 @@ void SeekPreview(TStatoJobBrevinto& stato, const TFinestraLettore& finestra, int
         errore = e.what();
     }
     // The clock keeps counting while InRiproduzione stays set; Stop or the length ends it.
-    stato.ProcessoFFplay.reset();
+    LiberaFFplay(stato);
     platform::MostraMessaggio("Errore seek: " + errore, platform::TipoMessaggio::tmErrore);
 }
 
@@ -173,10 +165,7 @@ void SpostaRiproduzione(TStatoJobBrevinto& stato, const TFinestraLettore& finest
 }
 
 void ForzaTerminazioneProcesso(TStatoJobBrevinto& stato, const TFinestraLettore& finestra) {
-    if (stato.ProcessoFFplay) {
-        stato.ProcessoFFplay->Ferma(platform::Processo::kAttesaFermaMs);
-        stato.ProcessoFFplay.reset();
-    }
+    stato.ProcessoFFplay.Ferma(platform::Processo::kAttesaFermaMs);
     if (stato.EliminaFilePreascolto && platform::FileEsiste(stato.FilePreascolto))
         platform::Elimina(stato.FilePreascolto);
     stato.FilePreascolto.clear();

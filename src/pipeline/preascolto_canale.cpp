@@ -300,7 +300,7 @@ bool MidiCanale(TCorsaCanale& r) {
 
 // A running player goes first; a preview WAV it was told to delete goes with it.
 void FermaRiproduzionePrecedente(TCorsaCanale& r) {
-    if (!r.stato.ProcessoFFplay && !r.stato.InRiproduzione) return;
+    if (!r.stato.ProcessoFFplay.Presente() && !r.stato.InRiproduzione) return;
     TFinestraLettore lettore = r.finestra.Lettore;
     lettore.AggiornaStato = nullptr;  // the inputs stay off while the preview is prepared
     lettore.Stato = nullptr;

@@ -292,7 +292,7 @@ TEsitoPreascoltoZero Riproduci(TCorsaPreascolto& c) {
         case TEsitoRiproduzione::ErroreAvvio:
             break;
     }
-    s.ProcessoFFplay.reset();
+    s.ProcessoFFplay.Ferma();
     Errore("Errore avvio ffplay: " + avvio.Errore);
     return TEsitoPreascoltoZero::ErroreFFplay;
 }
@@ -364,10 +364,7 @@ TRisultatoPreascoltoZero PreascoltoZero(TStatoJobBrevinto& stato, const std::str
     c.Wav = NomeWavPreascoltoZero(c.Midi);
     c.OmbreWav = c.Wav.substr(0, c.Wav.size() - 4) + "_ombre.wav";
     risultato.Wav = c.Wav;
-    if (stato.ProcessoFFplay) {
-        stato.ProcessoFFplay->Ferma();
-        stato.ProcessoFFplay.reset();
-    }
+    stato.ProcessoFFplay.Ferma();
     platform::Elimina(c.Wav);
     stato.MidiTempPreascolto.clear();
     const std::vector<int32_t> muti = ElencoCanaliMuti(c.Muto1, c.Muto2, controlli.Griglia);

@@ -119,7 +119,7 @@ TEST_F(LettorePreascolto, SeekSulComandoDiFFplay) {
     const std::string wav = Wav("brano.wav", 1);
     stato_.FilePreascolto = wav;
     SpostaRiproduzione(stato_, finestra_.Callback(), 30);
-    EXPECT_FALSE(stato_.ProcessoFFplay);
+    EXPECT_FALSE(stato_.ProcessoFFplay.Presente());
     EXPECT_FALSE(fs::exists(argomenti));
 
     struct TCaso {
@@ -136,8 +136,8 @@ TEST_F(LettorePreascolto, SeekSulComandoDiFFplay) {
         stato_.DurataRiproduzioneSec = c.Durata;
         finestra_.Ora += 1000;
         SeekPreview(stato_, finestra_.Callback(), c.Bersaglio);
-        ASSERT_TRUE(stato_.ProcessoFFplay);
-        ASSERT_TRUE(stato_.ProcessoFFplay->AttendiFine(5000));
+        ASSERT_TRUE(stato_.ProcessoFFplay.Presente());
+        ASSERT_TRUE(stato_.ProcessoFFplay.AttendiFine(5000));
         EXPECT_EQ(stato_.SecondoInizioRiproduzione, c.Inizio);
         EXPECT_EQ(stato_.TickAvvioRiproduzione, finestra_.Ora);
         EXPECT_TRUE(finestra_.TimerAttivo);
@@ -152,11 +152,11 @@ TEST_F(LettorePreascolto, SeekSulComandoDiFFplay) {
     stato_.DurataRiproduzioneSec = 0;
     stato_.SecondoCorrente = 50;
     SpostaRiproduzione(stato_, finestra_.Callback(), -30);
-    ASSERT_TRUE(stato_.ProcessoFFplay->AttendiFine(5000));
+    ASSERT_TRUE(stato_.ProcessoFFplay.AttendiFine(5000));
     EXPECT_EQ(stato_.SecondoInizioRiproduzione, 20);
     stato_.SecondoCorrente = 10;
     SpostaRiproduzione(stato_, finestra_.Callback(), -30);
-    ASSERT_TRUE(stato_.ProcessoFFplay->AttendiFine(5000));
+    ASSERT_TRUE(stato_.ProcessoFFplay.AttendiFine(5000));
     EXPECT_EQ(Righe(argomenti).back(), "-nodisp -autoexit -loglevel quiet " + wav);
     EXPECT_TRUE(dialoghi_.Chiamate.empty());
 }
@@ -168,8 +168,8 @@ TEST_F(LettorePreascolto, OrologioFinoAllaDurata) {
     StatoAudioMixer.Anteprima.AnteprimaOffsetSec = 120.4;
     const TAvvioRiproduzione avvio = AvviaRiproduzione(stato_, finestra_.Callback(), wav, "ffplay riproduce");
     ASSERT_TRUE(avvio.Avviata()) << avvio.Errore;
-    ASSERT_TRUE(stato_.ProcessoFFplay);
-    const pid_t pid = stato_.ProcessoFFplay->Pid();
+    ASSERT_TRUE(stato_.ProcessoFFplay.Presente());
+    const pid_t pid = stato_.ProcessoFFplay.Pid();
     EXPECT_TRUE(stato_.InRiproduzione);
     EXPECT_EQ(stato_.DurataRiproduzioneSec, 3);  // from ffprobe
     EXPECT_EQ(stato_.TickAvvioRiproduzione, 50000u);
@@ -188,7 +188,7 @@ TEST_F(LettorePreascolto, OrologioFinoAllaDurata) {
     finestra_.Ora += 1800;
     TimerTempoTimer(stato_, finestra_.Callback());
     EXPECT_FALSE(stato_.InRiproduzione);
-    EXPECT_FALSE(stato_.ProcessoFFplay);
+    EXPECT_FALSE(stato_.ProcessoFFplay.Presente());
     EXPECT_TRUE(SparitoEntro(pid, 2000));
     EXPECT_FALSE(finestra_.TimerAttivo);
     EXPECT_EQ(finestra_.Sync.size(), 1u);
@@ -212,11 +212,11 @@ TEST_F(LettorePreascolto, FFplayVeroFinisceDaSolo) {
     const TAvvioRiproduzione avvio = AvviaRiproduzione(stato_, finestra_.Callback(), wav, "preascolto");
     ASSERT_TRUE(avvio.Avviata()) << avvio.Errore;
     EXPECT_EQ(stato_.DurataRiproduzioneSec, 1);
-    const pid_t pid = stato_.ProcessoFFplay->Pid();
+    const pid_t pid = stato_.ProcessoFFplay.Pid();
     stato_.DurataRiproduzioneSec = 0;
     ASSERT_TRUE(FermoEntro(15000));
     EXPECT_TRUE(Sparito(pid));
-    EXPECT_FALSE(stato_.ProcessoFFplay);
+    EXPECT_FALSE(stato_.ProcessoFFplay.Presente());
     EXPECT_FALSE(finestra_.TimerAttivo);
     EXPECT_EQ(finestra_.Tempi.back(), "00:00 / 00:00");
 }
@@ -232,7 +232,7 @@ TEST_F(LettorePreascolto, StopNonLasciaProcessiNeFile) {
     opzioni.TestoStato = "Riproduzione preascolto canale...";
     ASSERT_TRUE(AvviaRiproduzione(stato_, finestra_.Callback(), wav, "ffplay riproduce", opzioni).Avviata());
     EXPECT_EQ(finestra_.Stati.back(), "Riproduzione preascolto canale...");
-    const pid_t pid = stato_.ProcessoFFplay->Pid();
+    const pid_t pid = stato_.ProcessoFFplay.Pid();
     stato_.MidiTempPreascolto = midi;
     finestra_.Ora += 4000;
     TimerTempoTimer(stato_, finestra_.Callback());
@@ -261,7 +261,7 @@ TEST_F(LettorePreascolto, FFplayCheNonParte) {
     const TAvvioRiproduzione avvio = AvviaRiproduzione(stato_, finestra_.Callback(), wav, "preascolto");
     EXPECT_EQ(avvio.Esito, TEsitoRiproduzione::ErroreAvvio);
     EXPECT_FALSE(avvio.Errore.empty());
-    EXPECT_FALSE(stato_.ProcessoFFplay);
+    EXPECT_FALSE(stato_.ProcessoFFplay.Presente());
     EXPECT_FALSE(stato_.InRiproduzione);
     EXPECT_FALSE(finestra_.TimerAttivo);
     EXPECT_TRUE(dialoghi_.Chiamate.empty());
@@ -271,7 +271,7 @@ TEST_F(LettorePreascolto, FFplayCheNonParte) {
     ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
     EXPECT_EQ(dialoghi_.Chiamate[0].Testo.rfind("Errore seek: " + avvio.Errore.substr(0, 20), 0), 0u)
         << dialoghi_.Chiamate[0].Testo;
-    EXPECT_FALSE(stato_.ProcessoFFplay);
+    EXPECT_FALSE(stato_.ProcessoFFplay.Presente());
     EXPECT_TRUE(stato_.InRiproduzione);
     EXPECT_EQ(stato_.SecondoInizioRiproduzione, 1);
 }
@@ -282,8 +282,8 @@ TEST_F(LettorePreascolto, SoloPreparazione) {
     TOpzioniRiproduzione opzioni;
     opzioni.SoloPreparazione = true;
     ASSERT_TRUE(AvviaRiproduzione(stato_, finestra_.Callback(), Wav("m.wav", 2), "misura", opzioni).Avviata());
-    ASSERT_TRUE(stato_.ProcessoFFplay);
-    EXPECT_FALSE(stato_.ProcessoFFplay->Avviato());
+    ASSERT_TRUE(stato_.ProcessoFFplay.Presente());
+    EXPECT_FALSE(stato_.ProcessoFFplay.Avviato());
     EXPECT_TRUE(stato_.InRiproduzione);
     TimerTempoTimer(stato_, finestra_.Callback());
     EXPECT_FALSE(stato_.InRiproduzione);

@@ -391,11 +391,11 @@ TEST_F(PreascoltoCanale, LimitiDelBrano) {
 TEST_F(PreascoltoCanale, NuovoPreascoltoEliminaIlPrecedente) {
     ASSERT_EQ(Avvia(2), TEsitoPreascoltoCanale::Riproduzione);
     ASSERT_TRUE(fs::exists(Wav(1)));
-    const pid_t primo = stato_.ProcessoFFplay->Pid();
+    const pid_t primo = stato_.ProcessoFFplay.Pid();
     ASSERT_EQ(Avvia(3), TEsitoPreascoltoCanale::Riproduzione);
     EXPECT_FALSE(fs::exists(Wav(1)));
     EXPECT_TRUE(fs::exists(Wav(2)));
-    EXPECT_NE(stato_.ProcessoFFplay->Pid(), primo);
+    EXPECT_NE(stato_.ProcessoFFplay.Pid(), primo);
     EXPECT_NE(kill(primo, 0), 0);  // stopped and reaped
     EXPECT_EQ(stato_.FilePreascolto, Wav(2));
     ForzaTerminazioneProcesso(stato_, {});

@@ -412,8 +412,8 @@ TEST_F(PreascoltoMotoreZero, MisuraDellExportSenzaFFplay) {
     finestra_.AvviaLettore = nullptr;
     PathFFplay = casa_.file("nessun_ffplay");
     EXPECT_EQ(Esegui().Esito, TEsitoPreascoltoZero::Riproduzione) << testing::PrintToString(Messaggi());
-    ASSERT_TRUE(stato_.ProcessoFFplay);
-    EXPECT_FALSE(stato_.ProcessoFFplay->Avviato());
+    ASSERT_TRUE(stato_.ProcessoFFplay.Presente());
+    EXPECT_FALSE(stato_.ProcessoFFplay.Avviato());
     EXPECT_EQ(stato_.FilePreascolto, wav_);
     EXPECT_FALSE(stato_.EliminaFilePreascolto);
 }

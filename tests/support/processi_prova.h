@@ -23,6 +23,15 @@ inline bool Sparito(pid_t pid) {
     return parentesi != std::string::npos && contenuto.compare(parentesi + 1, 3, " Z ") == 0;
 }
 
+// The state letter of a process in /proc ('T' while SIGSTOP holds it, 'Z' once it has ended
+// and waits to be collected), '?' when it is gone.
+inline char StatoProcesso(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t parentesi = stat.rfind(')');
+    return parentesi == std::string::npos || parentesi + 2 >= stat.size() ? '?' : stat[parentesi + 2];
+}
+
 // A killed grandchild belongs to init by then, which collects it in its own time.
 inline bool SparitoEntro(pid_t pid, int ms) {
     for (int i = 0; i < ms / 10 && !Sparito(pid); ++i) {

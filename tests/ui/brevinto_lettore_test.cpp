@@ -91,7 +91,7 @@ TEST_F(LettoreBrevinto, DaFermo) {
     Trova<QPushButton>("bt_avanti30")->click();
     Trova<QPushButton>("bt_indietro30")->setEnabled(true);
     Trova<QPushButton>("bt_indietro30")->click();
-    EXPECT_FALSE(Job().ProcessoFFplay);
+    EXPECT_FALSE(Job().ProcessoFFplay.Presente());
     EXPECT_FALSE(fs::exists(PathFFplay + ".avviato"));
 
     finestra_->AggiornaStato(true);
@@ -113,7 +113,7 @@ TEST_F(LettoreBrevinto, RiproduzioneEChiusura) {
     EXPECT_TRUE(Trova<QTimer>("TimerTempo")->isActive());
     EXPECT_TRUE(Trova<QPushButton>("bt_avanti30")->isEnabled());
     EXPECT_FALSE(Trova<QPushButton>("bt_creafileaudio")->isEnabled());
-    pid_t pid = Job().ProcessoFFplay->Pid();
+    pid_t pid = Job().ProcessoFFplay.Pid();
     for (int i = 0; i < 300 && Job().InRiproduzione; ++i) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -124,7 +124,7 @@ TEST_F(LettoreBrevinto, RiproduzioneEChiusura) {
     EXPECT_TRUE(Trova<QPushButton>("bt_creafileaudio")->isEnabled());
 
     ASSERT_TRUE(AvviaRiproduzione(Job(), finestra_->FinestraLettore(), Wav("lungo.wav", 30), "preascolto").Avviata());
-    pid = Job().ProcessoFFplay->Pid();
+    pid = Job().ProcessoFFplay.Pid();
     finestra_->FormClose();
     EXPECT_TRUE(SparitoEntro(pid, 2000));
     EXPECT_FALSE(Job().InRiproduzione);
@@ -136,7 +136,7 @@ TEST_F(LettoreBrevinto, RiproduzioneEChiusura) {
 TEST_F(LettoreBrevinto, UscitaDalProgramma) {
     PathFFplay = ScriviProgrammaFinto(dir_.percorso() / "bin", "ffplay", "exec sleep 30");
     ASSERT_TRUE(AvviaRiproduzione(Job(), finestra_->FinestraLettore(), Wav("brano.wav", 5), "preascolto").Avviata());
-    const pid_t pid = Job().ProcessoFFplay->Pid();
+    const pid_t pid = Job().ProcessoFFplay.Pid();
     FBrevinto = finestra_.get();
     TerminaProcessiAllUscita();
     EXPECT_EQ(FBrevinto, nullptr);
@@ -160,7 +160,7 @@ TEST_F(LettoreBrevinto, RilancioAccodato) {
     QCoreApplication::processEvents();
     EXPECT_EQ(chiamate, 1);
     EXPECT_FALSE(suonavaAncora);
-    EXPECT_FALSE(Job().ProcessoFFplay);
+    EXPECT_FALSE(Job().ProcessoFFplay.Presente());
 
     finestra_->HookPreascolta = nullptr;
     finestra_->RilanciaPreascoltoAuto(0);  // nothing to start while unset

@@ -93,7 +93,7 @@ protected:
         const size_t prima = Righe(Avvii());
         Trova<QPushButton>("bt_preascolta")->click();
         EXPECT_TRUE(finestra_->Job.InRiproduzione) << Trova<QLabel>("Label10")->text().toStdString();
-        EXPECT_TRUE(finestra_->Job.ProcessoFFplay);
+        EXPECT_TRUE(finestra_->Job.ProcessoFFplay.Presente());
         finestra_->bt_stoppreascoltaClick();
         EXPECT_FALSE(finestra_->Job.InRiproduzione);
         return Righe(Avvii()) - prima;

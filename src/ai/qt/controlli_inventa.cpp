@@ -1,5 +1,7 @@
 #include "ai/qt/controlli_inventa.h"
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QWidget>
 
 #include "platform/file_semplici.h"
@@ -21,6 +23,37 @@ void ColoreTestoInventa(QWidget* controllo, const QColor& colore) {
     QPalette tavolozza = controllo->palette();
     tavolozza.setColor(QPalette::WindowText, colore);
     controllo->setPalette(tavolozza);
+}
+
+QLabel* EtichettaInventa(QWidget* genitore, const char* nome, int x, int y, int larghezza, int altezza,
+                         const QColor& colore, bool grassetto) {
+    auto* etichetta = CreaControllo<QLabel>(genitore, nome, x, y, larghezza, altezza);
+    ColoreTestoInventa(etichetta, colore);
+    if (grassetto) {
+        QFont font = etichetta->font();
+        font.setBold(true);
+        etichetta->setFont(font);
+    }
+    return etichetta;
+}
+
+void SottolineataInventa(QLabel* etichetta) {
+    QFont font = etichetta->font();
+    font.setUnderline(true);
+    etichetta->setFont(font);
+    etichetta->setCursor(Qt::PointingHandCursor);
+}
+
+void AltezzaFontInventa(QWidget* controllo, int pixel) {
+    QFont font = controllo->font();
+    font.setPixelSize(Sc(pixel));
+    controllo->setFont(font);
+}
+
+QGroupBox* GruppoInventa(QWidget* genitore, const char* nome, int x, int y, int larghezza, int altezza) {
+    auto* gruppo = CreaControllo<QGroupBox>(genitore, nome, x, y, larghezza, altezza);
+    TemaGruppo(gruppo);
+    return gruppo;
 }
 
 void ImpostaPulsanteInventa(platform::Pannello* pulsante, bool abilitato, bool primario) {

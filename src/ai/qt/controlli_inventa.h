@@ -6,6 +6,8 @@
 #include "platform/qt/controlli.h"
 #include "platform/qt/tema.h"
 
+class QGroupBox;
+class QLabel;
 class QWidget;
 
 // What the "Inventa da audio" window and its lyrics editor build their controls with.
@@ -28,6 +30,16 @@ platform::Pannello* CreaPulsanteInventa(QWidget* genitore, const char* nome, int
                                         int altezza);
 
 void ColoreTestoInventa(QWidget* controllo, const QColor& colore);
+
+// A label named and placed, in the given colour, bold when asked.
+QLabel* EtichettaInventa(QWidget* genitore, const char* nome, int x, int y, int larghezza, int altezza,
+                         const QColor& colore, bool grassetto = false);
+// Underlined, with the hand cursor: a label that works as a link.
+void SottolineataInventa(QLabel* etichetta);
+// The control's font at a height in design pixels.
+void AltezzaFontInventa(QWidget* controllo, int pixel);
+// A group box in the theme's look, named and placed.
+QGroupBox* GruppoInventa(QWidget* genitore, const char* nome, int x, int y, int larghezza, int altezza);
 
 // Enabled or not, and styled: disabled TemaSec on TemaMut, enabled primary TemaAcc on white,
 // enabled otherwise TemaChip on TemaAcc.

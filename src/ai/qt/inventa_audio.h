@@ -9,25 +9,25 @@
 
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QSlider;
 class QTimer;
+class TAscoltoInventa;
+class TComandiInventa;
+class TIngressoInventa;
+class TInstallaMotoreWorker;
 class TInventaWorker;
+class TLicenzeInventa;
+class TScaricaPesiWorker;
+class TStatoInventa;
+class TStileInventa;
+class TTitoloInventa;
+class TVariazioneInventa;
 struct TDecisioneInventa;
 struct TIngressiInventa;
 struct TRichiestaInventa;
-class TInstallaMotoreWorker;
-class TScaricaPesiWorker;
 namespace platform {
 class Pannello;
-class Processo;
 }  // namespace platform
-
-// Where the window's player is: stopped (0), playing (1) or paused (2).
-enum TStatoAscolto : int32_t { saFermo = 0, saInRiproduzione = 1, saInPausa = 2 };
 
 // The status of a run's progress: "<step>... <p>%", then, when there is one, a line with the
 // time elapsed (from one minute) and the estimate of the step's time left.
@@ -54,56 +54,17 @@ public:
 
     // Controls, named as the layout names them.
     QWidget* Pannello;
-    QLabel* LblTitolo;
-    QLabel* LblBadgeIA;
-    QLabel* FLinkGuida;
-    QLabel* LblSottotitolo;
-    QGroupBox* GruppoIngresso;
-    QLabel* LblAudio;
-    QLineEdit* FAudioPath;
-    platform::Pannello* FBtnScegli;
-    QLabel* LblUscita;
-    QLineEdit* FOutputPath;
-    platform::Pannello* FBtnUscita;
-    platform::Pannello* FApriCartella;
-    QGroupBox* GruppoVariazione;
-    QSlider* FVariazione;
-    QLabel* FLblScattoLeggera;
-    QLabel* FLblScattoMedia;
-    QLabel* FLblScattoAlta;
-    QLabel* FLblScattoLibera;
-    QLabel* FLblNomeVariazione;
-    QLabel* FLblDescrVariazione;
-    QLabel* FLblAvvisoLibera;
-    QGroupBox* GruppoStile;
-    QComboBox* FStileScelta;
-    QLineEdit* FStile;
-    QLabel* FLblAiutoStile;
-    QCheckBox* FTrascriviTesto;
-    QComboBox* FLinguaTesto;
-    QGroupBox* GruppoStato;
-    QProgressBar* FAvanzamento;
-    QLabel* FStatus;
-    QLabel* FTempoResiduo;
-    QLabel* FRisorse;
-    QLabel* FLinkLicenze;
-    QLabel* FLinkStability;
-    QLabel* FLinkGemma;
-    QLabel* FLinkGemmaUso;
-    QLabel* FLinkPesi;
-    platform::Pannello* FBtnPlay;
-    platform::Pannello* FBtnPausa;
-    platform::Pannello* FBtnStop;
+    TTitoloInventa* BloccoTitolo;
+    TIngressoInventa* GruppoIngresso;
+    TVariazioneInventa* GruppoVariazione;
+    TStileInventa* GruppoStile;
+    TStatoInventa* GruppoStato;
+    TLicenzeInventa* BloccoLicenze;
+    TAscoltoInventa* BarraAscolto;
     QCheckBox* FAnteprima;
     QLabel* FModelloUsato;
     QComboBox* FVarianti;
-    platform::Pannello* FGenera;
-    platform::Pannello* FBtnBase;
-    platform::Pannello* FApriVelisto;
-    platform::Pannello* FApriDalvento;
-    platform::Pannello* FBtnTesti;
-    platform::Pannello* FBtnAnnulla;
-    platform::Pannello* FBtnChiudi;
+    TComandiInventa* BarraComandi;
     QTimer* FTimerRisorse;
 
     // State.
@@ -112,8 +73,6 @@ public:
     std::unique_ptr<TInventaWorker> FWorker;
     std::unique_ptr<TInstallaMotoreWorker> FWorkerMotore;
     bool FModoGenera = false;
-    std::unique_ptr<platform::Processo> FAscolto;
-    TStatoAscolto FStatoAscolto = saFermo;
     std::string FUltimoRisultato;
     std::string FAudioCorrente;
     bool FRisultatoAnteprima = false;
@@ -186,13 +145,6 @@ private:
     void ApplicaStile();
     void AggiornaLingua();
     void Stato(const char* italiano, const char* inglese);
-    // The model "small-music" when the machine has less than 20 GB, else "medium".
-    std::string ModelloPerMemoria() const;
-    // With no weights server set, says where a model's missing files go by hand and answers
-    // true: nothing is to be downloaded.
-    bool PesiSoloAMano(const std::string& modello);
-    // Says on the status line that the installed engine composes nothing.
-    void StatoSenzaModello();
     // The window's values for the AI layer's decision of a run.
     TRichiestaInventa RichiestaInventa() const;
     // Offers the engine, shows why nothing starts, or shows the run and starts its worker.
@@ -202,6 +154,5 @@ private:
     // waits for the notification), or with the window.
     void LiberaDopo(std::shared_ptr<void> lavoro);
 
-    TCampioneCpu cpu_;
     std::vector<std::shared_ptr<void>> finiti_;
 };

@@ -8,6 +8,7 @@
 #include "ai/inventa_testi.h"
 #include "ai/motore_ia.h"
 #include "ai/qt/controlli_inventa.h"
+#include "ai/qt/ingresso_inventa.h"
 #include "ai/qt/inventa_audio.h"
 #include "ai/qt/inventa_testi.h"
 #include "ai/srt_da_lrc.h"
@@ -33,7 +34,7 @@ bool PiuRecente(const std::string& a, const std::string& b) {
 
 void TFormInventaAudio::ApriTesti() {
     if (FOccupato) return;
-    const std::string ingresso = Rifilato(FAudioPath->text().toStdString());
+    const std::string ingresso = GruppoIngresso->Audio();
     if (ingresso.empty() || !platform::FileEsiste(ingresso)) {
         Stato("Scegli prima un file audio valido.", "Choose a valid audio file first.");
         return;
@@ -49,8 +50,7 @@ void TFormInventaAudio::ApriTesti() {
 
 void TFormInventaAudio::ApriTestiDopo() {
     if (FOccupato || !isVisible()) return;
-    ApriTrascrizioneTesto(Rifilato(FAudioPath->text().toStdString()), PercorsoPythonSa3(), CartellaHelper(),
-                          CartellaDatiIA(), true);
+    ApriTrascrizioneTesto(GruppoIngresso->Audio(), PercorsoPythonSa3(), CartellaHelper(), CartellaDatiIA(), true);
     AggiornaPulsanti();
 }
 

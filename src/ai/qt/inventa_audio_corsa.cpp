@@ -10,8 +10,12 @@
 #include "ai/decisione_inventa.h"
 #include "ai/inventa_worker.h"
 #include "ai/lavori_motore_ia.h"
+#include "ai/qt/comandi_inventa.h"
 #include "ai/qt/controlli_inventa.h"
+#include "ai/qt/ingresso_inventa.h"
 #include "ai/qt/inventa_audio.h"
+#include "ai/qt/stato_inventa.h"
+#include "ai/qt/stile_inventa.h"
 #include "platform/dialoghi.h"
 #include "platform/file_semplici.h"
 #include "platform/qt/chiamate_accodate.h"
@@ -29,35 +33,31 @@ std::string OreMinuti(int64_t secondi) {
 }  // namespace
 
 bool TFormInventaAudio::ControllaAudio() {
-    const std::string ingresso = Rifilato(FAudioPath->text().toStdString());
+    const std::string ingresso = GruppoIngresso->Audio();
     if (ingresso.empty() || !platform::FileEsiste(ingresso)) {
         Stato("Scegli prima un file audio valido.", "Choose a valid audio file first.");
         return false;
     }
-    if (Rifilato(FOutputPath->text().toStdString()).empty()) {
+    if (GruppoIngresso->Uscita().empty()) {
         Stato("Indica il file audio di destinazione.", "Enter the destination audio file.");
         return false;
     }
     return true;
 }
 
-std::string TFormInventaAudio::CodiceLingua() const {
-    static const char* const kCodici[] = {"auto", "it", "en", "es", "fr"};
-    const int indice = FLinguaTesto->currentIndex();
-    return indice >= 0 && indice <= 4 ? kCodici[indice] : "auto";
-}
+std::string TFormInventaAudio::CodiceLingua() const { return GruppoStile->CodiceLingua(); }
 
 TRichiestaInventa TFormInventaAudio::RichiestaInventa() const {
     TRichiestaInventa richiesta;
-    richiesta.Audio = Rifilato(FAudioPath->text().toStdString());
-    richiesta.Uscita = Rifilato(FOutputPath->text().toStdString());
+    richiesta.Audio = GruppoIngresso->Audio();
+    richiesta.Uscita = GruppoIngresso->Uscita();
     richiesta.UltimoNomeAuto = FUltimoNomeAuto;
     richiesta.TagStile = TagStile();
     richiesta.TagVariazione = TagVariazione();
     richiesta.Anteprima = FAnteprima->isChecked();
     richiesta.Variazione = ValoreVariazione();
     richiesta.Prompt = PromptStile();
-    richiesta.Trascrivi = FTrascriviTesto->isChecked();
+    richiesta.Trascrivi = GruppoStile->FTrascriviTesto->isChecked();
     richiesta.Lingua = CodiceLingua();
     richiesta.SondaMemoria = SondaMemoria;
     return richiesta;
@@ -79,21 +79,21 @@ void TFormInventaAudio::EseguiDecisione(TDecisioneInventa decisione) {
         return;
     }
     if (decisione.Passo == TPassoInventa::Fermo) {
-        if (!decisione.Stato.empty()) FStatus->setText(Q(decisione.Stato));
+        if (!decisione.Stato.empty()) GruppoStato->FStatus->setText(Q(decisione.Stato));
         return;
     }
     FermaAscolto();
     FModelloUsato->setText(Q(decisione.ModelloUsato));
     if (!decisione.NuovaUscita.empty()) {
-        FOutputPath->setText(Q(decisione.NuovaUscita));
+        GruppoIngresso->FOutputPath->setText(Q(decisione.NuovaUscita));
         FUltimoNomeAuto = decisione.NuovaUscita;
     }
     FModoGenera = decisione.Ingressi.Genera;
     FAudioCorrente = decisione.Ingressi.Ingresso;
     FRisultatoAnteprima = decisione.Ingressi.Anteprima;
     FOccupato = true;
-    FAvanzamento->setValue(0);
-    FStatus->setText(Q(decisione.Stato));
+    GruppoStato->FAvanzamento->setValue(0);
+    GruppoStato->FStatus->setText(Q(decisione.Stato));
     AggiornaPulsanti();
     AvviaWorker(std::move(decisione.Ingressi));
 }
@@ -133,8 +133,8 @@ std::string TestoProgressoInventa(int32_t percento, const std::string& passo, in
 
 void TFormInventaAudio::ProgressoWorker(int32_t percento, const std::string& passo, int32_t restanti,
                                         int64_t trascorsi) {
-    FAvanzamento->setValue(percento);
-    FStatus->setText(Q(TestoProgressoInventa(percento, passo, restanti, trascorsi)));
+    GruppoStato->FAvanzamento->setValue(percento);
+    GruppoStato->FStatus->setText(Q(TestoProgressoInventa(percento, passo, restanti, trascorsi)));
 }
 
 void TFormInventaAudio::FineWorker(bool ok, bool annullato, const std::string& uscita, const std::string& errore,
@@ -144,7 +144,7 @@ void TFormInventaAudio::FineWorker(bool ok, bool annullato, const std::string& u
     if (ok) {
         FUltimoRisultato = uscita;
         if (!FAnteprima->isChecked()) AggiornaVarianti(uscita);
-        FAvanzamento->setValue(100);
+        GruppoStato->FAvanzamento->setValue(100);
         std::string testo = FModoGenera ? TestoLingua("Nuovo arrangiamento pronto:", "New arrangement ready:")
                                         : TestoLingua("Base senza voce pronta:", "Vocal-free backing ready:");
         testo += "\n" + uscita;
@@ -157,13 +157,13 @@ void TFormInventaAudio::FineWorker(bool ok, bool annullato, const std::string& u
             if (lettere.size() > 90) motivo = QString::fromStdU32String(lettere.substr(0, 90)).toStdString() + "...";
             testo += "\n" + TestoLingua("Testo non trascritto: ", "Lyrics not transcribed: ") + motivo;
         }
-        FStatus->setText(Q(testo));
+        GruppoStato->FStatus->setText(Q(testo));
     } else {
-        FAvanzamento->setValue(0);
+        GruppoStato->FAvanzamento->setValue(0);
         if (annullato) {
             Stato("Operazione annullata.", "Operation cancelled.");
         } else {
-            FStatus->setText(QL("Operazione non riuscita.", "Operation failed.") + "\n" + Q(errore));
+            GruppoStato->FStatus->setText(QL("Operazione non riuscita.", "Operation failed.") + "\n" + Q(errore));
         }
     }
     AggiornaPulsanti();
@@ -181,7 +181,7 @@ void TFormInventaAudio::Annulla() {
         return;
     }
     Stato("Annullamento in corso...", "Cancelling...");
-    FBtnAnnulla->hide();
+    BarraComandi->FBtnAnnulla->hide();
 }
 
 void TFormInventaAudio::LiberaDopo(std::shared_ptr<void> lavoro) {

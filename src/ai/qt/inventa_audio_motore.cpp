@@ -8,32 +8,38 @@
 #include "ai/motore_ia.h"
 #include "ai/qt/controlli_inventa.h"
 #include "ai/qt/inventa_audio.h"
+#include "ai/qt/stato_inventa.h"
 #include "platform/dialoghi.h"
 #include "platform/file_semplici.h"
 #include "services/distribuzione.h"
 #include "services/lingua_avvio.h"
 
-std::string TFormInventaAudio::ModelloPerMemoria() const { return ModelloPerMemoriaTotale(SondaMemoria(true)); }
+namespace {
+
+// Says on the status line that the installed engine composes nothing.
+void StatoSenzaModello(QLabel* stato) {
+    stato->setText(QL("Nessun modello di generazione installato: la base è l'ingresso rimodellato.",
+                      "No generation model installed: the backing is the input re-shaped."));
+}
+
+// With no weights server set, says on the status line where a model's missing files go by
+// hand and answers true: nothing is to be downloaded.
+bool PesiSoloAMano(QLabel* stato, const std::string& modello) {
+    const std::string testo = TestoPesiSoloAMano(MotoreInventaInstallato(), modello);
+    if (testo.empty()) return false;
+    stato->setText(Q(testo));
+    return true;
+}
+
+}  // namespace
 
 void TFormInventaAudio::ControllaPesiAvvio(int) {
     if (FOccupato || !isVisible() || !RuntimePronto()) return;
     if (MotoreSenzaModello()) {
-        StatoSenzaModello();
+        StatoSenzaModello(GruppoStato->FStatus);
         return;
     }
-    if (StatoPesi(ModelloPerMemoria()) == "MISSING") ScaricaRiparaPesi();
-}
-
-void TFormInventaAudio::StatoSenzaModello() {
-    Stato("Nessun modello di generazione installato: la base è l'ingresso rimodellato.",
-          "No generation model installed: the backing is the input re-shaped.");
-}
-
-bool TFormInventaAudio::PesiSoloAMano(const std::string& modello) {
-    const std::string testo = TestoPesiSoloAMano(MotoreInventaInstallato(), modello);
-    if (testo.empty()) return false;
-    FStatus->setText(Q(testo));
-    return true;
+    if (StatoPesi(ModelloPerMemoriaTotale(SondaMemoria(true))) == "MISSING") ScaricaRiparaPesi();
 }
 
 void TFormInventaAudio::ScaricaRiparaPesi() {
@@ -43,15 +49,15 @@ void TFormInventaAudio::ScaricaRiparaPesi() {
         return;
     }
     if (StatoPesi("medium") == "NOHELPER") {
-        FStatus->setText(Q(TestoSenzaHelper()));
+        GruppoStato->FStatus->setText(Q(TestoSenzaHelper()));
         return;
     }
     if (MotoreSenzaModello()) {
-        StatoSenzaModello();
+        StatoSenzaModello(GruppoStato->FStatus);
         return;
     }
-    const std::string modello = ModelloPerMemoria();
-    if (PesiSoloAMano(modello)) return;
+    const std::string modello = ModelloPerMemoriaTotale(SondaMemoria(true));
+    if (PesiSoloAMano(GruppoStato->FStatus, modello)) return;
     const std::string misura = MisuraPesi(modello);
     const bool si = platform::DialoghiAttivi().Messaggio(
                         TestoLingua("Scarica / ripara modelli IA", "Download / repair AI models"),
@@ -68,7 +74,7 @@ void TFormInventaAudio::ScaricaRiparaPesi() {
                         platform::PulsantiMessaggio::pmSiNo) == platform::RispostaMessaggio::rmSi;
     if (!si) return;
     FOccupato = true;
-    FAvanzamento->setValue(0);
+    GruppoStato->FAvanzamento->setValue(0);
     Stato("Controllo dei modelli IA...", "Checking the AI models...");
     AggiornaPulsanti();
     TRicevitorePesi ricevitore;
@@ -82,27 +88,27 @@ void TFormInventaAudio::ScaricaRiparaPesi() {
 }
 
 void TFormInventaAudio::ProgressoPesi(int32_t percento) {
-    FAvanzamento->setValue(percento);
-    FStatus->setText(Q(TestoLingua("Download dei modelli IA... ", "Downloading the AI models... ") +
-                       std::to_string(percento) + "%\n" +
-                       TestoLingua("Se la rete cade riprende da solo; puoi annullare e riprendere pi\xC3\xB9 tardi.",
-                                   "If the connection drops it resumes by itself; you can cancel and resume later.")));
+    GruppoStato->FAvanzamento->setValue(percento);
+    GruppoStato->FStatus->setText(Q(
+        TestoLingua("Download dei modelli IA... ", "Downloading the AI models... ") + std::to_string(percento) + "%\n" +
+        TestoLingua("Se la rete cade riprende da solo; puoi annullare e riprendere pi\xC3\xB9 tardi.",
+                    "If the connection drops it resumes by itself; you can cancel and resume later.")));
 }
 
 void TFormInventaAudio::FinePesi(bool ok, bool annullato, const std::string& messaggio) {
     LiberaDopo(std::move(FWorkerPesi));
     FOccupato = false;
     if (ok) {
-        FAvanzamento->setValue(100);
+        GruppoStato->FAvanzamento->setValue(100);
         Stato("Modelli IA pronti e verificati.", "AI models ready and verified.");
     } else {
-        FAvanzamento->setValue(0);
+        GruppoStato->FAvanzamento->setValue(0);
         if (annullato) {
             Stato("Download annullato: i file parziali restano, si pu\xC3\xB2 riprendere.",
                   "Download cancelled: partial files are kept, you can resume.");
         } else {
-            FStatus->setText(QL("Download dei modelli IA non riuscito.", "AI model download failed.") + "\n" +
-                             Q(messaggio));
+            GruppoStato->FStatus->setText(QL("Download dei modelli IA non riuscito.", "AI model download failed.") +
+                                          "\n" + Q(messaggio));
         }
     }
     AggiornaPulsanti();
@@ -133,7 +139,7 @@ void TFormInventaAudio::ProponiInstallazioneMotore() {
 
 void TFormInventaAudio::AvviaInstallazioneMotore(const std::string& script) {
     FOccupato = true;
-    FAvanzamento->setValue(0);
+    GruppoStato->FAvanzamento->setValue(0);
     Stato("Installazione del motore IA...", "Installing the AI engine...");
     AggiornaPulsanti();
     TRicevitoreMotore ricevitore;
@@ -148,26 +154,28 @@ void TFormInventaAudio::AvviaInstallazioneMotore(const std::string& script) {
 }
 
 void TFormInventaAudio::ProgressoInstallazione(int32_t percento, const std::string& passo) {
-    FAvanzamento->setValue(percento);
-    FStatus->setText(Q(TestoLingua("Installazione del motore IA: ", "Installing the AI engine: ") + passo + "\n" +
-                       TestoLingua("Pu\xC3\xB2 richiedere 10-20 minuti.", "It can take 10-20 minutes.")));
+    GruppoStato->FAvanzamento->setValue(percento);
+    GruppoStato->FStatus->setText(Q(TestoLingua("Installazione del motore IA: ", "Installing the AI engine: ") + passo +
+                                    "\n" +
+                                    TestoLingua("Pu\xC3\xB2 richiedere 10-20 minuti.", "It can take 10-20 minutes.")));
 }
 
 void TFormInventaAudio::FineInstallazione(bool ok, bool annullato, const std::string& messaggio) {
     LiberaDopo(std::move(FWorkerMotore));
     FOccupato = false;
     if (ok && RuntimePronto()) {
-        FAvanzamento->setValue(100);
+        GruppoStato->FAvanzamento->setValue(100);
         Stato("Motore IA installato. Ora puoi scegliere un brano e generare.",
               "AI engine installed. You can now choose a song and generate.");
     } else {
-        FAvanzamento->setValue(0);
+        GruppoStato->FAvanzamento->setValue(0);
         if (annullato) {
             Stato("Installazione annullata: si pu\xC3\xB2 riprendere pi\xC3\xB9 tardi.",
                   "Installation cancelled: you can resume later.");
         } else {
-            FStatus->setText(QL("Installazione del motore IA non riuscita.", "AI engine installation failed.") +
-                             "\n" + Q(messaggio));
+            GruppoStato->FStatus->setText(
+                QL("Installazione del motore IA non riuscita.", "AI engine installation failed.") + "\n" +
+                Q(messaggio));
         }
     }
     AggiornaPulsanti();

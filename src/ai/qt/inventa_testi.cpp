@@ -39,13 +39,6 @@ std::vector<std::string> ArgomentiAscoltaRiga(const TRigaTesto& riga, const std:
 
 namespace {
 
-QLabel* Etichetta(QWidget* genitore, const char* nome, int x, int y, int larghezza, int altezza,
-                  const QColor& colore) {
-    auto* etichetta = CreaControllo<QLabel>(genitore, nome, x, y, larghezza, altezza);
-    ColoreTestoInventa(etichetta, colore);
-    return etichetta;
-}
-
 // The paste dialog: the right lyrics, one line per sung line; nothing when it is cancelled.
 std::optional<std::string> ChiediTestoGiusto(QWidget* editor) {
     QDialog dialogo(editor);
@@ -97,20 +90,20 @@ TFormInventaTesti::TFormInventaTesti(QWidget* proprietario, const std::string& a
     setFixedSize(Sc(780), Sc(600));
     setFont(QFont(QStringLiteral("Arial")));
     platform::ApriNelloSchermo(this);
-    LblTitolo = Etichetta(this, "LblTitolo", 24, 16, 732, 32, TemaTxt);
+    LblTitolo = EtichettaInventa(this, "LblTitolo", 24, 16, 732, 32, TemaTxt);
     QFont titolo = LblTitolo->font();
     titolo.setBold(true);
     titolo.setPixelSize(Sc(22));
     LblTitolo->setFont(titolo);
-    LblAudio = Etichetta(this, "LblAudio", 24, 54, 732, 20, TemaMut);
-    LblLingua = Etichetta(this, "LblLingua", 24, 86, 200, 20, TemaTxt);
+    LblAudio = EtichettaInventa(this, "LblAudio", 24, 54, 732, 20, TemaMut);
+    LblLingua = EtichettaInventa(this, "LblLingua", 24, 86, 200, 20, TemaTxt);
     FLingua = CreaControllo<QComboBox>(this, "FLingua", 24, 108, 200, 28);
     FBtnTrascrivi = CreaPulsanteInventa(this, "FBtnTrascrivi", 240, 106, 200, 32);
     FBtnAnnullaT = CreaPulsanteInventa(this, "FBtnAnnullaT", 452, 106, 110, 32);
     FAvanzamento = CreaControllo<QProgressBar>(this, "FAvanzamento", 24, 150, 732, 18);
     FAvanzamento->setRange(0, 100);
     FAvanzamento->setValue(0);
-    FStatus = Etichetta(this, "FStatus", 24, 172, 732, 44, TemaTxt);
+    FStatus = EtichettaInventa(this, "FStatus", 24, 172, 732, 44, TemaTxt);
     FStatus->setWordWrap(true);
     QFont piccolo = FStatus->font();
     piccolo.setPixelSize(Sc(11));
@@ -356,21 +349,13 @@ void TFormInventaTesti::AscoltaRiga() {
         return;
     }
     FermaAscolto();
-    auto processo = std::make_unique<platform::Processo>();
-    platform::OpzioniProcesso opzioni;
-    opzioni.catturaUscita = false;
-    if (!processo->Avvia(ffplay, ArgomentiAscoltaRiga(FRighe[static_cast<size_t>(riga)], FPercorsoAudio), opzioni)) {
-        Stato(QL("Impossibile avviare la riproduzione.", "Unable to start playback.") + "\n" + Q(processo->Errore()));
+    if (!FAscolto.Avvia(ffplay, ArgomentiAscoltaRiga(FRighe[static_cast<size_t>(riga)], FPercorsoAudio))) {
+        Stato(QL("Impossibile avviare la riproduzione.", "Unable to start playback.") + "\n" + Q(FAscolto.Errore()));
         return;
     }
-    FAscolto = std::move(processo);
 }
 
-void TFormInventaTesti::FermaAscolto() {
-    if (!FAscolto) return;
-    FAscolto->Ferma();
-    FAscolto.reset();
-}
+void TFormInventaTesti::FermaAscolto() { FAscolto.Ferma(); }
 
 void TFormInventaTesti::UnisciRiga() {
     const int s = RigaSelezionata();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ai/inventa_testi.h"
+#include "platform/lettore_anteprima.h"
 
 class QComboBox;
 class QLabel;
@@ -14,7 +15,6 @@ class QProgressBar;
 class TTestiWorker;
 namespace platform {
 class Pannello;
-class Processo;
 }  // namespace platform
 
 // The lyrics editor of one song, shown modally by the "Inventa da audio" window: it
@@ -51,7 +51,7 @@ public:
     TRigheTesto FRighe;
     bool FOccupato = false;
     bool FNonSalvato = false;
-    std::unique_ptr<platform::Processo> FAscolto;
+    platform::LettoreAnteprima FAscolto;
 
     int RigaSelezionata() const;
     std::string TestoRiga(int indice) const;

@@ -25,7 +25,6 @@
 #include "platform/qt/apertura_finestra.h"
 #include "platform/testo_ascii.h"
 #include "platform/formato_numeri.h"
-#include "platform/processo.h"
 #include "platform/qt/file_trascinati.h"
 #include "platform/qt/tema.h"
 #include "platform/cartelle_sistema.h"
@@ -240,13 +239,10 @@ int32_t TFdalventolyr::RigaCorrente() const {
 
 int64_t TFdalventolyr::GetAudioPositionMilli() const {
     if (!avviata_) return FOffsetMs;
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                 inizioRiproduzione_)
-               .count() +
-           FOffsetMs;
+    return static_cast<int64_t>(ProcessAudio.TrascorsiMs()) + FOffsetMs;
 }
 
-bool TFdalventolyr::InRiproduzione() { return ProcessAudio && ProcessAudio->InEsecuzione(); }
+bool TFdalventolyr::InRiproduzione() { return ProcessAudio.InEsecuzione(); }
 
 bool TFdalventolyr::OperazioneInCorso() { return InRiproduzione() && !FRighe.empty(); }
 
@@ -323,22 +319,19 @@ void TFdalventolyr::Bt_playClick() {
         argomenti.push_back(platform::FormatFloat("0.000", static_cast<double>(FOffsetMs) / 1000.0));
     }
     argomenti.push_back("file:" + platform::PercorsoCompleto(f_mp3->FileName()));
-    platform::OpzioniProcesso opzioni;
-    opzioni.catturaUscita = false;  // the window never reads the player
-    ProcessAudio = std::make_unique<platform::Processo>();
-    if (!ProcessAudio->Avvia(ffplay, argomenti, opzioni)) {
-        Messaggio("Errore nel lancio dell'audio: " + ProcessAudio->Errore());
-        ProcessAudio.reset();
+    if (!ProcessAudio.Avvia(ffplay, argomenti, FOffsetMs)) {
+        Messaggio("Errore nel lancio dell'audio: " + ProcessAudio.Errore());
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     QCoreApplication::processEvents();
-    if (!ProcessAudio->InEsecuzione()) {
+    if (!ProcessAudio.InEsecuzione()) {
         Messaggio("Errore: ffplay si è chiuso subito dopo l'avvio (codice di uscita: " +
-                  std::to_string(ProcessAudio->CodiceUscita()) + ").\nEseguibile usato: " + ffplay);
+                  std::to_string(ProcessAudio.CodiceUscita()) + ").\nEseguibile usato: " + ffplay);
         return;
     }
-    inizioRiproduzione_ = std::chrono::steady_clock::now();
+    // The rows are timed from the moment the player is known to be up.
+    ProcessAudio.ContaDaOra();
     avviata_ = true;
     TimerDurMp3->start();
     TimerSync->start();
@@ -357,7 +350,7 @@ void TFdalventolyr::Btn_stopClick() {
             AggiornaRigaVisibile(RigaCorrente());
             AggiornaRigaVisibile(static_cast<int32_t>(FRighe.size()) - 1);
         }
-        ProcessAudio->Ferma(kAttesaFermaMs);
+        ProcessAudio.Ferma(kAttesaFermaMs);
     }
     FOffsetMs = 0;
     l_tattuale->setText(QStringLiteral("00:00"));

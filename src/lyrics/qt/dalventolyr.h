@@ -1,10 +1,9 @@
 #pragma once
 #include <QWidget>
-#include <chrono>
-#include <memory>
 #include <string>
 
 #include "lyrics/righe_sync.h"
+#include "platform/lettore_anteprima.h"
 
 class QAction;
 class QLabel;
@@ -15,7 +14,6 @@ class QTimer;
 namespace platform {
 class CampoFile;
 class Pannello;
-class Processo;
 }  // namespace platform
 
 // The Dalvento Lyrics window, which synchronises a lyrics text with an audio file by hand.
@@ -66,7 +64,7 @@ public:
     QLabel* l_tattuale;
     QTimer* TimerSync;
     QTimer* TimerDurMp3;
-    std::unique_ptr<platform::Processo> ProcessAudio;
+    platform::LettoreAnteprima ProcessAudio;
 
     TRigheSync FRighe;
     int32_t FPrimaRigaFinestra = 0;
@@ -109,7 +107,6 @@ private:
     void ApriCartellaMp3();
     void AiutoClick();
 
-    std::chrono::steady_clock::time_point inizioRiproduzione_{};
     bool avviata_ = false;
     QLabel* titoli_[4] = {nullptr, nullptr, nullptr, nullptr};
     QMenu* menuBrani_ = nullptr;

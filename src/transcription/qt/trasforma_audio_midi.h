@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dialoghi.h"
+#include "platform/lettore_anteprima.h"
 #include "transcription/bilanciamento_archi.h"
 #include "transcription/conversione_notarel.h"
 #include "transcription/impostazioni_audio_midi.h"
@@ -210,13 +211,12 @@ public:
 
     // Preview state.
     std::unique_ptr<platform::Processo> FRenderAnteprima;
-    std::unique_ptr<platform::Processo> FPlayerAnteprima;
+    platform::LettoreAnteprima FPlayerAnteprima;
     std::string FCartellaAnteprima;
     std::string FMidiAnteprima;
     std::string FWavAnteprima;
     int32_t FPosizioneAnteprima = 0;
     int32_t FDurataAnteprima = 0;
-    uint64_t FTickAvvioAnteprima = 0;
     bool FAnteprimaInPausa = false;
     bool FAggiornandoTimeline = false;
     bool FTrascinaTimeline = false;

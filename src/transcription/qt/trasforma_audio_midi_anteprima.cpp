@@ -68,7 +68,7 @@ void TFormTrasformaAudioMidi::AvviaAnteprima() {
         AvviaRiproduzione(FPosizioneAnteprima);
         return;
     }
-    if (FPlayerAnteprima && FPlayerAnteprima->InEsecuzione()) return;
+    if (FPlayerAnteprima.InEsecuzione()) return;
     if (platform::FileEsiste(FWavAnteprima)) {
         AvviaRiproduzione(0);
         return;
@@ -293,13 +293,13 @@ void TFormTrasformaAudioMidi::AggiornaAnteprima() {
                         "Preview updated and paused. Press Play to resume.");
         return;
     }
-    if (!FPlayerAnteprima) return;
-    if (FPlayerAnteprima->InEsecuzione()) {
-        const auto trascorsi = static_cast<int32_t>((platform::TickCountMs() - FTickAvvioAnteprima) / 1000);
+    if (!FPlayerAnteprima.Presente()) return;
+    if (FPlayerAnteprima.InEsecuzione()) {
+        const auto trascorsi = static_cast<int32_t>(FPlayerAnteprima.TrascorsiMs() / 1000);
         if (!FTrascinaTimeline) MuoviTimeline(std::min(FPosizioneAnteprima + trascorsi, FDurataAnteprima));
         return;
     }
-    FPlayerAnteprima.reset();
+    FPlayerAnteprima.Ferma();
     FPosizioneAnteprima = FPosizioneTimeline;
     FAnteprimaInPausa = false;
     FTimerAnteprima->stop();
@@ -314,11 +314,7 @@ void TFormTrasformaAudioMidi::AggiornaAnteprima() {
           "Playback finished. You can replay or seek through the song.");
 }
 
-void TFormTrasformaAudioMidi::FermaPlayer() {
-    if (!FPlayerAnteprima) return;
-    if (FPlayerAnteprima->InEsecuzione()) FPlayerAnteprima->Ferma(kAttesaFermaMs);
-    FPlayerAnteprima.reset();
-}
+void TFormTrasformaAudioMidi::FermaPlayer() { FPlayerAnteprima.Ferma(kAttesaFermaMs); }
 
 void TFormTrasformaAudioMidi::AvviaRiproduzione(int32_t secondo) {
     if (!platform::FileEsiste(FWavAnteprima)) return;
@@ -331,12 +327,8 @@ void TFormTrasformaAudioMidi::AvviaRiproduzione(int32_t secondo) {
     std::vector<std::string> argomenti = {"-nodisp", "-autoexit", "-loglevel", "quiet"};
     if (secondo > 0) argomenti.insert(argomenti.end(), {"-ss", std::to_string(secondo)});
     argomenti.push_back(FWavAnteprima);
-    platform::OpzioniProcesso opzioni;
-    opzioni.catturaUscita = false;
-    FPlayerAnteprima = std::make_unique<platform::Processo>();
-    if (!FPlayerAnteprima->Avvia(ffplay, argomenti, opzioni)) {
-        const std::string errore = FPlayerAnteprima->Errore();
-        FPlayerAnteprima.reset();
+    if (!FPlayerAnteprima.Avvia(ffplay, argomenti, int64_t{secondo} * 1000)) {
+        const std::string errore = FPlayerAnteprima.Errore();
         FAnteprima->setEnabled(true);
         FPause->setEnabled(false);
         FStatus->setText(QString::fromStdString(
@@ -344,7 +336,6 @@ void TFormTrasformaAudioMidi::AvviaRiproduzione(int32_t secondo) {
         return;
     }
     FPosizioneAnteprima = secondo;
-    FTickAvvioAnteprima = platform::TickCountMs();
     FAnteprimaInPausa = false;
     FTimeline->setEnabled(true);
     MuoviTimeline(secondo);
@@ -356,8 +347,8 @@ void TFormTrasformaAudioMidi::AvviaRiproduzione(int32_t secondo) {
 }
 
 void TFormTrasformaAudioMidi::PausaAnteprima() {
-    if (!FPlayerAnteprima) return;
-    const auto trascorsi = static_cast<int32_t>((platform::TickCountMs() - FTickAvvioAnteprima) / 1000);
+    if (!FPlayerAnteprima.Presente()) return;
+    const auto trascorsi = static_cast<int32_t>(FPlayerAnteprima.TrascorsiMs() / 1000);
     FPosizioneAnteprima = std::min(FDurataAnteprima, FPosizioneAnteprima + trascorsi);
     FTimerAnteprima->stop();
     FermaPlayer();
@@ -443,7 +434,7 @@ void TFormTrasformaAudioMidi::SeekAnteprima(int x) {
 void TFormTrasformaAudioMidi::ApplicaSpostamentoAnteprima() {
     if (FAggiornandoTimeline || !platform::FileEsiste(FWavAnteprima) || FRenderAnteprima) return;
     FPosizioneAnteprima = FPosizioneTimeline;
-    if (FPlayerAnteprima && FPlayerAnteprima->InEsecuzione()) {
+    if (FPlayerAnteprima.InEsecuzione()) {
         AvviaRiproduzione(FPosizioneAnteprima);
     } else if (FAnteprimaInPausa) {
         FAnteprima->setEnabled(true);

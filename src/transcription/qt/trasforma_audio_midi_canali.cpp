@@ -177,7 +177,7 @@ void TFormTrasformaAudioMidi::AggiornaCanaliInAnteprima(QObject* mittente) {
     std::error_code errore;
     const std::string destinazione = FOutputPath->text().trimmed().toStdString();
     if (destinazione.empty() || !std::filesystem::is_regular_file(destinazione, errore)) return;
-    const bool suona = FPlayerAnteprima && FPlayerAnteprima->InEsecuzione();
+    const bool suona = FPlayerAnteprima.InEsecuzione();
     const bool pausa = FAnteprimaInPausa && std::filesystem::exists(FWavAnteprima);
     const bool render = FRenderAnteprima && FRenderAnteprima->InEsecuzione();
     if (!suona && !pausa && !render) {

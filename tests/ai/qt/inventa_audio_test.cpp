@@ -1,6 +1,14 @@
 // The "Inventa da audio" window offscreen, with a stand-in engine whose python answers the
 // weights status as the test says and fails (or waits to be stopped) at every other run.
 #include "ai/qt/inventa_audio.h"
+#include "ai/qt/ascolto_inventa.h"
+#include "ai/qt/comandi_inventa.h"
+#include "ai/qt/ingresso_inventa.h"
+#include "ai/qt/licenze_inventa.h"
+#include "ai/qt/stato_inventa.h"
+#include "ai/qt/stile_inventa.h"
+#include "ai/qt/titolo_inventa.h"
+#include "ai/qt/variazione_inventa.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -44,12 +52,6 @@ namespace fs = std::filesystem;
 using platform::RispostaMessaggio;
 
 // One letter of /proc/<pid>/stat: R, S, T (stopped) ...
-char StatoProcesso(pid_t pid) {
-    const std::string s = ContenutoFile("/proc/" + std::to_string(pid) + "/stat");
-    const size_t parentesi = s.rfind(')');
-    return parentesi == std::string::npos || parentesi + 2 >= s.size() ? '?' : s[parentesi + 2];
-}
-
 void Attendi(const std::function<bool()>& condizione, int ms = 20000) {
     QElapsedTimer t;
     t.start();
@@ -117,7 +119,7 @@ protected:
             if (c.Genere == "Messaggio") t.push_back(c.Titolo);
         return t;
     }
-    std::string Stato() const { return w_->FStatus->text().toStdString(); }
+    std::string Stato() const { return w_->GruppoStato->FStatus->text().toStdString(); }
     void FineCorsa() {
         Attendi([this] { return !w_->FOccupato; });
         ASSERT_FALSE(w_->FOccupato);
@@ -134,23 +136,23 @@ protected:
 
 TEST_F(FinestraInventa, LayoutAndStartState) {
     EXPECT_EQ(w_->windowTitle().toStdString(), "Inventa da audio IA");
-    EXPECT_EQ(w_->LblTitolo->text(), w_->windowTitle());
+    EXPECT_EQ(w_->BloccoTitolo->LblTitolo->text(), w_->windowTitle());
     for (const char* nome : {"FGenera", "FBtnBase", "FApriVelisto", "FApriDalvento", "FBtnTesti", "FBtnAnnulla",
                              "FLinkGuida", "FVarianti", "FLinkPesi", "FAudioPath", "FOutputPath", "FVariazione"})
         EXPECT_NE(w_->findChild<QWidget*>(QString::fromLatin1(nome)), nullptr) << nome;
-    EXPECT_EQ(w_->FVariazione->value(), 1);
-    EXPECT_EQ(w_->FLblNomeVariazione->text().toStdString(), "Media (consigliata)");
-    EXPECT_TRUE(w_->FTrascriviTesto->isChecked());
-    EXPECT_FALSE(w_->FApriVelisto->isEnabled());
-    EXPECT_FALSE(w_->FApriCartella->isEnabled());
-    EXPECT_FALSE(w_->FBtnPlay->isEnabled());
-    EXPECT_TRUE(w_->FBtnAnnulla->isHidden());
+    EXPECT_EQ(w_->GruppoVariazione->FVariazione->value(), 1);
+    EXPECT_EQ(w_->GruppoVariazione->FLblNomeVariazione->text().toStdString(), "Media (consigliata)");
+    EXPECT_TRUE(w_->GruppoStile->FTrascriviTesto->isChecked());
+    EXPECT_FALSE(w_->BarraComandi->FApriVelisto->isEnabled());
+    EXPECT_FALSE(w_->GruppoIngresso->FApriCartella->isEnabled());
+    EXPECT_FALSE(w_->BarraAscolto->FBtnPlay->isEnabled());
+    EXPECT_TRUE(w_->BarraComandi->FBtnAnnulla->isHidden());
     EXPECT_EQ(Stato(), "Scegli un file audio e il livello di variazione.");
-    w_->FVariazione->setValue(3);
-    EXPECT_FALSE(w_->FLblAvvisoLibera->isHidden());
+    w_->GruppoVariazione->FVariazione->setValue(3);
+    EXPECT_FALSE(w_->GruppoVariazione->FLblAvvisoLibera->isHidden());
     EXPECT_DOUBLE_EQ(w_->ValoreVariazione(), 0.6);
-    w_->FVariazione->setValue(0);
-    EXPECT_TRUE(w_->FLblAvvisoLibera->isHidden());
+    w_->GruppoVariazione->FVariazione->setValue(0);
+    EXPECT_TRUE(w_->GruppoVariazione->FLblAvvisoLibera->isHidden());
     EXPECT_DOUBLE_EQ(w_->ValoreVariazione(), 0.2);
 }
 
@@ -165,8 +167,8 @@ TEST_F(FinestraInventa, StylePrompt) {
                 {1, "dub", "reggae, dub"},
                 {9, "", "waltz"}};
     for (const Caso& c : casi) {
-        w_->FStileScelta->setCurrentIndex(c.indice);
-        w_->FStile->setText(QString::fromUtf8(c.parole));
+        w_->GruppoStile->FStileScelta->setCurrentIndex(c.indice);
+        w_->GruppoStile->FStile->setText(QString::fromUtf8(c.parole));
         EXPECT_EQ(w_->PromptStile(), c.prompt) << c.indice << " " << c.parole;
     }
 }
@@ -175,26 +177,26 @@ TEST_F(FinestraInventa, ProposedNamesTakeStyleVariationAndCounter) {
     const std::string canzone = Canzone();
     Scegli(canzone);
     const std::string files = dir_.file("musica/Canzone_Files/");
-    EXPECT_EQ(w_->FOutputPath->text().toStdString(), files + "Canzone_inventato.wav");
-    EXPECT_FALSE(w_->FApriCartella->isEnabled()) << "the folder does not exist yet";
+    EXPECT_EQ(w_->GruppoIngresso->FOutputPath->text().toStdString(), files + "Canzone_inventato.wav");
+    EXPECT_FALSE(w_->GruppoIngresso->FApriCartella->isEnabled()) << "the folder does not exist yet";
     w_->NomeUscitaConStile();
-    EXPECT_EQ(w_->FOutputPath->text().toStdString(), files + "Canzone_inventato.wav");
+    EXPECT_EQ(w_->GruppoIngresso->FOutputPath->text().toStdString(), files + "Canzone_inventato.wav");
 
     fs::create_directories(files);
     ScriviContenuto(files + "Canzone_jazz_inventato.wav", "x");
     ScriviContenuto(files + "Canzone_jazz_alta_inventato.wav", "x");
-    w_->FStileScelta->setCurrentIndex(5);
-    w_->FVariazione->setValue(2);
+    w_->GruppoStile->FStileScelta->setCurrentIndex(5);
+    w_->GruppoVariazione->FVariazione->setValue(2);
     w_->NomeUscitaConStile();
-    EXPECT_EQ(w_->FOutputPath->text().toStdString(), files + "Canzone_jazz_alta_2_inventato.wav");
+    EXPECT_EQ(w_->GruppoIngresso->FOutputPath->text().toStdString(), files + "Canzone_jazz_alta_2_inventato.wav");
 
     // A name chosen in the save dialog is kept.
     dialoghi_.Percorsi.push_back(dir_.file("musica/mia"));
     w_->ScegliUscita();
-    EXPECT_EQ(w_->FOutputPath->text().toStdString(), dir_.file("musica/mia.wav"));
+    EXPECT_EQ(w_->GruppoIngresso->FOutputPath->text().toStdString(), dir_.file("musica/mia.wav"));
     w_->NomeUscitaConStile();
-    EXPECT_EQ(w_->FOutputPath->text().toStdString(), dir_.file("musica/mia.wav"));
-    EXPECT_TRUE(w_->FApriCartella->isEnabled());
+    EXPECT_EQ(w_->GruppoIngresso->FOutputPath->text().toStdString(), dir_.file("musica/mia.wav"));
+    EXPECT_TRUE(w_->GruppoIngresso->FApriCartella->isEnabled());
 }
 
 TEST_F(FinestraInventa, VersionsNewestFirstWithoutExcerpts) {
@@ -223,7 +225,7 @@ TEST_F(FinestraInventa, VersionsNewestFirstWithoutExcerpts) {
     w_->FVarianti->setCurrentIndex(0);
     w_->CambiaVariante();
     EXPECT_EQ(w_->FUltimoRisultato, files + "Canzone_rock_inventato.wav");
-    EXPECT_TRUE(w_->FBtnPlay->isEnabled());
+    EXPECT_TRUE(w_->BarraAscolto->FBtnPlay->isEnabled());
 
     fs::remove(files + "Canzone_rock_inventato.wav");
     fs::remove(files + "Canzone_pop_inventato.wav");
@@ -239,8 +241,8 @@ TEST_F(FinestraInventa, VersionsNewestFirstWithoutExcerpts) {
     Scegli(dir_.file("musica/Canzone.wav"));
     EXPECT_EQ(w_->FUltimoRisultato, files + "Canzone_senza_voce.wav");
     EXPECT_EQ(Stato(), "Trovati base e testo già creati: puoi usare Velisto o Apri in Dalvento.");
-    EXPECT_TRUE(w_->FApriVelisto->isEnabled());
-    EXPECT_TRUE(w_->FApriDalvento->isEnabled());
+    EXPECT_TRUE(w_->BarraComandi->FApriVelisto->isEnabled());
+    EXPECT_TRUE(w_->BarraComandi->FApriDalvento->isEnabled());
 }
 
 TEST_F(FinestraInventa, ProgressTexts) {
@@ -301,8 +303,8 @@ TEST_F(FinestraInventa, MemoryAndDownloadQuestions) {
         EXPECT_EQ(w_->FOccupato, c.modello != nullptr) << c.nome;
         if (c.modello == nullptr) continue;
         EXPECT_EQ(w_->FModelloUsato->text().toStdString(), c.modello) << c.nome;
-        EXPECT_FALSE(w_->FBtnAnnulla->isHidden());
-        EXPECT_TRUE(w_->FApriVelisto->isHidden());
+        EXPECT_FALSE(w_->BarraComandi->FBtnAnnulla->isHidden());
+        EXPECT_TRUE(w_->BarraComandi->FApriVelisto->isHidden());
         FineCorsa();
         EXPECT_EQ(Stato().rfind("Operazione non riuscita.\n", 0), 0u) << Stato();
     }
@@ -452,7 +454,7 @@ TEST_F(FinestraInventa, RefusalsAndAFailedRunKeepsTheResult) {
     FineCorsa();
     EXPECT_EQ(Stato().rfind("Operazione non riuscita.\n", 0), 0u) << Stato();
     EXPECT_EQ(w_->FUltimoRisultato, prima);
-    EXPECT_EQ(w_->FAvanzamento->value(), 0);
+    EXPECT_EQ(w_->GruppoStato->FAvanzamento->value(), 0);
     EXPECT_TRUE(w_->ChiusuraControllata());
 }
 
@@ -462,14 +464,14 @@ TEST_F(FinestraInventa, CancelStopsTheRunningWorker) {
     ServerPesi("https://esempio.invalid/zor_pesi");
     Scegli(Canzone());
     dialoghi_.Risposte.push_back(RispostaMessaggio::rmSi);
-    platform::Eventi(w_->FLinkPesi).OnClick(w_->FLinkPesi);
+    platform::Eventi(w_->BloccoLicenze->FLinkPesi).OnClick(w_->BloccoLicenze->FLinkPesi);
     ASSERT_TRUE(w_->FWorkerPesi);
     EXPECT_EQ(Stato(), "Controllo dei modelli IA...");
     w_->Genera();
     EXPECT_FALSE(w_->FWorker) << "one operation at a time";
     w_->Annulla();
     EXPECT_EQ(Stato(), "Annullamento in corso...");
-    EXPECT_TRUE(w_->FBtnAnnulla->isHidden());
+    EXPECT_TRUE(w_->BarraComandi->FBtnAnnulla->isHidden());
     FineCorsa();
     EXPECT_EQ(Stato(), "Download annullato: i file parziali restano, si può riprendere.");
 
@@ -491,7 +493,7 @@ TEST_F(FinestraInventa, EndOfARunTexts) {
     w_->FineWorker(true, false, uscita, "", false, std::string(200, 'e'));
     EXPECT_EQ(Stato(), "Nuovo arrangiamento pronto:\n" + uscita + "\nTesto non trascritto: " + std::string(90, 'e') + "...");
     EXPECT_EQ(w_->FUltimoRisultato, uscita);
-    EXPECT_EQ(w_->FAvanzamento->value(), 100);
+    EXPECT_EQ(w_->GruppoStato->FAvanzamento->value(), 100);
     w_->FModoGenera = false;
     w_->FineWorker(false, true, "", "", false, "");
     EXPECT_EQ(Stato(), "Operazione annullata.");
@@ -505,52 +507,52 @@ TEST_F(FinestraInventa, PlaybackPauseResumeStop) {
     w_->FUltimoRisultato = dir_.file("musica/lunga.wav");
     ScriviWavProva(w_->FUltimoRisultato, TFormatoWavProva{}, Sinusoide(440, 0.3, 48000, 48000 * 20, 2));
     w_->AggiornaPulsanti();
-    ASSERT_TRUE(w_->FBtnPlay->isEnabled());
+    ASSERT_TRUE(w_->BarraAscolto->FBtnPlay->isEnabled());
     w_->AvviaAscolto();
-    ASSERT_TRUE(w_->FAscolto);
-    const pid_t pid = w_->FAscolto->Pid();
-    EXPECT_EQ(w_->FStatoAscolto, 1);
-    EXPECT_FALSE(w_->FBtnPlay->isEnabled());
+    ASSERT_TRUE(w_->BarraAscolto->FAscolto.Presente());
+    const pid_t pid = w_->BarraAscolto->FAscolto.Pid();
+    EXPECT_EQ(w_->BarraAscolto->FAscolto.Stato(), platform::StatoLettore::InRiproduzione);
+    EXPECT_FALSE(w_->BarraAscolto->FBtnPlay->isEnabled());
     w_->PausaAscolto();
     Attendi([pid] { return StatoProcesso(pid) == 'T'; }, 2000);
     EXPECT_EQ(StatoProcesso(pid), 'T');
     w_->AvviaAscolto();
-    EXPECT_EQ(w_->FAscolto->Pid(), pid);
+    EXPECT_EQ(w_->BarraAscolto->FAscolto.Pid(), pid);
     Attendi([pid] { return StatoProcesso(pid) != 'T'; }, 2000);
     EXPECT_NE(StatoProcesso(pid), 'T');
     w_->PausaAscolto();
     w_->FermaAscolto();
     EXPECT_TRUE(SparitoEntro(pid, 3000));
-    EXPECT_FALSE(w_->FAscolto);
-    EXPECT_EQ(w_->FStatoAscolto, 0);
+    EXPECT_FALSE(w_->BarraAscolto->FAscolto.Presente());
+    EXPECT_EQ(w_->BarraAscolto->FAscolto.Stato(), platform::StatoLettore::Fermo);
 
     w_->FUltimoRisultato = Canzone("breve.wav");
     w_->AvviaAscolto();
-    ASSERT_TRUE(w_->FAscolto);
-    const pid_t breve = w_->FAscolto->Pid();
+    ASSERT_TRUE(w_->BarraAscolto->FAscolto.Presente());
+    const pid_t breve = w_->BarraAscolto->FAscolto.Pid();
     Attendi([breve] { return Sparito(breve) || StatoProcesso(breve) == 'Z'; }, 15000);
     w_->AggiornaRisorse();
-    EXPECT_EQ(w_->FStatoAscolto, 0);
-    EXPECT_TRUE(w_->FBtnPlay->isEnabled());
+    EXPECT_EQ(w_->BarraAscolto->FAscolto.Stato(), platform::StatoLettore::Fermo);
+    EXPECT_TRUE(w_->BarraAscolto->FBtnPlay->isEnabled());
 }
 
 TEST_F(FinestraInventa, ResourcesAndHelp) {
     totale_ = 16;
     libera_ = 4.2;
     w_->AggiornaRisorse();
-    const std::string risorse = w_->FRisorse->text().toStdString();
+    const std::string risorse = w_->GruppoStato->FRisorse->text().toStdString();
     EXPECT_EQ(risorse.rfind("CPU ", 0), 0u);
     EXPECT_NE(risorse.find("%  |  RAM 11.8 / 16.0 GB"), std::string::npos) << risorse;
     libera_ = -1;
     w_->AggiornaRisorse();
-    EXPECT_EQ(w_->FRisorse->text().toStdString().find("RAM"), std::string::npos);
+    EXPECT_EQ(w_->GruppoStato->FRisorse->text().toStdString().find("RAM"), std::string::npos);
     totale_ = -1;
     w_->AggiornaRisorse();
-    EXPECT_TRUE(w_->FRisorse->text().isEmpty());
+    EXPECT_TRUE(w_->GruppoStato->FRisorse->text().isEmpty());
 
     w_->show();
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-    QApplication::sendEvent(w_->FStile, &f1);
+    QApplication::sendEvent(w_->GruppoStile->FStile, &f1);
     ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
     EXPECT_NE(dialoghi_.Chiamate[0].Testo.find("/help/inventa_audio.html"), std::string::npos)
         << dialoghi_.Chiamate[0].Testo;
@@ -569,7 +571,7 @@ TEST_F(FinestraInventa, VelistoWritesTheSrtAndAsksBeforeReplacingANewerOne) {
     ScriviContenuto(TestiPercorsoJson(canzone),
                     R"({"segments": [{"start": 12.5, "end": 14.0, "text": " Ciao mondo", "words": [[12.5, 13.0, "Ciao"], [13.1, 14.0, "mondo"]]}]})");
     Scegli(canzone);
-    ASSERT_TRUE(w_->FApriVelisto->isEnabled());
+    ASSERT_TRUE(w_->BarraComandi->FApriVelisto->isEnabled());
     const std::string srt = files + "Canzone_inventato.srt";
     const std::string parole = files + "Canzone_inventato.parole";
     const std::string atteso =

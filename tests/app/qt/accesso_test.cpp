@@ -387,7 +387,7 @@ TEST_F(AccessoConProgrammi, e2eTheAudioMidiCardConvertsPreviewsAndSavesARecordin
     f.FSf2Path->setText(QString::fromLatin1(brano_prova::kSoundFont));
     Clic(f.FAnteprima);
     EXPECT_EQ(Testo(f.FStatus), "Preparazione del preascolto MIDI…");
-    ASSERT_TRUE(Attendi([&] { return f.FPlayerAnteprima != nullptr; }, 120000)) << Testo(f.FStatus);
+    ASSERT_TRUE(Attendi([&] { return f.FPlayerAnteprima.Presente(); }, 120000)) << Testo(f.FStatus);
     EXPECT_EQ(Testo(f.FStatus), "Riproduzione del MIDI in corso.");
     const std::string cartella = f.FCartellaAnteprima;
     EXPECT_EQ(std::filesystem::path(cartella).parent_path().filename().string().rfind("zor_midi_preview_", 0), 0u);
@@ -399,7 +399,7 @@ TEST_F(AccessoConProgrammi, e2eTheAudioMidiCardConvertsPreviewsAndSavesARecordin
     EXPECT_TRUE(f.FAnteprimaInPausa);
     EXPECT_EQ(f.FPosizioneAnteprima, f.FPosizioneTimeline);
     Clic(f.FAnteprima);
-    ASSERT_NE(f.FPlayerAnteprima, nullptr);
+    ASSERT_TRUE(f.FPlayerAnteprima.Presente());
     Clic(f.FStop);
     EXPECT_EQ(Testo(f.FStatus), "Preascolto fermato. Premi Ascolta per ripartire dall’inizio.");
     EXPECT_FALSE(std::filesystem::exists(cartella));

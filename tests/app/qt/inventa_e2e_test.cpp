@@ -15,9 +15,13 @@
 
 #include "ai/inventa_testi.h"
 #include "ai/motore_ia.h"
+#include "ai/qt/comandi_inventa.h"
+#include "ai/qt/ingresso_inventa.h"
 #include "ai/qt/inventa_audio.h"
 #include "ai/qt/inventa_licenze.h"
 #include "ai/qt/inventa_testi.h"
+#include "ai/qt/stato_inventa.h"
+#include "ai/qt/stile_inventa.h"
 #include "app/qt/finestre_prova.h"
 #include "lyrics/qt/dalventolyr.h"
 #include "lyrics/qt/velisto.h"
@@ -93,24 +97,25 @@ TEST_F(InventaE2e, e2eFromTheCardToTheKaraokeVideo) {
     w->SondaMemoria = [](bool totale) { return totale ? 16.0 : 10.0; };
 
     dialoghi.Percorsi.push_back(canto);
-    Clic(w->FBtnScegli);
+    Clic(w->GruppoIngresso->FBtnScegli);
     const std::string files = dir.file("home/Music/canto_Files/");
-    EXPECT_EQ(w->FOutputPath->text().toStdString(), files + "canto_inventato.wav");
+    EXPECT_EQ(w->GruppoIngresso->FOutputPath->text().toStdString(), files + "canto_inventato.wav");
 
     // "Genera" without an engine offers the install, which runs in the window.
     dialoghi.Risposte = {RispostaMessaggio::rmSi};
-    Clic(w->FGenera);
+    Clic(w->BarraComandi->FGenera);
     ASSERT_TRUE(w->FOccupato);
     Attendi([w] { return !w->FOccupato; }, 900000);
-    ASSERT_TRUE(RuntimePronto()) << w->FStatus->text().toStdString();
-    EXPECT_EQ(w->FStatus->text().toStdString(), "Motore IA installato. Ora puoi scegliere un brano e generare.");
+    ASSERT_TRUE(RuntimePronto()) << w->GruppoStato->FStatus->text().toStdString();
+    EXPECT_EQ(w->GruppoStato->FStatus->text().toStdString(),
+              "Motore IA installato. Ora puoi scegliere un brano e generare.");
     // The installed engine has no generation model: it needs no weights, asks nothing about
     // them or the memory, and says what the run will make.
     EXPECT_TRUE(MotoreSenzaModello());
     EXPECT_EQ(StatoPesi("medium"), "default");
 
     // The run; the editor opens by itself at its end.
-    w->FLinguaTesto->setCurrentIndex(2);
+    w->GruppoStile->FLinguaTesto->setCurrentIndex(2);
     bool editorVisto = false;
     std::vector<std::string> righeTrascritte;
     std::string statoIncolla;
@@ -134,8 +139,8 @@ TEST_F(InventaE2e, e2eFromTheCardToTheKaraokeVideo) {
     // The engine has no model, so no memory question; the centre cancel the separation takes
     // here is said before the run.
     dialoghi.Risposte = {RispostaMessaggio::rmSi};
-    Clic(w->FGenera);
-    ASSERT_TRUE(w->FOccupato) << w->FStatus->text().toStdString();
+    Clic(w->BarraComandi->FGenera);
+    ASSERT_TRUE(w->FOccupato) << w->GruppoStato->FStatus->text().toStdString();
     ASSERT_EQ(dialoghi.Chiamate.size(), 1u);
     EXPECT_EQ(dialoghi.Chiamate.at(0).Titolo, "Separazione della voce");
     EXPECT_EQ(w->FModelloUsato->text().toStdString(),
@@ -143,7 +148,7 @@ TEST_F(InventaE2e, e2eFromTheCardToTheKaraokeVideo) {
     Attendi([&] { return !w->FOccupato && editorVisto && QApplication::activeModalWidget() == nullptr; }, 900000);
     controllo.stop();
     const std::string risultato = files + "canto_inventato.wav";
-    ASSERT_TRUE(fs::exists(risultato)) << w->FStatus->text().toStdString();
+    ASSERT_TRUE(fs::exists(risultato)) << w->GruppoStato->FStatus->text().toStdString();
     EXPECT_EQ(w->FUltimoRisultato, risultato);
     EXPECT_NE(ContenutoFile(files + "canto_inventato.intro.txt").find("\nBase creata con Tobrisa\n"), std::string::npos)
         << "no model arranged anything";
@@ -158,14 +163,14 @@ TEST_F(InventaE2e, e2eFromTheCardToTheKaraokeVideo) {
     EXPECT_NE(lrc.find("]seven small birds sing in the morning light\n"), std::string::npos) << lrc;
 
     // Dalvento gets the backing and the timed rows.
-    Clic(w->FApriDalvento);
+    Clic(w->BarraComandi->FApriDalvento);
     EXPECT_EQ(FDalventolyr->f_mp3->FileName(), risultato);
     ASSERT_GE(FDalventolyr->lb_txt->count(), 3);
     EXPECT_NE(FDalventolyr->lb_txt->item(0)->text().toStdString().find("the quick brown fox"), std::string::npos);
 
     // Velisto, straight: the SRT and the word timings beside the backing, then the video.
     dialoghi.Risposte = {RispostaMessaggio::rmNo};
-    Clic(w->FApriVelisto);
+    Clic(w->BarraComandi->FApriVelisto);
     const std::string srt = files + "canto_inventato.srt";
     EXPECT_NE(ContenutoFile(srt).find("\nthe quick brown fox jumps over the lazy dog\n"), std::string::npos);
     EXPECT_TRUE(fs::exists(files + "canto_inventato.parole"));
@@ -188,14 +193,15 @@ TEST_F(InventaE2e, e2eFromTheCardToTheKaraokeVideo) {
     EXPECT_NE(sonda.find("codec_name=aac"), std::string::npos) << sonda;
 
     // The vocal-free backing only, again through the centre cancel the window tells of.
-    w->FTrascriviTesto->setChecked(false);
+    w->GruppoStile->FTrascriviTesto->setChecked(false);
     dialoghi.Chiamate.clear();
     dialoghi.Risposte = {RispostaMessaggio::rmSi};
-    Clic(w->FBtnBase);
+    Clic(w->BarraComandi->FBtnBase);
     EXPECT_EQ(dialoghi.Chiamate.at(0).Titolo, "Separazione della voce");
     Attendi([w] { return !w->FOccupato; }, 900000);
-    EXPECT_TRUE(fs::exists(files + "canto_senza_voce.wav")) << w->FStatus->text().toStdString();
-    EXPECT_EQ(w->FStatus->text().toStdString(), "Base senza voce pronta:\n" + files + "canto_senza_voce.wav");
+    EXPECT_TRUE(fs::exists(files + "canto_senza_voce.wav")) << w->GruppoStato->FStatus->text().toStdString();
+    EXPECT_EQ(w->GruppoStato->FStatus->text().toStdString(),
+              "Base senza voce pronta:\n" + files + "canto_senza_voce.wav");
 }
 
 }  // namespace

@@ -483,7 +483,7 @@ TEST_F(FinestraAudioMidi, TheBalancedPreviewCapsTheStringsAndTheCopyKeepsItsCurv
     ASSERT_TRUE(DecodificaInviluppoRuoli(f.FCurveArchi[2], curva));
     EXPECT_GE(*std::min_element(curva.begin(), curva.end()), -6.0);
     EXPECT_LT(*std::min_element(curva.begin(), curva.end()), -0.01);
-    EXPECT_NE(f.FPlayerAnteprima, nullptr);
+    EXPECT_TRUE(f.FPlayerAnteprima.Presente());
     f.StopAnteprima();
 
     const std::string copia = casa_.file("b_Files/b_variante.mid");
