@@ -1,5 +1,6 @@
 #include "audio/prepasso_dsp.h"
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -7,6 +8,8 @@
 #include "audio/esegui_ffmpeg.h"
 #include "audio/stato_mixer.h"
 #include "audio/valvola_bassi.h"
+#include "audio/wav.h"
+#include "platform/blocchi_wav.h"
 #include "platform/file_semplici.h"
 
 namespace {
@@ -33,6 +36,20 @@ int32_t CorsaFloatStereo(const std::string& ffmpeg, const std::vector<std::strin
                      {"-filter_complex", filtro, "-ac", "2", "-c:a", "pcm_f32le", "-y", FileFFmpeg(uscita)});
     std::string testo;
     return EseguiFFmpeg(ffmpeg, argomenti, testo);
+}
+
+// A single stem already in 32-bit float stereo at 48 kHz: the sum would write its very
+// samples again, so the colouring reads the stem itself (a 66 s mix is 25 MB written and read
+// once more otherwise).
+bool StemGiaSommato(const std::vector<std::string>& stem) {
+    if (stem.size() != 1) return false;
+    try {
+        const TWav wav(stem[0]);
+        return wav.Formato() == platform::kTagFloatWav && wav.BitCampione() == 32 && wav.Canali() == 2 &&
+               wav.Frequenza() == 48000;
+    } catch (const std::exception&) {
+        return false;  // left to ffmpeg, which tells what is wrong with it
+    }
 }
 
 }  // namespace
@@ -81,16 +98,18 @@ bool MixConPreDsp(const TParametriMix& Parametri, std::string& Messaggio) {
                 return false;
             }
         }
+        const bool giaSommato = StemGiaSommato(stem);
+        const std::string ingresso = giaSommato ? stem[0] : premix;
         const std::string somma = "amix=inputs=" + std::to_string(stem.size()) +
                                   ":duration=longest:dropout_transition=0:normalize=0,aresample=48000";
-        const int32_t codice = CorsaFloatStereo(ffmpeg, stem, somma, premix);
+        const int32_t codice = giaSommato ? 0 : CorsaFloatStereo(ffmpeg, stem, somma, premix);
         if (codice == -2) {
             Messaggio = kInterrottoUtente;
             return false;
         }
         std::string messaggioDsp;
-        conElaborato = codice == 0 && platform::Esiste(premix) &&
-                       ApplicaValvolaBassiWav(premix, elaborato, s.MixUsaValvola, s.MixUsaBassiMulti, messaggioDsp) &&
+        conElaborato = codice == 0 && platform::Esiste(ingresso) &&
+                       ApplicaValvolaBassiWav(ingresso, elaborato, s.MixUsaValvola, s.MixUsaBassiMulti, messaggioDsp) &&
                        platform::Esiste(elaborato);
     }
     if (!conElaborato) return CostruisciEseguiMix(Parametri, Messaggio, "");

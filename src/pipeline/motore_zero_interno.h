@@ -31,6 +31,7 @@ struct TJob {
     std::unique_ptr<platform::Processo> ProcessoJob;
     int32_t CanaleJob = 0;
     bool AllaDurata = false;  // stopped at the song's length, its WAV closed there
+    bool BatteriaRegistrata = false;  // the drum part, registered for the cymbal control
 };
 
 // What one run hands its steps: the command, the callbacks and its temporary folder.

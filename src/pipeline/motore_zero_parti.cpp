@@ -74,25 +74,41 @@ void LanciaJob(const TCorsa& corsa, TJob& j) {
     }
 }
 
-// A part started beside the check is registered now, when the check is over.
-platform::Processo* AvviaJob(const TCorsa& corsa, TJob& j) {
+std::string StemJob(const TCorsa& corsa, const TJob& j) {
+    return corsa.Cartella + "audio_ch" + std::to_string(j.CanaleJob + 1) + ".wav";
+}
+
+bool ParteBatteria(const TJob& j) {
+    return j.CanaleJob == kCanaleBatteria && j.WavJob.find("main_ch10.wav") != std::string::npos;
+}
+
+// The cymbal control renders the drum part again from the registry, split by class. The class
+// renders need only this part's MIDI and command: they run beside the parts still rendering.
+void RegistraBatteria(const TCorsa& corsa, TJob& j) {
+    RegistraRenderPiatti(corsa.Processo.Eseguibile, j.Parametri, j.MidiJob, StemJob(corsa, j));
+    j.BatteriaRegistrata = true;
+    if (!corsa.MidiBrano.empty()) AnticipaRenderClassiPiatti(corsa.MidiBrano);
+}
+
+// A part started beside the check is registered now, when the check is over. With processors
+// to spare (classiSubito) the drum part is registered as it starts, so that its class renders
+// run beside it instead of after it.
+platform::Processo* AvviaJob(const TCorsa& corsa, TJob& j, bool classiSubito) {
     if (!j.ProcessoJob) LanciaJob(corsa, j);
     // The part plays what the whole-song render was checked and corrected for.
     CopiaRegistroIntonazione(corsa.Processo.Parametri, j.Parametri,
                              IniziaCon(NomeFile(j.WavJob), "shadow_ch") ? corsa.MidiOmbra : std::string());
+    if (classiSubito && ParteBatteria(j)) RegistraBatteria(corsa, j);
     return j.ProcessoJob.get();
 }
 
 // The part recovery and the cymbal control render these parts again from the registries.
-void RegistraJob(const TCorsa& corsa, const TJob& j) {
-    const std::string stem = corsa.Cartella + "audio_ch" + std::to_string(j.CanaleJob + 1) + ".wav";
-    if (j.CanaleJob == kCanaleBatteria && j.WavJob.find("main_ch10.wav") != std::string::npos) {
-        RegistraRenderPiatti(corsa.Processo.Eseguibile, j.Parametri, j.MidiJob, stem);
-        // The class renders need only this part's MIDI and command: they run beside the
-        // parts still rendering.
-        if (!corsa.MidiBrano.empty()) AnticipaRenderClassiPiatti(corsa.MidiBrano);
+void RegistraJob(const TCorsa& corsa, TJob& j) {
+    if (ParteBatteria(j)) {
+        if (!j.BatteriaRegistrata) RegistraBatteria(corsa, j);
     } else if (j.CanaleJob != kCanaleBatteria && IniziaCon(NomeFile(j.WavJob), "main_ch")) {
-        RegistraRenderParte(corsa.Processo.Eseguibile, j.Parametri, j.MidiJob, stem, j.CanaleJob, 1.0, true);
+        RegistraRenderParte(corsa.Processo.Eseguibile, j.Parametri, j.MidiJob, StemJob(corsa, j), j.CanaleJob, 1.0,
+                            true);
     }
 }
 
@@ -141,13 +157,14 @@ bool DiventaStem(const std::vector<TJob>& job, const TJob& j) {
 // stems as they are; the measures still waiting when the last part ends start then.
 void EseguiJob(TCorsa& corsa, std::vector<TJob>& job, int32_t maxParalleli) {
     const size_t slot = std::min(job.size(), static_cast<size_t>(std::max(maxParalleli, 1)));
+    const bool classiSubito = SlotPerOgniParte(job.size(), maxParalleli);
     platform::TCodaProcessoriLiberi decodifiche(maxParalleli, slot, job.size());
     platform::TCodaProcessoriLiberi misure(maxParalleli, slot, job.size());
     const auto inCorso = [] { return MisureLoudnessAnticipateInCorso() + DecodificheAnticipateInCorso(); };
     platform::OpzioniPool opzioni = OpzioniPoolCorsa(corsa, slot);
     opzioni.inCorso = [&](size_t k, platform::Processo& processo) { return ParteInCorso(corsa, job[k], processo); };
     platform::TPoolProcessi pool(
-        job.size(), std::move(opzioni), [&](size_t k) { return AvviaJob(corsa, job[k]); },
+        job.size(), std::move(opzioni), [&](size_t k) { return AvviaJob(corsa, job[k], classiSubito); },
         [&](size_t k, platform::Processo&, platform::EsitoAttesa esito) -> platform::Processo* {
             ControllaJob(corsa, job[k], esito);
             for (const std::string& wav : decodifiche.RenderFinito(job[k].WavJob, inCorso()))

@@ -598,6 +598,26 @@ TEST_F(MixFinaleTest, TubePrePassMixesTheColouredFileWithADrumFreeSend) {
     EXPECT_GT(scarto, 0.01);
 }
 
+// A single float stereo stem at 48 kHz is coloured as it is, without the pre-mix (a folder in
+// its place changes nothing); the master is the one the pre-mix of the stem and a silent
+// stem gives, and it is coloured.
+TEST_F(MixFinaleTest, TubePrePassColoursASingleFloatStemAsItIs) {
+    const auto zero = [](double) { return 0.0; };
+    const std::string muto = dir_.file("Brano_ch3.wav");
+    ScriviStem(muto, 2.5, zero, zero);
+    TParametriMix piano = Parametri({ch10_}, "out_piano.wav");
+    Mixa(piano);
+    StatoAudioMixer.MixUsaValvola = true;
+    TParametriMix solo = Parametri({ch10_}, "out_solo.wav");
+    fs::create_directories(dir_.file("out_solo_dsppre.wav/occupato"));
+    Mixa(solo);
+    fs::remove_all(dir_.file("out_solo_dsppre.wav"));
+    TParametriMix somma = Parametri({ch10_, muto}, "out_somma.wav");
+    Mixa(somma);
+    EXPECT_TRUE(Leggi(solo.FileUscita) == Leggi(somma.FileUscita)) << "the masters differ";
+    EXPECT_GT(Scarto(Campioni(piano.FileUscita), Campioni(solo.FileUscita)), 0.01);
+}
+
 TEST_F(MixFinaleTest, FailuresAndTheirTexts) {
     std::string messaggio;
     EXPECT_FALSE(EseguiMixingFFmpeg(Parametri({}, "out.mp3"), messaggio));

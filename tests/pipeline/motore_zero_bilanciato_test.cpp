@@ -284,6 +284,49 @@ TEST_F(MotoreZeroBilanciatoTest, TheDrumPartStartsItsCymbalClassRendersAhead) {
     }
 }
 
+// The class renders need only the drum part's MIDI and command: with a slot for every part
+// they start while the drum part still renders; with fewer slots than parts only once it has
+// rendered, so that they never take the processor a part waits for.
+TEST_F(MotoreZeroBilanciatoTest, WithASlotForEveryPartTheCymbalClassesRenderBesideTheDrumPart) {
+    if (!fs::exists(kFFmpeg)) GTEST_SKIP() << "ffmpeg missing";
+    std::vector<TArrayEventi> tracce = {{cp::Tempo(0, 500000)}, {cp::Programma(0, 0, 0)}, {}};
+    for (int i = 0; i < 6; ++i) {
+        cp::AggiungiNota(tracce[1], i * 480, 400, 0, static_cast<uint8_t>(60 + i), 100);
+        cp::AggiungiNota(tracce[2], i * 480, 400, 9, 49, 120);
+    }
+    const std::string midi = cp::ScriviCanzone(dir_.file("brano.mid"), tracce);
+    const std::string finto = Finto("fluidsynth", "case \"$*\" in *main_ch10.wav*) sleep 1;; esac");
+    for (const int32_t slot : {4, 1}) {
+        SCOPED_TRACE(std::to_string(slot) + " slots for 2 parts");
+        fs::remove(registro_);
+        std::string riferimento;
+        RenderizzaZeroBilanciato(Comando(finto, midi), "", kFFmpeg, -1, {}, {}, [] { return false; }, riferimento,
+                                 slot, "", midi);
+        // The class renders may still be on their way to their first line.
+        std::vector<std::string> righe;
+        const auto classi = [&righe] {
+            return std::count_if(righe.begin(), righe.end(), [](const std::string& r) {
+                return r.starts_with("inizio ") && r.find("zor_piatti_g") != std::string::npos;
+            });
+        };
+        for (int attese = 0; attese < 500 && (righe = Righe(Leggi(registro_)), classi() < 3); ++attese)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(classi(), 3) << Leggi(registro_);
+        const auto batteria = std::find_if(righe.begin(), righe.end(), [](const std::string& r) {
+            return r.starts_with("inizio ") && r.find("/main_ch10.wav ") != std::string::npos;
+        });
+        ASSERT_NE(batteria, righe.end());
+        const std::string pid = batteria->substr(7, batteria->find(' ', 7) - 7);
+        const auto fine = std::find(righe.begin(), righe.end(), "fine " + pid);
+        const auto primaClasse = std::find_if(righe.begin(), righe.end(), [](const std::string& r) {
+            return r.find("zor_piatti_g") != std::string::npos;
+        });
+        ASSERT_NE(fine, righe.end());
+        EXPECT_EQ(primaClasse < fine, slot == 4) << Leggi(registro_);
+        PulisciRenderPiatti();
+    }
+}
+
 // The parts that become their stems as they are were measured while the others rendered: the
 // stems step finds those measures, and takes them over even when it changed a stem's samples
 // in place under the same size and time.
