@@ -53,11 +53,10 @@
 #include "pipeline/controlli_render.h"
 #include "pipeline/opzioni_brano.h"
 #include "ui/proposte_finestra.h"
-#include "ui/brevinto_disegno_griglia.h"
+#include "ui/brevinto/pannello_canali.h"
 #include "pipeline/griglia_canali.h"
 #include "pipeline/kit_sfz.h"
 #include "audio/motore_sfizz.h"
-#include "soundfonts/note_senza_suono.h"
 #include "platform/qt/apertura_finestra.h"
 #include "soundfonts/sonde_anticipate.h"
 #include "platform/qt/chiamate_accodate.h"
@@ -95,7 +94,7 @@ TFbrevinto::TFbrevinto(QWidget* genitore)
       cb_drumkit(new QComboBox(this)),
       cb_riverbatt(new QCheckBox(this)),
       RadioGroupMotore(new QGroupBox(this)),
-      sg_canaliConfig(new QTableWidget(18, 6, this)),
+      P_sf2(new TPannelloCanali(*this)),
       bt_creafileaudio(new QPushButton(this)),
       bt_stoppreascolta(new QPushButton(this)),
       ProgressBar1(new QProgressBar(this)),
@@ -158,8 +157,8 @@ void TFbrevinto::FormCreate() {
         platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
     }
     AggiornaComboBoxConfig();
-    mutoPrecedente_ = tb_chmute->value();
-    muto2Precedente_ = tb_chmute2ch->value();
+    P_sf2->MutoPrecedente = tb_chmute->value();
+    P_sf2->Muto2Precedente = tb_chmute2ch->value();
     cb_configsf2Change();
     RadioGroupMotoreClick(false);
     AggiornaValoriTrackbar();
@@ -218,7 +217,7 @@ void TFbrevinto::CreaControlli() {
         y += Sc(28);
     }
     for (QSlider* barra : {tb_chmute, tb_chmute2ch})
-        connect(barra, &QSlider::valueChanged, this, platform::Protetto([this] { SincronizzaMuteGrigliaDaSliders(); }));
+        connect(barra, &QSlider::valueChanged, this, platform::Protetto([this] { P_sf2->SincronizzaMuteGrigliaDaSliders(); }));
     connect(tb_tonalita, &QSlider::valueChanged, this, platform::Protetto([this] { AllineaOttavaBassi(); }));
     CreaControlliBatteria();
     CreaEtichette();
@@ -239,18 +238,7 @@ void TFbrevinto::CreaControlli() {
     connect(cb_riverberoIR, &QComboBox::currentIndexChanged, this, platform::Protetto([this] { SalvaImpostazioni(); }));
     cb_riverberoIR->setGeometry(Sc(360), Sc(240), Sc(220), Sc(24));
 
-    sg_canaliConfig->setObjectName(QStringLiteral("sg_canaliConfig"));
-    sg_canaliConfig->horizontalHeader()->hide();
-    sg_canaliConfig->verticalHeader()->hide();
-    sg_canaliConfig->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TStatoDisegnoGriglia disegno;
-    disegno.RigaCorrente = [this] { return RigaSelezionata; };
-    disegno.MutoDaSlider = [this](int canale) { return tb_chmute->value() == canale || tb_chmute2ch->value() == canale; };
-    disegno.ColoreFisso = TemaChip;
-    disegno.ColoreCelle = Qt::white;
-    sg_canaliConfig->setItemDelegate(new TDisegnoGrigliaCanali(sg_canaliConfig, std::move(disegno)));
-    MostraGriglia(GrigliaCanaliIniziale());
-    sg_canaliConfig->setGeometry(Sc(600), Sc(140), Sc(480), Sc(420));
+    P_sf2->PreparaGriglia();
 
     bt_creafileaudio->setObjectName(QStringLiteral("bt_creafileaudio"));
     bt_creafileaudio->setGeometry(Sc(132), Sc(300), Sc(104), Sc(36));
@@ -260,9 +248,8 @@ void TFbrevinto::CreaControlli() {
     connect(bt_stoppreascolta, &QPushButton::clicked, this, platform::Protetto([this] { bt_stoppreascoltaClick(); }));
     CreaControlliLettore();
     CreaControlliPreascolto();
-    CreaControlliCanale();
     CreaPulsantiFinestra();
-    CreaPannelloCanali();
+    P_sf2->CreaControlli();
 
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
@@ -289,7 +276,7 @@ void TFbrevinto::AllineaComboBatteria() { PopolaKitBatteria(GetLanguage() == lan
 
 void TFbrevinto::PopolaKitBatteria(bool inglese) {
     const int32_t scelta = cb_drumkit->currentIndex();
-    const TTestiGriglia griglia = TestiGriglia();
+    const TTestiGriglia griglia = P_sf2->TestiGriglia();
     kitSfz_ = RaccogliSfzBatteria(CellaBatteriaGriglia(griglia), PercorsoIni);
     disconnect(cb_drumkit, &QComboBox::currentIndexChanged, this, nullptr);
     cb_drumkit->clear();
@@ -318,10 +305,10 @@ void TFbrevinto::PopolaKitBatteria(bool inglese) {
 }
 
 void TFbrevinto::cb_drumkitChange() {
-    TTestiGriglia griglia = TestiGriglia();
+    TTestiGriglia griglia = P_sf2->TestiGriglia();
     if (griglia.Righe.size() > 11 && griglia.Colonne > 1 &&
         ApplicaVoceKitGriglia(griglia, cb_drumkit->currentIndex(), kitSfz_)) {
-        MostraGriglia(griglia);
+        P_sf2->MostraGriglia(griglia);
         SalvaSidecarGrigliaSilenzioso(f_midikar->FileName(), griglia);
     }
     StatoProteggiCanto().KitBatteriaGlobale = KitBatteriaScelto();
@@ -344,9 +331,9 @@ void TFbrevinto::ApplicaCambioMotore() {
     const std::string midi = f_midikar->FileName();
     std::error_code ec;
     if (midi.empty() || !std::filesystem::is_regular_file(midi, ec)) return;
-    TTestiGriglia griglia = TestiGriglia();
-    AggiornaInfoTracceGriglia(griglia);
-    MostraGriglia(griglia);
+    TTestiGriglia griglia = P_sf2->TestiGriglia();
+    P_sf2->AggiornaInfoTracceGriglia(griglia);
+    P_sf2->MostraGriglia(griglia);
     SalvaImpostazioni();
 }
 
@@ -361,27 +348,15 @@ void TFbrevinto::AllineaOttavaBassi() {
 void TFbrevinto::AllineaOttavaBassi(const TCanaliInfoArray& info) {
     const std::string midi = f_midikar->FileName();
     std::error_code ec;
-    TTestiGriglia griglia = TestiGriglia();
+    TTestiGriglia griglia = P_sf2->TestiGriglia();
     if (griglia.Colonne <= 5 || griglia.Righe.size() < 18 || midi.empty() ||
         !std::filesystem::is_regular_file(midi, ec))
         return;
-    const auto basso = [&info](int32_t c) {
-        return c != kCanaleBatteria && info[c].Usato && info[c].Programma >= 32 && info[c].Programma <= 39;
-    };
-    // Only the bass channels' notes count; one reading of the file counts them all.
-    std::array<TConteggiNote, 16> conteggi{};
-    bool bassi = false;
-    for (int32_t c = 0; c < 16; ++c) bassi = bassi || basso(c);
-    if (bassi) {
-        std::array<TColpiNote, 16> tutti{};
-        ContaNoteCanali(midi, tutti);
-        for (int32_t c = 0; c < 16; ++c)
-            if (basso(c)) conteggi[c] = tutti[c];
-    }
+    const std::array<TConteggiNote, 16> conteggi = ConteggiNoteBassi(midi, info);
     std::string righe;
     const TTestiGriglia prima = griglia;
     AllineaOttavaBassiGriglia(midi, griglia, info, conteggi, tb_tonalita->value(), memoriaBassi_, righe);
-    if (griglia.Righe != prima.Righe) MostraGriglia(griglia);
+    if (griglia.Righe != prima.Righe) P_sf2->MostraGriglia(griglia);
     if (righe.empty() || InCreazione) return;
     const bool en = GetLanguage() == langEN;
     platform::MostraMessaggio(
@@ -422,13 +397,6 @@ void TFbrevinto::AggiornaDisponibilitaIR(bool occupato) {
     cb_riverberoIR->setEnabled(riverbero && !occupato && IndiceMotore() != 2);
 }
 
-void TFbrevinto::SincronizzaMuteGrigliaDaSliders() {
-    TTestiGriglia griglia = TestiGriglia();
-    SincronizzaMuteGriglia(griglia, tb_chmute->value(), tb_chmute2ch->value(), mutoPrecedente_, muto2Precedente_);
-    if (SidecarEsiste(f_midikar->FileName())) SalvaSidecarGrigliaSilenzioso(f_midikar->FileName(), griglia);
-    MostraGriglia(griglia);
-}
-
 void TFbrevinto::AllineaGrigliaAlMotore() {
     AllineaOttavaBassi();
     ControllaStileNelLog();
@@ -436,19 +404,19 @@ void TFbrevinto::AllineaGrigliaAlMotore() {
     std::error_code ec;
     if (midi.empty() || !std::filesystem::is_regular_file(midi, ec)) return;
     if (InfoGrigliaDaAggiornare) {
-        TTestiGriglia griglia = TestiGriglia();
-        AggiornaInfoTracceGriglia(griglia);
-        MostraGriglia(griglia);
+        TTestiGriglia griglia = P_sf2->TestiGriglia();
+        P_sf2->AggiornaInfoTracceGriglia(griglia);
+        P_sf2->MostraGriglia(griglia);
         InfoGrigliaDaAggiornare = false;
     }
     const int32_t motore = IndiceMotore();
-    if (motore == motoreGriglia_) return;
-    LogDiagnosi("AllineaGrigliaAlMotore: griglia adattata al motore " + std::to_string(motoreGriglia_) +
+    if (motore == P_sf2->MotoreGriglia) return;
+    LogDiagnosi("AllineaGrigliaAlMotore: griglia adattata al motore " + std::to_string(P_sf2->MotoreGriglia) +
                 ", ora motore " + std::to_string(motore) + " -> riallineo");
-    TTestiGriglia griglia = TestiGriglia();
-    AggiornaInfoTracceGriglia(griglia);
-    MostraGriglia(griglia);
-    motoreGriglia_ = motore;
+    TTestiGriglia griglia = P_sf2->TestiGriglia();
+    P_sf2->AggiornaInfoTracceGriglia(griglia);
+    P_sf2->MostraGriglia(griglia);
+    P_sf2->MotoreGriglia = motore;
 }
 
 int32_t TFbrevinto::IndiceMotore() const {
@@ -456,45 +424,6 @@ int32_t TFbrevinto::IndiceMotore() const {
     for (int32_t i = 0; i < static_cast<int32_t>(voci.size()); ++i)
         if (voci[i]->isChecked()) return i;
     return -1;
-}
-
-void TFbrevinto::MostraGriglia(const TTestiGriglia& griglia) {
-    const QSignalBlocker blocco(sg_canaliConfig);
-    sg_canaliConfig->setRowCount(static_cast<int>(griglia.Righe.size()));
-    sg_canaliConfig->setColumnCount(griglia.Colonne);
-    // The colours and the mute column's "Si" are the grid's owner drawing; a cell's hint is
-    // its whole text.
-    // The cells are kept and only a changed text is set: a song change rewrites the grid
-    // several times with mostly the same texts.
-    for (int r = 0; r < static_cast<int>(griglia.Righe.size()); ++r) {
-        for (int c = 0; c < griglia.Colonne; ++c) {
-            const QString testo = QString::fromStdString(griglia.Cella(c, r));
-            QTableWidgetItem* cella = sg_canaliConfig->item(r, c);
-            if (cella == nullptr) {
-                cella = new QTableWidgetItem(testo);
-                cella->setToolTip(testo);
-                sg_canaliConfig->setItem(r, c, cella);
-            } else if (cella->text() != testo || cella->toolTip() != testo) {
-                cella->setText(testo);
-                cella->setToolTip(testo);
-            }
-        }
-    }
-    sg_canaliConfig->viewport()->update();
-}
-
-TTestiGriglia TFbrevinto::TestiGriglia() const {
-    TTestiGriglia griglia;
-    griglia.Colonne = sg_canaliConfig->columnCount();
-    for (int r = 0; r < sg_canaliConfig->rowCount(); ++r) {
-        std::vector<std::string> riga;
-        for (int c = 0; c < griglia.Colonne; ++c) {
-            const QTableWidgetItem* cella = sg_canaliConfig->item(r, c);
-            riga.push_back(cella ? cella->text().toStdString() : std::string());
-        }
-        griglia.Righe.push_back(std::move(riga));
-    }
-    return griglia;
 }
 
 TControlliCreaFile TFbrevinto::ControlliJob(const TTestiGriglia& griglia) const {
@@ -515,7 +444,7 @@ TControlliCreaFile TFbrevinto::ControlliJob(const TTestiGriglia& griglia) const 
 }
 
 void TFbrevinto::bt_creafileaudioClick() {
-    const TTestiGriglia griglia = TestiGriglia();
+    const TTestiGriglia griglia = P_sf2->TestiGriglia();
     const TControlliCreaFile controlli = ControlliJob(griglia);
     TFinestraCreaFile finestra;
     finestra.PercorsoIni = PercorsoIni;

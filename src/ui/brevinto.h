@@ -20,6 +20,7 @@
 #include "soundfonts/menu_sf_alternativi.h"
 #include "styles/catalogo_stili.h"
 #include "styles/qt/batteria_arrangiamento.h"
+#include "ui/brevinto/pannello_canali.h"
 
 class QAction;
 class QCheckBox;
@@ -67,7 +68,6 @@ public:
     void AdattaLarghezzaFinestra(const QRect& areaLavoro);
     // The control's right edge in the client area's coordinates; 0 for none.
     int BordoDestroAssoluto(const QWidget* controllo) const;
-    void AdattaDimensioniGrigliaCanali();
     void TimerStatoTimer();
     // The idle status line, when shown, in the language now in force.
     void RitraduciStatoPronto();
@@ -133,49 +133,14 @@ public:
     std::string BranoTestiSync;  // the song whose lines are loaded; "" none
     QString StileTestiSyncNormale;  // the button's look while the panel is hidden
 
-    // Channel panel commands (brevinto_pannello.cpp).
-    bool SfCanaleBloccatoMotoreZero();
-    void PulisciRigaCanaleClick();
-    void bt_salvaConfigClick();
-    void bt_annullaConfigClick();
-    void bt_sfogliaConfigClick();
-    void bt_tonpiuClick();
-    void bt_tonmenoClick();
-    void tb_volcanaleChange();
-    void sg_canaliConfigSelectCell(int riga);
-    void sg_canaliConfigDblClick(int riga, int colonna);
-    void ToggleConfigCanali();
-    void CentraPulsantiConfigCanali();
-    void ResettaPersonalizzazioniCanali();
-    void RipristinaSFCanaliClick();
-    void AiutoSezioneCanaliClick();
-    void MostraPercorsoSF(int riga);
-    void ApriSelezioneSF2();
-    // Family banks and the alternative-bank menu of the grid (brevinto_famiglie.cpp).
-    // The grid's track information for the selected engine and the global settings file
-    // (the family fill included); false when the song could not be read.
-    bool AggiornaInfoTracceGriglia(TTestiGriglia& griglia);
-    // The same from the song's channel analysis already made (letto: it succeeded), and its
-    // medians when another pass has taken them.
-    bool AggiornaInfoTracceGriglia(const TCanaliInfoArray& info, bool letto, TTestiGriglia& griglia,
-                                   const TMedianeMidi* mediane = nullptr);
-    // The right click on a grid row: the row selected, the family entries of the engine
-    // shown, the alternative-bank submenu rebuilt.
-    void sg_canaliConfigMouseDown(int riga);
-    void PopolaMenuSFAlternativi();
-    // The bank named by the sender's data (its full path) into the selected row.
-    void SFAlternativoClick(const QAction* mittente);
-    void SFCercaClick();
-    void SFCercaDblClick(QDialog& finestra, const QListWidget& lista);
-    void FamiglieGrigliaClick();
-    void RiempiFamiglieGrigliaClick(int32_t tag);
-    void UsaSFFamigliaClick(int32_t tag);
-    QMenu* MenuSFAlternativi = nullptr;
-    QAction* UsaSfzFamiglia = nullptr;  // tag 1 of the grid's pop-up menu
-    QAction* UsaSf2Famiglia = nullptr;  // tag 2
-    QMenu* PopupFamiglie = nullptr;     // the family panel's menu, made on first use
-    // The grid holds changes the user has not saved.
-    bool GrigliaModificata = false;
+    // The channel panel's commands other modules call on the window.
+    bool SfCanaleBloccatoMotoreZero() { return P_sf2->SfCanaleBloccatoMotoreZero(); }
+    bool AggiornaInfoTracceGriglia(TTestiGriglia& griglia) { return P_sf2->AggiornaInfoTracceGriglia(griglia); }
+    void sg_canaliConfigMouseDown(int riga) { P_sf2->sg_canaliConfigMouseDown(riga); }
+    void PopolaMenuSFAlternativi() { P_sf2->PopolaMenuSFAlternativi(); }
+    void SFAlternativoClick(const QAction* mittente) { P_sf2->SFAlternativoClick(mittente); }
+    void SFCercaClick() { P_sf2->SFCercaClick(); }
+    void SFCercaDblClick(QDialog& finestra, const QListWidget& lista) { P_sf2->SFCercaDblClick(finestra, lista); }
     // Each time the window becomes active: the channel panel opened, its buttons placed.
     void FormActivate();
     // The screen's work area the window fits into.
@@ -186,8 +151,6 @@ public:
     void FileNameEditChange(QObject* mittente);
     // The song version's SoundFont into f_sf2 (missing banks looked for again).
     void CaricaConfigurazioneSidecar();
-    // The texts of sg_canaliConfig.
-    TTestiGriglia TestiGriglia() const;
 
     // Closing only hides the window, after stopping the preview player.
     void FormClose();
@@ -244,8 +207,6 @@ public:
     void AggiornaDisponibilitaIR(bool occupato);
     // Before every job: the grid's track information refreshed for the selected engine.
     void AllineaGrigliaAlMotore();
-    // Mirrors the two mute sliders into the grid's mute column.
-    void SincronizzaMuteGrigliaDaSliders();
     // Keeps the bass channels' grid octave above C2 for the chosen key; the second form takes
     // the song's channel analysis already made.
     void AllineaOttavaBassi();
@@ -308,8 +269,6 @@ public:
     std::vector<std::string> ListaIR;
     // While the window is being built the bass alignment shows no dialog.
     bool InCreazione = true;
-    // The grid row the per-row commands act on (1 = "Globale", channel c in row c + 2).
-    int32_t RigaSelezionata = 1;
 
     platform::CampoFile* f_midikar;
     QLabel* Label1;
@@ -329,14 +288,14 @@ public:
     QComboBox* cb_drumkit;
     QCheckBox* cb_riverbatt;
     QGroupBox* RadioGroupMotore;
-    QTableWidget* sg_canaliConfig;
+    // The channel panel with the grid (object name "P_sf2").
+    TPannelloCanali* P_sf2;
     QPushButton* bt_preascolta = nullptr;
     QPushButton* bt_creafileaudio;
     QPushButton* bt_stoppreascolta;
     QPushButton* bt_indietro30 = nullptr;
     QPushButton* bt_avanti30 = nullptr;
     QLabel* l_tempo = nullptr;
-    QPushButton* bt_preascoltacanale = nullptr;
     QTimer* TimerTempo = nullptr;
     QProgressBar* ProgressBar1;
     QLabel* Label10;
@@ -354,23 +313,12 @@ public:
     QLabel* Label8 = nullptr;
     QLabel* Label9 = nullptr;
     QLabel* Label11 = nullptr;
-    QLabel* Label13 = nullptr;
     QLabel* LabelDrumKit = nullptr;
     QLabel* LabelSottotitolo = nullptr;
     QLabel* LabelNomeBrano = nullptr;
-    QLabel* LabelInfoGriglia = nullptr;
     std::array<QLabel*, 5> TitoliSezione{};
     QComboBox* cb_configsf2 = nullptr;
     QWidget* Cliente = nullptr;  // the client area under the menu bar
-    QWidget* P_sf2 = nullptr;
-    QWidget* BordoPannello = nullptr;
-    QSlider* tb_volcanale = nullptr;
-    QLabel* l_volcanale = nullptr;
-    QPushButton* bt_tonpiu = nullptr;
-    QPushButton* bt_tonmeno = nullptr;
-    QPushButton* bt_salvaConfig = nullptr;
-    QPushButton* bt_annullaConfig = nullptr;
-    QPushButton* bt_sfogliaConfig = nullptr;
     QPushButton* bt_opzioni = nullptr;
     QPushButton* bt_configcanali = nullptr;
     QPushButton* bt_sceltaStile = nullptr;
@@ -378,12 +326,9 @@ public:
     QPushButton* bt_testiSync = nullptr;
     QPushButton* bt_regoleAudio = nullptr;
     QPushButton* bt_esportaMidi = nullptr;
-    QPushButton* bt_famiglia = nullptr;
     QLabel* bt_preascoltaLbl = nullptr;
     QLabel* bt_stoppreascoltaLbl = nullptr;
     QLabel* bt_creafileaudioLbl = nullptr;
-    QMenu* PopupGriglia = nullptr;
-    QMenu* PopupPannello = nullptr;
     QTimer* TimerStato = nullptr;
 
 protected:
@@ -398,26 +343,20 @@ private:
     void FormCreate();
     void CreaControlli();
     void AiutoClick();
-    void MostraGriglia(const TTestiGriglia& griglia);
     void CreaControlliBatteria();
     void CreaControlliLettore();
     void CreaControlliPreascolto();
     // The controls as the jobs read them at their start; the grid is the caller's copy.
     TControlliCreaFile ControlliJob(const TTestiGriglia& griglia) const;
-    void CreaControlliCanale();
     void CreaControlliFinestre();
     void CreaEtichette();
-    void CreaPannelloCanali();
     void CreaPulsantiFinestra();
-    void CreaMenuGriglia();
     void CreaElementiLayout();
     void PosizionaIntestazione();
     int PosizionaSezioniSinistra();
     void PosizionaBarraAzioni(int fondo);
     void PosizionaPannelloCanali(int fondo);
     void ComboRiverberoNellaLingua();
-    void MarcaCanaliMutiDaSliders();
-    void SpostaOttava(int32_t passo);
     void ImpostaCartelleIniziali();
     void CaricaImpostazioniSalvate();
     void AvvisaMidiIlleggibile(bool analizzato);
@@ -426,18 +365,11 @@ private:
     // The balance of the preview cache under the current signature (BilanciamentoDaCache).
     bool BilanciamentoDaCache(const std::string& midi, TBilanciamentoEsporta& bilancio);
     std::vector<QWidget*> cardLayout_;
-    void AggiungiVociMenuSF(QMenu* menu, const TVoceMenuSF& voce);
-    // The result window of the free-text search; the chosen path, "" when cancelled.
-    std::string SceltaRisultatoCercaSF(const std::string& testo, const std::vector<std::string>& trovati);
-    TVoceMenuSF menuSF_;  // the alternative-bank submenu as last built
 
     TMemoriaOttavaBassi memoriaBassi_;
     std::string firmaControlloStile_;  // the last combination the arrangement check examined
     TMemoriaBatteriaArrangiamento memoriaBatteria_;
     std::vector<std::string> kitSfz_;  // behind the drum-kit items from kPrimaVoceKitSfz on
-    int32_t motoreGriglia_ = -1;  // engine the grid was last adapted to; -1 forces the first
-    int32_t mutoPrecedente_ = 0;
-    int32_t muto2Precedente_ = 0;
 };
 
 // The single instance, while it exists.

@@ -7,6 +7,7 @@
 
 #include "platform/qt/tema.h"
 #include "ui/brevinto.h"
+#include "ui/brevinto/pannello_canali.h"
 #include "platform/qt/chiamate_accodate.h"
 
 namespace {
@@ -64,8 +65,8 @@ bool LampeggioInCorso(const QPushButton* pannello) {
 
 void TFbrevinto::FormActivate() {
     bt_configcanali->hide();
-    bt_sfogliaConfig->hide();
-    if (P_sf2->isHidden()) ToggleConfigCanali();
-    CentraPulsantiConfigCanali();
+    P_sf2->bt_sfogliaConfig->hide();
+    if (P_sf2->isHidden()) P_sf2->ToggleConfigCanali();
+    P_sf2->CentraPulsantiConfigCanali();
     AggiornaFinestrePreascolto();
 }

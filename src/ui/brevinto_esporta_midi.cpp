@@ -21,6 +21,7 @@
 #include "services/log_diagnosi.h"
 #include "settings/impostazioni_effettive.h"
 #include "ui/brevinto.h"
+#include "ui/brevinto/pannello_canali.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ void TFbrevinto::bt_esportaMidiClick() {
         in.Muto1 = tb_chmute->value();
         in.Muto2 = tb_chmute2ch->value();
         in.Tonalita = tb_tonalita->value();
-        const TTestiGriglia griglia = TestiGriglia();
+        const TTestiGriglia griglia = P_sf2->TestiGriglia();
         in.Griglia = &griglia;
         const int32_t motore = IndiceMotore();
         if (motore >= 0) in.Motore = motore;

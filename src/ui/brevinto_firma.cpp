@@ -4,6 +4,7 @@
 #include <QTableWidget>
 
 #include "ui/brevinto.h"
+#include "ui/brevinto/pannello_canali.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TControlliFirma TFbrevinto::ControlliFirma() const {
     c.tb_chmute2ch = Barra(this, "tb_chmute2ch");
     if (Controllo<QWidget>(this, "RadioGroupMotore") != nullptr) c.RadioGroupMotore = IndiceMotore();
     c.cb_finestra = Combo(this, "cb_finestra");
-    if (Controllo<QTableWidget>(this, "sg_canaliConfig") != nullptr) c.sg_canaliConfig = TestiGriglia();
+    if (Controllo<QTableWidget>(this, "sg_canaliConfig") != nullptr) c.sg_canaliConfig = P_sf2->TestiGriglia();
     c.tb_volcanale = Barra(this, "tb_volcanale");
     if (c.cb_riverberoIR && c.cb_riverberoIR->Indice >= 2 &&
         c.cb_riverberoIR->Indice < static_cast<int32_t>(ListaIR.size()))

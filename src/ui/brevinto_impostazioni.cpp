@@ -28,6 +28,7 @@
 #include "services/sidecar.h"
 #include "settings/impostazioni_globali.h"
 #include "ui/brevinto.h"
+#include "ui/brevinto/pannello_canali.h"
 #include "ui/proposte_finestra.h"
 
 namespace fs = std::filesystem;
@@ -65,10 +66,10 @@ void TFbrevinto::CaricaImpostazioniSalvate() {
     const TImpostazioniGlobali imp = CaricaImpostazioniGlobali(PercorsoIni, true);
     const TCaricamento caricamento(CaricamentoImpostazioni);
     f_sf2->ImpostaFileName(imp.UltimoSf2);
-    TTestiGriglia griglia = TestiGriglia();
+    TTestiGriglia griglia = P_sf2->TestiGriglia();
     if (griglia.Righe.size() > 1 && griglia.Colonne > 1) {
         griglia.Righe[1][1] = imp.UltimoSf2;
-        MostraGriglia(griglia);
+        P_sf2->MostraGriglia(griglia);
     }
     FileNameEditChange(f_sf2);
     f_midikar->ImpostaFileName(imp.UltimoMidi);
@@ -160,10 +161,10 @@ void TFbrevinto::cb_configsf2Change() {
         const std::string globale = CaricaImpostazioniGlobali(PercorsoIni, false).UltimoSf2;
         if (TestoVuoto(globale)) return;
         f_sf2->ImpostaFileName(globale);
-        TTestiGriglia griglia = TestiGriglia();
+        TTestiGriglia griglia = P_sf2->TestiGriglia();
         if (griglia.Righe.size() > 1 && griglia.Colonne > 1) {
             griglia.Righe[1][1] = globale;
-            MostraGriglia(griglia);
+            P_sf2->MostraGriglia(griglia);
         }
     } catch (const std::exception& e) {
         platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
@@ -172,9 +173,9 @@ void TFbrevinto::cb_configsf2Change() {
 
 void TFbrevinto::CaricaConfigurazioneSidecar() {
     std::string soundFont = f_sf2->FileName();
-    TTestiGriglia griglia = TestiGriglia();
+    TTestiGriglia griglia = P_sf2->TestiGriglia();
     if (!::CaricaConfigurazioneSidecar(f_midikar->FileName(), soundFont, griglia, PercorsoIni)) return;
-    MostraGriglia(griglia);
+    P_sf2->MostraGriglia(griglia);
     if (soundFont == f_sf2->FileName()) return;
     f_sf2->ImpostaFileName(soundFont);
     FileNameEditChange(f_sf2);
@@ -253,10 +254,10 @@ void TFbrevinto::FileNameEditChange(QObject* mittente) {
     AggiornaComboBoxConfig();
     if (mittente == f_sf2) {
         AnticipaSondeDelBrano();
-        TTestiGriglia griglia = TestiGriglia();
+        TTestiGriglia griglia = P_sf2->TestiGriglia();
         if (griglia.Righe.size() > 1 && griglia.Colonne > 1) {
             griglia.Righe[1][1] = f_sf2->FileName();
-            MostraGriglia(griglia);
+            P_sf2->MostraGriglia(griglia);
         }
         return;
     }
@@ -285,18 +286,18 @@ void TFbrevinto::FileNameEditChange(QObject* mittente) {
     // The preview windows' walk over the song also gives its medians for the family fill.
     TMedianeMidi mediane;
     AggiornaFinestrePreascolto(&mediane);
-    TTestiGriglia griglia = TestiGriglia();
+    TTestiGriglia griglia = P_sf2->TestiGriglia();
     CaricaDatiSidecarGriglia(midi, griglia);
-    AggiornaInfoTracceGriglia(info, analizzato, griglia, &mediane);
-    MostraGriglia(griglia);
+    P_sf2->AggiornaInfoTracceGriglia(info, analizzato, griglia, &mediane);
+    P_sf2->MostraGriglia(griglia);
     AllineaComboBatteria();
     CaricaBatteriaArrangiamento(*this, memoriaBatteria_);
     if (tb_tonalita->value() != 0) tb_tonalita->setValue(0);
     memoriaBassi_ = TMemoriaOttavaBassi();
     if (analizzato) AllineaOttavaBassi(info);
-    MarcaCanaliMutiDaSliders();
-    mutoPrecedente_ = tb_chmute->value();
-    muto2Precedente_ = tb_chmute2ch->value();
+    P_sf2->MarcaCanaliMutiDaSliders();
+    P_sf2->MutoPrecedente = tb_chmute->value();
+    P_sf2->Muto2Precedente = tb_chmute2ch->value();
 }
 
 // A song that cannot be read would otherwise load without a word and fail only at the export.

@@ -21,6 +21,7 @@
 #include "platform/qt/tema.h"
 #include "services/lingua_avvio.h"
 #include "ui/brevinto.h"
+#include "ui/brevinto/pannello_canali.h"
 #include "platform/qt/chiamate_accodate.h"
 
 namespace {
@@ -217,60 +218,35 @@ void TFbrevinto::PosizionaBarraAzioni(int fondo) {
 
 void TFbrevinto::PosizionaPannelloCanali(int fondo) {
     P_sf2->setGeometry(S(692), S(60), S(696), fondo - S(60));
-    BordoPannello->setGeometry(P_sf2->geometry().adjusted(-1, -1, 1, 1));
-    BordoPannello->setVisible(!P_sf2->isHidden());
-    BordoPannello->stackUnder(P_sf2);
+    P_sf2->BordoPannello->setGeometry(P_sf2->geometry().adjusted(-1, -1, 1, 1));
+    P_sf2->BordoPannello->setVisible(!P_sf2->isHidden());
+    P_sf2->BordoPannello->stackUnder(P_sf2);
     const int w = P_sf2->width();
     const int h = P_sf2->height();
-    TemaEtichetta(Label13, S(16), S(10), w - S(32), S(24), TemaTxt, true, -S(15), false);
-    sg_canaliConfig->setGeometry(S(16), S(44), w - S(32), h - S(154));
+    TemaEtichetta(P_sf2->Label13, S(16), S(10), w - S(32), S(24), TemaTxt, true, -S(15), false);
+    P_sf2->sg_canaliConfig->setGeometry(S(16), S(44), w - S(32), h - S(154));
     if (PannelloTestiSync) PannelloTestiSync->setGeometry(P_sf2->rect());
-    sg_canaliConfig->setStyleSheet(QStringLiteral("QTableWidget{background:white;gridline-color:%1;font-size:%2px;}")
+    P_sf2->sg_canaliConfig->setStyleSheet(QStringLiteral("QTableWidget{background:white;gridline-color:%1;font-size:%2px;}")
                                        .arg(Colore(TemaBordo))
                                        .arg(S(12)));
-    AdattaDimensioniGrigliaCanali();
-    const int fondoGriglia = S(44) + sg_canaliConfig->height();
-    TemaEtichetta(LabelInfoGriglia, S(16), fondoGriglia + S(3), w - S(32), S(18), TemaMut, false, -S(11), false);
+    P_sf2->AdattaDimensioniGrigliaCanali();
+    const int fondoGriglia = S(44) + P_sf2->sg_canaliConfig->height();
+    TemaEtichetta(P_sf2->LabelInfoGriglia, S(16), fondoGriglia + S(3), w - S(32), S(18), TemaMut, false, -S(11), false);
     const int yC = fondoGriglia + S(30);
-    bt_preascoltacanale->setGeometry(S(16), yC, S(150), S(28));
-    StilePulsanteFinestra(bt_preascoltacanale, TemaChip, TemaAcc, S(12));
-    tb_volcanale->setGeometry(S(174), yC, S(150), S(26));
-    TemaEtichetta(l_volcanale, S(328), yC, S(110), S(28), TemaAcc, true, -S(13), false);
-    bt_tonpiu->setGeometry(w - S(16) - S(92), yC, S(92), S(28));
-    bt_tonmeno->setGeometry(w - S(16) - S(92) - S(92) - S(8), yC, S(92), S(28));
-    for (QPushButton* b : {bt_tonpiu, bt_tonmeno}) StilePulsanteFinestra(b, TemaChip, TemaAcc, S(12));
-    bt_salvaConfig->setGeometry(S(16), h - S(48), S(150), S(36));
-    StilePulsanteFinestra(bt_salvaConfig, TemaAcc, Qt::white, S(13));
-    bt_annullaConfig->setGeometry(S(16), h - S(48), S(130), S(36));
-    StilePulsanteFinestra(bt_annullaConfig, TemaSec, TemaTxt, S(13));
-    bt_famiglia->setGeometry(S(16), h - S(48), S(155), S(36));
-    StilePulsanteFinestra(bt_famiglia, TemaChip, TemaAcc, S(12));
-    CentraPulsantiConfigCanali();
-}
-
-void TFbrevinto::AdattaDimensioniGrigliaCanali() {
-    QTableWidget* g = sg_canaliConfig;
-    if (g->rowCount() == 0 || g->columnCount() != 6) return;
-    const int linea = g->showGrid() ? 1 : 0;
-    const int altezzaCliente = g->height() - 2 * g->frameWidth();
-    int h = std::min((altezzaCliente - 4) / g->rowCount() - linea, 22);
-    const int font = std::abs(g->font().pixelSize() > 0 ? g->font().pixelSize() : g->fontMetrics().height());
-    if (font + 4 > h) h = font + 4;
-    g->verticalHeader()->setMinimumSectionSize(1);
-    g->verticalHeader()->setDefaultSectionSize(h);
-    for (int r = 0; r < g->rowCount(); ++r) g->setRowHeight(r, h);
-    g->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    int w = g->width() - 2 * g->frameWidth() - (g->columnCount() + 1) * linea - 4;
-    if ((h + linea) * g->rowCount() > altezzaCliente - 4) w -= 20;
-    w = std::max(w, 6);
-    const int pesi[] = {50, 230, 230, 60, 50};
-    int usata = 0;
-    for (int c = 0; c < 5; ++c) {
-        g->setColumnWidth(c, pesi[c] * w / 670);
-        usata += g->columnWidth(c);
-    }
-    g->setColumnWidth(5, w - usata);
+    P_sf2->bt_preascoltacanale->setGeometry(S(16), yC, S(150), S(28));
+    StilePulsanteFinestra(P_sf2->bt_preascoltacanale, TemaChip, TemaAcc, S(12));
+    P_sf2->tb_volcanale->setGeometry(S(174), yC, S(150), S(26));
+    TemaEtichetta(P_sf2->l_volcanale, S(328), yC, S(110), S(28), TemaAcc, true, -S(13), false);
+    P_sf2->bt_tonpiu->setGeometry(w - S(16) - S(92), yC, S(92), S(28));
+    P_sf2->bt_tonmeno->setGeometry(w - S(16) - S(92) - S(92) - S(8), yC, S(92), S(28));
+    for (QPushButton* b : {P_sf2->bt_tonpiu, P_sf2->bt_tonmeno}) StilePulsanteFinestra(b, TemaChip, TemaAcc, S(12));
+    P_sf2->bt_salvaConfig->setGeometry(S(16), h - S(48), S(150), S(36));
+    StilePulsanteFinestra(P_sf2->bt_salvaConfig, TemaAcc, Qt::white, S(13));
+    P_sf2->bt_annullaConfig->setGeometry(S(16), h - S(48), S(130), S(36));
+    StilePulsanteFinestra(P_sf2->bt_annullaConfig, TemaSec, TemaTxt, S(13));
+    P_sf2->bt_famiglia->setGeometry(S(16), h - S(48), S(155), S(36));
+    StilePulsanteFinestra(P_sf2->bt_famiglia, TemaChip, TemaAcc, S(12));
+    P_sf2->CentraPulsantiConfigCanali();
 }
 
 int TFbrevinto::BordoDestroAssoluto(const QWidget* controllo) const {
@@ -283,8 +259,8 @@ int TFbrevinto::BordoDestroAssoluto(const QWidget* controllo) const {
 void TFbrevinto::AdattaLarghezzaFinestra(const QRect& areaLavoro) {
     int destro = std::max({0, BordoDestroAssoluto(bt_creafileaudio), BordoDestroAssoluto(bt_esportaMidi)});
     if (P_sf2)
-        for (const QWidget* w : std::initializer_list<const QWidget*>{P_sf2, sg_canaliConfig, bt_salvaConfig,
-                                                                       bt_annullaConfig, bt_sfogliaConfig})
+        for (const QWidget* w : std::initializer_list<const QWidget*>{P_sf2, P_sf2->sg_canaliConfig, P_sf2->bt_salvaConfig,
+                                                                       P_sf2->bt_annullaConfig, P_sf2->bt_sfogliaConfig})
             destro = std::max(destro, BordoDestroAssoluto(w));
     int larghezza = destro > 0 ? destro + 16 : width();
     larghezza = std::min(larghezza, areaLavoro.width());

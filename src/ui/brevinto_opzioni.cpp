@@ -13,6 +13,7 @@
 #include "settings/impostazioni_effettive.h"
 #include "settings/impostazioni_globali.h"
 #include "ui/brevinto.h"
+#include "ui/brevinto/pannello_canali.h"
 #include "ui/opzioni.h"
 #include "ui/regole_audio_dialogo.h"
 
@@ -37,13 +38,13 @@ void TFbrevinto::bt_opzioniClick() {
         if (Job.InElaborazione || Job.InRiproduzione) {
             InfoGrigliaDaAggiornare = true;
         } else {
-            TTestiGriglia griglia = TestiGriglia();
-            AggiornaInfoTracceGriglia(griglia);
-            MostraGriglia(griglia);
+            TTestiGriglia griglia = P_sf2->TestiGriglia();
+            P_sf2->AggiornaInfoTracceGriglia(griglia);
+            P_sf2->MostraGriglia(griglia);
         }
     }
     if (esito != Tf_opzioni::kSalvatoEAscolta) return;
-    if (sg_canaliConfig->isVisibleTo(this) && sg_canaliConfig->currentRow() >= 2)
+    if (P_sf2->sg_canaliConfig->isVisibleTo(this) && P_sf2->sg_canaliConfig->currentRow() >= 2)
         PreascoltaSingoloCanale();
     else
         bt_preascoltaClick();

@@ -13,6 +13,7 @@
 #include "platform/dialoghi.h"
 #include "platform/qt/tema.h"
 #include "ui/brevinto.h"
+#include "ui/brevinto/pannello_canali.h"
 #include "ui/proposte_finestra.h"
 #include "platform/qt/chiamate_accodate.h"
 
@@ -25,7 +26,7 @@ void TFbrevinto::CreaControlliPreascolto() {
 }
 
 void TFbrevinto::bt_preascoltaClick() {
-    const TTestiGriglia griglia = TestiGriglia();
+    const TTestiGriglia griglia = P_sf2->TestiGriglia();
     const TControlliCreaFile controlli = ControlliJob(griglia);
     TFinestraClicPreascolto f;
     f.AllineaGriglia = [this] { AllineaGrigliaAlMotore(); };

@@ -22,6 +22,7 @@
 #include "services/messaggi.h"
 #include "services/riverberi_ir.h"
 #include "ui/brevinto.h"
+#include "ui/brevinto/pannello_canali.h"
 #include "ui/opzioni.h"
 
 namespace {
@@ -108,18 +109,18 @@ void TFbrevinto::AggiornaTestiFormInterno() {
     Scrivi(bt_creafileaudioLbl, {"Crea File Audio e srt per Video", "Create Audio File and SRT for Video"});
     RadioGroupMotore->setTitle(
         QString::fromStdString(TestoLingua("Motore di sintesi MIDI e Ottimizzazioni", "MIDI Synthesis Engine and Optimizations")));
-    Scrivi(Label13, {"Seleziona sf2/sfz per canale midi", "Select sf2/sfz per MIDI channel"});
+    Scrivi(P_sf2->Label13, {"Seleziona sf2/sfz per canale midi", "Select sf2/sfz per MIDI channel"});
     Scrivi(bt_configcanali, {"Extra Opzioni Tracce", "Extra Track Options"});
-    Scrivi(bt_sfogliaConfig, {"Chiudi Tab", "Close Tab"});
-    Scrivi(bt_salvaConfig, {"Salva e Applica", "Save and Apply"});
-    platform::TestoAdattato(bt_annullaConfig, QString::fromStdString(TestoLingua("Reset Totale(default)", "Full Reset (default)")));
-    Scrivi(bt_tonpiu, {"Ottava +1", "Octave +1"});
-    Scrivi(bt_preascoltacanale, {"Preascolta canale", "Preview channel"});
-    Scrivi(bt_tonmeno, {"Ottava -1", "Octave -1"});
+    Scrivi(P_sf2->bt_sfogliaConfig, {"Chiudi Tab", "Close Tab"});
+    Scrivi(P_sf2->bt_salvaConfig, {"Salva e Applica", "Save and Apply"});
+    platform::TestoAdattato(P_sf2->bt_annullaConfig, QString::fromStdString(TestoLingua("Reset Totale(default)", "Full Reset (default)")));
+    Scrivi(P_sf2->bt_tonpiu, {"Ottava +1", "Octave +1"});
+    Scrivi(P_sf2->bt_preascoltacanale, {"Preascolta canale", "Preview channel"});
+    Scrivi(P_sf2->bt_tonmeno, {"Ottava -1", "Octave -1"});
     Scrivi(bt_opzioni, {"Opzioni Generali", "General Options"});
     Scrivi(bt_sceltaStile, {"Arrangiamento...", "Arrangement..."});
-    Scrivi(bt_famiglia, {"SF di famiglia...", "Family SF..."});
-    Suggerimento(bt_famiglia, TestoLingua("Assegna SF2 o SFZ di famiglia a tutti i canali attivi. Poi Salva e Applica.",
+    Scrivi(P_sf2->bt_famiglia, {"SF di famiglia...", "Family SF..."});
+    Suggerimento(P_sf2->bt_famiglia, TestoLingua("Assegna SF2 o SFZ di famiglia a tutti i canali attivi. Poi Salva e Applica.",
                                           "Assign family SF2 or SFZ to all active channels, then Save and Apply."));
     Scrivi(bt_apriCartellaMidi, {"Apri cartella del MIDI", "Open MIDI folder"});
     Scrivi(bt_testiSync, {"Testi sincronizzati", "Synced lyrics"});
@@ -137,10 +138,10 @@ void TFbrevinto::AggiornaTestiFormInterno() {
     Scrivi(bt_esportaMidi, {"Esporta MIDI corretto", "Export corrected MIDI"});
     const std::vector<std::string> intestazioni = GrigliaCanaliIniziale().Righe[0];
     // A header the column's width cuts short is told whole by its hint, as every cell is.
-    for (int c = 0; c < sg_canaliConfig->columnCount() && c < static_cast<int>(intestazioni.size()); ++c) {
+    for (int c = 0; c < P_sf2->sg_canaliConfig->columnCount() && c < static_cast<int>(intestazioni.size()); ++c) {
         auto* cella = new QTableWidgetItem(QString::fromStdString(intestazioni[c]));
         cella->setToolTip(cella->text());
-        sg_canaliConfig->setItem(0, c, cella);
+        P_sf2->sg_canaliConfig->setItem(0, c, cella);
     }
     AggiornaValoriTrackbar();
 

@@ -115,7 +115,7 @@ TFinestraProposte FinestraProposte(TFbrevinto& finestra) {
     f.TestoMidi = finestra.f_midikar->FileName();
     f.PercorsoIni = finestra.PercorsoIni;
     f.Motore = finestra.IndiceMotore();
-    f.Griglia = finestra.TestiGriglia();
+    f.Griglia = finestra.P_sf2->TestiGriglia();
     f.CaricaConfigurazioneSidecar = [&finestra] { finestra.CaricaConfigurazioneSidecar(); };
     return f;
 }

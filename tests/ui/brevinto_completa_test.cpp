@@ -89,7 +89,7 @@ protected:
         return w;
     }
     std::string Cella(int riga, int colonna) const {
-        return finestra_->TestiGriglia().Cella(colonna, riga);
+        return finestra_->P_sf2->TestiGriglia().Cella(colonna, riga);
     }
     std::vector<std::string> Messaggi() const {
         std::vector<std::string> testi;
@@ -221,11 +221,11 @@ TEST_F(BrevintoCompleta, ImpostazioniIlleggibiliECelleNonNumeriche) {
     const std::string midi = Canzone();
     finestra_->f_midikar->ImpostaFileName(midi);
     finestra_->FileNameEditChange(finestra_->f_midikar);
-    finestra_->sg_canaliConfig->item(3, 3)->setText("molto");
-    finestra_->sg_canaliConfigSelectCell(3);
+    finestra_->P_sf2->sg_canaliConfig->item(3, 3)->setText("molto");
+    finestra_->P_sf2->sg_canaliConfigSelectCell(3);
     EXPECT_EQ(Trova<QSlider>("tb_volcanale")->value(), 100);
-    finestra_->sg_canaliConfig->item(3, 5)->setText("su");
-    finestra_->bt_tonpiuClick();
+    finestra_->P_sf2->sg_canaliConfig->item(3, 5)->setText("su");
+    finestra_->P_sf2->bt_tonpiuClick();
     EXPECT_EQ(Cella(3, 5), "1");
     finestra_.reset();
 
@@ -336,7 +336,7 @@ TEST_F(BrevintoCompleta, LayoutAScala1ESuUnoSchermoStretto) {
     EXPECT_EQ(finestra_->x(), 100 + (1000 - finestra_->width()) / 2);
     EXPECT_EQ(finestra_->bt_creafileaudio->x(), static_cast<int>(std::nearbyint(692 * k)));
     // Every row of the grid fits or the grid scrolls.
-    const QTableWidget* g = finestra_->sg_canaliConfig;
+    const QTableWidget* g = finestra_->P_sf2->sg_canaliConfig;
     EXPECT_TRUE(g->rowHeight(1) * g->rowCount() <= g->viewport()->height() ||
                 g->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded);
 
@@ -468,20 +468,20 @@ TEST_F(BrevintoCompleta, ComandiDelPannello) {
     auto* secondo = Trova<QSlider>("tb_chmute2ch");
 
     // Double click on channel 6: muted, and the free second slider takes it; again: back.
-    finestra_->sg_canaliConfigDblClick(7, 2);
+    finestra_->P_sf2->sg_canaliConfigDblClick(7, 2);
     EXPECT_EQ(Cella(7, 4), "Si");
     EXPECT_EQ(secondo->value(), 6);
-    finestra_->sg_canaliConfigDblClick(7, 2);
+    finestra_->P_sf2->sg_canaliConfigDblClick(7, 2);
     EXPECT_EQ(Cella(7, 4), "No");
     EXPECT_EQ(secondo->value(), 0);
-    finestra_->sg_canaliConfigDblClick(5, 3);
+    finestra_->P_sf2->sg_canaliConfigDblClick(5, 3);
     EXPECT_EQ(Cella(5, 4), "No");
     EXPECT_EQ(primo->value(), 0);
-    finestra_->sg_canaliConfigDblClick(5, 3);
+    finestra_->P_sf2->sg_canaliConfigDblClick(5, 3);
     EXPECT_EQ(primo->value(), 4);
     // Row colours: the current row, a muted channel, any other row.
-    finestra_->sg_canaliConfigSelectCell(3);
-    QTableWidget* g = finestra_->sg_canaliConfig;
+    finestra_->P_sf2->sg_canaliConfigSelectCell(3);
+    QTableWidget* g = finestra_->P_sf2->sg_canaliConfig;
     const QImage dipinta = g->grab().toImage();
     const auto sfondo = [&](int riga) {
         return dipinta.pixelColor(g->frameWidth() + g->columnViewportPosition(1) + 2,
@@ -492,24 +492,24 @@ TEST_F(BrevintoCompleta, ComandiDelPannello) {
     EXPECT_EQ(sfondo(6), QColor(Qt::white));
 
     // Octaves within -1..+1, each step flashed; a second flash prolongs the first.
-    finestra_->bt_tonpiuClick();
-    finestra_->bt_tonpiuClick();
+    finestra_->P_sf2->bt_tonpiuClick();
+    finestra_->P_sf2->bt_tonpiuClick();
     EXPECT_EQ(Cella(3, 5), "1");
-    EXPECT_TRUE(LampeggioInCorso(finestra_->bt_tonpiu));
-    EXPECT_EQ(finestra_->bt_tonpiu->findChildren<QTimer*>(QStringLiteral("TimerLampeggio")).size(), 1u);
-    for (int i = 0; i < 3; ++i) finestra_->bt_tonmenoClick();
+    EXPECT_TRUE(LampeggioInCorso(finestra_->P_sf2->bt_tonpiu));
+    EXPECT_EQ(finestra_->P_sf2->bt_tonpiu->findChildren<QTimer*>(QStringLiteral("TimerLampeggio")).size(), 1u);
+    for (int i = 0; i < 3; ++i) finestra_->P_sf2->bt_tonmenoClick();
     EXPECT_EQ(Cella(3, 5), "-1");
     QElapsedTimer tempo;
     tempo.start();
-    while (LampeggioInCorso(finestra_->bt_tonmeno) && tempo.elapsed() < 3000)
+    while (LampeggioInCorso(finestra_->P_sf2->bt_tonmeno) && tempo.elapsed() < 3000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_FALSE(LampeggioInCorso(finestra_->bt_tonmeno));
+    EXPECT_FALSE(LampeggioInCorso(finestra_->P_sf2->bt_tonmeno));
     EXPECT_GE(tempo.elapsed(), 900);
 
-    finestra_->tb_volcanale->setValue(50);
+    finestra_->P_sf2->tb_volcanale->setValue(50);
     EXPECT_EQ(Cella(3, 3), "50");
-    EXPECT_EQ(finestra_->l_volcanale->text().toStdString(), "50% (-6.0 dB)");
-    finestra_->PulisciRigaCanaleClick();
+    EXPECT_EQ(finestra_->P_sf2->l_volcanale->text().toStdString(), "50% (-6.0 dB)");
+    finestra_->P_sf2->PulisciRigaCanaleClick();
     EXPECT_EQ(Cella(3, 3), "100");
     EXPECT_EQ(Cella(3, 5), "0");
 
@@ -518,7 +518,7 @@ TEST_F(BrevintoCompleta, ComandiDelPannello) {
     EXPECT_TRUE(finestra_->SfCanaleBloccatoMotoreZero());
     ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
     EXPECT_EQ(dialoghi_.Chiamate[0].Testo.rfind("Con il motore \"MediumQuality sf2\" tutto il brano", 0), 0u);
-    finestra_->sg_canaliConfigDblClick(3, 1);
+    finestra_->P_sf2->sg_canaliConfigDblClick(3, 1);
     EXPECT_EQ(dialoghi_.Chiamate.size(), 2u) << "the chooser does not open";
 
     // An SFZ whose samples are missing is refused and the cell kept.
@@ -527,17 +527,17 @@ TEST_F(BrevintoCompleta, ComandiDelPannello) {
     std::ofstream(sfz) << "<region> sample=manca.wav\n";
     dialoghi_.Percorsi.push_back(sfz);
     dialoghi_.Chiamate.clear();
-    finestra_->sg_canaliConfigDblClick(3, 1);
+    finestra_->P_sf2->sg_canaliConfigDblClick(3, 1);
     ASSERT_EQ(dialoghi_.Chiamate.size(), 2u);
     EXPECT_EQ(dialoghi_.Chiamate[1].Titolo, "SFZ senza campioni audio");
     EXPECT_EQ(Cella(3, 1), "");
     dialoghi_.Percorsi.push_back(kTim);
-    finestra_->sg_canaliConfigDblClick(3, 1);
+    finestra_->P_sf2->sg_canaliConfigDblClick(3, 1);
     EXPECT_EQ(Cella(3, 1), kTim);
 
-    finestra_->bt_salvaConfigClick();
+    finestra_->P_sf2->bt_salvaConfigClick();
     EXPECT_TRUE(SidecarEsiste(finestra_->f_midikar->FileName()));
-    finestra_->bt_annullaConfigClick();
+    finestra_->P_sf2->bt_annullaConfigClick();
     EXPECT_EQ(Cella(3, 1), "");
     EXPECT_EQ(Cella(5, 4), "Si") << "the slider's channel stays muted";
 }
@@ -643,8 +643,8 @@ TEST_F(BrevintoCompleta, SchermataSottoXvfb) {
     EXPECT_EQ(colore(finestra_->bt_creafileaudio, 3, 3), QColor(30, 96, 82)) << "Crea File Audio";
     EXPECT_EQ(colore(finestra_->bt_esportaMidi, 3, 3), QColor(230, 238, 235)) << "export panel";
     EXPECT_EQ(colore(finestra_->bt_stoppreascolta, 3, 3), QColor(231, 235, 233)) << "Stop";
-    EXPECT_EQ(colore(finestra_->sg_canaliConfig, 3, finestra_->sg_canaliConfig->rowViewportPosition(5) + 4 +
-                                                       finestra_->sg_canaliConfig->frameWidth()),
+    EXPECT_EQ(colore(finestra_->P_sf2->sg_canaliConfig, 3, finestra_->P_sf2->sg_canaliConfig->rowViewportPosition(5) + 4 +
+                                                       finestra_->P_sf2->sg_canaliConfig->frameWidth()),
               QColor(246, 214, 214))
         << "the muted guide channel's row";
 }

@@ -116,7 +116,7 @@ protected:
         SalvaSidecarOpzioni(midi_, s);
     }
     void Cella(int riga, int colonna, const char* testo) {
-        finestra_->sg_canaliConfig->item(riga, colonna)->setText(QString::fromLatin1(testo));
+        finestra_->P_sf2->sg_canaliConfig->item(riga, colonna)->setText(QString::fromLatin1(testo));
     }
     // One click of the panel with the dialog's boxes set as given (nullopt: cancelled).
     void Esporta(std::optional<TSceltaEsportaMidi> scelta) {

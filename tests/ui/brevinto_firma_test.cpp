@@ -76,9 +76,9 @@ TEST_F(FirmaBrevinto, OgniControlloDellaFinestraEntraNellaFirma) {
     cambia("ini, tb_tonalita", [&] { finestra_->tb_tonalita->setValue(1); }, [&] { finestra_->tb_tonalita->setValue(0); });
     cambia("ini, tb_volume", [&] { finestra_->tb_volume->setValue(50); }, [&] { finestra_->tb_volume->setValue(90); });
     cambia("ini, cb_riverbatt", [&] { finestra_->cb_riverbatt->toggle(); }, [&] { finestra_->cb_riverbatt->toggle(); });
-    const QString volume = finestra_->sg_canaliConfig->item(4, 3)->text();
-    cambia("sg_canaliConfig", [&] { finestra_->sg_canaliConfig->item(4, 3)->setText("80"); },
-           [&] { finestra_->sg_canaliConfig->item(4, 3)->setText(volume); });
+    const QString volume = finestra_->P_sf2->sg_canaliConfig->item(4, 3)->text();
+    cambia("sg_canaliConfig", [&] { finestra_->P_sf2->sg_canaliConfig->item(4, 3)->setText("80"); },
+           [&] { finestra_->P_sf2->sg_canaliConfig->item(4, 3)->setText(volume); });
     cambia("ini, tb_drumintens", [&] { finestra_->tb_drumintens->setValue(120); },
            [&] { finestra_->tb_drumintens->setValue(90); });
 }
@@ -87,7 +87,7 @@ TEST_F(FirmaBrevinto, OgniControlloDellaFinestraEntraNellaFirma) {
 // children in.
 TEST_F(FirmaBrevinto, OrdineDeiFigliIndifferente) {
     const TFirmaPreascolto prima = Firma();
-    finestra_->sg_canaliConfig->raise();
+    finestra_->P_sf2->sg_canaliConfig->raise();
     finestra_->tb_volume->raise();
     finestra_->cb_drumkit->lower();
     finestra_->RadioGroupMotore->raise();
