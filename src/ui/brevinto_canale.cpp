@@ -29,7 +29,7 @@ void TFbrevinto::PreascoltaSingoloCanale() {
     finestra.Stato = [this](const std::string& testo) { Label10->setText(QString::fromStdString(testo)); };
     finestra.TestoStato = [this] { return Label10->text().toStdString(); };
     finestra.AggiornaStato = [this](bool occupato) { AggiornaStato(occupato); };
-    finestra.Lettore = FinestraLettore();
+    finestra.Lettore = Lettore->FinestraLettore();
     try {
         ::PreascoltaSingoloCanale(Job, controlli, P_sf2->RigaSelezionata, finestra);
     } catch (const std::exception& e) {

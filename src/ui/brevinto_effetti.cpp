@@ -64,7 +64,7 @@ bool LampeggioInCorso(const QPushButton* pannello) {
 }
 
 void TFbrevinto::FormActivate() {
-    bt_configcanali->hide();
+    Pulsanti->bt_configcanali->hide();
     P_sf2->bt_sfogliaConfig->hide();
     if (P_sf2->isHidden()) P_sf2->ToggleConfigCanali();
     P_sf2->CentraPulsantiConfigCanali();

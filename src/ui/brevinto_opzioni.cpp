@@ -32,8 +32,8 @@ void TFbrevinto::bt_opzioniClick() {
         return;
     }
     const int esito = F_opzioni->exec();
-    if (esito == Tf_opzioni::kSalvato || esito == Tf_opzioni::kSalvatoEAscolta) AzzeraSegnoPreset();
-    AggiornaDisponibilitaIR(Job.InElaborazione || Job.InRiproduzione);
+    if (esito == Tf_opzioni::kSalvato || esito == Tf_opzioni::kSalvatoEAscolta) Menu->AzzeraSegnoPreset();
+    Suono->AggiornaDisponibilitaIR(Job.InElaborazione || Job.InRiproduzione);
     if (esiste) {
         if (Job.InElaborazione || Job.InRiproduzione) {
             InfoGrigliaDaAggiornare = true;
@@ -69,7 +69,7 @@ void TFbrevinto::BT_CorrFamiglieMainClick() {
             SalvaSidecarOpzioni(midi, s);
         else
             SalvaImpostazioniGlobali(PercorsoIni, s);
-        AzzeraSegnoPreset();
+        Menu->AzzeraSegnoPreset();
     } catch (const std::exception& e) {
         platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
     }

@@ -149,7 +149,7 @@ TEST_F(BrevintoCartellaBloccata, LaFinestraVaAvantiEDiceDoveNonPuoScrivere) {
             EXPECT_TRUE(CanaleAttivoInGriglia()) << "the song's channels are still read after the failed save";
 
             // A mute slider moved goes on without a word; the save button says it could not save.
-            finestra_->tb_chmute->setValue(3);
+            finestra_->Suono->tb_chmute->setValue(3);
             EXPECT_EQ(Messaggi(), std::vector<std::string>{});
             finestra_->P_sf2->bt_salvaConfig->click();
             ASSERT_EQ(Messaggi().size(), 1u);
@@ -180,7 +180,7 @@ TEST_F(BrevintoCartellaBloccata, IlBranoRicordatoNonFermaLAvvio) {
         finestra_ = std::make_unique<TFbrevinto>();
         EXPECT_EQ(Messaggi(), std::vector<std::string>{}) << "no error box at start";
         EXPECT_EQ(finestra_->f_midikar->FileName(), midi);
-        EXPECT_EQ(finestra_->tb_volume->value(), 55) << "the settings after the song are still loaded";
+        EXPECT_EQ(finestra_->Suono->tb_volume->value(), 55) << "the settings after the song are still loaded";
         finestra_.reset();
     }
 }

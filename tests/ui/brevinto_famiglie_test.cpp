@@ -65,7 +65,7 @@ protected:
         SalvaFamiglieSfDoppie(finestra_->PercorsoIni, sfz_, sf2_, attivi);
     }
     void ScegliMotore(int indice) {
-        auto voci = finestra_->RadioGroupMotore->findChildren<QRadioButton*>();
+        auto voci = finestra_->Suono->RadioGroupMotore->findChildren<QRadioButton*>();
         ASSERT_LT(indice, voci.size());
         voci[indice]->click();
         QCoreApplication::processEvents();  // the change runs after the click
@@ -211,7 +211,7 @@ TEST_F(FamiglieBrevinto, FamilyCommandsForOneAndForAllChannels) {
     // "Replace all: family SFZ" selects the SFZ engine and leaves the piano without an SFZ empty.
     finestra_->P_sf2->RiempiFamiglieGrigliaClick(1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(finestra_->IndiceMotore(), 2);
+    EXPECT_EQ(finestra_->Suono->IndiceMotore(), 2);
     EXPECT_EQ(Cella(2, 1), "");
     EXPECT_EQ(Cella(3, 1), sfz_[17]);
     EXPECT_EQ(Messaggi().back().rfind("SoundFont di famiglia assegnati a 1 canali attivi.", 0), 0u);

@@ -284,7 +284,7 @@ TEST_F(FinestraOpzioni, ComandiDellaFinestraPrincipale) {
         d->findChild<QCheckBox*>("cbBilanciaVolumi")->click();
         Premi(d->findChild<platform::Pannello*>("btOk"));
     });
-    brevinto_->MenuPrincipaleClick(4);
+    brevinto_->Menu->MenuPrincipaleClick(4);
     EXPECT_FALSE(CaricaImpostazioniGlobali(ini_, false).BilanciaVolumi);
     EXPECT_FALSE(SidecarHaOverrideOpzioni(midi_));
 
@@ -303,7 +303,7 @@ TEST_F(FinestraOpzioni, ComandiDellaFinestraPrincipale) {
 
     bool aperta = false;
     QuandoAperto("F_opzioni", [&](QDialog*) { aperta = true; });
-    brevinto_->MenuPrincipaleClick(3);
+    brevinto_->Menu->MenuPrincipaleClick(3);
     EXPECT_TRUE(aperta);
     EXPECT_TRUE(brevinto_->findChild<QPushButton*>("bt_opzioni")->isEnabled());
 }

@@ -34,7 +34,7 @@ void TPannelloCanali::PreparaGriglia() {
     TStatoDisegnoGriglia disegno;
     disegno.RigaCorrente = [this] { return RigaSelezionata; };
     disegno.MutoDaSlider = [this](int canale) {
-        return finestra_.tb_chmute->value() == canale || finestra_.tb_chmute2ch->value() == canale;
+        return finestra_.Suono->tb_chmute->value() == canale || finestra_.Suono->tb_chmute2ch->value() == canale;
     };
     disegno.ColoreFisso = TemaChip;
     disegno.ColoreCelle = Qt::white;

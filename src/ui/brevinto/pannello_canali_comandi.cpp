@@ -39,7 +39,7 @@ std::string TestoVolumeCanale(int32_t percento) {
 }
 
 bool TPannelloCanali::SfCanaleBloccatoMotoreZero() {
-    const auto voci = finestra_.RadioGroupMotore->findChildren<QRadioButton*>();
+    const auto voci = finestra_.Suono->RadioGroupMotore->findChildren<QRadioButton*>();
     if (voci.empty() || !voci[0]->isChecked()) return false;
     const std::string motore = voci[0]->text().toStdString();
     platform::MostraMessaggio(
@@ -60,7 +60,7 @@ void TPannelloCanali::ApriSelezioneSF2() {
     if (r <= 0 || r >= sg_canaliConfig->rowCount()) return;
     if (r >= 2 && SfCanaleBloccatoMotoreZero()) return;
     TTestiGriglia griglia = TestiGriglia();
-    const bool sfz = finestra_.IndiceMotore() == 2;
+    const bool sfz = finestra_.Suono->IndiceMotore() == 2;
     const std::string riga = griglia.Cella(0, r);
     std::string cartella;
     std::error_code ec;
@@ -145,26 +145,29 @@ void TPannelloCanali::sg_canaliConfigDblClick(int riga, int colonna) {
     std::string& cella = griglia.Righe[riga][4];
     if (cella == "Si") {
         cella = "No";
-        for (QSlider* barra : {finestra_.tb_chmute, finestra_.tb_chmute2ch})
+        for (QSlider* barra : {finestra_.Suono->tb_chmute, finestra_.Suono->tb_chmute2ch})
             if (barra->value() == n) {
                 const QSignalBlocker blocco(barra);
                 barra->setValue(0);
             }
-        MutoPrecedente = finestra_.tb_chmute->value();
-        Muto2Precedente = finestra_.tb_chmute2ch->value();
-        finestra_.AggiornaValoriTrackbar();
-        finestra_.SalvaImpostazioni();
+        MutoPrecedente = finestra_.Suono->tb_chmute->value();
+        Muto2Precedente = finestra_.Suono->tb_chmute2ch->value();
+        finestra_.Suono->AggiornaValoriTrackbar();
+        finestra_.Impostazioni->SalvaImpostazioni();
     } else {
         cella = "Si";
         MostraGriglia(griglia);
-        if (finestra_.tb_chmute->value() != n && finestra_.tb_chmute2ch->value() != n) {
-            if (finestra_.tb_chmute->value() == 0) finestra_.tb_chmute->setValue(n);
-            else if (finestra_.tb_chmute2ch->value() == 0) finestra_.tb_chmute2ch->setValue(n);
+        if (finestra_.Suono->tb_chmute->value() != n && finestra_.Suono->tb_chmute2ch->value() != n) {
+            if (finestra_.Suono->tb_chmute->value() == 0)
+                finestra_.Suono->tb_chmute->setValue(n);
+            else if (finestra_.Suono->tb_chmute2ch->value() == 0)
+                finestra_.Suono->tb_chmute2ch->setValue(n);
         }
         griglia = TestiGriglia();
     }
     LogDiagnosi("mute griglia ch" + std::to_string(n) + " -> " + griglia.Cella(4, riga) + " (doppio clic; selettori " +
-                std::to_string(finestra_.tb_chmute->value()) + " e " + std::to_string(finestra_.tb_chmute2ch->value()) + ")");
+                std::to_string(finestra_.Suono->tb_chmute->value()) + " e " +
+                std::to_string(finestra_.Suono->tb_chmute2ch->value()) + ")");
     MostraGriglia(griglia);
 }
 
@@ -224,7 +227,7 @@ void TPannelloCanali::tb_volcanaleChange() {
 void TPannelloCanali::MarcaCanaliMutiDaSliders() {
     TTestiGriglia griglia = TestiGriglia();
     if (griglia.Colonne <= 4) return;
-    for (const int32_t canale : {finestra_.tb_chmute->value(), finestra_.tb_chmute2ch->value()})
+    for (const int32_t canale : {finestra_.Suono->tb_chmute->value(), finestra_.Suono->tb_chmute2ch->value()})
         if (canale >= 1 && canale <= 16 && canale + 1 < static_cast<int32_t>(griglia.Righe.size()))
             griglia.Righe[canale + 1][4] = "Si";
     MostraGriglia(griglia);
@@ -232,8 +235,8 @@ void TPannelloCanali::MarcaCanaliMutiDaSliders() {
 
 void TPannelloCanali::SincronizzaMuteGrigliaDaSliders() {
     TTestiGriglia griglia = TestiGriglia();
-    SincronizzaMuteGriglia(griglia, finestra_.tb_chmute->value(), finestra_.tb_chmute2ch->value(), MutoPrecedente,
-                           Muto2Precedente);
+    SincronizzaMuteGriglia(griglia, finestra_.Suono->tb_chmute->value(), finestra_.Suono->tb_chmute2ch->value(),
+                           MutoPrecedente, Muto2Precedente);
     if (SidecarEsiste(finestra_.f_midikar->FileName()))
         SalvaSidecarGrigliaSilenzioso(finestra_.f_midikar->FileName(), griglia);
     MostraGriglia(griglia);
@@ -246,7 +249,8 @@ void TPannelloCanali::ResettaPersonalizzazioniCanali() {
         const int32_t n = r - 1;
         griglia.Righe[r][1].clear();
         griglia.Righe[r][3] = "100";
-        griglia.Righe[r][4] = finestra_.tb_chmute->value() == n || finestra_.tb_chmute2ch->value() == n ? "Si" : "No";
+        griglia.Righe[r][4] =
+            finestra_.Suono->tb_chmute->value() == n || finestra_.Suono->tb_chmute2ch->value() == n ? "Si" : "No";
         griglia.Righe[r][5] = "0";
     }
     griglia.Righe[1][3] = "100";
@@ -270,8 +274,8 @@ void TPannelloCanali::bt_salvaConfigClick() {
                                   platform::TipoMessaggio::tmErrore);
         return;
     }
-    finestra_.AggiornaComboBoxConfig();
-    if (finestra_.UsaVersioneBrano) finestra_.CaricaConfigurazioneSidecar();
+    finestra_.Impostazioni->AggiornaComboBoxConfig();
+    if (finestra_.Impostazioni->UsaVersioneBrano) finestra_.Impostazioni->CaricaConfigurazioneSidecar();
     LampeggiaConferma(bt_salvaConfig);
 }
 
@@ -293,7 +297,7 @@ void TPannelloCanali::ToggleConfigCanali() {
     show();
     BordoPannello->show();
     BordoPannello->stackUnder(this);
-    finestra_.AdattaLarghezzaFinestra(finestra_.AreaDiLavoro());
+    finestra_.Layout->AdattaLarghezzaFinestra(finestra_.AreaDiLavoro());
 }
 
 void TPannelloCanali::CentraPulsantiConfigCanali() {

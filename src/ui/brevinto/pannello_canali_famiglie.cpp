@@ -74,16 +74,17 @@ std::string CartellaSfFamiglie(const std::string& percorsoIni) {
 }  // namespace
 
 bool TPannelloCanali::AggiornaInfoTracceGriglia(TTestiGriglia& griglia) {
-    const bool letto = ::AggiornaInfoTracceGriglia(finestra_.f_midikar->FileName(), griglia, finestra_.IndiceMotore(), finestra_.PercorsoIni);
-    if (letto) MotoreGriglia = finestra_.IndiceMotore();
+    const bool letto = ::AggiornaInfoTracceGriglia(finestra_.f_midikar->FileName(), griglia,
+                                                   finestra_.Suono->IndiceMotore(), finestra_.PercorsoIni);
+    if (letto) MotoreGriglia = finestra_.Suono->IndiceMotore();
     return letto;
 }
 
 bool TPannelloCanali::AggiornaInfoTracceGriglia(const TCanaliInfoArray& info, bool letto, TTestiGriglia& griglia,
                                            const TMedianeMidi* mediane) {
-    letto = ::AggiornaInfoTracceGriglia(finestra_.f_midikar->FileName(), info, letto, griglia, finestra_.IndiceMotore(), finestra_.PercorsoIni,
-                                        mediane);
-    if (letto) MotoreGriglia = finestra_.IndiceMotore();
+    letto = ::AggiornaInfoTracceGriglia(finestra_.f_midikar->FileName(), info, letto, griglia,
+                                        finestra_.Suono->IndiceMotore(), finestra_.PercorsoIni, mediane);
+    if (letto) MotoreGriglia = finestra_.Suono->IndiceMotore();
     return letto;
 }
 
@@ -92,7 +93,7 @@ void TPannelloCanali::sg_canaliConfigMouseDown(int riga) {
         sg_canaliConfig->setCurrentCell(riga, std::max(0, sg_canaliConfig->currentColumn()));
         sg_canaliConfigSelectCell(riga);
     }
-    const bool sfz = finestra_.IndiceMotore() == 2;
+    const bool sfz = finestra_.Suono->IndiceMotore() == 2;
     UsaSfzFamiglia->setVisible(sfz);
     UsaSf2Famiglia->setVisible(!sfz);
     PopolaMenuSFAlternativi();
@@ -105,7 +106,7 @@ void TPannelloCanali::PopolaMenuSFAlternativi() {
     const TTestiGriglia griglia = TestiGriglia();
     TDatiMenuSF dati;
     dati.Inglese = GetLanguage() == langEN;
-    dati.MotoreSfz = finestra_.IndiceMotore() == 2;
+    dati.MotoreSfz = finestra_.Suono->IndiceMotore() == 2;
     dati.CartellaFamiglia = CartellaSfFamiglie(finestra_.PercorsoIni);
     if (RigaSelezionata >= 2 && RigaSelezionata < static_cast<int32_t>(griglia.Righe.size()))
         dati.BancoAttuale = griglia.Cella(1, RigaSelezionata);
@@ -241,7 +242,7 @@ void TPannelloCanali::FamiglieGrigliaClick() {
             QString::fromStdString(TestoLingua("Sostituisci tutto: SF2 di famiglia", "Replace all: family SF2")), this,
             platform::Protetto([this] { RiempiFamiglieGrigliaClick(2); }));
     }
-    PopupFamiglie->actions().at(1)->setVisible(finestra_.IndiceMotore() != 2);
+    PopupFamiglie->actions().at(1)->setVisible(finestra_.Suono->IndiceMotore() != 2);
     PopupFamiglie->popup(bt_famiglia->mapToGlobal(QPoint(0, bt_famiglia->height())));
 }
 
@@ -250,16 +251,17 @@ void TPannelloCanali::RiempiFamiglieGrigliaClick(int32_t tag) {
     TCanaliInfoArray info{};
     if (SfCanaleBloccatoMotoreZero() || midi.empty() || !AnalizzaMidiCanali(midi, info)) return;
     AggiornaRegistroGraveMidi(platform::PercorsoCompleto(midi));
-    int32_t modo = finestra_.IndiceMotore() == 2 ? 1 : tag;
-    if (modo == 1 && finestra_.IndiceMotore() != 2) {
-        const auto voci = finestra_.RadioGroupMotore->findChildren<QRadioButton*>();
+    int32_t modo = finestra_.Suono->IndiceMotore() == 2 ? 1 : tag;
+    if (modo == 1 && finestra_.Suono->IndiceMotore() != 2) {
+        const auto voci = finestra_.Suono->RadioGroupMotore->findChildren<QRadioButton*>();
         if (voci.size() > 2) {
             voci[2]->setChecked(true);
-            finestra_.RadioGroupMotoreClick(true);
+            finestra_.Suono->RadioGroupMotoreClick(true);
         }
     }
     TTestiGriglia griglia = TestiGriglia();
-    const int32_t assegnati = RiempiGrigliaFamiglie(griglia, info, modo, finestra_.IndiceMotore() == 2, finestra_.PercorsoIni);
+    const int32_t assegnati =
+        RiempiGrigliaFamiglie(griglia, info, modo, finestra_.Suono->IndiceMotore() == 2, finestra_.PercorsoIni);
     MostraGriglia(griglia);
     LogDiagnosi("SF di famiglia: assegnati " + std::to_string(assegnati) + " canali, tipo " + std::to_string(modo));
     const std::string n = std::to_string(assegnati);
