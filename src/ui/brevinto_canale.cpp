@@ -11,10 +11,10 @@
 
 #include "pipeline/preascolto_canale.h"
 #include "platform/dialoghi.h"
+#include "platform/qt/chiamate_accodate.h"
 #include "platform/qt/tema.h"
 #include "ui/brevinto.h"
 #include "ui/brevinto/pannello_canali.h"
-#include "platform/qt/chiamate_accodate.h"
 
 void TFbrevinto::bt_preascoltacanaleClick() { PreascoltaSingoloCanale(); }
 

@@ -5,10 +5,10 @@
 
 #include <map>
 
+#include "platform/qt/chiamate_accodate.h"
 #include "platform/qt/tema.h"
 #include "ui/brevinto.h"
 #include "ui/brevinto/pannello_canali.h"
-#include "platform/qt/chiamate_accodate.h"
 
 namespace {
 

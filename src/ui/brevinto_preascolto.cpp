@@ -11,11 +11,11 @@
 #include "pipeline/preascolto.h"
 #include "pipeline/stima_preascolto.h"
 #include "platform/dialoghi.h"
+#include "platform/qt/chiamate_accodate.h"
 #include "platform/qt/tema.h"
 #include "ui/brevinto.h"
 #include "ui/brevinto/pannello_canali.h"
 #include "ui/proposte_finestra.h"
-#include "platform/qt/chiamate_accodate.h"
 
 void TFbrevinto::CreaControlliPreascolto() {
     bt_preascolta = new QPushButton(this);

@@ -113,15 +113,17 @@ void TFbrevinto::AggiornaTestiFormInterno() {
     Scrivi(Pulsanti->bt_configcanali, {"Extra Opzioni Tracce", "Extra Track Options"});
     Scrivi(P_sf2->bt_sfogliaConfig, {"Chiudi Tab", "Close Tab"});
     Scrivi(P_sf2->bt_salvaConfig, {"Salva e Applica", "Save and Apply"});
-    platform::TestoAdattato(P_sf2->bt_annullaConfig, QString::fromStdString(TestoLingua("Reset Totale(default)", "Full Reset (default)")));
+    platform::TestoAdattato(P_sf2->bt_annullaConfig,
+                            QString::fromStdString(TestoLingua("Reset Totale(default)", "Full Reset (default)")));
     Scrivi(P_sf2->bt_tonpiu, {"Ottava +1", "Octave +1"});
     Scrivi(P_sf2->bt_preascoltacanale, {"Preascolta canale", "Preview channel"});
     Scrivi(P_sf2->bt_tonmeno, {"Ottava -1", "Octave -1"});
     Scrivi(Pulsanti->bt_opzioni, {"Opzioni Generali", "General Options"});
     Scrivi(Pulsanti->bt_sceltaStile, {"Arrangiamento...", "Arrangement..."});
     Scrivi(P_sf2->bt_famiglia, {"SF di famiglia...", "Family SF..."});
-    Suggerimento(P_sf2->bt_famiglia, TestoLingua("Assegna SF2 o SFZ di famiglia a tutti i canali attivi. Poi Salva e Applica.",
-                                          "Assign family SF2 or SFZ to all active channels, then Save and Apply."));
+    Suggerimento(P_sf2->bt_famiglia,
+                 TestoLingua("Assegna SF2 o SFZ di famiglia a tutti i canali attivi. Poi Salva e Applica.",
+                             "Assign family SF2 or SFZ to all active channels, then Save and Apply."));
     Scrivi(Pulsanti->bt_apriCartellaMidi, {"Apri cartella del MIDI", "Open MIDI folder"});
     Scrivi(Pulsanti->bt_testiSync, {"Testi sincronizzati", "Synced lyrics"});
     Suggerimento(Pulsanti->bt_testiSync,

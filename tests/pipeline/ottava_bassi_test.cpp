@@ -85,8 +85,8 @@ TEST(OttavaTroppoBassa, MetaDelleNoteSottoDo2) {
 TEST(ConteggiNoteBassi, SoloICanaliDelBasso) {
     CartellaTest dir;
     const std::string midi = dir.file("basso.mid");
-    const Bytes corpo{0x00, 0x91, 38, 100, 0x00, 0x91, 38, 90, 0x00, 0x90, 60, 100,
-                      0x00, 0x99, 36, 100, 0x00, 0xFF, 0x2F, 0x00};
+    const Bytes corpo{0x00, 0x91, 38,   100,  0x00, 0x91, 38,   90,   0x00, 0x90,
+                      60,   100,  0x00, 0x99, 36,   100,  0x00, 0xFF, 0x2F, 0x00};
     ScriviFile(midi, FileMidi(0, 1, 480, {ChunkTraccia(corpo)}));
     TCanaliInfoArray info{};
     info[0] = {true, 0};

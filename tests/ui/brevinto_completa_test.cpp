@@ -88,9 +88,7 @@ protected:
         EXPECT_NE(w, nullptr) << nome;
         return w;
     }
-    std::string Cella(int riga, int colonna) const {
-        return finestra_->P_sf2->TestiGriglia().Cella(colonna, riga);
-    }
+    std::string Cella(int riga, int colonna) const { return finestra_->P_sf2->TestiGriglia().Cella(colonna, riga); }
     std::vector<std::string> Messaggi() const {
         std::vector<std::string> testi;
         for (const auto& c : dialoghi_.Chiamate) testi.push_back(c.Testo);
@@ -646,8 +644,9 @@ TEST_F(BrevintoCompleta, SchermataSottoXvfb) {
     EXPECT_EQ(colore(finestra_->bt_creafileaudio, 3, 3), QColor(30, 96, 82)) << "Crea File Audio";
     EXPECT_EQ(colore(finestra_->Pulsanti->bt_esportaMidi, 3, 3), QColor(230, 238, 235)) << "export panel";
     EXPECT_EQ(colore(finestra_->bt_stoppreascolta, 3, 3), QColor(231, 235, 233)) << "Stop";
-    EXPECT_EQ(colore(finestra_->P_sf2->sg_canaliConfig, 3, finestra_->P_sf2->sg_canaliConfig->rowViewportPosition(5) + 4 +
-                                                       finestra_->P_sf2->sg_canaliConfig->frameWidth()),
+    EXPECT_EQ(colore(finestra_->P_sf2->sg_canaliConfig, 3,
+                     finestra_->P_sf2->sg_canaliConfig->rowViewportPosition(5) + 4 +
+                         finestra_->P_sf2->sg_canaliConfig->frameWidth()),
               QColor(246, 214, 214))
         << "the muted guide channel's row";
 }

@@ -83,8 +83,9 @@ TEST_F(FirmaBrevinto, OgniControlloDellaFinestraEntraNellaFirma) {
         "ini, cb_riverbatt", [&] { finestra_->Suono->cb_riverbatt->toggle(); },
         [&] { finestra_->Suono->cb_riverbatt->toggle(); });
     const QString volume = finestra_->P_sf2->sg_canaliConfig->item(4, 3)->text();
-    cambia("sg_canaliConfig", [&] { finestra_->P_sf2->sg_canaliConfig->item(4, 3)->setText("80"); },
-           [&] { finestra_->P_sf2->sg_canaliConfig->item(4, 3)->setText(volume); });
+    cambia(
+        "sg_canaliConfig", [&] { finestra_->P_sf2->sg_canaliConfig->item(4, 3)->setText("80"); },
+        [&] { finestra_->P_sf2->sg_canaliConfig->item(4, 3)->setText(volume); });
     cambia(
         "ini, tb_drumintens", [&] { finestra_->Suono->tb_drumintens->setValue(120); },
         [&] { finestra_->Suono->tb_drumintens->setValue(90); });

@@ -56,10 +56,11 @@ void TPannelloCanali::CreaControlli() {
     connect(bt_preascoltacanale, &QPushButton::clicked, this,
             platform::Protetto([this] { finestra_.bt_preascoltacanaleClick(); }));
     // A channel row selects the channel to preview; the header row changes nothing.
-    connect(sg_canaliConfig, &QTableWidget::currentCellChanged, this, platform::Protetto([this](int riga, int, int, int) {
-        if (riga > 0) RigaSelezionata = riga;
-        bt_preascoltacanale->setEnabled(riga > 1);
-    }));
+    connect(sg_canaliConfig, &QTableWidget::currentCellChanged, this,
+            platform::Protetto([this](int riga, int, int, int) {
+                if (riga > 0) RigaSelezionata = riga;
+                bt_preascoltacanale->setEnabled(riga > 1);
+            }));
     tb_volcanale = new QSlider(Qt::Horizontal, this);
     tb_volcanale->setObjectName(QStringLiteral("tb_volcanale"));
     tb_volcanale->setRange(0, 200);
@@ -80,7 +81,8 @@ void TPannelloCanali::CreaControlli() {
     connect(bt_famiglia, &QPushButton::clicked, this, platform::Protetto([this] { FamiglieGrigliaClick(); }));
     PopupPannello = new QMenu(this);
     PopupPannello->setObjectName(QStringLiteral("PopupPannello"));
-    PopupPannello->addAction(QStringLiteral("Aiuto sezione"), this, platform::Protetto([this] { AiutoSezioneCanaliClick(); }));
+    PopupPannello->addAction(QStringLiteral("Aiuto sezione"), this,
+                             platform::Protetto([this] { AiutoSezioneCanaliClick(); }));
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             platform::Protetto([this](const QPoint& punto) { PopupPannello->exec(mapToGlobal(punto)); }));
@@ -92,25 +94,32 @@ void TPannelloCanali::CreaMenuGriglia() {
     PopupGriglia->setObjectName(QStringLiteral("PopupGriglia"));
     PopupGriglia->addAction(QStringLiteral("Rimuovi assegnazione SF2/SFZ (pulisci riga)"), this,
                             platform::Protetto([this] { PulisciRigaCanaleClick(); }));
-    UsaSfzFamiglia = PopupGriglia->addAction(QStringLiteral("Usa SFZ della famiglia"), this, platform::Protetto([this] { UsaSFFamigliaClick(1); }));
-    UsaSf2Famiglia = PopupGriglia->addAction(QStringLiteral("Usa SF2 della famiglia"), this, platform::Protetto([this] { UsaSFFamigliaClick(2); }));
-    MenuSFAlternativi = PopupGriglia->addMenu(QString::fromStdString(TestoLingua(
-        "Usa un altro SoundFont della cartella dei SF di famiglia", "Use another SoundFont from the family SoundFont folder")));
+    UsaSfzFamiglia = PopupGriglia->addAction(QStringLiteral("Usa SFZ della famiglia"), this,
+                                             platform::Protetto([this] { UsaSFFamigliaClick(1); }));
+    UsaSf2Famiglia = PopupGriglia->addAction(QStringLiteral("Usa SF2 della famiglia"), this,
+                                             platform::Protetto([this] { UsaSFFamigliaClick(2); }));
+    MenuSFAlternativi = PopupGriglia->addMenu(
+        QString::fromStdString(TestoLingua("Usa un altro SoundFont della cartella dei SF di famiglia",
+                                           "Use another SoundFont from the family SoundFont folder")));
     MenuSFAlternativi->setObjectName(QStringLiteral("MenuSFAlternativi"));
     PopupGriglia->addAction(QStringLiteral("Ripristina SoundFont di tutti i canali (come al caricamento)"), this,
                             platform::Protetto([this] { RipristinaSFCanaliClick(); }));
-    PopupGriglia->addAction(QStringLiteral("Aiuto sezione"), this, platform::Protetto([this] { AiutoSezioneCanaliClick(); }));
-    connect(sg_canaliConfig, &QTableWidget::cellClicked, this, platform::Protetto([this](int riga, int) { sg_canaliConfigSelectCell(riga); }));
+    PopupGriglia->addAction(QStringLiteral("Aiuto sezione"), this,
+                            platform::Protetto([this] { AiutoSezioneCanaliClick(); }));
+    connect(sg_canaliConfig, &QTableWidget::cellClicked, this,
+            platform::Protetto([this](int riga, int) { sg_canaliConfigSelectCell(riga); }));
     connect(sg_canaliConfig, &QTableWidget::cellDoubleClicked, this,
             platform::Protetto([this](int riga, int colonna) { sg_canaliConfigDblClick(riga, colonna); }));
     sg_canaliConfig->setMouseTracking(true);
-    connect(sg_canaliConfig, &QTableWidget::cellEntered, this, platform::Protetto([this](int riga, int) { MostraPercorsoSF(riga); }));
+    connect(sg_canaliConfig, &QTableWidget::cellEntered, this,
+            platform::Protetto([this](int riga, int) { MostraPercorsoSF(riga); }));
     sg_canaliConfig->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(sg_canaliConfig, &QWidget::customContextMenuRequested, this, platform::Protetto([this](const QPoint& punto) {
-        const int riga = sg_canaliConfig->rowAt(punto.y());
-        sg_canaliConfigMouseDown(riga);
-        PopupGriglia->exec(sg_canaliConfig->viewport()->mapToGlobal(punto));
-    }));
+    connect(sg_canaliConfig, &QWidget::customContextMenuRequested, this,
+            platform::Protetto([this](const QPoint& punto) {
+                const int riga = sg_canaliConfig->rowAt(punto.y());
+                sg_canaliConfigMouseDown(riga);
+                PopupGriglia->exec(sg_canaliConfig->viewport()->mapToGlobal(punto));
+            }));
 }
 
 void TPannelloCanali::MostraGriglia(const TTestiGriglia& griglia) {

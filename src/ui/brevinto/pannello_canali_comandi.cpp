@@ -1,9 +1,9 @@
 // The channel panel's commands: the bank chooser, the row commands, the mute double click,
 // the channel volume and octave, saving and resetting the grid.
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QGroupBox>
 #include <QSlider>
 #include <QTableWidget>
 
@@ -65,7 +65,8 @@ void TPannelloCanali::ApriSelezioneSF2() {
     std::string cartella;
     std::error_code ec;
     if (fs::is_regular_file(griglia.Cella(1, r), ec)) cartella = fs::path(griglia.Cella(1, r)).parent_path().string();
-    const std::string ricordata = platform::FileIni(finestra_.PercorsoIni).ReadString("Opzioni", "UltimaDirSF2Griglia", "");
+    const std::string ricordata =
+        platform::FileIni(finestra_.PercorsoIni).ReadString("Opzioni", "UltimaDirSF2Griglia", "");
     if (!ricordata.empty() && fs::is_directory(ricordata, ec)) cartella = ricordata;
     const auto scelto = platform::DialoghiAttivi().ApriFile(
         (sfz ? "Seleziona SFZ per " : "Seleziona SoundFont (SF2) per ") + riga, cartella,
@@ -117,18 +118,19 @@ void TPannelloCanali::MostraPercorsoSF(int riga) {
     const std::string cella = griglia.Cella(1, riga);
     if (cella.empty()) {
         const std::string globale = finestra_.f_sf2->FileName();
-        LabelInfoGriglia->setText(QString::fromStdString(
-            prefisso + "SoundFont globale" + (globale.empty() ? "" : " (" + fs::path(globale).filename().string() + ")")));
+        LabelInfoGriglia->setText(
+            QString::fromStdString(prefisso + "SoundFont globale" +
+                                   (globale.empty() ? "" : " (" + fs::path(globale).filename().string() + ")")));
         LabelInfoGriglia->setToolTip(QString());
         return;
     }
     const QString percorso = QString::fromStdString(cella);
-    LabelInfoGriglia->setText(QString::fromStdString(prefisso) +
-                              LabelInfoGriglia->fontMetrics().elidedText(
-                                  percorso, Qt::ElideLeft,
-                                  std::max(0, LabelInfoGriglia->width() - 4 -
-                                                  LabelInfoGriglia->fontMetrics().horizontalAdvance(
-                                                      QString::fromStdString(prefisso)))));
+    LabelInfoGriglia->setText(
+        QString::fromStdString(prefisso) +
+        LabelInfoGriglia->fontMetrics().elidedText(
+            percorso, Qt::ElideLeft,
+            std::max(0, LabelInfoGriglia->width() - 4 -
+                            LabelInfoGriglia->fontMetrics().horizontalAdvance(QString::fromStdString(prefisso)))));
     LabelInfoGriglia->setToolTip(percorso);
 }
 

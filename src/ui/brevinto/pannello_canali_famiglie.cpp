@@ -4,11 +4,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QGroupBox>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -23,8 +23,9 @@
 #include "platform/file_ini.h"
 #include "platform/file_semplici.h"
 #include "platform/qt/apertura_finestra.h"
-#include "platform/testo_ascii.h"
+#include "platform/qt/chiamate_accodate.h"
 #include "platform/qt/controlli.h"
+#include "platform/testo_ascii.h"
 #include "services/lingua.h"
 #include "services/lingua_avvio.h"
 #include "services/log_diagnosi.h"
@@ -32,7 +33,6 @@
 #include "soundfonts/controllo_campioni_sfz.h"
 #include "ui/brevinto.h"
 #include "ui/brevinto/pannello_canali.h"
-#include "platform/qt/chiamate_accodate.h"
 
 namespace fs = std::filesystem;
 
@@ -81,7 +81,7 @@ bool TPannelloCanali::AggiornaInfoTracceGriglia(TTestiGriglia& griglia) {
 }
 
 bool TPannelloCanali::AggiornaInfoTracceGriglia(const TCanaliInfoArray& info, bool letto, TTestiGriglia& griglia,
-                                           const TMedianeMidi* mediane) {
+                                                const TMedianeMidi* mediane) {
     letto = ::AggiornaInfoTracceGriglia(finestra_.f_midikar->FileName(), info, letto, griglia,
                                         finestra_.Suono->IndiceMotore(), finestra_.PercorsoIni, mediane);
     if (letto) MotoreGriglia = finestra_.Suono->IndiceMotore();
@@ -136,7 +136,8 @@ void TPannelloCanali::AggiungiVociMenuSF(QMenu* menu, const TVoceMenuSF& voce) {
             if (figlia.Suggerimento.empty()) continue;
             azione->setData(QString::fromStdString(figlia.Suggerimento));
             azione->setToolTip(QString::fromStdString(figlia.Suggerimento));
-            connect(azione, &QAction::triggered, this, platform::Protetto([this, azione] { SFAlternativoClick(azione); }));
+            connect(azione, &QAction::triggered, this,
+                    platform::Protetto([this, azione] { SFAlternativoClick(azione); }));
         }
     }
 }
@@ -151,9 +152,10 @@ void TPannelloCanali::SFAlternativoClick(const QAction* mittente) {
         return;
     }
     if (EstensioneMinuscola(percorso) == ".sfz" && !SfzHaCampioni(percorso)) {
-        platform::MostraMessaggio(TestoLingua("Questo SFZ non trova i suoi campioni audio su disco: suonerebbe muto.",
-                                              "This SFZ cannot find its audio samples on disk: it would play silently."),
-                                  platform::TipoMessaggio::tmAvviso);
+        platform::MostraMessaggio(
+            TestoLingua("Questo SFZ non trova i suoi campioni audio su disco: suonerebbe muto.",
+                        "This SFZ cannot find its audio samples on disk: it would play silently."),
+            platform::TipoMessaggio::tmAvviso);
         return;
     }
     TTestiGriglia griglia = TestiGriglia();
@@ -199,8 +201,7 @@ std::string TPannelloCanali::SceltaRisultatoCercaSF(const std::string& testo, co
     QDialog finestra(this);
     finestra.setObjectName(QStringLiteral("FinestraCercaSF"));
     finestra.setWindowTitle(QString::fromStdString(TestoLingua("Cerca \"", "Search \"") + testo + "\": " +
-                                                   std::to_string(trovati.size()) +
-                                                   TestoLingua(" trovati", " found")));
+                                                   std::to_string(trovati.size()) + TestoLingua(" trovati", " found")));
     finestra.resize(760, 460);
     platform::ApriNelloSchermo(&finestra);
     auto* lista = new QListWidget(&finestra);
@@ -208,11 +209,12 @@ std::string TPannelloCanali::SceltaRisultatoCercaSF(const std::string& testo, co
     lista->setGeometry(0, 0, 760, 410);
     for (const std::string& p : trovati) {
         const fs::path percorso(p);
-        lista->addItem(QString::fromStdString(percorso.filename().string() + "    [" +
-                                              percorso.parent_path().string() + "]"));
+        lista->addItem(
+            QString::fromStdString(percorso.filename().string() + "    [" + percorso.parent_path().string() + "]"));
     }
     lista->setCurrentRow(0);
-    connect(lista, &QListWidget::itemDoubleClicked, &finestra, platform::Protetto([&] { SFCercaDblClick(finestra, *lista); }));
+    connect(lista, &QListWidget::itemDoubleClicked, &finestra,
+            platform::Protetto([&] { SFCercaDblClick(finestra, *lista); }));
     auto* ok = new QPushButton(QStringLiteral("OK"), &finestra);
     ok->setObjectName(QStringLiteral("OK"));
     ok->setGeometry(760 - 200, 460 - 40, 90, 30);
@@ -265,11 +267,12 @@ void TPannelloCanali::RiempiFamiglieGrigliaClick(int32_t tag) {
     MostraGriglia(griglia);
     LogDiagnosi("SF di famiglia: assegnati " + std::to_string(assegnati) + " canali, tipo " + std::to_string(modo));
     const std::string n = std::to_string(assegnati);
-    platform::MostraMessaggio(TestoLingua(
-        "SoundFont di famiglia assegnati a " + n + " canali attivi. Assegnazioni precedenti azzerate. Le famiglie "
-            "mancanti usano il SoundFont globale. Usa Salva e Applica per salvare.",
-        "Family SoundFonts assigned to " + n + " active channels. Previous assignments cleared. Missing families use "
-            "the global SoundFont. Use Save and Apply to save."));
+    platform::MostraMessaggio(TestoLingua("SoundFont di famiglia assegnati a " + n +
+                                              " canali attivi. Assegnazioni precedenti azzerate. Le famiglie "
+                                              "mancanti usano il SoundFont globale. Usa Salva e Applica per salvare.",
+                                          "Family SoundFonts assigned to " + n +
+                                              " active channels. Previous assignments cleared. Missing families use "
+                                              "the global SoundFont. Use Save and Apply to save."));
 }
 
 void TPannelloCanali::UsaSFFamigliaClick(int32_t tag) {
@@ -295,11 +298,11 @@ void TPannelloCanali::UsaSFFamigliaClick(int32_t tag) {
     const std::string file = sf2 ? tabellaSf2[f] : sfz[f];
     if (file.empty() || !platform::FileEsiste(file)) {
         const std::string tipo = sf2 ? "SF2" : "SFZ";
-        platform::MostraMessaggio(TestoLingua(
-            "Nessun file " + tipo + " assegnato alla famiglia \"" + NomeFamigliaSf(f) +
-                "\".\nImpostalo in Opzioni > SoundFont per famiglia di strumenti.",
-            "No " + tipo + " file assigned to the family \"" + NomeFamigliaSf(f) +
-                "\".\nSet it in Options > SoundFont by Instrument Family."));
+        platform::MostraMessaggio(TestoLingua("Nessun file " + tipo + " assegnato alla famiglia \"" +
+                                                  NomeFamigliaSf(f) +
+                                                  "\".\nImpostalo in Opzioni > SoundFont per famiglia di strumenti.",
+                                              "No " + tipo + " file assigned to the family \"" + NomeFamigliaSf(f) +
+                                                  "\".\nSet it in Options > SoundFont by Instrument Family."));
         return;
     }
     TTestiGriglia griglia = TestiGriglia();
