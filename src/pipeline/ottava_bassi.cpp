@@ -3,12 +3,18 @@
 #include "midi/evento_midi.h"
 #include "pipeline/griglia_canali.h"
 #include "pipeline/intestazione_log.h"
+#include "soundfonts/note_senza_suono.h"
 
 #include <cstdio>
 
 namespace {
 
 constexpr int32_t kTastoDo2 = 36;
+
+// A channel that plays a bass (GM programs 32-39), never the drums.
+bool CanaleBasso(const TCanaliInfoArray& info, int32_t c) {
+    return c != kCanaleBatteria && info[c].Usato && info[c].Programma >= 32 && info[c].Programma <= 39;
+}
 
 int32_t TotaleNote(const TConteggiNote& conteggi) {
     int32_t totale = 0;
@@ -60,8 +66,7 @@ void AllineaOttavaBassiGriglia(const std::string& midi, TTestiGriglia& griglia, 
                                TMemoriaOttavaBassi& memoria, std::string& messaggio) {
     if (griglia.Colonne <= kColonnaOttava || griglia.Righe.size() < 18) return;
     for (int32_t c = 0; c < 16; ++c) {
-        const int32_t programma = info[c].Programma;
-        if (c == kCanaleBatteria || !info[c].Usato || programma < 32 || programma > 39) continue;
+        if (!CanaleBasso(info, c)) continue;
         if (TotaleNote(conteggi[c]) == 0) continue;
         auto& riga = griglia.Righe[c + 2];
         if (riga.size() <= kColonnaOttava) riga.resize(kColonnaOttava + 1);
@@ -73,4 +78,17 @@ void AllineaOttavaBassiGriglia(const std::string& midi, TTestiGriglia& griglia, 
         LogDiagnosi(Riga("AllineaOttavaBassi ch%d: Ton %d -> %d (tonalita %d)", c + 1, p, v, k));
         if (p < 0) messaggio += Riga("- Ch%d: Ton %d -> %d", c + 1, p, v, 0) + "\n";
     }
+}
+
+std::array<TConteggiNote, 16> ConteggiNoteBassi(const std::string& midi, const TCanaliInfoArray& info) {
+    std::array<TConteggiNote, 16> conteggi{};
+    bool bassi = false;
+    for (int32_t c = 0; c < 16; ++c) bassi = bassi || CanaleBasso(info, c);
+    if (bassi) {
+        std::array<TColpiNote, 16> tutti{};
+        ContaNoteCanali(midi, tutti);
+        for (int32_t c = 0; c < 16; ++c)
+            if (CanaleBasso(info, c)) conteggi[c] = tutti[c];
+    }
+    return conteggi;
 }

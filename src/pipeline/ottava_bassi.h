@@ -24,6 +24,10 @@ using TConteggiNote = std::array<int32_t, 128>;
 // below key 36.
 bool OttavaTroppoBassa(const TConteggiNote& conteggi, int32_t s);
 
+// The note-ons per key of the song's bass channels (GM programs 32-39, never the drums); the
+// other channels' counts stay zero. The file is read once, and only when a bass plays.
+std::array<TConteggiNote, 16> ConteggiNoteBassi(const std::string& midi, const TCanaliInfoArray& info);
+
 // The alignment on the grid's octave column for key k (the song's log is opened for midi
 // when a hand-set octave must be logged and no log is open). conteggi holds the note-ons per key
 // of every channel. Changed cells and hand-set octaves are logged; the lines of the octaves

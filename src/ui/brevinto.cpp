@@ -28,42 +28,41 @@
 #include <iterator>
 #include <utility>
 
+#include "analysis/stato_proteggi_canto.h"
+#include "audio/motore_sfizz.h"
+#include "balance/riferimento_sfz.h"
 #include "lyrics/qt/velisto.h"
 #include "midi/evento_midi.h"
-#include "balance/riferimento_sfz.h"
 #include "pipeline/calibrazione_sfz.h"
+#include "pipeline/configurazione_sidecar.h"
+#include "pipeline/controlli_render.h"
 #include "pipeline/fine_export.h"
-#include "ui/calibrazione_cartella_sfz.h"
-#include "ui/opzioni.h"
-#include "services/lingua_avvio.h"
-#include "services/messaggi.h"
-#include "services/operazioni_in_corso.h"
-#include "services/percorsi_programmi.h"
+#include "pipeline/griglia_canali.h"
+#include "pipeline/kit_sfz.h"
+#include "pipeline/opzioni_brano.h"
+#include "platform/cede_ui.h"
+#include "platform/dialoghi.h"
+#include "platform/qt/apertura_finestra.h"
+#include "platform/qt/chiamate_accodate.h"
+#include "platform/qt/tema.h"
+#include "platform/testo_ascii.h"
 #include "services/aiuto.h"
 #include "services/archivio.h"
 #include "services/cartelle.h"
-#include "services/riverberi_ir.h"
-#include "platform/dialoghi.h"
-#include "analysis/stato_proteggi_canto.h"
-#include "settings/impostazioni_effettive.h"
 #include "services/lingua.h"
-#include "services/sidecar.h"
+#include "services/lingua_avvio.h"
 #include "services/log_diagnosi.h"
-#include "pipeline/configurazione_sidecar.h"
-#include "pipeline/controlli_render.h"
-#include "pipeline/opzioni_brano.h"
-#include "ui/proposte_finestra.h"
-#include "ui/brevinto_disegno_griglia.h"
-#include "pipeline/griglia_canali.h"
-#include "pipeline/kit_sfz.h"
-#include "audio/motore_sfizz.h"
-#include "soundfonts/note_senza_suono.h"
-#include "platform/qt/apertura_finestra.h"
+#include "services/messaggi.h"
+#include "services/operazioni_in_corso.h"
+#include "services/percorsi_programmi.h"
+#include "services/riverberi_ir.h"
+#include "services/sidecar.h"
+#include "settings/impostazioni_effettive.h"
 #include "soundfonts/sonde_anticipate.h"
-#include "platform/qt/chiamate_accodate.h"
-#include "platform/cede_ui.h"
-#include "platform/qt/tema.h"
-#include "platform/testo_ascii.h"
+#include "ui/brevinto/pannello_canali.h"
+#include "ui/calibrazione_cartella_sfz.h"
+#include "ui/opzioni.h"
+#include "ui/proposte_finestra.h"
 
 TFbrevinto* FBrevinto = nullptr;
 
@@ -81,21 +80,8 @@ TFbrevinto::TFbrevinto(QWidget* genitore)
       Label1(new QLabel(this)),
       f_sf2(new platform::CampoFile(this)),
       Label3(new QLabel(this)),
-      cb_riverberoIR(new QComboBox(this)),
-      tb_tonalita(new QSlider(Qt::Horizontal, this)),
-      tb_drumintens(new QSlider(Qt::Horizontal, this)),
-      tb_volume(new QSlider(Qt::Horizontal, this)),
-      tb_chmute(new QSlider(Qt::Horizontal, this)),
-      tb_chmute2ch(new QSlider(Qt::Horizontal, this)),
-      lton(new QLabel(this)),
-      ldrum(new QLabel(this)),
-      lvol(new QLabel(this)),
-      lmute(new QLabel(this)),
-      lmute1(new QLabel(this)),
-      cb_drumkit(new QComboBox(this)),
-      cb_riverbatt(new QCheckBox(this)),
-      RadioGroupMotore(new QGroupBox(this)),
-      sg_canaliConfig(new QTableWidget(18, 6, this)),
+      Suono(new TControlliSuono(*this)),
+      P_sf2(new TPannelloCanali(*this)),
       bt_creafileaudio(new QPushButton(this)),
       bt_stoppreascolta(new QPushButton(this)),
       ProgressBar1(new QProgressBar(this)),
@@ -126,6 +112,11 @@ void TFbrevinto::FormCreate() {
     setAcceptDrops(true);
     for (const std::string* programma : {&PathFFmpeg, &PathFFplay, &PathFluidsynth})
         if (!programma->empty()) AssicuraEseguibile(*programma);
+    TestiSync = new TTestiSincronizzati(*this);
+    EsportaMidi = new TEsportaMidiBrano(*this);
+    Stile = new TStileBrano(*this);
+    Impostazioni = new TImpostazioniFinestra(*this);
+    Layout = new TLayoutFinestra(*this);
     CreaControlli();
 
     f_midikar->setObjectName(QStringLiteral("f_midikar"));
@@ -136,13 +127,14 @@ void TFbrevinto::FormCreate() {
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     ArchivioMenu = PopupMenu1->addAction(QString());
     ArchivioMenu->setObjectName(QStringLiteral("ArchivioMenu"));
-    connect(ArchivioMenu, &QAction::triggered, this, platform::Protetto([this] { ArchivioBraniClick(); }));
+    connect(ArchivioMenu, &QAction::triggered, this, platform::Protetto([this] { Menu->ArchivioBraniClick(); }));
     AiutoMenu->setObjectName(QStringLiteral("AiutoMenu"));
     PopupMenu1->addAction(AiutoMenu);
-    connect(AiutoMenu, &QAction::triggered, this, platform::Protetto([this] { AiutoClick(); }));
-    CreaMenuPrincipale();
-    ImpostaCartelleIniziali();
-    HookTestiSync = [this](double secondi) { AggiornaTestiSync(secondi); };
+    connect(AiutoMenu, &QAction::triggered, this, platform::Protetto([this] { AiutoFormClick(); }));
+    Menu = new TMenuBrevinto(*this);
+    Menu->CreaMenuPrincipale();
+    Impostazioni->ImpostaCartelleIniziali();
+    Lettore->HookTestiSync = [this](double secondi) { TestiSync->AggiornaTestiSync(secondi); };
 
     setWindowTitle(QStringLiteral("Brevinto"));
     TemaApplicaGenerico(this);
@@ -151,21 +143,21 @@ void TFbrevinto::FormCreate() {
     // The channel panel opens when the window is first shown.
     P_sf2->hide();
     try {
-        CaricaImpostazioni();
+        Impostazioni->CaricaImpostazioni();
     } catch (const std::exception& e) {
         // A settings file that cannot be read must not keep the program from starting: the
         // window keeps its defaults and says why.
         platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
     }
-    AggiornaComboBoxConfig();
-    mutoPrecedente_ = tb_chmute->value();
-    muto2Precedente_ = tb_chmute2ch->value();
-    cb_configsf2Change();
-    RadioGroupMotoreClick(false);
-    AggiornaValoriTrackbar();
+    Impostazioni->AggiornaComboBoxConfig();
+    P_sf2->MutoPrecedente = Suono->tb_chmute->value();
+    P_sf2->Muto2Precedente = Suono->tb_chmute2ch->value();
+    Impostazioni->cb_configsf2Change();
+    Suono->RadioGroupMotoreClick(false);
+    Suono->AggiornaValoriTrackbar();
     AggiornaStato(false);
     Label10->clear();
-    ApplicaLayoutModerno(AreaDiLavoro());
+    Layout->ApplicaLayoutModerno(AreaDiLavoro());
     AggiornaTestiForm();
     InCreazione = false;
 }
@@ -192,65 +184,10 @@ void TFbrevinto::CreaControlli() {
     f_sf2->OnChange = [this](QObject* mittente) { FileNameEditChange(mittente); };
     Label3->setObjectName(QStringLiteral("Label3"));
 
-    const auto slider = [](QSlider* s, const char* nome, int minimo, int massimo, int valore) {
-        s->setObjectName(QString::fromLatin1(nome));
-        s->setRange(minimo, massimo);
-        s->setValue(valore);
-    };
-    slider(tb_tonalita, "tb_tonalita", -24, 24, 0);
-    slider(tb_drumintens, "tb_drumintens", 0, 200, 90);
-    slider(tb_volume, "tb_volume", 1, 100, 90);
-    slider(tb_chmute, "tb_chmute", 0, 16, 4);
-    slider(tb_chmute2ch, "tb_chmute2ch", 0, 16, 0);
-    int y = Sc(140);
-    const std::pair<QSlider*, QLabel*> coppie[] = {{tb_tonalita, lton}, {tb_drumintens, ldrum}, {tb_volume, lvol},
-                                                   {tb_chmute, lmute}, {tb_chmute2ch, lmute1}};
-    const char* nomiValori[] = {"lton", "ldrum", "lvol", "lmute", "lmute1"};
-    for (size_t i = 0; i < std::size(coppie); ++i) {
-        auto [barra, valore] = coppie[i];
-        barra->setGeometry(Sc(24), y, Sc(240), Sc(22));
-        valore->setObjectName(QString::fromLatin1(nomiValori[i]));
-        valore->setGeometry(Sc(270), y, Sc(84), Sc(22));
-        connect(barra, &QSlider::valueChanged, this, platform::Protetto([this] {
-            AggiornaValoriTrackbar();
-            SalvaImpostazioni();
-        }));
-        y += Sc(28);
-    }
-    for (QSlider* barra : {tb_chmute, tb_chmute2ch})
-        connect(barra, &QSlider::valueChanged, this, platform::Protetto([this] { SincronizzaMuteGrigliaDaSliders(); }));
-    connect(tb_tonalita, &QSlider::valueChanged, this, platform::Protetto([this] { AllineaOttavaBassi(); }));
-    CreaControlliBatteria();
-    CreaEtichette();
+    Suono->Prepara();
+    Layout->CreaEtichette();
 
-    RadioGroupMotore->setObjectName(QStringLiteral("RadioGroupMotore"));
-    auto* righe = new QHBoxLayout(RadioGroupMotore);
-    for (const char* voce : {"MediumQuality sf2", "MaximizeQuality sf2"})
-        righe->addWidget(new QRadioButton(QString::fromLatin1(voce), RadioGroupMotore));
-    if (IsSfizzAvailable()) righe->addWidget(new QRadioButton(QStringLiteral("HigherQuality sfz"), RadioGroupMotore));
-    RadioGroupMotore->findChildren<QRadioButton*>().front()->setChecked(true);
-    for (QRadioButton* voce : RadioGroupMotore->findChildren<QRadioButton*>())
-        connect(voce, &QRadioButton::clicked, this, platform::Protetto([this] { RadioGroupMotoreClick(true); }));
-    RadioGroupMotore->setGeometry(Sc(360), Sc(140), Sc(220), Sc(90));
-
-    cb_riverberoIR->setObjectName(QStringLiteral("cb_riverberoIR"));
-    ComboRiverberoNellaLingua();
-    cb_riverberoIR->setCurrentIndex(0);
-    connect(cb_riverberoIR, &QComboBox::currentIndexChanged, this, platform::Protetto([this] { SalvaImpostazioni(); }));
-    cb_riverberoIR->setGeometry(Sc(360), Sc(240), Sc(220), Sc(24));
-
-    sg_canaliConfig->setObjectName(QStringLiteral("sg_canaliConfig"));
-    sg_canaliConfig->horizontalHeader()->hide();
-    sg_canaliConfig->verticalHeader()->hide();
-    sg_canaliConfig->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TStatoDisegnoGriglia disegno;
-    disegno.RigaCorrente = [this] { return RigaSelezionata; };
-    disegno.MutoDaSlider = [this](int canale) { return tb_chmute->value() == canale || tb_chmute2ch->value() == canale; };
-    disegno.ColoreFisso = TemaChip;
-    disegno.ColoreCelle = Qt::white;
-    sg_canaliConfig->setItemDelegate(new TDisegnoGrigliaCanali(sg_canaliConfig, std::move(disegno)));
-    MostraGriglia(GrigliaCanaliIniziale());
-    sg_canaliConfig->setGeometry(Sc(600), Sc(140), Sc(480), Sc(420));
+    P_sf2->PreparaGriglia();
 
     bt_creafileaudio->setObjectName(QStringLiteral("bt_creafileaudio"));
     bt_creafileaudio->setGeometry(Sc(132), Sc(300), Sc(104), Sc(36));
@@ -258,11 +195,10 @@ void TFbrevinto::CreaControlli() {
     bt_stoppreascolta->setObjectName(QStringLiteral("bt_stoppreascolta"));
     bt_stoppreascolta->setGeometry(Sc(240), Sc(300), Sc(100), Sc(36));
     connect(bt_stoppreascolta, &QPushButton::clicked, this, platform::Protetto([this] { bt_stoppreascoltaClick(); }));
-    CreaControlliLettore();
+    Lettore = new TBarraLettore(*this);
     CreaControlliPreascolto();
-    CreaControlliCanale();
-    CreaPulsantiFinestra();
-    CreaPannelloCanali();
+    Pulsanti = new TPulsantiComando(*this);
+    P_sf2->CreaControlli();
 
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
@@ -270,252 +206,51 @@ void TFbrevinto::CreaControlli() {
     ProgressBar1->setGeometry(Sc(24), Sc(350), Sc(560), Sc(16));
     Label10->setObjectName(QStringLiteral("Label10"));
     Label10->setGeometry(Sc(24), Sc(372), Sc(560), Sc(20));
-    CreaControlliFinestre();
-}
-
-void TFbrevinto::CreaControlliBatteria() {
-    cb_drumkit->setObjectName(QStringLiteral("cb_drumkit"));
-    cb_drumkit->setGeometry(Sc(360), Sc(272), Sc(160), Sc(24));
-    cb_riverbatt->setObjectName(QStringLiteral("cb_riverbatt"));
-    cb_riverbatt->setGeometry(Sc(524), Sc(272), Sc(80), Sc(24));
-    PopolaKitBatteria(GetLanguage() == langEN);
-    connect(cb_riverbatt, &QCheckBox::toggled, this, platform::Protetto([this] {
-        StatoProteggiCanto().BatteriaSenzaRiverbero = BatteriaSenzaRiverberoScelta();
-        SalvaImpostazioni();
-    }));
-}
-
-void TFbrevinto::AllineaComboBatteria() { PopolaKitBatteria(GetLanguage() == langEN); }
-
-void TFbrevinto::PopolaKitBatteria(bool inglese) {
-    const int32_t scelta = cb_drumkit->currentIndex();
-    const TTestiGriglia griglia = TestiGriglia();
-    kitSfz_ = RaccogliSfzBatteria(CellaBatteriaGriglia(griglia), PercorsoIni);
-    disconnect(cb_drumkit, &QComboBox::currentIndexChanged, this, nullptr);
-    cb_drumkit->clear();
-    for (const auto& voce : VociKitBatteria(inglese, IndiceMotore() == 2, kitSfz_))
-        cb_drumkit->addItem(QString::fromStdString(voce));
-    cb_drumkit->setCurrentIndex(scelta >= 0 && scelta < kPrimaVoceKitSfz ? scelta : 0);
-    if (IndiceMotore() == 2) {
-        const int32_t voceSfz = VoceKitSfzDellaCella(griglia, kitSfz_);
-        if (voceSfz >= 0) cb_drumkit->setCurrentIndex(voceSfz);
-    }
-    connect(cb_drumkit, &QComboBox::currentIndexChanged, this, platform::Protetto([this] { cb_drumkitChange(); }));
-    const std::string prima = cb_drumkit->itemText(0).toStdString();
-    cb_drumkit->setToolTip(QString::fromStdString(
-        inglese ? "Drum kit (channel 10). \"" + prima +
-                      "\" keeps the MIDI's own kit (or the one chosen by the style). If the SoundFont has no such kit, "
-                      "the Standard one plays."
-                : "Kit della batteria (canale 10). \"" + prima +
-                      "\" lascia il kit del MIDI (o quello deciso dallo stile). Se il SoundFont non ha il kit scelto "
-                      "suona lo Standard."));
-    cb_riverbatt->setText(QString::fromLatin1(inglese ? "Reverb" : "Riverbero"));
-    cb_riverbatt->setToolTip(QString::fromLatin1(
-        inglese ? "Reverb on the drums. Off = dry drums. Applies to SoundFont (sf2) drums; sfz kits may carry their "
-                  "own ambience."
-                : "Riverbero sulla batteria. Spento = batteria asciutta. Vale per le batterie SoundFont (sf2); i kit "
-                  "sfz possono avere un ambiente proprio."));
-}
-
-void TFbrevinto::cb_drumkitChange() {
-    TTestiGriglia griglia = TestiGriglia();
-    if (griglia.Righe.size() > 11 && griglia.Colonne > 1 &&
-        ApplicaVoceKitGriglia(griglia, cb_drumkit->currentIndex(), kitSfz_)) {
-        MostraGriglia(griglia);
-        SalvaSidecarGrigliaSilenzioso(f_midikar->FileName(), griglia);
-    }
-    StatoProteggiCanto().KitBatteriaGlobale = KitBatteriaScelto();
-    StatoProteggiCanto().BatteriaSenzaRiverbero = BatteriaSenzaRiverberoScelta();
-    SalvaImpostazioni();
-}
-
-void TFbrevinto::RadioGroupMotoreClick(bool daClic) {
-    // At once, not queued: probes for an engine no longer chosen stop before anything else runs.
-    AnticipaSondeDelBrano();
-    if (daClic)
-        platform::AccodaChiamata(this, [this] { ApplicaCambioMotore(); });
-    else
-        ApplicaCambioMotore();
-}
-
-void TFbrevinto::ApplicaCambioMotore() {
-    AllineaComboBatteria();
-    AggiornaDisponibilitaIR(Job.InElaborazione || Job.InRiproduzione);
-    const std::string midi = f_midikar->FileName();
-    std::error_code ec;
-    if (midi.empty() || !std::filesystem::is_regular_file(midi, ec)) return;
-    TTestiGriglia griglia = TestiGriglia();
-    AggiornaInfoTracceGriglia(griglia);
-    MostraGriglia(griglia);
-    SalvaImpostazioni();
-}
-
-void TFbrevinto::AllineaOttavaBassi() {
-    const std::string midi = f_midikar->FileName();
-    std::error_code ec;
-    TCanaliInfoArray info{};
-    if (midi.empty() || !std::filesystem::is_regular_file(midi, ec) || !AnalizzaMidiCanali(midi, info)) return;
-    AllineaOttavaBassi(info);
-}
-
-void TFbrevinto::AllineaOttavaBassi(const TCanaliInfoArray& info) {
-    const std::string midi = f_midikar->FileName();
-    std::error_code ec;
-    TTestiGriglia griglia = TestiGriglia();
-    if (griglia.Colonne <= 5 || griglia.Righe.size() < 18 || midi.empty() ||
-        !std::filesystem::is_regular_file(midi, ec))
-        return;
-    const auto basso = [&info](int32_t c) {
-        return c != kCanaleBatteria && info[c].Usato && info[c].Programma >= 32 && info[c].Programma <= 39;
-    };
-    // Only the bass channels' notes count; one reading of the file counts them all.
-    std::array<TConteggiNote, 16> conteggi{};
-    bool bassi = false;
-    for (int32_t c = 0; c < 16; ++c) bassi = bassi || basso(c);
-    if (bassi) {
-        std::array<TColpiNote, 16> tutti{};
-        ContaNoteCanali(midi, tutti);
-        for (int32_t c = 0; c < 16; ++c)
-            if (basso(c)) conteggi[c] = tutti[c];
-    }
-    std::string righe;
-    const TTestiGriglia prima = griglia;
-    AllineaOttavaBassiGriglia(midi, griglia, info, conteggi, tb_tonalita->value(), memoriaBassi_, righe);
-    if (griglia.Righe != prima.Righe) MostraGriglia(griglia);
-    if (righe.empty() || InCreazione) return;
-    const bool en = GetLanguage() == langEN;
-    platform::MostraMessaggio(
-        (en ? "With the chosen key, the bass would play mostly below C2, out of the instrument's useful range (it "
-              "booms and sounds out of tune). Its octave has been raised:\n"
-            : "Con la tonalita' scelta il basso suonerebbe per lo piu' sotto il Do2, fuori dall'estensione utile "
-              "dello strumento (rimbomba e sembra stonato). La sua ottava e' stata alzata:\n") +
-            righe,
-        platform::TipoMessaggio::tmInformazione, en ? "Bass octave" : "Ottava del basso");
-}
-
-int32_t TFbrevinto::KitBatteriaScelto() const { return KitDaVoce(cb_drumkit->currentIndex()); }
-
-bool TFbrevinto::BatteriaSenzaRiverberoScelta() const { return !cb_riverbatt->isChecked(); }
-
-void TFbrevinto::ImpostaKitBatteria(int32_t programma) {
-    const int32_t voce = VoceDaKit(programma);
-    if (voce < cb_drumkit->count()) cb_drumkit->setCurrentIndex(voce);
-    StatoProteggiCanto().KitBatteriaGlobale = KitBatteriaScelto();
-}
-
-void TFbrevinto::AggiornaValoriTrackbar() {
-    const bool en = GetLanguage() == langEN;
-    lton->setText(QString::fromStdString(TestoTonalita(tb_tonalita->value(), en)));
-    lmute->setText(QString::fromStdString(TestoCanaleMuto(tb_chmute->value(), en)));
-    lmute1->setText(QString::fromStdString(TestoCanaleMuto(tb_chmute2ch->value(), en)));
-    lvol->setText(QString::number(tb_volume->value()) + QStringLiteral("%"));
-    ldrum->setText(QString::number(tb_drumintens->value()) + QStringLiteral("%"));
-}
-
-void TFbrevinto::AggiornaDisponibilitaIR(bool occupato) {
-    bool riverbero = true;
-    try {
-        riverbero = CaricaImpostazioniEffettive(PercorsoIni, f_midikar->FileName(), false).UsaRiverbero;
-    } catch (const std::exception&) {
-        // An unreadable settings file leaves the combo as the defaults would.
-    }
-    cb_riverberoIR->setEnabled(riverbero && !occupato && IndiceMotore() != 2);
-}
-
-void TFbrevinto::SincronizzaMuteGrigliaDaSliders() {
-    TTestiGriglia griglia = TestiGriglia();
-    SincronizzaMuteGriglia(griglia, tb_chmute->value(), tb_chmute2ch->value(), mutoPrecedente_, muto2Precedente_);
-    if (SidecarEsiste(f_midikar->FileName())) SalvaSidecarGrigliaSilenzioso(f_midikar->FileName(), griglia);
-    MostraGriglia(griglia);
+    Finestre = new TFinestreBrano(*this);
+    Finestre->AggiornaFinestrePreascolto();
 }
 
 void TFbrevinto::AllineaGrigliaAlMotore() {
-    AllineaOttavaBassi();
-    ControllaStileNelLog();
+    Suono->AllineaOttavaBassi();
+    Stile->ControllaStileNelLog();
     const std::string midi = f_midikar->FileName();
     std::error_code ec;
     if (midi.empty() || !std::filesystem::is_regular_file(midi, ec)) return;
     if (InfoGrigliaDaAggiornare) {
-        TTestiGriglia griglia = TestiGriglia();
-        AggiornaInfoTracceGriglia(griglia);
-        MostraGriglia(griglia);
+        TTestiGriglia griglia = P_sf2->TestiGriglia();
+        P_sf2->AggiornaInfoTracceGriglia(griglia);
+        P_sf2->MostraGriglia(griglia);
         InfoGrigliaDaAggiornare = false;
     }
-    const int32_t motore = IndiceMotore();
-    if (motore == motoreGriglia_) return;
-    LogDiagnosi("AllineaGrigliaAlMotore: griglia adattata al motore " + std::to_string(motoreGriglia_) +
+    const int32_t motore = Suono->IndiceMotore();
+    if (motore == P_sf2->MotoreGriglia) return;
+    LogDiagnosi("AllineaGrigliaAlMotore: griglia adattata al motore " + std::to_string(P_sf2->MotoreGriglia) +
                 ", ora motore " + std::to_string(motore) + " -> riallineo");
-    TTestiGriglia griglia = TestiGriglia();
-    AggiornaInfoTracceGriglia(griglia);
-    MostraGriglia(griglia);
-    motoreGriglia_ = motore;
-}
-
-int32_t TFbrevinto::IndiceMotore() const {
-    const auto voci = RadioGroupMotore->findChildren<QRadioButton*>();
-    for (int32_t i = 0; i < static_cast<int32_t>(voci.size()); ++i)
-        if (voci[i]->isChecked()) return i;
-    return -1;
-}
-
-void TFbrevinto::MostraGriglia(const TTestiGriglia& griglia) {
-    const QSignalBlocker blocco(sg_canaliConfig);
-    sg_canaliConfig->setRowCount(static_cast<int>(griglia.Righe.size()));
-    sg_canaliConfig->setColumnCount(griglia.Colonne);
-    // The colours and the mute column's "Si" are the grid's owner drawing; a cell's hint is
-    // its whole text.
-    // The cells are kept and only a changed text is set: a song change rewrites the grid
-    // several times with mostly the same texts.
-    for (int r = 0; r < static_cast<int>(griglia.Righe.size()); ++r) {
-        for (int c = 0; c < griglia.Colonne; ++c) {
-            const QString testo = QString::fromStdString(griglia.Cella(c, r));
-            QTableWidgetItem* cella = sg_canaliConfig->item(r, c);
-            if (cella == nullptr) {
-                cella = new QTableWidgetItem(testo);
-                cella->setToolTip(testo);
-                sg_canaliConfig->setItem(r, c, cella);
-            } else if (cella->text() != testo || cella->toolTip() != testo) {
-                cella->setText(testo);
-                cella->setToolTip(testo);
-            }
-        }
-    }
-    sg_canaliConfig->viewport()->update();
-}
-
-TTestiGriglia TFbrevinto::TestiGriglia() const {
-    TTestiGriglia griglia;
-    griglia.Colonne = sg_canaliConfig->columnCount();
-    for (int r = 0; r < sg_canaliConfig->rowCount(); ++r) {
-        std::vector<std::string> riga;
-        for (int c = 0; c < griglia.Colonne; ++c) {
-            const QTableWidgetItem* cella = sg_canaliConfig->item(r, c);
-            riga.push_back(cella ? cella->text().toStdString() : std::string());
-        }
-        griglia.Righe.push_back(std::move(riga));
-    }
-    return griglia;
+    TTestiGriglia griglia = P_sf2->TestiGriglia();
+    P_sf2->AggiornaInfoTracceGriglia(griglia);
+    P_sf2->MostraGriglia(griglia);
+    P_sf2->MotoreGriglia = motore;
 }
 
 TControlliCreaFile TFbrevinto::ControlliJob(const TTestiGriglia& griglia) const {
     TControlliCreaFile controlli;
     controlli.TestoMidi = f_midikar->FileName();
     controlli.TestoSf2 = f_sf2->FileName();
-    controlli.Motore = std::max(IndiceMotore(), 0);
-    controlli.Volume = tb_volume->value();
-    controlli.Tonalita = tb_tonalita->value();
-    controlli.Muto1 = tb_chmute->value();
-    controlli.Muto2 = tb_chmute2ch->value();
-    controlli.IntensitaBatteria = tb_drumintens->value();
-    controlli.IndiceRiverbero = cb_riverberoIR->currentIndex();
-    controlli.ListaIR = &ListaIR;
+    controlli.Motore = std::max(Suono->IndiceMotore(), 0);
+    controlli.Volume = Suono->tb_volume->value();
+    controlli.Tonalita = Suono->tb_tonalita->value();
+    controlli.Muto1 = Suono->tb_chmute->value();
+    controlli.Muto2 = Suono->tb_chmute2ch->value();
+    controlli.IntensitaBatteria = Suono->tb_drumintens->value();
+    controlli.IndiceRiverbero = Suono->cb_riverberoIR->currentIndex();
+    controlli.ListaIR = &Suono->ListaIR;
     controlli.Griglia = &griglia;
     controlli.KitBatteria = KitBatteriaScelto();
     return controlli;
 }
 
 void TFbrevinto::bt_creafileaudioClick() {
-    const TTestiGriglia griglia = TestiGriglia();
+    const TTestiGriglia griglia = P_sf2->TestiGriglia();
     const TControlliCreaFile controlli = ControlliJob(griglia);
     TFinestraCreaFile finestra;
     finestra.PercorsoIni = PercorsoIni;
@@ -523,7 +258,7 @@ void TFbrevinto::bt_creafileaudioClick() {
     finestra.TestoStato = [this] { return Label10->text().toStdString(); };
     finestra.Avanzamento = [this](int32_t posizione) { ProgressBar1->setValue(posizione); };
     finestra.AggiornaStato = [this](bool occupato) { AggiornaStato(occupato); };
-    finestra.MotoreCorrente = [this] { return std::max(IndiceMotore(), 0); };
+    finestra.MotoreCorrente = [this] { return std::max(Suono->IndiceMotore(), 0); };
     finestra.ControlliFirma = [this] { return ControlliFirma(); };
     // The job only reads the grid's banks, volumes, mutes and octaves, which the alignment
     // leaves alone, so the copy taken above stays valid.
@@ -543,12 +278,13 @@ void TFbrevinto::bt_creafileaudioClick() {
 }
 
 void TFbrevinto::AggiornaStato(bool occupato) {
-    for (QWidget* w : std::initializer_list<QWidget*>{tb_tonalita, tb_volume, tb_drumintens, tb_chmute, tb_chmute2ch,
-                                                       f_midikar, f_sf2, bt_preascolta, bt_creafileaudio, RadioGroupMotore,
-                                                       cb_configsf2, bt_configcanali})
+    for (QWidget* w : std::initializer_list<QWidget*>{Suono->tb_tonalita, Suono->tb_volume, Suono->tb_drumintens,
+                                                      Suono->tb_chmute, Suono->tb_chmute2ch, f_midikar, f_sf2,
+                                                      bt_preascolta, bt_creafileaudio, Suono->RadioGroupMotore,
+                                                      Impostazioni->cb_configsf2, Pulsanti->bt_configcanali})
         if (w) w->setEnabled(!occupato);
-    AggiornaDisponibilitaIR(occupato);
-    for (QWidget* w : {bt_indietro30, bt_avanti30})
+    Suono->AggiornaDisponibilitaIR(occupato);
+    for (QWidget* w : {Lettore->bt_indietro30, Lettore->bt_avanti30})
         if (w) w->setEnabled(occupato);
 }
 
@@ -598,7 +334,7 @@ void TFbrevinto::FormClose() {
     Job.RichiestaAnnullo = true;
     ForzaTerminazioneProcesso();
     try {
-        SalvaImpostazioni();
+        Impostazioni->SalvaImpostazioni();
     } catch (const std::exception& e) {
         platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
     }
@@ -615,4 +351,4 @@ void TFbrevinto::closeEvent(QCloseEvent* evento) {
 
 void TFbrevinto::contextMenuEvent(QContextMenuEvent* evento) { PopupMenu1->exec(evento->globalPos()); }
 
-void TFbrevinto::AiutoClick() { ApriHelp("brevinto.html", ""); }
+void TFbrevinto::AiutoFormClick() { ApriHelp("brevinto.html", ""); }

@@ -11,380 +11,137 @@
 
 #include "analysis/midi_taglio.h"
 #include "pipeline/crea_file_audio.h"
-#include "pipeline/esporta_midi.h"
-#include "pipeline/lettore_preascolto.h"
 #include "pipeline/stima_preascolto.h"
-#include "pipeline/ottava_bassi.h"
 #include "platform/processo.h"
 #include "platform/qt/controlli.h"
 #include "soundfonts/menu_sf_alternativi.h"
 #include "styles/catalogo_stili.h"
-#include "styles/qt/batteria_arrangiamento.h"
+#include "ui/brevinto/barra_lettore.h"
+#include "ui/brevinto/controlli_suono.h"
+#include "ui/brevinto/esporta_midi_brano.h"
+#include "ui/brevinto/finestre_brano.h"
+#include "ui/brevinto/impostazioni_finestra.h"
+#include "ui/brevinto/layout_finestra.h"
+#include "ui/brevinto/menu_principale.h"
+#include "ui/brevinto/pannello_canali.h"
+#include "ui/brevinto/pulsanti_comando.h"
+#include "ui/brevinto/stile_brano.h"
+#include "ui/brevinto/testi_sincronizzati.h"
 
 class QAction;
-class QCheckBox;
-class QComboBox;
 class QDialog;
-class QGroupBox;
 class QLabel;
 class QMenu;
-class QMenuBar;
 class QListWidget;
-class QPainter;
 class QProgressBar;
 class QPushButton;
-class QSlider;
-class QTableWidget;
-class QTimer;
 
 // The Brevinto window, the MIDI-to-audio tool. One instance lives from the start of the
-// program to its end and is only shown and hidden. It owns its job state: the busy flag
-// and the preview player with its clock.
+// program to its end and is only shown and hidden. It owns its job state (the busy flag and
+// the preview player with its clock) and is made of sub-widgets in ui/brevinto/ that own
+// their controls and state; the window keeps the file fields, the job buttons and the status
+// line, and one-line forwards for the sub-widgets' commands other modules call.
 class TFbrevinto : public QWidget {
     Q_OBJECT
 public:
     explicit TFbrevinto(QWidget* genitore = nullptr);
     ~TFbrevinto() override;
 
-    // True while "Crea File Audio" runs (InElaborazione); playback and previews do not
-    // make the window busy.
+    // True while "Crea File Audio" runs; playback and previews do not make the window busy.
     bool OperazioneInCorso() const { return Job.InElaborazione; }
     void ImpostaOperazioneInCorso(bool inCorso) { Job.InElaborazione = inCorso; }
-
     // The close query: refuses while busy and then shows the running-operations list.
     bool ChiusuraControllata();
+    // Closing only hides the window, after stopping the preview player.
+    void FormClose();
+    // Each time the window becomes active: the channel panel opened, its buttons placed.
+    void FormActivate();
+    // Dropped files: songs go into the MIDI field, banks into the SoundFont field.
+    void FormDropFiles(const std::vector<std::string>& files);
+    // The screen's work area the window fits into.
+    QRect AreaDiLavoro() const;
+    void AiutoFormClick();
 
     // Every caption of the window in the current language (brevinto_testi.cpp); a failing
     // step is logged in "cambio_lingua_errore.log" and rethrown.
     void AggiornaTestiForm();
     void AggiornaTestiFormInterno();
-    // The captions of the run-time layout; nothing before the layout exists.
+    // The captions of the run-time layout, nothing before it exists; the reverb combo's items.
     void AggiornaTestiLayout();
-
-    // The run-time layout (brevinto_layout.cpp): every size a design value scaled to fit the
-    // work area given; built on the first call, only placed again on later ones.
-    void ApplicaLayoutModerno(const QRect& areaLavoro);
-    void AdattaLarghezzaFinestra(const QRect& areaLavoro);
-    // The control's right edge in the client area's coordinates; 0 for none.
-    int BordoDestroAssoluto(const QWidget* controllo) const;
-    void AdattaDimensioniGrigliaCanali();
-    void TimerStatoTimer();
-    // The idle status line, when shown, in the language now in force.
-    void RitraduciStatoPronto();
-    // The scale of the last layout and a design value through it.
-    double ScalaLayout = 1.0;
-    int S(double valore) const;
-    bool LayoutApplicato = false;
-
-    // Window settings and song versions (brevinto_impostazioni.cpp).
-    void CaricaImpostazioni();
-    void SalvaImpostazioni();
-    void AggiornaComboBoxConfig();
-    void cb_configsf2Change();
-    bool CaricamentoImpostazioni = false;
-    bool UsaVersioneBrano = false;
-    std::string LeggiUltimaDir(const std::string& chiave) const;
-    void ScriviUltimaDir(const std::string& chiave, const std::string& cartella) const;
-    void MidiKarAcceptFileName(const std::string& nome);
-    void Sf2AcceptFileName(const std::string& nome);
-    void AvvisaIntonazioneBanco(const std::string& nome);
-
-    // Main menu and window commands (brevinto_menu.cpp).
-    void CreaMenuPrincipale();
-    QAction* NuovaVoceMenuPrincipale(QMenu* genitore, int32_t tag);
-    void AggiornaTestiMenuPrincipale();
-    void MenuPrincipaleClick(int32_t tag);
-    void ArchivioBraniClick();
-    void BT_ApriCartellaMidiClick();
-    void AiutoFormClick();
-    void MostraInformazioni();
-    void AggiornaNomeBrano();
-    // The song archive and the About box are windows of the program's shell; the shell
-    // installs them here. Unset, their commands are off.
-    std::function<std::string(QWidget*)> HookArchivioBrani;
-    std::function<void()> HookInformazioni;
-    int32_t PresetOpzioniAttivo = 0;
-    QMenuBar* MenuPrincipale = nullptr;
-    std::array<QAction*, 14> VociMenuPrincipale{};
-    QMenu* MenuBrani = nullptr;
-    QMenu* MenuStrumenti = nullptr;
-    QMenu* MenuPresetArrangiamenti = nullptr;
-    QMenu* MenuPresetOpzioni = nullptr;
-    QMenu* MenuAiuto = nullptr;
-    QAction* ArchivioMenu = nullptr;  // the pop-up menu's archive item
-
-    // The synced-lyrics panel (brevinto_testi_sync.cpp).
-    void BT_TestiSyncClick();
-    void MostraTestiSync(bool mostra);
-    void CreaPannelloTestiSync();
-    void CaricaTestiSync();
-    void AggiornaTestiSync(double secondi);
-    void AggiornaColoreTestiSync();
-    void LB_TestiSyncDrawItem(QPainter& p, const QRect& rettangolo, int indice) const;
-    void MostraAvvisoTestiSync(const std::string& italiano, const std::string& inglese);
-    // The second of the played WAV as the player's clock counts it.
-    double PosizioneRiproduzione() const;
-    QWidget* PannelloTestiSync = nullptr;
-    QLabel* TitoloTestiSync = nullptr;
-    QListWidget* LB_TestiSync = nullptr;
-    std::vector<double> InizioRigheTestiSync;
-    std::vector<std::string> TestiRigheSync;
-    int32_t RigaTestiSync = -1;
-    std::string BranoTestiSync;  // the song whose lines are loaded; "" none
-    QString StileTestiSyncNormale;  // the button's look while the panel is hidden
-
-    // Channel panel commands (brevinto_pannello.cpp).
-    bool SfCanaleBloccatoMotoreZero();
-    void PulisciRigaCanaleClick();
-    void bt_salvaConfigClick();
-    void bt_annullaConfigClick();
-    void bt_sfogliaConfigClick();
-    void bt_tonpiuClick();
-    void bt_tonmenoClick();
-    void tb_volcanaleChange();
-    void sg_canaliConfigSelectCell(int riga);
-    void sg_canaliConfigDblClick(int riga, int colonna);
-    void ToggleConfigCanali();
-    void CentraPulsantiConfigCanali();
-    void ResettaPersonalizzazioniCanali();
-    void RipristinaSFCanaliClick();
-    void AiutoSezioneCanaliClick();
-    void MostraPercorsoSF(int riga);
-    void ApriSelezioneSF2();
-    // Family banks and the alternative-bank menu of the grid (brevinto_famiglie.cpp).
-    // The grid's track information for the selected engine and the global settings file
-    // (the family fill included); false when the song could not be read.
-    bool AggiornaInfoTracceGriglia(TTestiGriglia& griglia);
-    // The same from the song's channel analysis already made (letto: it succeeded), and its
-    // medians when another pass has taken them.
-    bool AggiornaInfoTracceGriglia(const TCanaliInfoArray& info, bool letto, TTestiGriglia& griglia,
-                                   const TMedianeMidi* mediane = nullptr);
-    // The right click on a grid row: the row selected, the family entries of the engine
-    // shown, the alternative-bank submenu rebuilt.
-    void sg_canaliConfigMouseDown(int riga);
-    void PopolaMenuSFAlternativi();
-    // The bank named by the sender's data (its full path) into the selected row.
-    void SFAlternativoClick(const QAction* mittente);
-    void SFCercaClick();
-    void SFCercaDblClick(QDialog& finestra, const QListWidget& lista);
-    void FamiglieGrigliaClick();
-    void RiempiFamiglieGrigliaClick(int32_t tag);
-    void UsaSFFamigliaClick(int32_t tag);
-    QMenu* MenuSFAlternativi = nullptr;
-    QAction* UsaSfzFamiglia = nullptr;  // tag 1 of the grid's pop-up menu
-    QAction* UsaSf2Famiglia = nullptr;  // tag 2
-    QMenu* PopupFamiglie = nullptr;     // the family panel's menu, made on first use
-    // The grid holds changes the user has not saved.
-    bool GrigliaModificata = false;
-    // Each time the window becomes active: the channel panel opened, its buttons placed.
-    void FormActivate();
-    // The screen's work area the window fits into.
-    QRect AreaDiLavoro() const;
+    void ComboRiverberoNellaLingua();
 
     // The change handler of the file fields: a new song loads its SoundFont, its default song
-    // options, the audio-rule proposal and its channel grid.
+    // options, the audio-rule proposal and its channel grid (brevinto_brano.cpp).
     void FileNameEditChange(QObject* mittente);
-    // The song version's SoundFont into f_sf2 (missing banks looked for again).
-    void CaricaConfigurazioneSidecar();
-    // The texts of sg_canaliConfig.
-    TTestiGriglia TestiGriglia() const;
-
-    // Closing only hides the window, after stopping the preview player.
-    void FormClose();
-
-    // "Crea File Audio" on the song and SoundFont of the two file fields.
-    void bt_creafileaudioClick();
-    // "Pre-Ascolta" (brevinto_preascolto.cpp): the song previewed as the export would make it.
-    void bt_preascoltaClick();
-    // The Stop button: asks the running job to stop, stops playback and resets the clock.
-    void bt_stoppreascoltaClick();
-    // "Esporta MIDI corretto" (brevinto_esporta_midi.cpp): the song as the renderers play it,
-    // beside the source; the options dialog lives in DialogoEsportaMidi while it is open.
-    void bt_esportaMidiClick();
-    void bt_exportMidiOkClick();
-    void bt_exportMidiAnnullaClick();
-    QDialog* DialogoEsportaMidi = nullptr;
-    // True only around the export's measuring run of "Pre-Ascolta": no playback, no proposal.
-    bool SoloMisuraExport = false;
-
-    // The preview player (brevinto_lettore.cpp); the jobs play through FinestraLettore().
-    TFinestraLettore FinestraLettore();
-    void bt_indietro30Click();
-    void bt_avanti30Click();
-    void TimerTempoTimer();
-    void AggiornaLabelTempo();
-    void SeekPreview(int32_t secondi);
-    void ForzaTerminazioneProcesso();
-    // Stops playback, then starts "Pre-Ascolta" again through HookPreascolta.
-    void RilanciaPreascoltoAuto(int64_t dati);
-    // Places RilanciaPreascoltoAuto(0) on the event loop's queue.
-    void AccodaRilancioPreascolto();
-    // The studio preview's status suffix, turning Label10 red while banks are missing; the
-    // job code reaches Label10's colour through ColoreStatoLabel10.
-    std::string TestoAvanzamentoPreascolto();
-    TColoreStato ColoreStatoLabel10();
-    // What the queued restart starts: bt_preascoltaClick (tests put an observer here).
-    std::function<void()> HookPreascolta;
-    // The synced lyrics at a second of the played WAV; nothing while unset.
-    std::function<void(double)> HookTestiSync;
-    // Inputs off while a job runs, on again when it ends; the stop button stays usable.
-    void AggiornaStato(bool occupato);
-    // Dropped files: songs go into the MIDI field, banks into the SoundFont field.
-    void FormDropFiles(const std::vector<std::string>& files);
-    // The item index of RadioGroupMotore, -1 when none is checked.
-    int32_t IndiceMotore() const;
-    // The kit program of the drum-kit combo (-1: the song's own kit).
-    int32_t KitBatteriaScelto() const;
-    // True when the drum reverb box is not ticked.
-    bool BatteriaSenzaRiverberoScelta() const;
-    void ImpostaKitBatteria(int32_t programma);
-    // The value labels of the track bars.
-    void AggiornaValoriTrackbar();
-    // The reverb combo: usable only while idle, with the song's reverb on and not on engine 2.
-    void AggiornaDisponibilitaIR(bool occupato);
-    // Before every job: the grid's track information refreshed for the selected engine.
-    void AllineaGrigliaAlMotore();
-    // Mirrors the two mute sliders into the grid's mute column.
-    void SincronizzaMuteGrigliaDaSliders();
-    // Keeps the bass channels' grid octave above C2 for the chosen key; the second form takes
-    // the song's channel analysis already made.
-    void AllineaOttavaBassi();
-    void AllineaOttavaBassi(const TCanaliInfoArray& info);
-    // The arrangement check of a styled song into its log (brevinto_stile.cpp).
-    void ControllaStileNelLog();
-    // The style commands (brevinto_scelta_stile.cpp): the style dialog of the loaded song, and
-    // the styled version of a source song made, registered and loaded.
-    void bt_sceltaStileClick();
-    void ApplicaStileSuBrano(const std::string& sorgente, const TSceltaStile& scelta, bool mostraMessaggio);
-    // Arrangement and option presets (brevinto_preset.cpp); the menu items carry the style
-    // index and the option preset as their tags.
-    void MenuArrangiamentiClick(int32_t tag);
-    void ApplicaImpostazioniGenere(int32_t genere, bool ballad);
-    void PresetOpzMenuClick(int32_t tag);
-    void ApplicaPresetOpzioni(int32_t preset);
-    void AzzeraSegnoPreset();
-    // The note of the last genre preset, shown at the end of the style result message.
-    std::string NotaPreset;
-    // The drum-kit combo refilled in the current language (SFZ kits only with engine 2).
-    void AllineaComboBatteria();
-    void PopolaKitBatteria(bool inglese);
-    void cb_drumkitChange();
-    // The engine change of a click runs after the click has been processed.
-    void RadioGroupMotoreClick(bool daClic);
-    void ApplicaCambioMotore();
-    // The probes of the song's first tuning check, measured ahead for the song, bank and
-    // engine the window shows now (stopped when they no longer fit).
+    // The song's first tuning probes, measured ahead for the song, bank and engine shown now.
     void AnticipaSondeDelBrano();
-    // The input controls as the preview signature reads them.
-    TControlliFirma ControlliFirma() const;
-    // The single-channel preview of the grid's selected row (brevinto_canale.cpp).
+
+    // The jobs: "Crea File Audio", "Pre-Ascolta" (brevinto_preascolto.cpp) and the preview
+    // of the grid's selected channel (brevinto_canale.cpp).
+    void bt_creafileaudioClick();
+    void bt_preascoltaClick();
     void PreascoltaSingoloCanale();
     void bt_preascoltacanaleClick();
-    // The options window for the current song (brevinto_opzioni.cpp); its result 100 starts a preview.
+    // Inputs off while a job runs, on again when it ends; the stop button stays usable.
+    void AggiornaStato(bool occupato);
+    // Before every job: the grid's track information refreshed for the selected engine.
+    void AllineaGrigliaAlMotore();
+    // The input controls as the preview signature reads them.
+    TControlliFirma ControlliFirma() const;
+    // The options window for the current song and the audio rules (brevinto_opzioni.cpp).
     void bt_opzioniClick();
     void BT_CorrFamiglieMainClick();
-    // The options changed while a job or playback ran: the grid's track information is
-    // refreshed by the engine alignment before the next job.
+    // Options changed while a job ran: the engine alignment refreshes the grid's track texts.
     bool InfoGrigliaDaAggiornare = false;
 
-    // The preview windows (brevinto_finestre.cpp): cb_finestra refilled for the current song,
-    // the user's choice remembered per song, the quick preview of a chosen window and the
-    // reset of the song's own options. mediane: see FinestrePreascolto.
-    void AggiornaFinestrePreascolto(TMedianeMidi* mediane = nullptr);
-    void FinestraPreascoltoMouseDown();
-    void FinestraPreascoltoChange();
-    bool FinestraPreascoltoScelta(int32_t& indice, double& inizio, double& durata);
-    void AnteprimaRapidaFinestra(int32_t indice, double inizio, double durata);
-    void AzzeraOpzioniBrano();
-    bool RicostruzioneFinestre = false;  // the combo is being refilled: changes are not the user's
-    std::string FinestraSceltaMidi;      // the song of the user's last choice
-    int32_t FinestraSceltaIndice = -1;   // that choice, -1 for none
-    int32_t FinestraSceltaVoci = 0;      // the combo's item count when it was made
+    // The commands of the sub-widgets that other modules call on the window.
+    int S(double valore) const { return Layout->S(valore); }
+    void Sf2AcceptFileName(const std::string& nome) { Impostazioni->Sf2AcceptFileName(nome); }
+    void CaricaTestiSync() { TestiSync->CaricaTestiSync(); }
+    void AggiornaFinestrePreascolto(TMedianeMidi* mediane = nullptr) { Finestre->AggiornaFinestrePreascolto(mediane); }
+    void bt_stoppreascoltaClick() { Lettore->bt_stoppreascoltaClick(); }
+    void ForzaTerminazioneProcesso() { Lettore->ForzaTerminazioneProcesso(); }
+    void bt_esportaMidiClick() { EsportaMidi->bt_esportaMidiClick(); }
+    int32_t KitBatteriaScelto() const { return Suono->KitBatteriaScelto(); }
+    bool BatteriaSenzaRiverberoScelta() const { return Suono->BatteriaSenzaRiverberoScelta(); }
+    void AllineaComboBatteria() { Suono->AllineaComboBatteria(); }
+    bool SfCanaleBloccatoMotoreZero() { return P_sf2->SfCanaleBloccatoMotoreZero(); }
+    bool AggiornaInfoTracceGriglia(TTestiGriglia& griglia) { return P_sf2->AggiornaInfoTracceGriglia(griglia); }
+    void sg_canaliConfigMouseDown(int riga) { P_sf2->sg_canaliConfigMouseDown(riga); }
+    void PopolaMenuSFAlternativi() { P_sf2->PopolaMenuSFAlternativi(); }
+    void SFAlternativoClick(const QAction* mittente) { P_sf2->SFAlternativoClick(mittente); }
+    void SFCercaClick() { P_sf2->SFCercaClick(); }
+    void SFCercaDblClick(QDialog& finestra, const QListWidget& lista) { P_sf2->SFCercaDblClick(finestra, lista); }
 
     // The job state shared by the window's jobs (busy, playing and cancel flags, the player).
     TStatoJobBrevinto Job;
     std::string PercorsoIni;
-    // Full paths behind cb_riverberoIR; entries 0 and 1 (no reverb, algorithmic) are empty.
-    std::vector<std::string> ListaIR;
     // While the window is being built the bass alignment shows no dialog.
     bool InCreazione = true;
-    // The grid row the per-row commands act on (1 = "Globale", channel c in row c + 2).
-    int32_t RigaSelezionata = 1;
 
     platform::CampoFile* f_midikar;
     QLabel* Label1;
     platform::CampoFile* f_sf2;
     QLabel* Label3;
-    QComboBox* cb_riverberoIR;
-    QSlider* tb_tonalita;
-    QSlider* tb_drumintens;
-    QSlider* tb_volume;
-    QSlider* tb_chmute;
-    QSlider* tb_chmute2ch;
-    QLabel* lton;
-    QLabel* ldrum;
-    QLabel* lvol;
-    QLabel* lmute;
-    QLabel* lmute1;
-    QComboBox* cb_drumkit;
-    QCheckBox* cb_riverbatt;
-    QGroupBox* RadioGroupMotore;
-    QTableWidget* sg_canaliConfig;
+    TControlliSuono* Suono;  // the reverb, key, volume, drum, mute and engine controls
+    TPannelloCanali* P_sf2;  // the channel panel with the grid
     QPushButton* bt_preascolta = nullptr;
     QPushButton* bt_creafileaudio;
     QPushButton* bt_stoppreascolta;
-    QPushButton* bt_indietro30 = nullptr;
-    QPushButton* bt_avanti30 = nullptr;
-    QLabel* l_tempo = nullptr;
-    QPushButton* bt_preascoltacanale = nullptr;
-    QTimer* TimerTempo = nullptr;
+    TBarraLettore* Lettore = nullptr;               // the preview player's clock and seek buttons
+    TTestiSincronizzati* TestiSync = nullptr;       // the synced-lyrics panel over the grid
+    TMenuBrevinto* Menu = nullptr;                  // the menu bar and its presets
+    TFinestreBrano* Finestre = nullptr;             // the preview windows of a long song
+    TEsportaMidiBrano* EsportaMidi = nullptr;       // the corrected-MIDI export
+    TStileBrano* Stile = nullptr;                   // the style commands of the loaded song
+    TImpostazioniFinestra* Impostazioni = nullptr;  // the settings between runs, the song versions
+    TLayoutFinestra* Layout = nullptr;              // the run-time layout and the captions it places
+    TPulsantiComando* Pulsanti = nullptr;           // the command panels
     QProgressBar* ProgressBar1;
     QLabel* Label10;
-    platform::ComboAdattata* cb_finestra = nullptr;  // its "Tag" property holds the number of window items
     QMenu* PopupMenu1;
     QAction* AiutoMenu;
-
-    // The captions of the sections and controls, the header and the channel panel.
-    QLabel* Label2 = nullptr;
-    QLabel* Image1 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
-    QLabel* Label11 = nullptr;
-    QLabel* Label13 = nullptr;
-    QLabel* LabelDrumKit = nullptr;
-    QLabel* LabelSottotitolo = nullptr;
-    QLabel* LabelNomeBrano = nullptr;
-    QLabel* LabelInfoGriglia = nullptr;
-    std::array<QLabel*, 5> TitoliSezione{};
-    QComboBox* cb_configsf2 = nullptr;
-    QWidget* Cliente = nullptr;  // the client area under the menu bar
-    QWidget* P_sf2 = nullptr;
-    QWidget* BordoPannello = nullptr;
-    QSlider* tb_volcanale = nullptr;
-    QLabel* l_volcanale = nullptr;
-    QPushButton* bt_tonpiu = nullptr;
-    QPushButton* bt_tonmeno = nullptr;
-    QPushButton* bt_salvaConfig = nullptr;
-    QPushButton* bt_annullaConfig = nullptr;
-    QPushButton* bt_sfogliaConfig = nullptr;
-    QPushButton* bt_opzioni = nullptr;
-    QPushButton* bt_configcanali = nullptr;
-    QPushButton* bt_sceltaStile = nullptr;
-    QPushButton* bt_apriCartellaMidi = nullptr;
-    QPushButton* bt_testiSync = nullptr;
-    QPushButton* bt_regoleAudio = nullptr;
-    QPushButton* bt_esportaMidi = nullptr;
-    QPushButton* bt_famiglia = nullptr;
-    QLabel* bt_preascoltaLbl = nullptr;
-    QLabel* bt_stoppreascoltaLbl = nullptr;
-    QLabel* bt_creafileaudioLbl = nullptr;
-    QMenu* PopupGriglia = nullptr;
-    QMenu* PopupPannello = nullptr;
-    QTimer* TimerStato = nullptr;
+    QAction* ArchivioMenu = nullptr;  // the pop-up menu's archive item
 
 protected:
     void showEvent(QShowEvent* evento) override;
@@ -397,47 +154,10 @@ protected:
 private:
     void FormCreate();
     void CreaControlli();
-    void AiutoClick();
-    void MostraGriglia(const TTestiGriglia& griglia);
-    void CreaControlliBatteria();
-    void CreaControlliLettore();
     void CreaControlliPreascolto();
     // The controls as the jobs read them at their start; the grid is the caller's copy.
     TControlliCreaFile ControlliJob(const TTestiGriglia& griglia) const;
-    void CreaControlliCanale();
-    void CreaControlliFinestre();
-    void CreaEtichette();
-    void CreaPannelloCanali();
-    void CreaPulsantiFinestra();
-    void CreaMenuGriglia();
-    void CreaElementiLayout();
-    void PosizionaIntestazione();
-    int PosizionaSezioniSinistra();
-    void PosizionaBarraAzioni(int fondo);
-    void PosizionaPannelloCanali(int fondo);
-    void ComboRiverberoNellaLingua();
-    void MarcaCanaliMutiDaSliders();
-    void SpostaOttava(int32_t passo);
-    void ImpostaCartelleIniziali();
-    void CaricaImpostazioniSalvate();
     void AvvisaMidiIlleggibile(bool analizzato);
-    // The export's four choices from its dialog; false when it was not confirmed.
-    bool ChiediSceltaEsportaMidi(TSceltaEsportaMidi& scelta);
-    // The balance of the preview cache under the current signature (BilanciamentoDaCache).
-    bool BilanciamentoDaCache(const std::string& midi, TBilanciamentoEsporta& bilancio);
-    std::vector<QWidget*> cardLayout_;
-    void AggiungiVociMenuSF(QMenu* menu, const TVoceMenuSF& voce);
-    // The result window of the free-text search; the chosen path, "" when cancelled.
-    std::string SceltaRisultatoCercaSF(const std::string& testo, const std::vector<std::string>& trovati);
-    TVoceMenuSF menuSF_;  // the alternative-bank submenu as last built
-
-    TMemoriaOttavaBassi memoriaBassi_;
-    std::string firmaControlloStile_;  // the last combination the arrangement check examined
-    TMemoriaBatteriaArrangiamento memoriaBatteria_;
-    std::vector<std::string> kitSfz_;  // behind the drum-kit items from kPrimaVoceKitSfz on
-    int32_t motoreGriglia_ = -1;  // engine the grid was last adapted to; -1 forces the first
-    int32_t mutoPrecedente_ = 0;
-    int32_t muto2Precedente_ = 0;
 };
 
 // The single instance, while it exists.

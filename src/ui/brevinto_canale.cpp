@@ -1,5 +1,5 @@
-// The Brevinto window's single-channel preview: the button under the channel grid and the
-// grid's selected row it acts on. The job is in pipeline/preascolto_canale.h.
+// The Brevinto window's single-channel preview of the grid's selected row; the button is the
+// channel panel's and the job is in pipeline/preascolto_canale.h.
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -11,27 +11,15 @@
 
 #include "pipeline/preascolto_canale.h"
 #include "platform/dialoghi.h"
+#include "platform/qt/chiamate_accodate.h"
 #include "platform/qt/tema.h"
 #include "ui/brevinto.h"
-#include "platform/qt/chiamate_accodate.h"
-
-void TFbrevinto::CreaControlliCanale() {
-    bt_preascoltacanale = new QPushButton(this);
-    bt_preascoltacanale->setObjectName(QStringLiteral("bt_preascoltacanale"));
-    bt_preascoltacanale->setGeometry(Sc(600), Sc(566), Sc(150), Sc(28));
-    bt_preascoltacanale->setEnabled(false);  // the "Globale" row is selected at first
-    connect(bt_preascoltacanale, &QPushButton::clicked, this, platform::Protetto([this] { bt_preascoltacanaleClick(); }));
-    // A channel row selects the channel to preview; the header row changes nothing.
-    connect(sg_canaliConfig, &QTableWidget::currentCellChanged, this, platform::Protetto([this](int riga, int, int, int) {
-        if (riga > 0) RigaSelezionata = riga;
-        bt_preascoltacanale->setEnabled(riga > 1);
-    }));
-}
+#include "ui/brevinto/pannello_canali.h"
 
 void TFbrevinto::bt_preascoltacanaleClick() { PreascoltaSingoloCanale(); }
 
 void TFbrevinto::PreascoltaSingoloCanale() {
-    const TTestiGriglia griglia = TestiGriglia();
+    const TTestiGriglia griglia = P_sf2->TestiGriglia();
     const TControlliCreaFile controlli = ControlliJob(griglia);
     TFinestraPreascoltoCanale finestra;
     finestra.PercorsoIni = PercorsoIni;
@@ -41,9 +29,9 @@ void TFbrevinto::PreascoltaSingoloCanale() {
     finestra.Stato = [this](const std::string& testo) { Label10->setText(QString::fromStdString(testo)); };
     finestra.TestoStato = [this] { return Label10->text().toStdString(); };
     finestra.AggiornaStato = [this](bool occupato) { AggiornaStato(occupato); };
-    finestra.Lettore = FinestraLettore();
+    finestra.Lettore = Lettore->FinestraLettore();
     try {
-        ::PreascoltaSingoloCanale(Job, controlli, RigaSelezionata, finestra);
+        ::PreascoltaSingoloCanale(Job, controlli, P_sf2->RigaSelezionata, finestra);
     } catch (const std::exception& e) {
         // The job has cleaned up; an exception must not leave the event loop.
         platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);

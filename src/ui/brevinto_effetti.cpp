@@ -5,9 +5,10 @@
 
 #include <map>
 
+#include "platform/qt/chiamate_accodate.h"
 #include "platform/qt/tema.h"
 #include "ui/brevinto.h"
-#include "platform/qt/chiamate_accodate.h"
+#include "ui/brevinto/pannello_canali.h"
 
 namespace {
 
@@ -63,9 +64,9 @@ bool LampeggioInCorso(const QPushButton* pannello) {
 }
 
 void TFbrevinto::FormActivate() {
-    bt_configcanali->hide();
-    bt_sfogliaConfig->hide();
-    if (P_sf2->isHidden()) ToggleConfigCanali();
-    CentraPulsantiConfigCanali();
+    Pulsanti->bt_configcanali->hide();
+    P_sf2->bt_sfogliaConfig->hide();
+    if (P_sf2->isHidden()) P_sf2->ToggleConfigCanali();
+    P_sf2->CentraPulsantiConfigCanali();
     AggiornaFinestrePreascolto();
 }

@@ -4,6 +4,7 @@
 #include <QTableWidget>
 
 #include "ui/brevinto.h"
+#include "ui/brevinto/pannello_canali.h"
 
 namespace {
 
@@ -41,12 +42,12 @@ TControlliFirma TFbrevinto::ControlliFirma() const {
     if (const auto* casella = Controllo<QCheckBox>(this, "cb_riverbatt")) c.cb_riverbatt = casella->isChecked();
     c.tb_chmute = Barra(this, "tb_chmute");
     c.tb_chmute2ch = Barra(this, "tb_chmute2ch");
-    if (Controllo<QWidget>(this, "RadioGroupMotore") != nullptr) c.RadioGroupMotore = IndiceMotore();
+    if (Controllo<QWidget>(this, "RadioGroupMotore") != nullptr) c.RadioGroupMotore = Suono->IndiceMotore();
     c.cb_finestra = Combo(this, "cb_finestra");
-    if (Controllo<QTableWidget>(this, "sg_canaliConfig") != nullptr) c.sg_canaliConfig = TestiGriglia();
+    if (Controllo<QTableWidget>(this, "sg_canaliConfig") != nullptr) c.sg_canaliConfig = P_sf2->TestiGriglia();
     c.tb_volcanale = Barra(this, "tb_volcanale");
     if (c.cb_riverberoIR && c.cb_riverberoIR->Indice >= 2 &&
-        c.cb_riverberoIR->Indice < static_cast<int32_t>(ListaIR.size()))
-        c.RispostaImpulso = ListaIR[static_cast<size_t>(c.cb_riverberoIR->Indice)];
+        c.cb_riverberoIR->Indice < static_cast<int32_t>(Suono->ListaIR.size()))
+        c.RispostaImpulso = Suono->ListaIR[static_cast<size_t>(c.cb_riverberoIR->Indice)];
     return c;
 }

@@ -13,6 +13,7 @@
 #include "settings/impostazioni_effettive.h"
 #include "settings/impostazioni_globali.h"
 #include "ui/brevinto.h"
+#include "ui/brevinto/pannello_canali.h"
 #include "ui/opzioni.h"
 #include "ui/regole_audio_dialogo.h"
 
@@ -31,19 +32,19 @@ void TFbrevinto::bt_opzioniClick() {
         return;
     }
     const int esito = F_opzioni->exec();
-    if (esito == Tf_opzioni::kSalvato || esito == Tf_opzioni::kSalvatoEAscolta) AzzeraSegnoPreset();
-    AggiornaDisponibilitaIR(Job.InElaborazione || Job.InRiproduzione);
+    if (esito == Tf_opzioni::kSalvato || esito == Tf_opzioni::kSalvatoEAscolta) Menu->AzzeraSegnoPreset();
+    Suono->AggiornaDisponibilitaIR(Job.InElaborazione || Job.InRiproduzione);
     if (esiste) {
         if (Job.InElaborazione || Job.InRiproduzione) {
             InfoGrigliaDaAggiornare = true;
         } else {
-            TTestiGriglia griglia = TestiGriglia();
-            AggiornaInfoTracceGriglia(griglia);
-            MostraGriglia(griglia);
+            TTestiGriglia griglia = P_sf2->TestiGriglia();
+            P_sf2->AggiornaInfoTracceGriglia(griglia);
+            P_sf2->MostraGriglia(griglia);
         }
     }
     if (esito != Tf_opzioni::kSalvatoEAscolta) return;
-    if (sg_canaliConfig->isVisibleTo(this) && sg_canaliConfig->currentRow() >= 2)
+    if (P_sf2->sg_canaliConfig->isVisibleTo(this) && P_sf2->sg_canaliConfig->currentRow() >= 2)
         PreascoltaSingoloCanale();
     else
         bt_preascoltaClick();
@@ -68,7 +69,7 @@ void TFbrevinto::BT_CorrFamiglieMainClick() {
             SalvaSidecarOpzioni(midi, s);
         else
             SalvaImpostazioniGlobali(PercorsoIni, s);
-        AzzeraSegnoPreset();
+        Menu->AzzeraSegnoPreset();
     } catch (const std::exception& e) {
         platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
     }

@@ -11,21 +11,22 @@
 #include "pipeline/preascolto.h"
 #include "pipeline/stima_preascolto.h"
 #include "platform/dialoghi.h"
+#include "platform/qt/chiamate_accodate.h"
 #include "platform/qt/tema.h"
 #include "ui/brevinto.h"
+#include "ui/brevinto/pannello_canali.h"
 #include "ui/proposte_finestra.h"
-#include "platform/qt/chiamate_accodate.h"
 
 void TFbrevinto::CreaControlliPreascolto() {
     bt_preascolta = new QPushButton(this);
     bt_preascolta->setObjectName(QStringLiteral("bt_preascolta"));
     bt_preascolta->setGeometry(Sc(24), Sc(300), Sc(104), Sc(36));
     connect(bt_preascolta, &QPushButton::clicked, this, platform::Protetto([this] { bt_preascoltaClick(); }));
-    HookPreascolta = [this] { bt_preascoltaClick(); };
+    Lettore->HookPreascolta = [this] { bt_preascoltaClick(); };
 }
 
 void TFbrevinto::bt_preascoltaClick() {
-    const TTestiGriglia griglia = TestiGriglia();
+    const TTestiGriglia griglia = P_sf2->TestiGriglia();
     const TControlliCreaFile controlli = ControlliJob(griglia);
     TFinestraClicPreascolto f;
     f.AllineaGriglia = [this] { AllineaGrigliaAlMotore(); };
@@ -34,15 +35,15 @@ void TFbrevinto::bt_preascoltaClick() {
     f.ControlliFirma = [this] { return ControlliFirma(); };
     // A cached preview that cannot be played is simply made again.
     f.RiproduciDallaCache = [this](const std::string& wav, const std::string& etichetta) {
-        return AvviaRiproduzione(Job, FinestraLettore(), wav, etichetta).Avviata();
+        return AvviaRiproduzione(Job, Lettore->FinestraLettore(), wav, etichetta).Avviata();
     };
     f.ProponiRegoleDaPreascolto = [this] { return ProponiRegoleDaPreascoltoFinestra(*this, false); };
-    f.AccodaRilancio = [this] { AccodaRilancioPreascolto(); };
+    f.AccodaRilancio = [this] { Lettore->AccodaRilancioPreascolto(); };
     f.FinestraPreascoltoScelta = [this](int32_t& indice, double& inizio, double& durata) {
-        return FinestraPreascoltoScelta(indice, inizio, durata);
+        return Finestre->FinestraPreascoltoScelta(indice, inizio, durata);
     };
     f.AnteprimaRapidaFinestra = [this](int32_t indice, double inizio, double durata) {
-        AnteprimaRapidaFinestra(indice, inizio, durata);
+        Finestre->AnteprimaRapidaFinestra(indice, inizio, durata);
     };
 
     TFinestraPreascolto& studio = f.Studio;
@@ -50,11 +51,11 @@ void TFbrevinto::bt_preascoltaClick() {
     studio.Stato = [this](const std::string& testo) { Label10->setText(QString::fromStdString(testo)); };
     studio.TestoStato = [this] { return Label10->text().toStdString(); };
     // A preview the user asked for never ends in silence: without ffplay they are told.
-    f.SoloMisuraExport = SoloMisuraExport;
+    f.SoloMisuraExport = EsportaMidi->SoloMisuraExport;
     TOpzioniRiproduzione misura;
-    misura.SoloPreparazione = SoloMisuraExport;
+    misura.SoloPreparazione = EsportaMidi->SoloMisuraExport;
     studio.AvviaRiproduzione = [this, misura](const std::string& wav, const std::string& etichetta) {
-        const TAvvioRiproduzione avvio = AvviaRiproduzione(Job, FinestraLettore(), wav, etichetta, misura);
+        const TAvvioRiproduzione avvio = AvviaRiproduzione(Job, Lettore->FinestraLettore(), wav, etichetta, misura);
         if (avvio.Esito == TEsitoRiproduzione::ErroreAvvio) throw std::runtime_error(avvio.Errore);
         if (avvio.Esito == TEsitoRiproduzione::FFplayMancante)
             platform::MostraMessaggio("Errore: ffplay non trovato.", platform::TipoMessaggio::tmErrore);
@@ -66,7 +67,7 @@ void TFbrevinto::bt_preascoltaClick() {
     studio.SalvaStimaPreascolto = [](int32_t motore, uint64_t ms) {
         SalvaStimaPreascolto(PercorsoStimaPreascolto(), motore, static_cast<int64_t>(ms));
     };
-    studio.TestoAvanzamentoPreascolto = [this] { return TestoAvanzamentoPreascolto(); };
+    studio.TestoAvanzamentoPreascolto = [this] { return Lettore->TestoAvanzamentoPreascolto(); };
     studio.SoundFontMancantiPreascolto = &StatoStimaPreascolto().SoundFontMancantiPreascolto;
 
     TFinestraPreascoltoZero& zero = f.MotoreZero;
@@ -74,10 +75,10 @@ void TFbrevinto::bt_preascoltaClick() {
     zero.Stato = studio.Stato;
     zero.TestoStato = studio.TestoStato;
     zero.AggiornaStato = f.AggiornaStato;
-    zero.SoloMisuraExport = SoloMisuraExport;
+    zero.SoloMisuraExport = EsportaMidi->SoloMisuraExport;
     zero.AvviaLettore = [this](TStatoJobBrevinto& stato, const std::string& wav, const std::string& etichetta,
                                const TOpzioniRiproduzione& opzioni) {
-        return AvviaRiproduzione(stato, FinestraLettore(), wav, etichetta, opzioni);
+        return AvviaRiproduzione(stato, Lettore->FinestraLettore(), wav, etichetta, opzioni);
     };
     try {
         Preascolta(Job, controlli, f);

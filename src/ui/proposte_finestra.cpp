@@ -114,9 +114,9 @@ TFinestraProposte FinestraProposte(TFbrevinto& finestra) {
     f.Visibile = finestra.isVisible();
     f.TestoMidi = finestra.f_midikar->FileName();
     f.PercorsoIni = finestra.PercorsoIni;
-    f.Motore = finestra.IndiceMotore();
-    f.Griglia = finestra.TestiGriglia();
-    f.CaricaConfigurazioneSidecar = [&finestra] { finestra.CaricaConfigurazioneSidecar(); };
+    f.Motore = finestra.Suono->IndiceMotore();
+    f.Griglia = finestra.P_sf2->TestiGriglia();
+    f.CaricaConfigurazioneSidecar = [&finestra] { finestra.Impostazioni->CaricaConfigurazioneSidecar(); };
     return f;
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "pipeline/griglia_canali.h"
+#include "support/file_temp.h"
+#include "support/midi_builder.h"
 
 namespace {
 
@@ -76,6 +78,26 @@ TEST(OttavaTroppoBassa, MetaDelleNoteSottoDo2) {
     EXPECT_TRUE(OttavaTroppoBassa(c, -5));
     EXPECT_FALSE(OttavaTroppoBassa(c, 0));   // no shift is never too low
     EXPECT_FALSE(OttavaTroppoBassa(TConteggiNote{}, -24));
+}
+
+// Only the bass channels' note-ons are counted: a piano and the drums (whatever program the
+// analysis gives them) stay at zero.
+TEST(ConteggiNoteBassi, SoloICanaliDelBasso) {
+    CartellaTest dir;
+    const std::string midi = dir.file("basso.mid");
+    const Bytes corpo{0x00, 0x91, 38,   100,  0x00, 0x91, 38,   90,   0x00, 0x90,
+                      60,   100,  0x00, 0x99, 36,   100,  0x00, 0xFF, 0x2F, 0x00};
+    ScriviFile(midi, FileMidi(0, 1, 480, {ChunkTraccia(corpo)}));
+    TCanaliInfoArray info{};
+    info[0] = {true, 0};
+    info[1] = {true, 33};
+    info[9] = {true, 33};
+    const auto conteggi = ConteggiNoteBassi(midi, info);
+    EXPECT_EQ(conteggi[1][38], 2);
+    EXPECT_EQ(conteggi[0], TConteggiNote{});
+    EXPECT_EQ(conteggi[9], TConteggiNote{});
+    info[1] = {true, 0};  // no bass: nothing counted
+    EXPECT_EQ(ConteggiNoteBassi(midi, info)[1], TConteggiNote{});
 }
 
 }  // namespace

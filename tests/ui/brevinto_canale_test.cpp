@@ -117,7 +117,7 @@ TEST_F(CanaleBrevinto, PreascoltoDellaRigaSelezionata) {
     // The header row leaves the selected row as it was.
     griglia->setCurrentCell(0, 0);
     EXPECT_FALSE(bottone->isEnabled());
-    EXPECT_EQ(finestra_->RigaSelezionata, 3);
+    EXPECT_EQ(finestra_->P_sf2->RigaSelezionata, 3);
 
     Trova<QPushButton>("bt_stoppreascolta")->click();
     EXPECT_FALSE(finestra_->Job.InRiproduzione);

@@ -107,8 +107,8 @@ protected:
     }
     // Whether the track column names a playing channel, which the song load writes last.
     bool CanaleAttivoInGriglia() const {
-        for (int riga = 2; riga < finestra_->sg_canaliConfig->rowCount(); ++riga) {
-            const QTableWidgetItem* cella = finestra_->sg_canaliConfig->item(riga, 2);
+        for (int riga = 2; riga < finestra_->P_sf2->sg_canaliConfig->rowCount(); ++riga) {
+            const QTableWidgetItem* cella = finestra_->P_sf2->sg_canaliConfig->item(riga, 2);
             if (cella && cella->text().startsWith(QStringLiteral("Attivo - "))) return true;
         }
         return false;
@@ -149,9 +149,9 @@ TEST_F(BrevintoCartellaBloccata, LaFinestraVaAvantiEDiceDoveNonPuoScrivere) {
             EXPECT_TRUE(CanaleAttivoInGriglia()) << "the song's channels are still read after the failed save";
 
             // A mute slider moved goes on without a word; the save button says it could not save.
-            finestra_->tb_chmute->setValue(3);
+            finestra_->Suono->tb_chmute->setValue(3);
             EXPECT_EQ(Messaggi(), std::vector<std::string>{});
-            finestra_->bt_salvaConfig->click();
+            finestra_->P_sf2->bt_salvaConfig->click();
             ASSERT_EQ(Messaggi().size(), 1u);
             EXPECT_EQ(Messaggi()[0].rfind(l.salvataggioGriglia, 0), 0u) << Messaggi()[0];
             EXPECT_NE(Messaggi()[0].find(sidecar), std::string::npos) << Messaggi()[0];
@@ -180,7 +180,7 @@ TEST_F(BrevintoCartellaBloccata, IlBranoRicordatoNonFermaLAvvio) {
         finestra_ = std::make_unique<TFbrevinto>();
         EXPECT_EQ(Messaggi(), std::vector<std::string>{}) << "no error box at start";
         EXPECT_EQ(finestra_->f_midikar->FileName(), midi);
-        EXPECT_EQ(finestra_->tb_volume->value(), 55) << "the settings after the song are still loaded";
+        EXPECT_EQ(finestra_->Suono->tb_volume->value(), 55) << "the settings after the song are still loaded";
         finestra_.reset();
     }
 }

@@ -88,9 +88,7 @@ protected:
         EXPECT_NE(w, nullptr) << nome;
         return w;
     }
-    std::string Cella(int riga, int colonna) const {
-        return finestra_->TestiGriglia().Cella(colonna, riga);
-    }
+    std::string Cella(int riga, int colonna) const { return finestra_->P_sf2->TestiGriglia().Cella(colonna, riga); }
     std::vector<std::string> Messaggi() const {
         std::vector<std::string> testi;
         for (const auto& c : dialoghi_.Chiamate) testi.push_back(c.Testo);
@@ -116,7 +114,7 @@ TEST_F(BrevintoCompleta, AvvioDalleImpostazioniEChiusura) {
     EXPECT_EQ(Leggi(ini_), prima) << "nothing is saved while the settings load";
     EXPECT_EQ(finestra_->f_midikar->FileName(), midi);
     EXPECT_EQ(finestra_->f_sf2->FileName(), kTim);
-    EXPECT_EQ(finestra_->IndiceMotore(), 1);
+    EXPECT_EQ(finestra_->Suono->IndiceMotore(), 1);
     EXPECT_EQ(Trova<QSlider>("tb_volume")->value(), 70);
     EXPECT_EQ(Trova<QSlider>("tb_tonalita")->value(), 3) << "the key is restored after the song";
     EXPECT_EQ(Trova<QComboBox>("cb_riverberoIR")->currentIndex(), 1);
@@ -129,7 +127,7 @@ TEST_F(BrevintoCompleta, AvvioDalleImpostazioniEChiusura) {
     EXPECT_FALSE(finestra_->P_sf2->isHidden()) << "the channel panel opens with the window";
     EXPECT_EQ(Cella(1, 1), kTim);
 
-    finestra_->tb_volume->setValue(55);
+    finestra_->Suono->tb_volume->setValue(55);
     finestra_->close();
     platform::FileIni salvato(ini_);
     EXPECT_EQ(salvato.ReadInteger("Impostazioni", "Volume", 0), 55);
@@ -153,7 +151,7 @@ TEST_F(BrevintoCompleta, MotoreSalvatoSecondoIMotoriOfferti) {
         ScriviIni("[Impostazioni]\nMotore=" + std::to_string(c.salvato) + "\n");
         Apri();
         const bool sfz = Trova<QGroupBox>("RadioGroupMotore")->findChildren<QRadioButton*>().size() == 3;
-        EXPECT_EQ(finestra_->IndiceMotore(), sfz ? c.conSfz : c.senzaSfz) << c.salvato;
+        EXPECT_EQ(finestra_->Suono->IndiceMotore(), sfz ? c.conSfz : c.senzaSfz) << c.salvato;
         finestra_.reset();
     }
 }
@@ -172,7 +170,7 @@ TEST_F(BrevintoCompleta, VersioneGlobaleRiportaIlSoundFontGlobale) {
     auto* versioni = Trova<QComboBox>("cb_configsf2");
     EXPECT_EQ(versioni->currentIndex(), 1);
     EXPECT_EQ(finestra_->f_sf2->FileName(), proprio);
-    finestra_->tb_volume->setValue(60);
+    finestra_->Suono->tb_volume->setValue(60);
     EXPECT_EQ(platform::FileIni(ini_).ReadString("File", "UltimoSf2", ""), kTim) << "the song's bank stays its own";
     versioni->setCurrentIndex(0);
     EXPECT_EQ(finestra_->f_sf2->FileName(), kTim);
@@ -200,7 +198,7 @@ TEST_F(BrevintoCompleta, PrimoAvvioEFolderRicordati) {
     dialoghi_.Percorsi.push_back(midi);
     finestra_->f_midikar->findChild<QAbstractButton*>()->click();
     EXPECT_EQ(finestra_->f_midikar->FileName(), midi);
-    EXPECT_EQ(finestra_->LeggiUltimaDir("UltimaDirMidi"), cartella);
+    EXPECT_EQ(finestra_->Impostazioni->LeggiUltimaDir("UltimaDirMidi"), cartella);
     finestra_.reset();
     Apri();
     EXPECT_EQ(finestra_->f_midikar->CartellaIniziale, cartella);
@@ -209,7 +207,7 @@ TEST_F(BrevintoCompleta, PrimoAvvioEFolderRicordati) {
     Apri();
     EXPECT_EQ(fs::path(finestra_->f_midikar->CartellaIniziale), fs::path(dir_.file("home/Music/")));
     EXPECT_TRUE(finestra_->f_midikar->FileName() == midi) << "the remembered song stays named";
-    finestra_->MidiKarAcceptFileName(dir_.file("manca/b.mid"));
+    finestra_->Impostazioni->MidiKarAcceptFileName(dir_.file("manca/b.mid"));
     EXPECT_EQ(platform::FileIni(ini_).ReadString("Cartelle", "UltimaDirMidi", ""), cartella);
 }
 
@@ -221,11 +219,11 @@ TEST_F(BrevintoCompleta, ImpostazioniIlleggibiliECelleNonNumeriche) {
     const std::string midi = Canzone();
     finestra_->f_midikar->ImpostaFileName(midi);
     finestra_->FileNameEditChange(finestra_->f_midikar);
-    finestra_->sg_canaliConfig->item(3, 3)->setText("molto");
-    finestra_->sg_canaliConfigSelectCell(3);
+    finestra_->P_sf2->sg_canaliConfig->item(3, 3)->setText("molto");
+    finestra_->P_sf2->sg_canaliConfigSelectCell(3);
     EXPECT_EQ(Trova<QSlider>("tb_volcanale")->value(), 100);
-    finestra_->sg_canaliConfig->item(3, 5)->setText("su");
-    finestra_->bt_tonpiuClick();
+    finestra_->P_sf2->sg_canaliConfig->item(3, 5)->setText("su");
+    finestra_->P_sf2->bt_tonpiuClick();
     EXPECT_EQ(Cella(3, 5), "1");
     finestra_.reset();
 
@@ -295,7 +293,7 @@ TEST_F(BrevintoCompleta, CambioLingua) {
         EXPECT_EQ(Trova<QComboBox>("cb_riverberoIR")->itemText(0).toStdString(),
                   inglese ? "NO REVERB SF2 IR" : "NESSUN REVERBERO SF2 IR");
         EXPECT_EQ(Trova<QComboBox>("cb_drumkit")->itemText(0).toStdString(), inglese ? "As in the song" : "Come nel brano");
-        EXPECT_EQ(finestra_->VociMenuPrincipale[1]->text().toStdString(),
+        EXPECT_EQ(finestra_->Menu->VociMenuPrincipale[1]->text().toStdString(),
                   inglese ? "MIDI song archive..." : "Archivio Brani Midi...");
     };
     controlla(false);
@@ -318,25 +316,27 @@ TEST_F(BrevintoCompleta, CambioLingua) {
 TEST_F(BrevintoCompleta, LayoutAScala1ESuUnoSchermoStretto) {
     Apri();
     if (Sc(960) != 960) GTEST_SKIP() << "the figures are those of a 96-dpi screen";
-    finestra_->ApplicaLayoutModerno(QRect(0, 0, 1416, 680));
-    EXPECT_EQ(finestra_->Cliente->size(), QSize(1404, 632));
+    finestra_->Layout->ApplicaLayoutModerno(QRect(0, 0, 1416, 680));
+    EXPECT_EQ(finestra_->Layout->Cliente->size(), QSize(1404, 632));
     EXPECT_EQ(finestra_->bt_creafileaudio->geometry(), QRect(692, finestra_->bt_creafileaudio->y(), 468, 36));
-    EXPECT_EQ(finestra_->BordoDestroAssoluto(finestra_->bt_creafileaudio), 1160);
-    EXPECT_EQ(finestra_->bt_esportaMidi->x(), 1168);
-    EXPECT_EQ(finestra_->BordoDestroAssoluto(finestra_->bt_esportaMidi), 1348);
+    EXPECT_EQ(finestra_->Layout->BordoDestroAssoluto(finestra_->bt_creafileaudio), 1160);
+    EXPECT_EQ(finestra_->Pulsanti->bt_esportaMidi->x(), 1168);
+    EXPECT_EQ(finestra_->Layout->BordoDestroAssoluto(finestra_->Pulsanti->bt_esportaMidi), 1348);
     EXPECT_EQ(finestra_->width(), 1404);
-    for (QWidget* nascosto : {static_cast<QWidget*>(finestra_->bt_opzioni), static_cast<QWidget*>(finestra_->bt_sceltaStile),
-                              static_cast<QWidget*>(finestra_->bt_configcanali), static_cast<QWidget*>(finestra_->bt_avanti30)})
+    for (QWidget* nascosto : {static_cast<QWidget*>(finestra_->Pulsanti->bt_opzioni),
+                              static_cast<QWidget*>(finestra_->Pulsanti->bt_sceltaStile),
+                              static_cast<QWidget*>(finestra_->Pulsanti->bt_configcanali),
+                              static_cast<QWidget*>(finestra_->Lettore->bt_avanti30)})
         EXPECT_TRUE(nascosto->isHidden()) << nascosto->objectName().toStdString();
 
-    finestra_->ApplicaLayoutModerno(QRect(100, 0, 1000, 900));
+    finestra_->Layout->ApplicaLayoutModerno(QRect(100, 0, 1000, 900));
     const double k = (1000 - 12) / 1404.0;
-    EXPECT_DOUBLE_EQ(finestra_->ScalaLayout, k);
+    EXPECT_DOUBLE_EQ(finestra_->Layout->ScalaLayout, k);
     EXPECT_LE(finestra_->width(), 1000);
     EXPECT_EQ(finestra_->x(), 100 + (1000 - finestra_->width()) / 2);
     EXPECT_EQ(finestra_->bt_creafileaudio->x(), static_cast<int>(std::nearbyint(692 * k)));
     // Every row of the grid fits or the grid scrolls.
-    const QTableWidget* g = finestra_->sg_canaliConfig;
+    const QTableWidget* g = finestra_->P_sf2->sg_canaliConfig;
     EXPECT_TRUE(g->rowHeight(1) * g->rowCount() <= g->viewport()->height() ||
                 g->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded);
 
@@ -349,7 +349,7 @@ TEST_F(BrevintoCompleta, LayoutAScala1ESuUnoSchermoStretto) {
     EXPECT_EQ(stato->text().toStdString(), "● Pronto per la conversione");
     finestra_->Job.InRiproduzione = true;
     stato->clear();
-    finestra_->TimerStatoTimer();
+    finestra_->Layout->TimerStatoTimer();
     EXPECT_TRUE(stato->text().isEmpty()) << "not while the preview plays";
     finestra_->Job.InRiproduzione = false;
 }
@@ -368,7 +368,7 @@ TEST_F(BrevintoCompleta, LaRigaDiStatoSegueBranoELingua) {
     stato->setText(QStringLiteral("MIDI corretto esportato."));
     carica(Canzone("secondo.mid"));
     EXPECT_TRUE(stato->text().isEmpty()) << stato->text().toStdString();
-    finestra_->TimerStatoTimer();
+    finestra_->Layout->TimerStatoTimer();
     EXPECT_EQ(stato->text().toStdString(), "● Pronto per la conversione");
 
     struct TCaso {
@@ -393,32 +393,32 @@ TEST_F(BrevintoCompleta, LaRigaDiStatoSegueBranoELingua) {
 TEST_F(BrevintoCompleta, OgniVoceDelMenu) {
     Apri();
     EXPECT_EQ(finestra_->findChildren<QMenuBar*>().size(), 1u);
-    finestra_->CreaMenuPrincipale();
+    finestra_->Menu->CreaMenuPrincipale();
     EXPECT_EQ(finestra_->findChildren<QMenuBar*>().size(), 1u) << "built once";
-    for (int tag : {3, 4, 5, 13}) EXPECT_TRUE(finestra_->VociMenuPrincipale[tag]->isEnabled()) << tag;
+    for (int tag : {3, 4, 5, 13}) EXPECT_TRUE(finestra_->Menu->VociMenuPrincipale[tag]->isEnabled()) << tag;
 
-    finestra_->MenuPrincipaleClick(2);
+    finestra_->Menu->MenuPrincipaleClick(2);
     EXPECT_EQ(Messaggi(), std::vector<std::string>{"Carica prima un file MIDI/KAR."});
     const std::string midi = Canzone();
     int richieste = 0;
-    finestra_->HookArchivioBrani = [&](QWidget*) {
+    finestra_->Menu->HookArchivioBrani = [&](QWidget*) {
         ++richieste;
         return midi;
     };
-    finestra_->MenuPrincipaleClick(1);
+    finestra_->Menu->MenuPrincipaleClick(1);
     EXPECT_EQ(finestra_->f_midikar->FileName(), midi);
     EXPECT_EQ(Trova<QLabel>("LabelNomeBrano")->text().toStdString(), "brano");
     bool informazioni = false;
-    finestra_->HookInformazioni = [&] { informazioni = true; };
-    finestra_->MenuPrincipaleClick(7);
+    finestra_->Menu->HookInformazioni = [&] { informazioni = true; };
+    finestra_->Menu->MenuPrincipaleClick(7);
     EXPECT_TRUE(informazioni);
 
     // Busy: the archive and the clean-ups refuse, nothing else runs.
     finestra_->ImpostaOperazioneInCorso(true);
     dialoghi_.Chiamate.clear();
-    finestra_->MenuPrincipaleClick(1);
-    finestra_->MenuPrincipaleClick(11);
-    finestra_->MenuPrincipaleClick(12);
+    finestra_->Menu->MenuPrincipaleClick(1);
+    finestra_->Menu->MenuPrincipaleClick(11);
+    finestra_->Menu->MenuPrincipaleClick(12);
     ASSERT_EQ(dialoghi_.Chiamate.size(), 3u);
     EXPECT_EQ(dialoghi_.Chiamate[0].Testo, "Attendi il termine dell'operazione in corso.");
     EXPECT_EQ(richieste, 1);
@@ -427,36 +427,36 @@ TEST_F(BrevintoCompleta, OgniVoceDelMenu) {
     // Tag 12 starts in the song's folder and is answered "cancel"; tag 11 lists the song's
     // scraps (none) and says so.
     dialoghi_.Chiamate.clear();
-    finestra_->MenuPrincipaleClick(12);
+    finestra_->Menu->MenuPrincipaleClick(12);
     ASSERT_FALSE(dialoghi_.Chiamate.empty());
     EXPECT_EQ(dialoghi_.Chiamate[0].Genere, "ScegliCartella");
     dialoghi_.Chiamate.clear();
-    finestra_->MenuPrincipaleClick(11);
+    finestra_->Menu->MenuPrincipaleClick(11);
     EXPECT_FALSE(dialoghi_.Chiamate.empty());
     for (int tag : {0, 14}) {
         dialoghi_.Chiamate.clear();
-        finestra_->MenuPrincipaleClick(tag);
+        finestra_->Menu->MenuPrincipaleClick(tag);
         EXPECT_TRUE(dialoghi_.Chiamate.empty()) << tag;
     }
     // Tag 13, the bank tuning check, first asks which kind of bank; cancelled, nothing else.
     FBrevinto = finestra_.get();
     dialoghi_.Chiamate.clear();
     dialoghi_.Risposte = {platform::RispostaMessaggio::rmAnnulla};
-    finestra_->MenuPrincipaleClick(13);
+    finestra_->Menu->MenuPrincipaleClick(13);
     FBrevinto = nullptr;
     ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
     EXPECT_NE(dialoghi_.Chiamate[0].Testo.find("Scegli il tipo da controllare"), std::string::npos);
     bool regole = false;
     QuandoAperto("DlgCorrezioniFamiglia", [&](QDialog*) { regole = true; });
-    finestra_->MenuPrincipaleClick(4);
+    finestra_->Menu->MenuPrincipaleClick(4);
     EXPECT_TRUE(regole) << "tag 4 opens the audio rules";
     bool stile = false;
     QuandoAperto("DialogoSceltaStile", [&](QDialog*) { stile = true; });
-    finestra_->MenuPrincipaleClick(5);
+    finestra_->Menu->MenuPrincipaleClick(5);
     EXPECT_TRUE(stile) << "tag 5 opens the style dialog";
     fs::remove_all(dir_.file("home/Music"));
     dialoghi_.Chiamate.clear();
-    finestra_->MenuPrincipaleClick(2);
+    finestra_->Menu->MenuPrincipaleClick(2);
     EXPECT_EQ(Messaggi(), std::vector<std::string>{"La cartella del MIDI non esiste piu':\n" + dir_.file("home/Music")});
 }
 
@@ -468,20 +468,20 @@ TEST_F(BrevintoCompleta, ComandiDelPannello) {
     auto* secondo = Trova<QSlider>("tb_chmute2ch");
 
     // Double click on channel 6: muted, and the free second slider takes it; again: back.
-    finestra_->sg_canaliConfigDblClick(7, 2);
+    finestra_->P_sf2->sg_canaliConfigDblClick(7, 2);
     EXPECT_EQ(Cella(7, 4), "Si");
     EXPECT_EQ(secondo->value(), 6);
-    finestra_->sg_canaliConfigDblClick(7, 2);
+    finestra_->P_sf2->sg_canaliConfigDblClick(7, 2);
     EXPECT_EQ(Cella(7, 4), "No");
     EXPECT_EQ(secondo->value(), 0);
-    finestra_->sg_canaliConfigDblClick(5, 3);
+    finestra_->P_sf2->sg_canaliConfigDblClick(5, 3);
     EXPECT_EQ(Cella(5, 4), "No");
     EXPECT_EQ(primo->value(), 0);
-    finestra_->sg_canaliConfigDblClick(5, 3);
+    finestra_->P_sf2->sg_canaliConfigDblClick(5, 3);
     EXPECT_EQ(primo->value(), 4);
     // Row colours: the current row, a muted channel, any other row.
-    finestra_->sg_canaliConfigSelectCell(3);
-    QTableWidget* g = finestra_->sg_canaliConfig;
+    finestra_->P_sf2->sg_canaliConfigSelectCell(3);
+    QTableWidget* g = finestra_->P_sf2->sg_canaliConfig;
     const QImage dipinta = g->grab().toImage();
     const auto sfondo = [&](int riga) {
         return dipinta.pixelColor(g->frameWidth() + g->columnViewportPosition(1) + 2,
@@ -492,24 +492,24 @@ TEST_F(BrevintoCompleta, ComandiDelPannello) {
     EXPECT_EQ(sfondo(6), QColor(Qt::white));
 
     // Octaves within -1..+1, each step flashed; a second flash prolongs the first.
-    finestra_->bt_tonpiuClick();
-    finestra_->bt_tonpiuClick();
+    finestra_->P_sf2->bt_tonpiuClick();
+    finestra_->P_sf2->bt_tonpiuClick();
     EXPECT_EQ(Cella(3, 5), "1");
-    EXPECT_TRUE(LampeggioInCorso(finestra_->bt_tonpiu));
-    EXPECT_EQ(finestra_->bt_tonpiu->findChildren<QTimer*>(QStringLiteral("TimerLampeggio")).size(), 1u);
-    for (int i = 0; i < 3; ++i) finestra_->bt_tonmenoClick();
+    EXPECT_TRUE(LampeggioInCorso(finestra_->P_sf2->bt_tonpiu));
+    EXPECT_EQ(finestra_->P_sf2->bt_tonpiu->findChildren<QTimer*>(QStringLiteral("TimerLampeggio")).size(), 1u);
+    for (int i = 0; i < 3; ++i) finestra_->P_sf2->bt_tonmenoClick();
     EXPECT_EQ(Cella(3, 5), "-1");
     QElapsedTimer tempo;
     tempo.start();
-    while (LampeggioInCorso(finestra_->bt_tonmeno) && tempo.elapsed() < 3000)
+    while (LampeggioInCorso(finestra_->P_sf2->bt_tonmeno) && tempo.elapsed() < 3000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_FALSE(LampeggioInCorso(finestra_->bt_tonmeno));
+    EXPECT_FALSE(LampeggioInCorso(finestra_->P_sf2->bt_tonmeno));
     EXPECT_GE(tempo.elapsed(), 900);
 
-    finestra_->tb_volcanale->setValue(50);
+    finestra_->P_sf2->tb_volcanale->setValue(50);
     EXPECT_EQ(Cella(3, 3), "50");
-    EXPECT_EQ(finestra_->l_volcanale->text().toStdString(), "50% (-6.0 dB)");
-    finestra_->PulisciRigaCanaleClick();
+    EXPECT_EQ(finestra_->P_sf2->l_volcanale->text().toStdString(), "50% (-6.0 dB)");
+    finestra_->P_sf2->PulisciRigaCanaleClick();
     EXPECT_EQ(Cella(3, 3), "100");
     EXPECT_EQ(Cella(3, 5), "0");
 
@@ -518,7 +518,7 @@ TEST_F(BrevintoCompleta, ComandiDelPannello) {
     EXPECT_TRUE(finestra_->SfCanaleBloccatoMotoreZero());
     ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
     EXPECT_EQ(dialoghi_.Chiamate[0].Testo.rfind("Con il motore \"MediumQuality sf2\" tutto il brano", 0), 0u);
-    finestra_->sg_canaliConfigDblClick(3, 1);
+    finestra_->P_sf2->sg_canaliConfigDblClick(3, 1);
     EXPECT_EQ(dialoghi_.Chiamate.size(), 2u) << "the chooser does not open";
 
     // An SFZ whose samples are missing is refused and the cell kept.
@@ -527,17 +527,17 @@ TEST_F(BrevintoCompleta, ComandiDelPannello) {
     std::ofstream(sfz) << "<region> sample=manca.wav\n";
     dialoghi_.Percorsi.push_back(sfz);
     dialoghi_.Chiamate.clear();
-    finestra_->sg_canaliConfigDblClick(3, 1);
+    finestra_->P_sf2->sg_canaliConfigDblClick(3, 1);
     ASSERT_EQ(dialoghi_.Chiamate.size(), 2u);
     EXPECT_EQ(dialoghi_.Chiamate[1].Titolo, "SFZ senza campioni audio");
     EXPECT_EQ(Cella(3, 1), "");
     dialoghi_.Percorsi.push_back(kTim);
-    finestra_->sg_canaliConfigDblClick(3, 1);
+    finestra_->P_sf2->sg_canaliConfigDblClick(3, 1);
     EXPECT_EQ(Cella(3, 1), kTim);
 
-    finestra_->bt_salvaConfigClick();
+    finestra_->P_sf2->bt_salvaConfigClick();
     EXPECT_TRUE(SidecarEsiste(finestra_->f_midikar->FileName()));
-    finestra_->bt_annullaConfigClick();
+    finestra_->P_sf2->bt_annullaConfigClick();
     EXPECT_EQ(Cella(3, 1), "");
     EXPECT_EQ(Cella(5, 4), "Si") << "the slider's channel stays muted";
 }
@@ -546,27 +546,27 @@ TEST_F(BrevintoCompleta, ComandiDelPannello) {
 TEST_F(BrevintoCompleta, TestiSincronizzatiDiUnCantoCheIniziaSubito) {
     Apri();
     finestra_->show();
-    finestra_->BT_TestiSyncClick();
+    finestra_->TestiSync->BT_TestiSyncClick();
     const std::string midi = dir_.file("home/Music/subito.mid");
     using testi_prova::Lyric;
     testi_prova::ScriviMidi(midi, 500, {{Lyric(1, "Hey you"), Lyric(418, "out there"), Lyric(835, "in the cold"),
                                          Lyric(1251, "getting lonely"), Lyric(1668, "getting old")}});
     finestra_->f_midikar->ImpostaFileName(midi);
     finestra_->FileNameEditChange(finestra_->f_midikar);
-    EXPECT_EQ(finestra_->TestiRigheSync,
+    EXPECT_EQ(finestra_->TestiSync->TestiRigheSync,
               (std::vector<std::string>{"Hey you", "out there", "in the cold", "getting lonely", "getting old"}));
-    ASSERT_GT(finestra_->LB_TestiSync->count(), 0);
-    EXPECT_EQ(finestra_->LB_TestiSync->item(0)->text().toStdString(), "Hey you");
+    ASSERT_GT(finestra_->TestiSync->LB_TestiSync->count(), 0);
+    EXPECT_EQ(finestra_->TestiSync->LB_TestiSync->item(0)->text().toStdString(), "Hey you");
 }
 
 // The lyrics of the song over the grid, the line being sung following the played audio.
 TEST_F(BrevintoCompleta, TestiSincronizzati) {
     Apri();
     finestra_->show();
-    finestra_->BT_TestiSyncClick();
+    finestra_->TestiSync->BT_TestiSyncClick();
     auto* titolo = Trova<QLabel>("TitoloTestiSync");
     EXPECT_EQ(titolo->text().toStdString(), "Carica un MIDI per vedere i testi.");
-    EXPECT_TRUE(finestra_->bt_testiSync->property("testiVisibili").toBool());
+    EXPECT_TRUE(finestra_->Pulsanti->bt_testiSync->property("testiVisibili").toBool());
 
     const std::string senzaTesti = dir_.file("home/Music/muto.mid");
     ScriviFile(senzaTesti, FileMidi(0, 1, 480, {ChunkTraccia({0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00})}));
@@ -576,20 +576,20 @@ TEST_F(BrevintoCompleta, TestiSincronizzati) {
 
     finestra_->f_midikar->ImpostaFileName(Canzone());
     finestra_->FileNameEditChange(finestra_->f_midikar);
-    const auto& inizi = finestra_->InizioRigheTestiSync;
+    const auto& inizi = finestra_->TestiSync->InizioRigheTestiSync;
     ASSERT_GE(inizi.size(), 2u);
     EXPECT_EQ(titolo->text().toStdString(),
               "Testi sincronizzati - " + std::to_string(inizi.size()) + " righe dal MIDI");
-    EXPECT_EQ(finestra_->LB_TestiSync->count(), static_cast<int>(inizi.size()));
-    finestra_->AggiornaTestiSync(inizi[1] + 0.01);
-    EXPECT_EQ(finestra_->RigaTestiSync, 1);
-    finestra_->AggiornaTestiSync(inizi[0] - 0.01);
-    EXPECT_EQ(finestra_->RigaTestiSync, -1) << "before the first line";
+    EXPECT_EQ(finestra_->TestiSync->LB_TestiSync->count(), static_cast<int>(inizi.size()));
+    finestra_->TestiSync->AggiornaTestiSync(inizi[1] + 0.01);
+    EXPECT_EQ(finestra_->TestiSync->RigaTestiSync, 1);
+    finestra_->TestiSync->AggiornaTestiSync(inizi[0] - 0.01);
+    EXPECT_EQ(finestra_->TestiSync->RigaTestiSync, -1) << "before the first line";
     // A window of the song plays from its own start: the offset brings it back to the song.
-    finestra_->AggiornaTestiSync(inizi[0] + 0.01);
+    finestra_->TestiSync->AggiornaTestiSync(inizi[0] + 0.01);
     StatoAudioMixer.Anteprima.AnteprimaOffsetSec = inizi[1];
-    finestra_->AggiornaTestiSync(0.01);
-    EXPECT_EQ(finestra_->RigaTestiSync, 1);
+    finestra_->TestiSync->AggiornaTestiSync(0.01);
+    EXPECT_EQ(finestra_->TestiSync->RigaTestiSync, 1);
     StatoAudioMixer.Anteprima.AnteprimaOffsetSec = 0;
     SetLanguage(langEN);
     finestra_->AggiornaTestiForm();
@@ -607,16 +607,17 @@ TEST_F(BrevintoCompleta, TestiSincronizzati) {
     const std::string wav = dir_.file("silenzio.wav");
     ScriviWavProva(wav, formato, std::vector<double>(20 * 8000, 0.0));
     StatoAudioMixer.Anteprima.AnteprimaOffsetSec = inizi[1] - 0.5;
-    ASSERT_TRUE(AvviaRiproduzione(finestra_->Job, finestra_->FinestraLettore(), wav, "preascolto").Avviata());
+    ASSERT_TRUE(AvviaRiproduzione(finestra_->Job, finestra_->Lettore->FinestraLettore(), wav, "preascolto").Avviata());
     QElapsedTimer tempo;
     tempo.start();
-    while (finestra_->RigaTestiSync < 1 && tempo.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_GE(finestra_->RigaTestiSync, 1);
+    while (finestra_->TestiSync->RigaTestiSync < 1 && tempo.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_GE(finestra_->TestiSync->RigaTestiSync, 1);
     finestra_->bt_stoppreascoltaClick();
     StatoAudioMixer.Anteprima.AnteprimaOffsetSec = 0;
-    finestra_->BT_TestiSyncClick();
-    EXPECT_TRUE(finestra_->PannelloTestiSync->isHidden());
-    EXPECT_FALSE(finestra_->bt_testiSync->property("testiVisibili").toBool());
+    finestra_->TestiSync->BT_TestiSyncClick();
+    EXPECT_TRUE(finestra_->TestiSync->PannelloTestiSync->isHidden());
+    EXPECT_FALSE(finestra_->Pulsanti->bt_testiSync->property("testiVisibili").toBool());
 }
 
 // Under a real X server (ctest runs it through xvfb-run with the xcb platform): the window
@@ -625,7 +626,7 @@ TEST_F(BrevintoCompleta, SchermataSottoXvfb) {
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "only under an X server";
     ScriviIni("[File]\nUltimoMidi=" + Canzone() + "\nUltimoSf2=" + kTim + "\n");
     Apri();
-    finestra_->ApplicaLayoutModerno(QRect(0, 0, 1416, 680));
+    finestra_->Layout->ApplicaLayoutModerno(QRect(0, 0, 1416, 680));
     finestra_->show();
     QElapsedTimer tempo;
     tempo.start();
@@ -633,18 +634,19 @@ TEST_F(BrevintoCompleta, SchermataSottoXvfb) {
     const QImage schermata = finestra_->grab().toImage();
     const std::string file = std::string(TOBRISA_BUILD_DIR) + "/brevinto_xvfb.png";
     ASSERT_TRUE(schermata.save(QString::fromStdString(file)));
-    const QPoint cliente = finestra_->Cliente->mapTo(finestra_.get(), QPoint(0, 0));
+    const QPoint cliente = finestra_->Layout->Cliente->mapTo(finestra_.get(), QPoint(0, 0));
     const auto colore = [&](const QWidget* w, int x, int y) {
-        return schermata.pixelColor(cliente + w->mapTo(finestra_->Cliente, QPoint(x, y)));
+        return schermata.pixelColor(cliente + w->mapTo(finestra_->Layout->Cliente, QPoint(x, y)));
     };
-    EXPECT_EQ(colore(finestra_->Cliente, 6, 300), QColor(244, 246, 245)) << "window background";
-    EXPECT_EQ(colore(finestra_->Cliente, 600, 45), QColor(Qt::white)) << "header band";
+    EXPECT_EQ(colore(finestra_->Layout->Cliente, 6, 300), QColor(244, 246, 245)) << "window background";
+    EXPECT_EQ(colore(finestra_->Layout->Cliente, 600, 45), QColor(Qt::white)) << "header band";
     EXPECT_EQ(colore(finestra_->bt_preascolta, 3, 3), QColor(47, 125, 107)) << "Pre-Ascolta";
     EXPECT_EQ(colore(finestra_->bt_creafileaudio, 3, 3), QColor(30, 96, 82)) << "Crea File Audio";
-    EXPECT_EQ(colore(finestra_->bt_esportaMidi, 3, 3), QColor(230, 238, 235)) << "export panel";
+    EXPECT_EQ(colore(finestra_->Pulsanti->bt_esportaMidi, 3, 3), QColor(230, 238, 235)) << "export panel";
     EXPECT_EQ(colore(finestra_->bt_stoppreascolta, 3, 3), QColor(231, 235, 233)) << "Stop";
-    EXPECT_EQ(colore(finestra_->sg_canaliConfig, 3, finestra_->sg_canaliConfig->rowViewportPosition(5) + 4 +
-                                                       finestra_->sg_canaliConfig->frameWidth()),
+    EXPECT_EQ(colore(finestra_->P_sf2->sg_canaliConfig, 3,
+                     finestra_->P_sf2->sg_canaliConfig->rowViewportPosition(5) + 4 +
+                         finestra_->P_sf2->sg_canaliConfig->frameWidth()),
               QColor(246, 214, 214))
         << "the muted guide channel's row";
 }

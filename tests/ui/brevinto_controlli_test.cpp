@@ -48,7 +48,7 @@ protected:
         voci[indice]->click();
         QCoreApplication::processEvents();  // the change runs after the click
     }
-    std::string Cella(int r, int c) { return finestra_->sg_canaliConfig->item(r, c)->text().toStdString(); }
+    std::string Cella(int r, int c) { return finestra_->P_sf2->sg_canaliConfig->item(r, c)->text().toStdString(); }
 
     CartellaTest dir_;
     CartelleUtenteProva casa_{dir_.percorso()};
@@ -68,7 +68,7 @@ TEST_F(ControlliBrevinto, KitSfzSoloConIlMotoreSfzENellaCellaDellaBatteria) {
     if (!IsSfizzAvailable()) GTEST_SKIP() << "sfizz_render not built";
     for (const char* n : {"Rock.sfz", "Jazz.sfz"}) std::ofstream(dir_.file(n)) << "<region> sample=a.wav\n";
     QComboBox* kit = Trova<QComboBox>("cb_drumkit");
-    finestra_->sg_canaliConfig->item(11, 1)->setText(QString::fromStdString(dir_.file("Rock.sfz")));
+    finestra_->P_sf2->sg_canaliConfig->item(11, 1)->setText(QString::fromStdString(dir_.file("Rock.sfz")));
     ScegliMotore(2);
     ASSERT_EQ(kit->count(), 11);
     EXPECT_EQ(kit->currentIndex(), 9);  // the cell's kit comes first, then its neighbours
@@ -101,7 +101,7 @@ TEST_F(ControlliBrevinto, OttavaDelBassoSegueLaTonalita) {
     EXPECT_TRUE(dialoghi_.Chiamate.empty());  // raised from 0: logged only
     Trova<QSlider>("tb_tonalita")->setValue(0);
     EXPECT_EQ(Cella(3, 5), "0");
-    finestra_->sg_canaliConfig->item(3, 5)->setText("-1");
+    finestra_->P_sf2->sg_canaliConfig->item(3, 5)->setText("-1");
     Trova<QSlider>("tb_tonalita")->setValue(-12);
     EXPECT_EQ(Cella(3, 5), "1");
     ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);

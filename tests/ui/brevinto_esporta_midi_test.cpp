@@ -94,10 +94,10 @@ protected:
         finestra_->f_midikar->ImpostaFileName(midi_);
         finestra_->FileNameEditChange(finestra_->f_midikar);
         finestra_->f_sf2->ImpostaFileName(kTimGM);
-        finestra_->tb_chmute->setValue(0);
-        finestra_->tb_chmute2ch->setValue(0);
-        finestra_->tb_tonalita->setValue(0);
-        finestra_->RadioGroupMotore->findChildren<QRadioButton*>()[1]->click();
+        finestra_->Suono->tb_chmute->setValue(0);
+        finestra_->Suono->tb_chmute2ch->setValue(0);
+        finestra_->Suono->tb_tonalita->setValue(0);
+        finestra_->Suono->RadioGroupMotore->findChildren<QRadioButton*>()[1]->click();
         PompaEventiUI();
     }
     void TearDown() override {
@@ -116,7 +116,7 @@ protected:
         SalvaSidecarOpzioni(midi_, s);
     }
     void Cella(int riga, int colonna, const char* testo) {
-        finestra_->sg_canaliConfig->item(riga, colonna)->setText(QString::fromLatin1(testo));
+        finestra_->P_sf2->sg_canaliConfig->item(riga, colonna)->setText(QString::fromLatin1(testo));
     }
     // One click of the panel with the dialog's boxes set as given (nullopt: cancelled).
     void Esporta(std::optional<TSceltaEsportaMidi> scelta) {
@@ -131,7 +131,7 @@ protected:
             d->findChild<QCheckBox*>("cbEscludiMuti")->setChecked(scelta->EscludiMuti);
             platform::Eventi(d->findChild<platform::Pannello*>("bt_exportMidiOk")).OnClick(nullptr);
         });
-        finestra_->bt_esportaMidi->click();
+        finestra_->Pulsanti->bt_esportaMidi->click();
     }
     std::string Uscita() const { return dir_.file("home/Music/104_corretto.mid"); }
 
@@ -148,7 +148,7 @@ TEST_F(EsportaMidiBrevinto, QuattroScelteSulBranoReale) {
     const TLetto sorgente = LeggiConMido(midi_);
     ASSERT_EQ(sorgente.Note.size(), 3u);
     ASSERT_EQ(sorgente.Volumi.at(2).size(), 1u);
-    finestra_->tb_tonalita->setValue(2);
+    finestra_->Suono->tb_tonalita->setValue(2);
     Cella(3, 5, "1");   // channel 2 one octave up
     Cella(3, 3, "50");  // and at half volume
     PompaEventiUI();
@@ -176,7 +176,7 @@ TEST_F(EsportaMidiBrevinto, QuattroScelteSulBranoReale) {
     };
     for (const TCaso& caso : casi) {
         SCOPED_TRACE(caso.nome);
-        finestra_->tb_chmute->setValue(caso.muto);
+        finestra_->Suono->tb_chmute->setValue(caso.muto);
         dialoghi_.Risposte.push_back(platform::RispostaMessaggio::rmSi);
         Esporta(caso.scelta);
         EXPECT_EQ(dialoghi_.Chiamate.back().Testo, "MIDI corretto salvato:\n" + Uscita());
@@ -228,7 +228,7 @@ TEST_F(EsportaMidiBrevinto, MisuraSenzaRiproduzionePoiEsporta) {
     ASSERT_TRUE(fs::exists(Uscita())) << finestra_->Label10->text().toStdString() << "\n" << chiamate;
     EXPECT_FALSE(fs::exists(dir_.file("ffplay.avvii")));
     EXPECT_FALSE(finestra_->Job.InRiproduzione);
-    EXPECT_FALSE(finestra_->SoloMisuraExport);
+    EXPECT_FALSE(finestra_->EsportaMidi->SoloMisuraExport);
     ASSERT_EQ(dialoghi_.Chiamate.size(), prima + 1);
     EXPECT_EQ(dialoghi_.Chiamate.back().Testo, "MIDI corretto salvato:\n" + Uscita());
     EXPECT_FALSE(platform::FileIni(cache).ReadString("BilanciamentoAudio", "Firma", "").empty());
@@ -252,7 +252,7 @@ TEST_F(EsportaMidiBrevinto, MisuraSenzaRiproduzioneSuGliAltriMotori) {
     finestra_->show();
     for (const int motore : {0, 2}) {
         SCOPED_TRACE(motore);
-        finestra_->RadioGroupMotore->findChildren<QRadioButton*>()[motore]->click();
+        finestra_->Suono->RadioGroupMotore->findChildren<QRadioButton*>()[motore]->click();
         PompaEventiUI();
         fs::remove(Uscita());
         Esporta(TSceltaEsportaMidi{});

@@ -65,7 +65,7 @@ protected:
         SalvaFamiglieSfDoppie(finestra_->PercorsoIni, sfz_, sf2_, attivi);
     }
     void ScegliMotore(int indice) {
-        auto voci = finestra_->RadioGroupMotore->findChildren<QRadioButton*>();
+        auto voci = finestra_->Suono->RadioGroupMotore->findChildren<QRadioButton*>();
         ASSERT_LT(indice, voci.size());
         voci[indice]->click();
         QCoreApplication::processEvents();  // the change runs after the click
@@ -75,15 +75,15 @@ protected:
         QCoreApplication::processEvents();
     }
     std::string Cella(int r, int c) const {
-        const auto* voce = finestra_->sg_canaliConfig->item(r, c);
+        const auto* voce = finestra_->P_sf2->sg_canaliConfig->item(r, c);
         return voce ? voce->text().toStdString() : std::string();
     }
     // A real right click on a grid row; scelta picks from the pop-up while it is open.
     void ClicDestro(int riga, const std::function<void(QMenu&)>& scelta) {
-        QTableWidget* g = finestra_->sg_canaliConfig;
+        QTableWidget* g = finestra_->P_sf2->sg_canaliConfig;
         QTimer::singleShot(50, [&] {
-            scelta(*finestra_->MenuSFAlternativi);
-            finestra_->PopupGriglia->close();
+            scelta(*finestra_->P_sf2->MenuSFAlternativi);
+            finestra_->P_sf2->PopupGriglia->close();
         });
         emit g->customContextMenuRequested(QPoint(5, g->rowViewportPosition(riga) + 2));
     }
@@ -125,15 +125,15 @@ TEST_F(FamiglieBrevinto, RightClickPicksAnotherBankOfTheFamilyFolder) {
 
     ClicDestro(2, [&](QMenu& menu) {
         EXPECT_TRUE(menu.isEnabled());
-        EXPECT_FALSE(finestra_->UsaSfzFamiglia->isVisible());
-        EXPECT_TRUE(finestra_->UsaSf2Famiglia->isVisible());
+        EXPECT_FALSE(finestra_->P_sf2->UsaSfzFamiglia->isVisible());
+        EXPECT_TRUE(finestra_->P_sf2->UsaSf2Famiglia->isVisible());
         EXPECT_NE(Voce(menu, cartella), nullptr);
         for (QAction* a : menu.actions()) EXPECT_NE(a->text().toStdString(), "Piano.sf2") << "the current bank";
         Voce(menu, "Piano Due.sf2")->trigger();
     });
-    EXPECT_EQ(finestra_->RigaSelezionata, 2);
+    EXPECT_EQ(finestra_->P_sf2->RigaSelezionata, 2);
     EXPECT_EQ(Cella(2, 1), altro);
-    EXPECT_TRUE(finestra_->GrigliaModificata);
+    EXPECT_TRUE(finestra_->P_sf2->GrigliaModificata);
     EXPECT_EQ(Cella(2, 2), traccia);
 
     ClicDestro(2, [&](QMenu& menu) {
@@ -156,11 +156,11 @@ TEST_F(FamiglieBrevinto, EngineZeroRefusesTheMenuAndTheFamilyCommands) {
     ScegliMotore(0);
     const size_t prima = Messaggi().size();
     finestra_->sg_canaliConfigMouseDown(3);
-    EXPECT_FALSE(finestra_->MenuSFAlternativi->isEnabled());
+    EXPECT_FALSE(finestra_->P_sf2->MenuSFAlternativi->isEnabled());
     ASSERT_EQ(Messaggi().size(), prima + 1);
     EXPECT_EQ(Messaggi().back().rfind("Con il motore \"", 0), 0u);
-    finestra_->UsaSFFamigliaClick(2);
-    finestra_->RiempiFamiglieGrigliaClick(2);
+    finestra_->P_sf2->UsaSFFamigliaClick(2);
+    finestra_->P_sf2->RiempiFamiglieGrigliaClick(2);
     EXPECT_EQ(Messaggi().size(), prima + 3);
     EXPECT_EQ(Cella(3, 1), "");
 }
@@ -171,7 +171,7 @@ TEST_F(FamiglieBrevinto, SearchFindsABankNearTheGridBanks) {
     Banco("libreria/ottoni/Tromba.sf2");
     CaricaBrano();
     ScegliMotore(1);
-    finestra_->sg_canaliConfig->item(5, 1)->setText(QString::fromStdString(vicino));
+    finestra_->P_sf2->sg_canaliConfig->item(5, 1)->setText(QString::fromStdString(vicino));
     finestra_->sg_canaliConfigMouseDown(3);
     dialoghi_.Percorsi = {"  sax "};
     QuandoAperto("FinestraCercaSF", [&](QDialog* finestra) {
@@ -196,22 +196,22 @@ TEST_F(FamiglieBrevinto, FamilyCommandsForOneAndForAllChannels) {
     SalvaTabella();
     CaricaBrano();
     ScegliMotore(1);
-    finestra_->sg_canaliConfig->item(3, 1)->setText(QString());
+    finestra_->P_sf2->sg_canaliConfig->item(3, 1)->setText(QString());
     finestra_->sg_canaliConfigMouseDown(3);
-    finestra_->UsaSFFamigliaClick(2);
+    finestra_->P_sf2->UsaSFFamigliaClick(2);
     EXPECT_EQ(Cella(3, 1), sf2_[17]);
-    finestra_->UsaSFFamigliaClick(1);
+    finestra_->P_sf2->UsaSFFamigliaClick(1);
     EXPECT_EQ(Cella(3, 1), sf2_[17]);
     finestra_->sg_canaliConfigMouseDown(2);
-    finestra_->UsaSFFamigliaClick(1);
+    finestra_->P_sf2->UsaSFFamigliaClick(1);
     EXPECT_EQ(Messaggi().back(), "Nessun file SFZ assegnato alla famiglia \"" + NomeFamigliaSf(0) +
                                      "\".\nImpostalo in Opzioni > SoundFont per famiglia di strumenti.");
 
     if (!IsSfizzAvailable()) GTEST_SKIP() << "sfizz_render not built";
     // "Replace all: family SFZ" selects the SFZ engine and leaves the piano without an SFZ empty.
-    finestra_->RiempiFamiglieGrigliaClick(1);
+    finestra_->P_sf2->RiempiFamiglieGrigliaClick(1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(finestra_->IndiceMotore(), 2);
+    EXPECT_EQ(finestra_->Suono->IndiceMotore(), 2);
     EXPECT_EQ(Cella(2, 1), "");
     EXPECT_EQ(Cella(3, 1), sfz_[17]);
     EXPECT_EQ(Messaggi().back().rfind("SoundFont di famiglia assegnati a 1 canali attivi.", 0), 0u);

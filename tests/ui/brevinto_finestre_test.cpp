@@ -72,7 +72,7 @@ protected:
                                               "echo run >> \"" + Avvii() + "\"\nexec /usr/bin/fluidsynth \"$@\"");
         PathFFplay = ScriviProgrammaFinto(bin, "ffplay", "exec sleep 60");
         finestra_ = std::make_unique<TFbrevinto>();
-        finestra_->HookPreascolta = [this] { ++rilanci_; };
+        finestra_->Lettore->HookPreascolta = [this] { ++rilanci_; };
         combo_ = finestra_->findChild<QComboBox*>(QStringLiteral("cb_finestra"));
         ASSERT_NE(combo_, nullptr);
     }
@@ -163,7 +163,7 @@ TEST_F(FinestreBrevinto, ChangeWhilePlayingQueuesTheRestart) {
 // song item previews the song itself from second 0.
 TEST_F(FinestreBrevinto, e2eAnteprimaRapidaDellaFinestra) {
     if (!fs::exists(kBanco)) GTEST_SKIP() << "SoundFont missing";
-    finestra_->HookPreascolta = [this] { finestra_->bt_preascoltaClick(); };
+    finestra_->Lettore->HookPreascolta = [this] { finestra_->bt_preascoltaClick(); };
     const std::string midi = Brano(dir_.file("home/Music/brano.mid"), 90);
     Carica(midi);
     finestra_->f_sf2->ImpostaFileName(kBanco);
@@ -184,7 +184,7 @@ TEST_F(FinestreBrevinto, e2eAnteprimaRapidaDellaFinestra) {
     EXPECT_EQ(finestra_->f_midikar->FileName(), midi);
     EXPECT_FALSE(StatoAudioMixer.Anteprima.AnteprimaRapidaAttiva);
     EXPECT_DOUBLE_EQ(StatoAudioMixer.Anteprima.AnteprimaOffsetSec, 60);
-    EXPECT_EQ(finestra_->l_tempo->text().left(8).toStdString(), "01:00 / ");
+    EXPECT_EQ(finestra_->Lettore->l_tempo->text().left(8).toStdString(), "01:00 / ");
 
     // The whole song while the window plays: the restart stops it and previews the song.
     combo_->setCurrentIndex(2);
@@ -192,7 +192,7 @@ TEST_F(FinestreBrevinto, e2eAnteprimaRapidaDellaFinestra) {
     ASSERT_TRUE(finestra_->Job.InRiproduzione) << finestra_->Label10->text().toStdString();
     EXPECT_EQ(finestra_->Job.FilePreascolto, cartella + "brano_preview_motore0.wav");
     EXPECT_DOUBLE_EQ(StatoAudioMixer.Anteprima.AnteprimaOffsetSec, 0);
-    EXPECT_EQ(finestra_->l_tempo->text().left(8).toStdString(), "00:00 / ");
+    EXPECT_EQ(finestra_->Lettore->l_tempo->text().left(8).toStdString(), "00:00 / ");
     finestra_->bt_stoppreascoltaClick();
     EXPECT_TRUE(ProcessiRimasti(dir_.percorso().string()).empty());
 }
@@ -210,7 +210,7 @@ TEST_F(FinestreBrevinto, AzzeraOpzioniBrano) {
         ASSERT_TRUE(ini.UpdateFile());
     }
     dialoghi_.Risposte.push_back(platform::RispostaMessaggio::rmNo);
-    finestra_->AzzeraOpzioniBrano();
+    finestra_->Finestre->AzzeraOpzioniBrano();
     ASSERT_EQ(dialoghi_.Chiamate.size(), 1u);
     EXPECT_EQ(dialoghi_.Chiamate[0].Titolo, "Azzera opzioni");
     EXPECT_EQ(dialoghi_.Chiamate[0].Testo,
@@ -219,7 +219,7 @@ TEST_F(FinestreBrevinto, AzzeraOpzioniBrano) {
     EXPECT_EQ(rilanci_, 0);
 
     dialoghi_.Risposte.push_back(platform::RispostaMessaggio::rmSi);
-    finestra_->AzzeraOpzioniBrano();
+    finestra_->Finestre->AzzeraOpzioniBrano();
     platform::FileIni ini(sidecar);
     EXPECT_EQ(ini.ReadInteger("OpzioniBrano", "UsaMastering", -1), 0);
     EXPECT_EQ(ini.ReadInteger("OpzioniBrano", "CalibraLivelliSfz", 0), 1);
@@ -228,7 +228,7 @@ TEST_F(FinestreBrevinto, AzzeraOpzioniBrano) {
 
     dialoghi_.Chiamate.clear();
     finestra_->f_midikar->ImpostaFileName(dir_.file("manca.mid"));
-    finestra_->AzzeraOpzioniBrano();
+    finestra_->Finestre->AzzeraOpzioniBrano();
     EXPECT_TRUE(dialoghi_.Chiamate.empty()) << "no song, no question";
 }
 

@@ -61,7 +61,7 @@ TEST_F(FirmaBrevinto, OgniControlloDellaFinestraEntraNellaFirma) {
     EXPECT_EQ(c.sg_canaliConfig->Righe.size(), 18u);
 
     // The controls that save the window settings change the settings file's digest too.
-    finestra_->SalvaImpostazioni();
+    finestra_->Impostazioni->SalvaImpostazioni();
     const TFirmaPreascolto prima = Firma();
     const auto cambia = [&](const char* nome, const std::function<void()>& azione, const std::function<void()>& indietro) {
         SCOPED_TRACE(nome);
@@ -73,24 +73,32 @@ TEST_F(FirmaBrevinto, OgniControlloDellaFinestraEntraNellaFirma) {
         // Away and back again: the first signature.
         EXPECT_EQ(Firma().Firma, prima.Firma);
     };
-    cambia("ini, tb_tonalita", [&] { finestra_->tb_tonalita->setValue(1); }, [&] { finestra_->tb_tonalita->setValue(0); });
-    cambia("ini, tb_volume", [&] { finestra_->tb_volume->setValue(50); }, [&] { finestra_->tb_volume->setValue(90); });
-    cambia("ini, cb_riverbatt", [&] { finestra_->cb_riverbatt->toggle(); }, [&] { finestra_->cb_riverbatt->toggle(); });
-    const QString volume = finestra_->sg_canaliConfig->item(4, 3)->text();
-    cambia("sg_canaliConfig", [&] { finestra_->sg_canaliConfig->item(4, 3)->setText("80"); },
-           [&] { finestra_->sg_canaliConfig->item(4, 3)->setText(volume); });
-    cambia("ini, tb_drumintens", [&] { finestra_->tb_drumintens->setValue(120); },
-           [&] { finestra_->tb_drumintens->setValue(90); });
+    cambia(
+        "ini, tb_tonalita", [&] { finestra_->Suono->tb_tonalita->setValue(1); },
+        [&] { finestra_->Suono->tb_tonalita->setValue(0); });
+    cambia(
+        "ini, tb_volume", [&] { finestra_->Suono->tb_volume->setValue(50); },
+        [&] { finestra_->Suono->tb_volume->setValue(90); });
+    cambia(
+        "ini, cb_riverbatt", [&] { finestra_->Suono->cb_riverbatt->toggle(); },
+        [&] { finestra_->Suono->cb_riverbatt->toggle(); });
+    const QString volume = finestra_->P_sf2->sg_canaliConfig->item(4, 3)->text();
+    cambia(
+        "sg_canaliConfig", [&] { finestra_->P_sf2->sg_canaliConfig->item(4, 3)->setText("80"); },
+        [&] { finestra_->P_sf2->sg_canaliConfig->item(4, 3)->setText(volume); });
+    cambia(
+        "ini, tb_drumintens", [&] { finestra_->Suono->tb_drumintens->setValue(120); },
+        [&] { finestra_->Suono->tb_drumintens->setValue(90); });
 }
 
 // The controls are digested in one fixed order, whatever order the window keeps its
 // children in.
 TEST_F(FirmaBrevinto, OrdineDeiFigliIndifferente) {
     const TFirmaPreascolto prima = Firma();
-    finestra_->sg_canaliConfig->raise();
-    finestra_->tb_volume->raise();
-    finestra_->cb_drumkit->lower();
-    finestra_->RadioGroupMotore->raise();
+    finestra_->P_sf2->sg_canaliConfig->raise();
+    finestra_->Suono->tb_volume->raise();
+    finestra_->Suono->cb_drumkit->lower();
+    finestra_->Suono->RadioGroupMotore->raise();
     const TFirmaPreascolto dopo = Firma();
     EXPECT_EQ(dopo.Firma, prima.Firma);
     EXPECT_EQ(dopo.Dettagli, prima.Dettagli);
@@ -99,12 +107,12 @@ TEST_F(FirmaBrevinto, OrdineDeiFigliIndifferente) {
 TEST_F(FirmaBrevinto, RispostaImpulsoDellaVoceScelta) {
     // An impulse response of the test's own behind a new reverb item.
     const std::string ir = dir_.file("sala.wav");
-    finestra_->cb_riverberoIR->addItem(QStringLiteral("Reverbero IR sala"));
-    finestra_->ListaIR.resize(static_cast<size_t>(finestra_->cb_riverberoIR->count()));
-    finestra_->ListaIR.back() = ir;
-    finestra_->cb_riverberoIR->setCurrentIndex(finestra_->cb_riverberoIR->count() - 1);
+    finestra_->Suono->cb_riverberoIR->addItem(QStringLiteral("Reverbero IR sala"));
+    finestra_->Suono->ListaIR.resize(static_cast<size_t>(finestra_->Suono->cb_riverberoIR->count()));
+    finestra_->Suono->ListaIR.back() = ir;
+    finestra_->Suono->cb_riverberoIR->setCurrentIndex(finestra_->Suono->cb_riverberoIR->count() - 1);
     EXPECT_EQ(finestra_->ControlliFirma().RispostaImpulso, ir);
-    finestra_->cb_riverberoIR->setCurrentIndex(1);
+    finestra_->Suono->cb_riverberoIR->setCurrentIndex(1);
     EXPECT_TRUE(finestra_->ControlliFirma().RispostaImpulso.empty());
 }
 

@@ -107,7 +107,8 @@ TEST_F(LettoreBrevinto, DaFermo) {
 // A short WAV plays to its end on the window's own timer; closing stops a longer one.
 TEST_F(LettoreBrevinto, RiproduzioneEChiusura) {
     PathFFplay.clear();
-    ASSERT_TRUE(AvviaRiproduzione(Job(), finestra_->FinestraLettore(), Wav("breve.wav", 1), "preascolto").Avviata());
+    ASSERT_TRUE(
+        AvviaRiproduzione(Job(), finestra_->Lettore->FinestraLettore(), Wav("breve.wav", 1), "preascolto").Avviata());
     EXPECT_EQ(Trova<QLabel>("Label10")->text().toStdString(), "Riproduzione preascolto...");
     EXPECT_EQ(Trova<QLabel>("l_tempo")->text().toStdString(), "00:00 / 00:01");
     EXPECT_TRUE(Trova<QTimer>("TimerTempo")->isActive());
@@ -123,7 +124,8 @@ TEST_F(LettoreBrevinto, RiproduzioneEChiusura) {
     EXPECT_FALSE(Trova<QTimer>("TimerTempo")->isActive());
     EXPECT_TRUE(Trova<QPushButton>("bt_creafileaudio")->isEnabled());
 
-    ASSERT_TRUE(AvviaRiproduzione(Job(), finestra_->FinestraLettore(), Wav("lungo.wav", 30), "preascolto").Avviata());
+    ASSERT_TRUE(
+        AvviaRiproduzione(Job(), finestra_->Lettore->FinestraLettore(), Wav("lungo.wav", 30), "preascolto").Avviata());
     pid = Job().ProcessoFFplay.Pid();
     finestra_->FormClose();
     EXPECT_TRUE(SparitoEntro(pid, 2000));
@@ -135,7 +137,8 @@ TEST_F(LettoreBrevinto, RiproduzioneEChiusura) {
 // The end of the program stops the player and forgets the window.
 TEST_F(LettoreBrevinto, UscitaDalProgramma) {
     PathFFplay = ScriviProgrammaFinto(dir_.percorso() / "bin", "ffplay", "exec sleep 30");
-    ASSERT_TRUE(AvviaRiproduzione(Job(), finestra_->FinestraLettore(), Wav("brano.wav", 5), "preascolto").Avviata());
+    ASSERT_TRUE(
+        AvviaRiproduzione(Job(), finestra_->Lettore->FinestraLettore(), Wav("brano.wav", 5), "preascolto").Avviata());
     const pid_t pid = Job().ProcessoFFplay.Pid();
     FBrevinto = finestra_.get();
     TerminaProcessiAllUscita();
@@ -147,14 +150,15 @@ TEST_F(LettoreBrevinto, UscitaDalProgramma) {
 // The restart waits for the event loop, stops playback, then runs "Pre-Ascolta".
 TEST_F(LettoreBrevinto, RilancioAccodato) {
     PathFFplay = ScriviProgrammaFinto(dir_.percorso() / "bin", "ffplay", "exec sleep 30");
-    ASSERT_TRUE(AvviaRiproduzione(Job(), finestra_->FinestraLettore(), Wav("brano.wav", 5), "preascolto").Avviata());
+    ASSERT_TRUE(
+        AvviaRiproduzione(Job(), finestra_->Lettore->FinestraLettore(), Wav("brano.wav", 5), "preascolto").Avviata());
     int chiamate = 0;
     bool suonavaAncora = true;
-    finestra_->HookPreascolta = [&] {
+    finestra_->Lettore->HookPreascolta = [&] {
         ++chiamate;
         suonavaAncora = Job().InRiproduzione;
     };
-    finestra_->AccodaRilancioPreascolto();
+    finestra_->Lettore->AccodaRilancioPreascolto();
     EXPECT_EQ(chiamate, 0);
     EXPECT_TRUE(Job().InRiproduzione);
     QCoreApplication::processEvents();
@@ -162,8 +166,8 @@ TEST_F(LettoreBrevinto, RilancioAccodato) {
     EXPECT_FALSE(suonavaAncora);
     EXPECT_FALSE(Job().ProcessoFFplay.Presente());
 
-    finestra_->HookPreascolta = nullptr;
-    finestra_->RilanciaPreascoltoAuto(0);  // nothing to start while unset
+    finestra_->Lettore->HookPreascolta = nullptr;
+    finestra_->Lettore->RilanciaPreascoltoAuto(0);  // nothing to start while unset
     EXPECT_FALSE(Job().InRiproduzione);
 }
 
@@ -171,10 +175,10 @@ TEST_F(LettoreBrevinto, StatoInRossoConBanchiMancanti) {
     auto* stato = Trova<QLabel>("Label10");
     const QColor proprio = stato->palette().color(QPalette::WindowText);
     StatoStimaPreascolto().SoundFontMancantiPreascolto = "ch2 (a.sf2)";
-    EXPECT_EQ(finestra_->TestoAvanzamentoPreascolto(), " - ATTENZIONE: SoundFont non trovato: ch2 (a.sf2)");
+    EXPECT_EQ(finestra_->Lettore->TestoAvanzamentoPreascolto(), " - ATTENZIONE: SoundFont non trovato: ch2 (a.sf2)");
     EXPECT_EQ(stato->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     StatoStimaPreascolto().SoundFontMancantiPreascolto.clear();
-    EXPECT_EQ(finestra_->TestoAvanzamentoPreascolto(), "");
+    EXPECT_EQ(finestra_->Lettore->TestoAvanzamentoPreascolto(), "");
     EXPECT_EQ(stato->palette().color(QPalette::WindowText).rgb(), proprio.rgb());
 }
 

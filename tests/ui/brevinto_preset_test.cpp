@@ -43,14 +43,14 @@ protected:
     }
     // The reverb combo over impulse responses of these names (WAV files made here).
     void RisposteImpulso(const std::vector<std::string>& nomi) {
-        finestra_->ListaIR = {"", ""};
-        finestra_->cb_riverberoIR->clear();
-        finestra_->cb_riverberoIR->addItems({"Nessun Riverbero", "Reverbero Algoritmico"});
+        finestra_->Suono->ListaIR = {"", ""};
+        finestra_->Suono->cb_riverberoIR->clear();
+        finestra_->Suono->cb_riverberoIR->addItems({"Nessun Riverbero", "Reverbero Algoritmico"});
         for (const std::string& nome : nomi) {
             const std::string wav = dir_.file(nome + ".wav");
             ScriviContenuto(wav, "RIFF");
-            finestra_->ListaIR.push_back(wav);
-            finestra_->cb_riverberoIR->addItem(QString::fromStdString(nome));
+            finestra_->Suono->ListaIR.push_back(wav);
+            finestra_->Suono->cb_riverberoIR->addItem(QString::fromStdString(nome));
         }
     }
 
@@ -78,7 +78,7 @@ TEST_F(PresetBrevinto, PresetDiGenereNelFileGlobale) {
         prima.UsaChorus = prima.UsaBassBoost = prima.UsaValvola = prima.UsaBassiMulti = true;
         prima.Motore = 0;
         SalvaImpostazioniGlobali(finestra_->PercorsoIni, prima);
-        finestra_->ApplicaImpostazioniGenere(c.genere, false);
+        finestra_->Menu->ApplicaImpostazioniGenere(c.genere, false);
         const TImpostazioniGlobali s = Globali();
         EXPECT_EQ(s.CorrezioniFamiglia, c.correzioni);
         EXPECT_EQ(s.EcoFiati, c.eco);
@@ -86,14 +86,14 @@ TEST_F(PresetBrevinto, PresetDiGenereNelFileGlobale) {
         EXPECT_TRUE(s.UsaUmanizzazione && s.UsaRiverbero && s.UsaMastering);
         EXPECT_FALSE(s.UsaChorus || s.UsaStereoWiden || s.UsaBassBoost || s.UsaTrebleBoost);
         EXPECT_TRUE(s.UsaValvola && s.UsaBassiMulti) << "only the ballad turns them off";
-        EXPECT_EQ(finestra_->IndiceMotore(), 1);
-        EXPECT_EQ(finestra_->NotaPreset, std::string("Impostazioni del genere applicate (riverbero IR \"") + c.ir +
-                                             "\", correzioni per famiglia, motore).");
+        EXPECT_EQ(finestra_->Suono->IndiceMotore(), 1);
+        EXPECT_EQ(finestra_->Menu->NotaPreset, std::string("Impostazioni del genere applicate (riverbero IR \"") +
+                                                   c.ir + "\", correzioni per famiglia, motore).");
     }
-    finestra_->ApplicaImpostazioniGenere(2, true);
+    finestra_->Menu->ApplicaImpostazioniGenere(2, true);
     EXPECT_FALSE(Globali().UsaValvola || Globali().UsaBassiMulti);
-    finestra_->ApplicaImpostazioniGenere(9, false);
-    EXPECT_TRUE(finestra_->NotaPreset.empty());
+    finestra_->Menu->ApplicaImpostazioniGenere(9, false);
+    EXPECT_TRUE(finestra_->Menu->NotaPreset.empty());
 }
 
 TEST_F(PresetBrevinto, RispostaImpulsoPerNomeEsattoPoiContenuto) {
@@ -103,13 +103,13 @@ TEST_F(PresetBrevinto, RispostaImpulsoPerNomeEsattoPoiContenuto) {
     } casi[] = {{{"hall-2", "hall"}, 3}, {{"hall", "hall-2"}, 2}, {{"concert hall"}, 2}, {{"stanza"}, -1}};
     for (const auto& c : casi) {
         RisposteImpulso(c.nomi);
-        finestra_->cb_riverberoIR->setCurrentIndex(1);
+        finestra_->Suono->cb_riverberoIR->setCurrentIndex(1);
         TImpostazioniGlobali prima = ImpostazioniDiDefault();
         prima.RiverberoIR = 1;
         SalvaImpostazioniGlobali(finestra_->PercorsoIni, prima);
-        finestra_->ApplicaImpostazioniGenere(2, false);
+        finestra_->Menu->ApplicaImpostazioniGenere(2, false);
         const int32_t atteso = c.atteso < 0 ? 1 : c.atteso;
-        EXPECT_EQ(finestra_->cb_riverberoIR->currentIndex(), atteso) << c.nomi.front();
+        EXPECT_EQ(finestra_->Suono->cb_riverberoIR->currentIndex(), atteso) << c.nomi.front();
         EXPECT_EQ(Globali().RiverberoIR, atteso) << c.nomi.front();
     }
 }
@@ -122,16 +122,16 @@ TEST_F(PresetBrevinto, OgniGenereTrovaLaSuaStanzaDistribuita) {
     } casi[] = {{1, "ruby room"}, {2, "hall"}, {3, "studio"}, {4, "ruby room"}, {5, "studio"}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.genere);
-        finestra_->cb_riverberoIR->setCurrentIndex(1);
+        finestra_->Suono->cb_riverberoIR->setCurrentIndex(1);
         TImpostazioniGlobali prima = ImpostazioniDiDefault();
         prima.RiverberoIR = 1;
         SalvaImpostazioniGlobali(finestra_->PercorsoIni, prima);
-        finestra_->ApplicaImpostazioniGenere(c.genere, false);
-        const int32_t indice = finestra_->cb_riverberoIR->currentIndex();
+        finestra_->Menu->ApplicaImpostazioniGenere(c.genere, false);
+        const int32_t indice = finestra_->Suono->cb_riverberoIR->currentIndex();
         ASSERT_GE(indice, 2);
-        EXPECT_EQ(fs::path(finestra_->ListaIR[static_cast<size_t>(indice)]).filename().string(),
+        EXPECT_EQ(fs::path(finestra_->Suono->ListaIR[static_cast<size_t>(indice)]).filename().string(),
                   std::string(c.stanza) + ".wav");
-        EXPECT_EQ(finestra_->cb_riverberoIR->currentText(), QString("REVERBERO IR %1").arg(c.stanza).toUpper());
+        EXPECT_EQ(finestra_->Suono->cb_riverberoIR->currentText(), QString("REVERBERO IR %1").arg(c.stanza).toUpper());
         EXPECT_EQ(Globali().RiverberoIR, indice);
     }
 }
@@ -147,7 +147,7 @@ TEST_F(PresetBrevinto, PresetOpzioniRicordatoFinoAlleRegoleAudio) {
     const TCaso casi[] = {{1, false, false, "-", 0, "-"},
                           {2, true, true, "FAVMBCPRX", 1, "BGIRQ"},
                           {3, true, false, "FAVMBCPRGXYK", 0, "BGIRQ"}};
-    const auto voci = finestra_->MenuPresetOpzioni->actions();
+    const auto voci = finestra_->Menu->MenuPresetOpzioni->actions();
     for (const TCaso& c : casi) {
         SCOPED_TRACE(c.preset);
         TImpostazioniGlobali prima = ImpostazioniDiDefault();
@@ -168,7 +168,7 @@ TEST_F(PresetBrevinto, PresetOpzioniRicordatoFinoAlleRegoleAudio) {
         EXPECT_EQ(s.EcoFiati, c.eco);
         EXPECT_EQ(s.RegoleVolume, c.regole);
         EXPECT_EQ(AttivoOpzioni(), c.preset);
-        EXPECT_EQ(finestra_->PresetOpzioniAttivo, c.preset);
+        EXPECT_EQ(finestra_->Menu->PresetOpzioniAttivo, c.preset);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(voci[i]->isChecked(), i == c.preset - 1);
         EXPECT_EQ(dialoghi_.Chiamate.back().Testo, "Preset Opzioni \"" + voci[c.preset - 1]->text().toStdString() +
                                                        "\" attivo.\nVale per i brani che carichi da ora in poi.");
@@ -180,7 +180,7 @@ TEST_F(PresetBrevinto, PresetOpzioniRicordatoFinoAlleRegoleAudio) {
     });
     finestra_->BT_CorrFamiglieMainClick();
     EXPECT_EQ(AttivoOpzioni(), 0);
-    EXPECT_EQ(finestra_->PresetOpzioniAttivo, 0);
+    EXPECT_EQ(finestra_->Menu->PresetOpzioniAttivo, 0);
     for (QAction* voce : voci) EXPECT_FALSE(voce->isChecked());
 }
 
@@ -196,8 +196,8 @@ TEST_F(PresetBrevinto, BranoConOpzioniProprie) {
     proprie.CorrezioniFamiglia = "FA";
     SalvaSidecarOpzioni(midi, proprie);
     ASSERT_TRUE(SidecarHaOverrideOpzioni(midi));
-    finestra_->ApplicaImpostazioniGenere(4, false);
-    EXPECT_EQ(finestra_->NotaPreset,
+    finestra_->Menu->ApplicaImpostazioniGenere(4, false);
+    EXPECT_EQ(finestra_->Menu->NotaPreset,
               "Impostazioni del genere applicate (riverbero IR \"ruby room\", correzioni per famiglia, motore).\n"
               "Il brano caricato ha opzioni proprie salvate: quelle non cambiano.");
     EXPECT_EQ(CaricaImpostazioniEffettive(finestra_->PercorsoIni, midi, false).CorrezioniFamiglia, "FA");

@@ -131,7 +131,7 @@ protected:
             d->findChild<QCheckBox*>("cbProduzione")->setChecked(produzione);
             Premi(d, "bt_applica");
         });
-        finestra_->bt_sceltaStile->click();
+        finestra_->Pulsanti->bt_sceltaStile->click();
     }
     std::string Ultimo() const { return dialoghi_.Chiamate.empty() ? "" : dialoghi_.Chiamate.back().Testo; }
     std::string Versione(const std::string& sorgente, const char* tag) const {
@@ -169,7 +169,7 @@ TEST_F(ComandiStile, VersioneCaricataEPoiOriginale) {
         EXPECT_EQ(d->findChild<QListWidget*>("Lista")->currentRow(), 0);
         Premi(d, "bt_originale");
     });
-    finestra_->bt_sceltaStile->click();
+    finestra_->Pulsanti->bt_sceltaStile->click();
     EXPECT_EQ(finestra_->f_midikar->FileName(), midi_);
 }
 
@@ -213,7 +213,7 @@ TEST_F(ComandiStile, RockBluesConTimbriConfermati) {
             });
             Premi(d, "bt_applica");
         });
-        finestra_->bt_sceltaStile->click();
+        finestra_->Pulsanti->bt_sceltaStile->click();
     };
     const std::string versione = Versione(midi_, "rock_blues");
     // Dry drums need the kit of bank 128, which this bank of several presets lacks.
@@ -243,7 +243,7 @@ TEST_F(ComandiStile, RockBluesConTimbriConfermati) {
 // The arrangement presets: blues shuffle leaves the global settings alone; the ballad writes
 // its genre preset first, and the style's message ends with the genre note.
 TEST_F(ComandiStile, PresetArrangiamentiDalMenu) {
-    const auto voci = finestra_->MenuPresetArrangiamenti->actions();
+    const auto voci = finestra_->Menu->MenuPresetArrangiamenti->actions();
     ASSERT_GE(voci.size(), kNumeroStili);
     EXPECT_EQ(voci[3]->text().toStdString(), NomeStileGenere(3));
     const TImpostazioniGlobali prima = CaricaImpostazioniGlobali(finestra_->PercorsoIni, false);
@@ -261,7 +261,7 @@ TEST_F(ComandiStile, PresetArrangiamentiDalMenu) {
     EXPECT_EQ(platform::FileIni(finestra_->PercorsoIni).ReadString("Opzioni", "CorrezioniFamiglia", ""), "FAVMBCPR");
     const std::string nota = "\n\nImpostazioni del genere applicate (riverbero IR \"hall\", correzioni per famiglia, motore).";
     EXPECT_NE(Ultimo().find(nota), std::string::npos) << Ultimo();
-    EXPECT_TRUE(finestra_->NotaPreset.empty());
+    EXPECT_TRUE(finestra_->Menu->NotaPreset.empty());
 }
 
 // A settings file received with a song names a source in another folder: the song is no
@@ -279,7 +279,7 @@ TEST_F(ComandiStile, OrigineAltroveIgnorata) {
         EXPECT_EQ(d->findChild<platform::Pannello*>("bt_originale"), nullptr);
         Premi(d, "bt_applica");
     });
-    finestra_->bt_sceltaStile->click();
+    finestra_->Pulsanti->bt_sceltaStile->click();
     EXPECT_TRUE(fs::exists(Versione(brano, "ballad_morbida"))) << Ultimo();
     EXPECT_FALSE(fs::exists(CartellaFilesDelMidi(altrove)));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_.file("altrove")), fs::directory_iterator()), 1);

@@ -93,12 +93,12 @@ TEST_F(FinestraBrevinto, ComponentiConIlLoroNome) {
         EXPECT_NE(finestra_->findChild<QObject*>(QString::fromLatin1(nome)), nullptr) << nome;
     EXPECT_EQ(Trova<QSlider>("tb_chmute")->value(), 4);
     EXPECT_EQ(Trova<QSlider>("tb_volume")->value(), 90);
-    EXPECT_EQ(finestra_->IndiceMotore(), 0);
+    EXPECT_EQ(finestra_->Suono->IndiceMotore(), 0);
     // The two fixed choices, then the rooms the build ships.
-    ASSERT_GE(finestra_->ListaIR.size(), 5u);
-    EXPECT_EQ(finestra_->ListaIR[0], "");
-    EXPECT_EQ(finestra_->ListaIR[1], "");
-    EXPECT_EQ(fs::path(finestra_->ListaIR[2]).filename(), "hall.wav");
+    ASSERT_GE(finestra_->Suono->ListaIR.size(), 5u);
+    EXPECT_EQ(finestra_->Suono->ListaIR[0], "");
+    EXPECT_EQ(finestra_->Suono->ListaIR[1], "");
+    EXPECT_EQ(fs::path(finestra_->Suono->ListaIR[2]).filename(), "hall.wav");
     EXPECT_EQ(HookCedeUI, &PompaEventiUI);
     EXPECT_TRUE(Trova<QLabel>("Label10")->text().isEmpty());
 }
@@ -106,7 +106,7 @@ TEST_F(FinestraBrevinto, ComponentiConIlLoroNome) {
 // Every arrangement preset is listed under its own name, "R&B" included (a lone ampersand
 // would be drawn as a mnemonic and read "RB").
 TEST_F(FinestraBrevinto, PresetArrangiamentiConIlNomeIntero) {
-    const auto voci = finestra_->MenuPresetArrangiamenti->actions();
+    const auto voci = finestra_->Menu->MenuPresetArrangiamenti->actions();
     ASSERT_GE(voci.size(), kNumeroStili);
     for (int32_t i = 0; i < kNumeroStili; ++i) EXPECT_EQ(voci[i]->iconText().toStdString(), NomeStileGenere(i));
 }
@@ -170,7 +170,7 @@ TEST_F(FinestraBrevinto, ControlliDiRender) {
     Trova<QComboBox>("cb_drumkit")->setCurrentIndex(5);
     EXPECT_EQ(finestra_->KitBatteriaScelto(), 25);
     EXPECT_TRUE(finestra_->BatteriaSenzaRiverberoScelta());
-    finestra_->ImpostaKitBatteria(48);
+    finestra_->Suono->ImpostaKitBatteria(48);
     EXPECT_EQ(Trova<QComboBox>("cb_drumkit")->currentIndex(), 8);
 
     finestra_->AggiornaStato(true);
@@ -284,7 +284,7 @@ std::string FinestraBrevinto::CreaFileDallaFinestra(const std::string& sorgente,
     EXPECT_GT(motori.size(), motore);
     if (motori.size() <= motore) return midi;
     motori[motore]->click();
-    EXPECT_EQ(finestra_->IndiceMotore(), motore);
+    EXPECT_EQ(finestra_->Suono->IndiceMotore(), motore);
     Trova<QPushButton>("bt_creafileaudio")->click();
 
     const std::string mp3 = cartella + base + "_0.mp3";

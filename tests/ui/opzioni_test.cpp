@@ -193,7 +193,7 @@ TEST_F(FinestraOpzioni, BranoConESenzaOpzioniProprie) {
 TEST_F(FinestraOpzioni, ApplicaEAscoltaAvviaIlPreascolto) {
     brevinto_->show();  // the channel panel opens with the window
     Carica(true);
-    brevinto_->sg_canaliConfig->setCurrentCell(3, 2);
+    brevinto_->P_sf2->sg_canaliConfig->setCurrentCell(3, 2);
     EXPECT_EQ(Apri([](Tf_opzioni& f) { Premi(f.BT_AscoltaOpzioni); }), Tf_opzioni::kSalvatoEAscolta);
     EXPECT_TRUE(fs::exists(PercorsoSidecar(midi_)));
     EXPECT_TRUE(brevinto_->Job.InRiproduzione);
@@ -201,7 +201,7 @@ TEST_F(FinestraOpzioni, ApplicaEAscoltaAvviaIlPreascolto) {
     brevinto_->bt_stoppreascoltaClick();
 
     Carica(false);
-    brevinto_->sg_canaliConfig->setCurrentCell(1, 0);
+    brevinto_->P_sf2->sg_canaliConfig->setCurrentCell(1, 0);
     EXPECT_EQ(Apri([](Tf_opzioni& f) { Premi(f.BT_AscoltaOpzioni); }), Tf_opzioni::kSalvatoEAscolta);
     EXPECT_EQ(Messaggi(), std::vector<std::string>{"Errore: selezionare un SoundFont (.sf2)."});
     EXPECT_FALSE(brevinto_->Job.InRiproduzione);
@@ -284,7 +284,7 @@ TEST_F(FinestraOpzioni, ComandiDellaFinestraPrincipale) {
         d->findChild<QCheckBox*>("cbBilanciaVolumi")->click();
         Premi(d->findChild<platform::Pannello*>("btOk"));
     });
-    brevinto_->MenuPrincipaleClick(4);
+    brevinto_->Menu->MenuPrincipaleClick(4);
     EXPECT_FALSE(CaricaImpostazioniGlobali(ini_, false).BilanciaVolumi);
     EXPECT_FALSE(SidecarHaOverrideOpzioni(midi_));
 
@@ -303,7 +303,7 @@ TEST_F(FinestraOpzioni, ComandiDellaFinestraPrincipale) {
 
     bool aperta = false;
     QuandoAperto("F_opzioni", [&](QDialog*) { aperta = true; });
-    brevinto_->MenuPrincipaleClick(3);
+    brevinto_->Menu->MenuPrincipaleClick(3);
     EXPECT_TRUE(aperta);
     EXPECT_TRUE(brevinto_->findChild<QPushButton*>("bt_opzioni")->isEnabled());
 }
@@ -314,8 +314,8 @@ TEST_F(FinestraOpzioni, ComandiDellaFinestraPrincipale) {
 TEST_F(FinestraOpzioni, InfoTracceRimandateDuranteLaRiproduzione) {
     Carica(true);
     brevinto_->FileNameEditChange(brevinto_->f_midikar);
-    const auto info = [&] { return brevinto_->TestiGriglia().Cella(2, 2); };
-    const auto sporca = [&] { brevinto_->sg_canaliConfig->item(2, 2)->setText(QStringLiteral("vecchia")); };
+    const auto info = [&] { return brevinto_->P_sf2->TestiGriglia().Cella(2, 2); };
+    const auto sporca = [&] { brevinto_->P_sf2->sg_canaliConfig->item(2, 2)->setText(QStringLiteral("vecchia")); };
     const std::string attesa = info();
     ASSERT_FALSE(attesa.empty());
     brevinto_->AllineaGrigliaAlMotore();  // the grid now follows the selected engine

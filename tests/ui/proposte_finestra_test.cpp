@@ -206,7 +206,7 @@ TEST_F(FinestraProposte, OpeningASongTakesItsOwnSoundFont) {
     const NessunDialogo nessuno;
     ApriBrano();
     EXPECT_EQ(finestra_->f_sf2->FileName(), banco);
-    EXPECT_EQ(finestra_->sg_canaliConfig->item(1, 1)->text().toStdString(), banco);
+    EXPECT_EQ(finestra_->P_sf2->sg_canaliConfig->item(1, 1)->text().toStdString(), banco);
 }
 
 TEST_F(FinestraProposte, ThePreviewProposalFromTheWindowNeedsAPreviewFirst) {

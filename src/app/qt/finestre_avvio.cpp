@@ -28,10 +28,10 @@ void CreaFinestrePermanenti(const QStringList& argomenti) {
     ServiziAppTesti() = {ScegliBranoDaArchivio, MostraInformazioniApp};
     new TFaccesso(argomenti);
     FBrevinto = new TFbrevinto();
-    FBrevinto->HookArchivioBrani = [](QWidget* proprietario) {
+    FBrevinto->Menu->HookArchivioBrani = [](QWidget* proprietario) {
         return ScegliBranoDaArchivio(proprietario, arMidi);
     };
-    FBrevinto->HookInformazioni = [] { MostraInformazioniApp(); };
+    FBrevinto->Menu->HookInformazioni = [] { MostraInformazioniApp(); };
     FDalventolyr = new TFdalventolyr();
     FVelisto = new TFvelisto();
     F_opzioni = new Tf_opzioni();

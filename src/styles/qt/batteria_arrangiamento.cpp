@@ -39,10 +39,10 @@ void CaricaBatteriaArrangiamento(TFbrevinto& finestra, TMemoriaBatteriaArrangiam
         memoria.Riverbero = !finestra.BatteriaSenzaRiverberoScelta();
     }
     if (asciutta || memoria.Attiva) {
-        finestra.ImpostaKitBatteria(asciutta ? 0 : memoria.Kit);
-        if (finestra.cb_riverbatt) {
-            const QSignalBlocker blocco(finestra.cb_riverbatt);
-            finestra.cb_riverbatt->setChecked(asciutta ? false : memoria.Riverbero);
+        finestra.Suono->ImpostaKitBatteria(asciutta ? 0 : memoria.Kit);
+        if (finestra.Suono->cb_riverbatt) {
+            const QSignalBlocker blocco(finestra.Suono->cb_riverbatt);
+            finestra.Suono->cb_riverbatt->setChecked(asciutta ? false : memoria.Riverbero);
         }
         StatoProteggiCanto().BatteriaSenzaRiverbero = finestra.BatteriaSenzaRiverberoScelta();
     }

@@ -148,21 +148,21 @@ TEST(BatteriaArrangiamento, UnaVoltaPerBranoEPoiRestituita) {
         platform::FileIni ini(PercorsoSidecar(versione));
         ini.WriteBool("Arrangiamento", "BatteriaAsciutta", true);
         ASSERT_TRUE(ini.UpdateFile());
-        f.ImpostaKitBatteria(25);
-        f.cb_riverbatt->setChecked(true);
+        f.Suono->ImpostaKitBatteria(25);
+        f.Suono->cb_riverbatt->setChecked(true);
         TMemoriaBatteriaArrangiamento m;
         f.f_midikar->ImpostaFileName(versione);
         CaricaBatteriaArrangiamento(f, m);
         EXPECT_EQ(f.KitBatteriaScelto(), 0);
-        EXPECT_FALSE(f.cb_riverbatt->isChecked());
+        EXPECT_FALSE(f.Suono->cb_riverbatt->isChecked());
         EXPECT_TRUE(StatoProteggiCanto().BatteriaSenzaRiverbero);
-        f.ImpostaKitBatteria(25);  // the same song again: left as the user set it
+        f.Suono->ImpostaKitBatteria(25);  // the same song again: left as the user set it
         CaricaBatteriaArrangiamento(f, m);
         EXPECT_EQ(f.KitBatteriaScelto(), 25);
         f.f_midikar->ImpostaFileName(semplice);
         CaricaBatteriaArrangiamento(f, m);
         EXPECT_EQ(f.KitBatteriaScelto(), 25);
-        EXPECT_TRUE(f.cb_riverbatt->isChecked());
+        EXPECT_TRUE(f.Suono->cb_riverbatt->isChecked());
         EXPECT_FALSE(StatoProteggiCanto().BatteriaSenzaRiverbero);
     }
     AzzeraStatoProteggiCanto();

@@ -1,13 +1,15 @@
-// The Brevinto window's style commands: the style dialog of the loaded song, and the styled
-// version made beside the source song, registered in its settings file and loaded.
+#include "ui/brevinto/stile_brano.h"
+
 #include <QApplication>
 #include <QLabel>
+#include <QSlider>
 
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
 #include "midi/nome_temp.h"
+#include "pipeline/controllo_stile_log.h"
 #include "pipeline/versione_stile.h"
 #include "platform/dialoghi.h"
 #include "platform/file_semplici.h"
@@ -21,6 +23,9 @@
 #include "styles/qt/timbri_rock.h"
 #include "styles/stato_stili.h"
 #include "ui/brevinto.h"
+#include "ui/brevinto/controlli_suono.h"
+#include "ui/brevinto/menu_principale.h"
+#include "ui/brevinto/pannello_canali.h"
 
 namespace fs = std::filesystem;
 
@@ -66,7 +71,8 @@ std::string MessaggioStile(const TSceltaStile& scelta, const std::string& destin
     const bool en = GetLanguage() == langEN;
     std::string testo = (en ? "Style \"" : "Stile \"") + NomeStileGenere(scelta.Stile) +
                         (en ? "\" applied (intensity " : "\" applicato (intensita' ") +
-                        std::to_string(scelta.Intensita) + "%).\n" + (en ? "New MIDI loaded: " : "Nuovo MIDI caricato: ") +
+                        std::to_string(scelta.Intensita) + "%).\n" +
+                        (en ? "New MIDI loaded: " : "Nuovo MIDI caricato: ") +
                         fs::path(destinazione).filename().string() + "\n\n" + rapporto;
     if (!elenco.empty())
         testo += (en ? "SoundFonts changed for these channels:\n" : "SoundFont dei canali cambiati:\n") + elenco;
@@ -81,12 +87,16 @@ std::string MessaggioStile(const TSceltaStile& scelta, const std::string& destin
 
 }  // namespace
 
-void TFbrevinto::bt_sceltaStileClick() {
-    if (Job.InElaborazione || Job.InRiproduzione) {
+TStileBrano::TStileBrano(TFbrevinto& finestra) : QObject(&finestra), finestra_(finestra) {
+    setObjectName(QStringLiteral("StileBrano"));
+}
+
+void TStileBrano::bt_sceltaStileClick() {
+    if (finestra_.Job.InElaborazione || finestra_.Job.InRiproduzione) {
         platform::MostraMessaggio("Attendi il termine dell'operazione in corso.");
         return;
     }
-    const std::string testo = f_midikar->FileName();
+    const std::string testo = finestra_.f_midikar->FileName();
     const std::string midi = platform::PercorsoCompleto(Rifilato(testo));
     if (TestoVuoto(testo) || !platform::FileEsiste(midi)) {
         platform::MostraMessaggio(TestoLingua("Carica prima un file MIDI/KAR.", "Load a MIDI/KAR file first."));
@@ -106,10 +116,10 @@ void TFbrevinto::bt_sceltaStileClick() {
         LeggiStileIni(PercorsoSidecar(midi), "StileUltimo", ultima, nessuna);
         if (ultima.Stile >= 0 && ultima.Stile < kNumeroStili) scelta = ultima;
     }
-    switch (DialogoSceltaStile(scelta, eVersione, fs::path(base).filename().string(), AreaDiLavoro())) {
+    switch (DialogoSceltaStile(scelta, eVersione, fs::path(base).filename().string(), finestra_.AreaDiLavoro())) {
         case asTornaOriginale:
-            f_midikar->ImpostaFileName(base);
-            FileNameEditChange(f_midikar);
+            finestra_.f_midikar->ImpostaFileName(base);
+            finestra_.FileNameEditChange(finestra_.f_midikar);
             break;
         case asApplica:
             if (scelta.Stile < 0 || scelta.Stile >= kNumeroStili) break;
@@ -125,7 +135,7 @@ void TFbrevinto::bt_sceltaStileClick() {
     }
 }
 
-void TFbrevinto::ApplicaStileSuBrano(const std::string& sorgente, const TSceltaStile& scelta, bool mostraMessaggio) {
+void TStileBrano::ApplicaStileSuBrano(const std::string& sorgente, const TSceltaStile& scelta, bool mostraMessaggio) {
     if (!scelta.Arrangiamento && !scelta.Interpretazione && !scelta.Produzione) {
         platform::MostraMessaggio(
             "Nessun livello attivo: spunta almeno uno fra Arrangiamento, Interpretazione e Produzione.");
@@ -134,9 +144,9 @@ void TFbrevinto::ApplicaStileSuBrano(const std::string& sorgente, const TSceltaS
     TVersioneStile v;
     v.Sorgente = sorgente;
     v.Scelta = scelta;
-    v.SoundFont = platform::PercorsoCompleto(f_sf2->FileName());
-    v.PercorsoIni = PercorsoIni;
-    v.MotoreSfz = IndiceMotore() == 2;
+    v.SoundFont = platform::PercorsoCompleto(finestra_.f_sf2->FileName());
+    v.PercorsoIni = finestra_.PercorsoIni;
+    v.MotoreSfz = finestra_.Suono->IndiceMotore() == 2;
     v.RockBlues = scelta.Arrangiamento && scelta.Stile == kStileRockBlues;
     if (v.RockBlues) {
         if (!ScegliTimbriRock(sorgente, v.SoundFont, v.ProgrammiRock, v.BatteriaAsciutta, v.EquilibraCorpo)) return;
@@ -152,23 +162,23 @@ void TFbrevinto::ApplicaStileSuBrano(const std::string& sorgente, const TSceltaS
     if (platform::FileEsiste(v.Destinazione) &&
         !platform::ChiediConferma("Il file esiste gia':\n" + v.Destinazione + "\n" + "Vuoi sovrascriverlo?"))
         return;
-    StatoStili.StileKitSpazzole =
-        !v.MotoreSfz && scelta.Arrangiamento && KitSpazzoleDisponibile(v.SoundFont);
+    StatoStili.StileKitSpazzole = !v.MotoreSfz && scelta.Arrangiamento && KitSpazzoleDisponibile(v.SoundFont);
 
     std::string rapporto;
     bool riuscito = false;
     {
-        const TAttesaStile attesa(Label10);
+        const TAttesaStile attesa(finestra_.Label10);
         riuscito = CreaMidiStile(sorgente, v.Destinazione, scelta, v.Programmi, rapporto);
         if (riuscito && v.RockBlues) {
             riuscito = ApplicaTimbriRock(v.Destinazione, v);
             if (riuscito) {
                 for (size_t i = 0; i < 16; ++i)
                     if (v.ProgrammiRock[i] >= 0) v.Programmi[i] = v.ProgrammiRock[i];
-                rapporto = TestoLingua("Arrangiamento: applicati i timbri Rock blues confermati; sax e altre famiglie "
-                                       "conservati.",
-                                       "Arrangement: confirmed Rock blues timbres applied; sax and other families "
-                                       "preserved.") +
+                rapporto = TestoLingua(
+                               "Arrangiamento: applicati i timbri Rock blues confermati; sax e altre famiglie "
+                               "conservati.",
+                               "Arrangement: confirmed Rock blues timbres applied; sax and other families "
+                               "preserved.") +
                            "\n" + rapporto;
             } else {
                 rapporto = "Impossibile applicare i timbri Rock blues.";
@@ -186,8 +196,15 @@ void TFbrevinto::ApplicaStileSuBrano(const std::string& sorgente, const TSceltaS
         platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
         return;
     }
-    f_midikar->ImpostaFileName(v.Destinazione);
-    FileNameEditChange(f_midikar);
-    if (mostraMessaggio) platform::MostraMessaggio(MessaggioStile(scelta, v.Destinazione, rapporto, elenco, NotaPreset));
-    NotaPreset.clear();
+    finestra_.f_midikar->ImpostaFileName(v.Destinazione);
+    finestra_.FileNameEditChange(finestra_.f_midikar);
+    if (mostraMessaggio)
+        platform::MostraMessaggio(MessaggioStile(scelta, v.Destinazione, rapporto, elenco, finestra_.Menu->NotaPreset));
+    finestra_.Menu->NotaPreset.clear();
+}
+
+void TStileBrano::ControllaStileNelLog() {
+    ::ControllaStileNelLog(finestra_.f_midikar->FileName(), finestra_.P_sf2->TestiGriglia(),
+                           finestra_.Suono->tb_tonalita ? finestra_.Suono->tb_tonalita->value() : 0,
+                           firmaControlloStile_);
 }

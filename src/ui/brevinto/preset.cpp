@@ -23,6 +23,7 @@
 #include "settings/impostazioni_effettive.h"
 #include "settings/impostazioni_globali.h"
 #include "ui/brevinto.h"
+#include "ui/brevinto/menu_principale.h"
 
 namespace fs = std::filesystem;
 
@@ -64,12 +65,12 @@ int32_t IndiceRispostaImpulso(const std::vector<std::string>& lista, int32_t voc
 
 }  // namespace
 
-void TFbrevinto::MenuArrangiamentiClick(int32_t tag) {
-    if (Job.InElaborazione || Job.InRiproduzione) {
+void TMenuBrevinto::MenuArrangiamentiClick(int32_t tag) {
+    if (finestra_.Job.InElaborazione || finestra_.Job.InRiproduzione) {
         platform::MostraMessaggio(TestoLingua(kAttendi, "Wait for the current operation to finish."));
         return;
     }
-    const std::string campo = f_midikar->FileName();
+    const std::string campo = finestra_.f_midikar->FileName();
     const std::string midi = platform::PercorsoCompleto(Rifilato(campo));
     if (TestoVuoto(campo) || !platform::FileEsiste(midi)) {
         platform::MostraMessaggio(TestoLingua("Carica prima un MIDI/KAR.", "Load a MIDI/KAR first."));
@@ -93,16 +94,16 @@ void TFbrevinto::MenuArrangiamentiClick(int32_t tag) {
     const int32_t genere = kGenereStile[static_cast<size_t>(tag)];
     try {
         if (genere > 0) ApplicaImpostazioniGenere(genere, tag == 0);
-        ApplicaStileSuBrano(base, scelta, true);
+        finestra_.Stile->ApplicaStileSuBrano(base, scelta, true);
     } catch (const std::exception& e) {
         platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
     }
 }
 
-void TFbrevinto::ApplicaImpostazioniGenere(int32_t genere, bool ballad) {
+void TMenuBrevinto::ApplicaImpostazioniGenere(int32_t genere, bool ballad) {
     NotaPreset.clear();
-    if (PercorsoIni.empty() || genere < 1 || genere > 5) return;
-    TImpostazioniGlobali imp = ImpostazioniDaFile(PercorsoIni);
+    if (finestra_.PercorsoIni.empty() || genere < 1 || genere > 5) return;
+    TImpostazioniGlobali imp = ImpostazioniDaFile(finestra_.PercorsoIni);
     std::string nomeIR;
     ModificaImpostazioniPerPreset(genere, imp, nomeIR);
     imp.ProteggiCanto = false;
@@ -111,35 +112,40 @@ void TFbrevinto::ApplicaImpostazioniGenere(int32_t genere, bool ballad) {
         imp.UsaBassiMulti = false;
     }
     AzzeraSegnoPreset();
-    const int32_t indiceIR = cb_riverberoIR ? IndiceRispostaImpulso(ListaIR, cb_riverberoIR->count(), nomeIR) : -1;
+    const int32_t indiceIR =
+        finestra_.Suono->cb_riverberoIR
+            ? IndiceRispostaImpulso(finestra_.Suono->ListaIR, finestra_.Suono->cb_riverberoIR->count(), nomeIR)
+            : -1;
     if (indiceIR >= 0) imp.RiverberoIR = indiceIR;
-    SalvaImpostazioniGlobali(PercorsoIni, imp);
-    const auto motori = RadioGroupMotore ? RadioGroupMotore->findChildren<QRadioButton*>() : QList<QRadioButton*>();
+    SalvaImpostazioniGlobali(finestra_.PercorsoIni, imp);
+    const auto motori = finestra_.Suono->RadioGroupMotore
+                            ? finestra_.Suono->RadioGroupMotore->findChildren<QRadioButton*>()
+                            : QList<QRadioButton*>();
     if (imp.Motore >= 0 && imp.Motore < motori.size()) {
         motori[imp.Motore]->setChecked(true);
-        RadioGroupMotoreClick(false);
+        finestra_.Suono->RadioGroupMotoreClick(false);
     }
-    if (indiceIR >= 0) cb_riverberoIR->setCurrentIndex(indiceIR);
-    SalvaImpostazioni();
-    NotaPreset = TestoLingua("Impostazioni del genere applicate (riverbero IR \"" + nomeIR +
-                                 "\", correzioni per famiglia, motore).",
-                             "Genre settings applied (IR reverb \"" + nomeIR + "\", family corrections, engine).");
-    if (BranoConOpzioniProprie(f_midikar->FileName())) NotaPreset += RigaOpzioniProprie();
+    if (indiceIR >= 0) finestra_.Suono->cb_riverberoIR->setCurrentIndex(indiceIR);
+    finestra_.Impostazioni->SalvaImpostazioni();
+    NotaPreset = TestoLingua(
+        "Impostazioni del genere applicate (riverbero IR \"" + nomeIR + "\", correzioni per famiglia, motore).",
+        "Genre settings applied (IR reverb \"" + nomeIR + "\", family corrections, engine).");
+    if (BranoConOpzioniProprie(finestra_.f_midikar->FileName())) NotaPreset += RigaOpzioniProprie();
 }
 
-void TFbrevinto::PresetOpzMenuClick(int32_t tag) { ApplicaPresetOpzioni(tag); }
+void TMenuBrevinto::PresetOpzMenuClick(int32_t tag) { ApplicaPresetOpzioni(tag); }
 
-void TFbrevinto::ApplicaPresetOpzioni(int32_t preset) {
-    if (Job.InElaborazione || Job.InRiproduzione) {
+void TMenuBrevinto::ApplicaPresetOpzioni(int32_t preset) {
+    if (finestra_.Job.InElaborazione || finestra_.Job.InRiproduzione) {
         platform::MostraMessaggio(kAttendi);
         return;
     }
-    if (PercorsoIni.empty() || preset < 1 || preset > 3) return;
+    if (finestra_.PercorsoIni.empty() || preset < 1 || preset > 3) return;
     try {
-        TImpostazioniGlobali imp = ImpostazioniDaFile(PercorsoIni);
+        TImpostazioniGlobali imp = ImpostazioniDaFile(finestra_.PercorsoIni);
         ModificaImpostazioniPerPresetOpzioni(preset, imp);
-        SalvaImpostazioniGlobali(PercorsoIni, imp);
-        AggiornaDisponibilitaIR(Job.InElaborazione || Job.InRiproduzione);
+        SalvaImpostazioniGlobali(finestra_.PercorsoIni, imp);
+        finestra_.Suono->AggiornaDisponibilitaIR(finestra_.Job.InElaborazione || finestra_.Job.InRiproduzione);
         AzzeraSegnoPreset();
         PresetOpzioniAttivo = preset;
         QString voce;
@@ -150,30 +156,31 @@ void TFbrevinto::ApplicaPresetOpzioni(int32_t preset) {
                 voce = voci[preset - 1]->text();
             }
         }
-        platform::FileIni ini(PercorsoIni);
+        platform::FileIni ini(finestra_.PercorsoIni);
         ini.WriteInteger("Preset", "AttivoOpzioni", preset);
         std::string messaggio;
         if (!ini.UpdateFile(messaggio)) throw std::runtime_error(messaggio);
         const std::string nome = voce.toStdString();
-        std::string testo = TestoLingua("Preset Opzioni \"" + nome + "\" attivo.\nVale per i brani che carichi da ora in poi.",
-                                        "Option preset \"" + nome + "\" active.\nIt applies to the songs you load from now on.");
-        if (BranoConOpzioniProprie(f_midikar->FileName())) testo += RigaOpzioniProprie();
+        std::string testo =
+            TestoLingua("Preset Opzioni \"" + nome + "\" attivo.\nVale per i brani che carichi da ora in poi.",
+                        "Option preset \"" + nome + "\" active.\nIt applies to the songs you load from now on.");
+        if (BranoConOpzioniProprie(finestra_.f_midikar->FileName())) testo += RigaOpzioniProprie();
         platform::MostraMessaggio(testo);
     } catch (const std::exception& e) {
         platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
     }
 }
 
-void TFbrevinto::AzzeraSegnoPreset() {
+void TMenuBrevinto::AzzeraSegnoPreset() {
     if (PresetOpzioniAttivo == 0) return;
     PresetOpzioniAttivo = 0;
     if (MenuPresetOpzioni)
         for (QAction* voce : MenuPresetOpzioni->actions()) voce->setChecked(false);
-    if (PercorsoIni.empty()) return;
+    if (finestra_.PercorsoIni.empty()) return;
     // Called after the settings were written: a mark that cannot be stored is said, not thrown.
     std::string messaggio;
     try {
-        platform::FileIni ini(PercorsoIni);
+        platform::FileIni ini(finestra_.PercorsoIni);
         ini.WriteInteger("Preset", "AttivoOpzioni", 0);
         if (ini.UpdateFile(messaggio)) return;
     } catch (const std::exception& e) {

@@ -1,5 +1,5 @@
-// The synced-lyrics panel: the song's lyrics line by line over the channel grid, the line
-// being sung highlighted as the preview plays.
+#include "ui/brevinto/testi_sincronizzati.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -18,11 +18,13 @@
 #include "lyrics/file_srt_lettura.h"
 #include "platform/cartella_temp.h"
 #include "platform/file_semplici.h"
+#include "platform/qt/tema.h"
 #include "platform/tempo.h"
 #include "platform/testo_ascii.h"
-#include "platform/qt/tema.h"
 #include "services/lingua_avvio.h"
 #include "ui/brevinto.h"
+#include "ui/brevinto/barra_lettore.h"
+#include "ui/brevinto/pannello_canali.h"
 
 namespace fs = std::filesystem;
 
@@ -34,13 +36,15 @@ const QColor kBluTestiSync{59, 119, 183};
 // text, the current line on the chip colour in bold accent.
 class TDisegnoTestiSync : public QStyledItemDelegate {
 public:
-    TDisegnoTestiSync(const TFbrevinto& finestra, QObject* genitore) : QStyledItemDelegate(genitore), f_(finestra) {}
+    TDisegnoTestiSync(const TTestiSincronizzati& testi, const TFbrevinto& finestra, QObject* genitore)
+        : QStyledItemDelegate(genitore), testi_(testi), f_(finestra) {}
     void paint(QPainter* p, const QStyleOptionViewItem& opzioni, const QModelIndex& indice) const override {
-        f_.LB_TestiSyncDrawItem(*p, opzioni.rect, indice.row());
+        testi_.LB_TestiSyncDrawItem(*p, opzioni.rect, indice.row());
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, f_.S(30)}; }
 
 private:
+    const TTestiSincronizzati& testi_;
     const TFbrevinto& f_;
 };
 
@@ -53,70 +57,76 @@ std::string LeggiFile(const std::string& percorso) {
 
 }  // namespace
 
-void TFbrevinto::BT_TestiSyncClick() { MostraTestiSync(!PannelloTestiSync || PannelloTestiSync->isHidden()); }
+TTestiSincronizzati::TTestiSincronizzati(TFbrevinto& finestra) : QObject(&finestra), finestra_(finestra) {
+    setObjectName(QStringLiteral("TestiSync"));
+}
 
-void TFbrevinto::CreaPannelloTestiSync() {
-    if (PannelloTestiSync || !P_sf2) return;
-    PannelloTestiSync = new QFrame(P_sf2);
+bool TTestiSincronizzati::Visibile() const { return PannelloTestiSync && !PannelloTestiSync->isHidden(); }
+
+void TTestiSincronizzati::BT_TestiSyncClick() { MostraTestiSync(!Visibile()); }
+
+void TTestiSincronizzati::CreaPannelloTestiSync() {
+    if (PannelloTestiSync || !finestra_.P_sf2) return;
+    PannelloTestiSync = new QFrame(finestra_.P_sf2);
     PannelloTestiSync->setObjectName(QStringLiteral("PannelloTestiSync"));
     PannelloTestiSync->setStyleSheet(QStringLiteral("QFrame#PannelloTestiSync{background:white;}"));
     auto* colonna = new QVBoxLayout(PannelloTestiSync);
     colonna->setContentsMargins(0, 0, 0, 0);
     TitoloTestiSync = new QLabel(PannelloTestiSync);
     TitoloTestiSync->setObjectName(QStringLiteral("TitoloTestiSync"));
-    TitoloTestiSync->setFixedHeight(S(30));
+    TitoloTestiSync->setFixedHeight(finestra_.S(30));
     TitoloTestiSync->setAlignment(Qt::AlignCenter);
     TitoloTestiSync->setStyleSheet(
-        QStringLiteral("color:%1;font-weight:bold;font-size:%2px;").arg(TemaTxt.name()).arg(S(15)));
+        QStringLiteral("color:%1;font-weight:bold;font-size:%2px;").arg(TemaTxt.name()).arg(finestra_.S(15)));
     LB_TestiSync = new QListWidget(PannelloTestiSync);
     LB_TestiSync->setObjectName(QStringLiteral("LB_TestiSync"));
     LB_TestiSync->setFrameShape(QFrame::NoFrame);
     LB_TestiSync->setUniformItemSizes(true);
-    LB_TestiSync->setItemDelegate(new TDisegnoTestiSync(*this, LB_TestiSync));
+    LB_TestiSync->setItemDelegate(new TDisegnoTestiSync(*this, finestra_, LB_TestiSync));
     colonna->addWidget(TitoloTestiSync);
     colonna->addWidget(LB_TestiSync);
     PannelloTestiSync->hide();
 }
 
-void TFbrevinto::MostraTestiSync(bool mostra) {
-    if (!P_sf2) return;
+void TTestiSincronizzati::MostraTestiSync(bool mostra) {
+    if (!finestra_.P_sf2) return;
     CreaPannelloTestiSync();
     if (mostra) {
-        PannelloTestiSync->setGeometry(P_sf2->rect());
-        const std::string midi = f_midikar->FileName();
+        PannelloTestiSync->setGeometry(finestra_.P_sf2->rect());
+        const std::string midi = finestra_.f_midikar->FileName();
         const std::string completo = TestoVuoto(midi) ? "" : platform::PercorsoCompleto(midi);
         if (InizioRigheTestiSync.empty() || BranoTestiSync != completo) CaricaTestiSync();
         PannelloTestiSync->show();
         PannelloTestiSync->raise();
-        if (Job.InRiproduzione) AggiornaTestiSync(PosizioneRiproduzione());
+        if (finestra_.Job.InRiproduzione) AggiornaTestiSync(finestra_.Lettore->PosizioneRiproduzione());
     } else {
         PannelloTestiSync->hide();
     }
     AggiornaColoreTestiSync();
 }
 
-void TFbrevinto::AggiornaColoreTestiSync() {
-    if (!bt_testiSync) return;
-    const bool visibile = PannelloTestiSync && !PannelloTestiSync->isHidden();
-    bt_testiSync->setProperty("testiVisibili", visibile);
-    bt_testiSync->setStyleSheet(
+void TTestiSincronizzati::AggiornaColoreTestiSync() {
+    if (!finestra_.Pulsanti->bt_testiSync) return;
+    const bool visibile = Visibile();
+    finestra_.Pulsanti->bt_testiSync->setProperty("testiVisibili", visibile);
+    finestra_.Pulsanti->bt_testiSync->setStyleSheet(
         visibile ? QStringLiteral("QPushButton{background:%1;color:white;border:none;font-weight:bold;font-size:%2px;}")
                        .arg(kBluTestiSync.name())
-                       .arg(S(12))
+                       .arg(finestra_.S(12))
                  : StileTestiSyncNormale);
 }
 
-void TFbrevinto::MostraAvvisoTestiSync(const std::string& italiano, const std::string& inglese) {
+void TTestiSincronizzati::MostraAvvisoTestiSync(const std::string& italiano, const std::string& inglese) {
     if (TitoloTestiSync) TitoloTestiSync->setText(QString::fromStdString(TestoLingua(italiano, inglese)));
 }
 
-void TFbrevinto::CaricaTestiSync() {
+void TTestiSincronizzati::CaricaTestiSync() {
     InizioRigheTestiSync.clear();
     TestiRigheSync.clear();
     RigaTestiSync = -1;
     if (!LB_TestiSync || !TitoloTestiSync) return;
     LB_TestiSync->clear();
-    const std::string midi = f_midikar->FileName();
+    const std::string midi = finestra_.f_midikar->FileName();
     std::string brano = TestoVuoto(midi) ? "" : platform::PercorsoCompleto(midi);
     if (StatoAudioMixer.Anteprima.AnteprimaRapidaAttiva && !StatoAudioMixer.Anteprima.AnteprimaMidiOriginale.empty())
         brano = StatoAudioMixer.Anteprima.AnteprimaMidiOriginale;
@@ -140,13 +150,16 @@ void TFbrevinto::CaricaTestiSync() {
                 LB_TestiSync->addItem(QString::fromStdString(riga.Testo));
             }
             if (TestiRigheSync.empty())
-                MostraAvvisoTestiSync("Questo MIDI non contiene testi utilizzabili.", "This MIDI has no usable lyrics.");
+                MostraAvvisoTestiSync("Questo MIDI non contiene testi utilizzabili.",
+                                      "This MIDI has no usable lyrics.");
             else
-                MostraAvvisoTestiSync("Testi sincronizzati - " + std::to_string(TestiRigheSync.size()) + " righe dal MIDI",
-                                      "Synced lyrics - " + std::to_string(TestiRigheSync.size()) + " lines from the MIDI");
+                MostraAvvisoTestiSync(
+                    "Testi sincronizzati - " + std::to_string(TestiRigheSync.size()) + " righe dal MIDI",
+                    "Synced lyrics - " + std::to_string(TestiRigheSync.size()) + " lines from the MIDI");
         }
     } catch (const std::exception& e) {
-        MostraAvvisoTestiSync(std::string("Testi non leggibili: ") + e.what(), std::string("Lyrics not readable: ") + e.what());
+        MostraAvvisoTestiSync(std::string("Testi non leggibili: ") + e.what(),
+                              std::string("Lyrics not readable: ") + e.what());
     }
     // The SRT build leaves its side files (word timings, melody sync) beside the SRT: all go.
     const std::string radice = fs::path(srt).stem().string() + ".";
@@ -154,8 +167,8 @@ void TFbrevinto::CaricaTestiSync() {
         if (voce.path().filename().string().rfind(radice, 0) == 0) fs::remove(voce.path(), ec);
 }
 
-void TFbrevinto::AggiornaTestiSync(double secondi) {
-    if (!PannelloTestiSync || PannelloTestiSync->isHidden() || InizioRigheTestiSync.empty()) return;
+void TTestiSincronizzati::AggiornaTestiSync(double secondi) {
+    if (!Visibile() || InizioRigheTestiSync.empty()) return;
     const double t = secondi + StatoAudioMixer.Anteprima.AnteprimaOffsetSec;
     int32_t riga = -1;
     for (size_t i = 0; i < InizioRigheTestiSync.size() && InizioRigheTestiSync[i] <= t; ++i)
@@ -163,7 +176,7 @@ void TFbrevinto::AggiornaTestiSync(double secondi) {
     if (riga == RigaTestiSync) return;
     RigaTestiSync = riga;
     if (riga >= 0) {
-        const int altezza = std::max(1, S(30));
+        const int altezza = std::max(1, finestra_.S(30));
         const int visibili = std::max(1, LB_TestiSync->viewport()->height() / altezza);
         const int primo = std::max(0, riga - visibili / 3);
         LB_TestiSync->scrollToItem(LB_TestiSync->item(primo), QAbstractItemView::PositionAtTop);
@@ -171,27 +184,22 @@ void TFbrevinto::AggiornaTestiSync(double secondi) {
     LB_TestiSync->viewport()->update();
 }
 
-void TFbrevinto::LB_TestiSyncDrawItem(QPainter& p, const QRect& rettangolo, int indice) const {
+void TTestiSincronizzati::LB_TestiSyncDrawItem(QPainter& p, const QRect& rettangolo, int indice) const {
     if (indice < 0 || indice >= static_cast<int>(TestiRigheSync.size())) return;
     const bool corrente = indice == RigaTestiSync;
     p.fillRect(rettangolo, corrente ? TemaChip : QColor(Qt::white));
     const int secondi = static_cast<int>(InizioRigheTestiSync[indice]);
     QFont font = p.font();
-    font.setPixelSize(S(12));
+    font.setPixelSize(finestra_.S(12));
     font.setBold(false);
     p.setFont(font);
     p.setPen(TemaMut);
-    p.drawText(rettangolo.adjusted(S(10), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(rettangolo.adjusted(finestra_.S(10), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                QString::asprintf("%.2d:%.2d", secondi / 60, secondi % 60));
-    font.setPixelSize(S(15));
+    font.setPixelSize(finestra_.S(15));
     font.setBold(corrente);
     p.setFont(font);
     p.setPen(corrente ? TemaAcc : TemaTxt);
-    p.drawText(rettangolo.adjusted(S(62), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(rettangolo.adjusted(finestra_.S(62), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                QString::fromStdString(TestiRigheSync[indice]));
-}
-
-double TFbrevinto::PosizioneRiproduzione() const {
-    return Job.SecondoInizioRiproduzione +
-           static_cast<double>(platform::TickCountMs() - Job.TickAvvioRiproduzione) / 1000.0;
 }

@@ -1,6 +1,5 @@
-// The Brevinto window's preview windows: the combo cb_finestra with the 60-second windows of a
-// long song, the quick preview of the chosen window and the reset of the song's own options.
-// The windows themselves are worked out in pipeline/finestre_preascolto.h.
+#include "ui/brevinto/finestre_brano.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -13,12 +12,13 @@
 #include "pipeline/finestre_preascolto.h"
 #include "platform/dialoghi.h"
 #include "platform/file_semplici.h"
+#include "platform/qt/chiamate_accodate.h"
 #include "platform/qt/tema.h"
 #include "platform/testo_ascii.h"
 #include "services/lingua.h"
 #include "ui/brevinto.h"
+#include "ui/brevinto/barra_lettore.h"
 #include "ui/proposte_finestra.h"
-#include "platform/qt/chiamate_accodate.h"
 
 namespace {
 
@@ -27,17 +27,17 @@ constexpr const char* kTag = "Tag";
 // A combo has no mouse-down signal: the press is seen before the list opens.
 class PressioneCombo final : public QObject {
 public:
-    PressioneCombo(TFbrevinto* finestra, QObject* genitore) : QObject(genitore), finestra_(finestra) {}
+    PressioneCombo(TFinestreBrano* finestre, QObject* genitore) : QObject(genitore), finestre_(finestre) {}
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override {
         if (evento->type() == QEvent::MouseButtonPress)
-            platform::GestisciErrori([this] { finestra_->FinestraPreascoltoMouseDown(); });
+            platform::GestisciErrori([this] { finestre_->FinestraPreascoltoMouseDown(); });
         return QObject::eventFilter(oggetto, evento);
     }
 
 private:
-    TFbrevinto* finestra_;
+    TFinestreBrano* finestre_;
 };
 
 int32_t NumeroFinestre(const QComboBox* combo) { return combo->property(kTag).toInt(); }
@@ -49,22 +49,23 @@ std::string MidiEspanso(const platform::CampoFile* campo) {
 
 }  // namespace
 
-void TFbrevinto::CreaControlliFinestre() {
-    cb_finestra = new platform::ComboAdattata(this);
+TFinestreBrano::TFinestreBrano(TFbrevinto& finestra)
+    : QObject(&finestra), cb_finestra(new platform::ComboAdattata(&finestra)), finestra_(finestra) {
+    setObjectName(QStringLiteral("FinestreBrano"));
     cb_finestra->setObjectName(QStringLiteral("cb_finestra"));
     cb_finestra->setGeometry(Sc(24), Sc(398), Sc(200), Sc(24));
     cb_finestra->setProperty(kTag, 0);
     cb_finestra->installEventFilter(new PressioneCombo(this, cb_finestra));
-    connect(cb_finestra, &QComboBox::currentIndexChanged, this, platform::Protetto([this] { FinestraPreascoltoChange(); }));
-    AggiornaFinestrePreascolto();
+    connect(cb_finestra, &QComboBox::currentIndexChanged, this,
+            platform::Protetto([this] { FinestraPreascoltoChange(); }));
 }
 
-void TFbrevinto::AggiornaFinestrePreascolto(TMedianeMidi* mediane) {
-    if (!cb_finestra || !f_midikar) return;
+void TFinestreBrano::AggiornaFinestrePreascolto(TMedianeMidi* mediane) {
+    if (!finestra_.f_midikar) return;
     const bool inglese = GetLanguage() == langEN;
     RicostruzioneFinestre = true;
     cb_finestra->clear();
-    const std::string midi = MidiEspanso(f_midikar);
+    const std::string midi = MidiEspanso(finestra_.f_midikar);
     const TFinestrePreascolto finestre = FinestrePreascolto(midi, inglese, mediane);
     for (const std::string& voce : finestre.Voci) cb_finestra->addItem(QString::fromStdString(voce));
     cb_finestra->setProperty(kTag, finestre.NumeroFinestre);
@@ -82,49 +83,47 @@ void TFbrevinto::AggiornaFinestrePreascolto(TMedianeMidi* mediane) {
                                  "completo\" per il controllo finale."));
 }
 
-void TFbrevinto::FinestraPreascoltoMouseDown() {
-    if (cb_finestra && cb_finestra->count() <= 1 && NumeroFinestre(cb_finestra) == 0) AggiornaFinestrePreascolto();
+void TFinestreBrano::FinestraPreascoltoMouseDown() {
+    if (cb_finestra->count() <= 1 && NumeroFinestre(cb_finestra) == 0) AggiornaFinestrePreascolto();
 }
 
-void TFbrevinto::FinestraPreascoltoChange() {
+void TFinestreBrano::FinestraPreascoltoChange() {
     if (RicostruzioneFinestre) return;
-    if (cb_finestra && f_midikar && cb_finestra->currentIndex() >= 0) {
-        FinestraSceltaMidi = MidiEspanso(f_midikar);
+    if (finestra_.f_midikar && cb_finestra->currentIndex() >= 0) {
+        FinestraSceltaMidi = MidiEspanso(finestra_.f_midikar);
         FinestraSceltaIndice = cb_finestra->currentIndex();
         FinestraSceltaVoci = cb_finestra->count();
     }
     // A playing song restarts with the new choice; a playing window is left alone.
-    if (Job.InRiproduzione && !StatoAudioMixer.Anteprima.AnteprimaRapidaAttiva) AccodaRilancioPreascolto();
+    if (finestra_.Job.InRiproduzione && !StatoAudioMixer.Anteprima.AnteprimaRapidaAttiva)
+        finestra_.Lettore->AccodaRilancioPreascolto();
 }
 
-bool TFbrevinto::FinestraPreascoltoScelta(int32_t& indice, double& inizio, double& durata) {
-    indice = 0;
+bool TFinestreBrano::FinestraPreascoltoScelta(int32_t& indice, double& inizio, double& durata) {
     inizio = 0;
     durata = 60;
-    if (!cb_finestra) return false;
     indice = cb_finestra->currentIndex();
-    return ::FinestraPreascoltoScelta(MidiEspanso(f_midikar), NumeroFinestre(cb_finestra),
-                                      indice, inizio, durata);
+    return ::FinestraPreascoltoScelta(MidiEspanso(finestra_.f_midikar), NumeroFinestre(cb_finestra), indice, inizio,
+                                      durata);
 }
 
-void TFbrevinto::AnteprimaRapidaFinestra(int32_t indice, double inizio, double durata) {
+void TFinestreBrano::AnteprimaRapidaFinestra(int32_t indice, double inizio, double durata) {
     TFinestraAnteprimaRapida finestra;
     // The field's change handler stays detached while the window MIDI is shown and while the
     // song comes back, so neither change reloads the song.
     finestra.MostraMidi = [this](const std::string& midi) {
-        auto gestore = std::move(f_midikar->OnChange);
-        f_midikar->OnChange = nullptr;
-        f_midikar->ImpostaFileName(midi);
-        f_midikar->OnChange = std::move(gestore);
+        auto gestore = std::move(finestra_.f_midikar->OnChange);
+        finestra_.f_midikar->OnChange = nullptr;
+        finestra_.f_midikar->ImpostaFileName(midi);
+        finestra_.f_midikar->OnChange = std::move(gestore);
     };
-    finestra.Preascolta = [this] { bt_preascoltaClick(); };
-    ::AnteprimaRapidaFinestra(MidiEspanso(f_midikar), indice, inizio, durata, Job,
-                              finestra);
+    finestra.Preascolta = [this] { finestra_.bt_preascoltaClick(); };
+    ::AnteprimaRapidaFinestra(MidiEspanso(finestra_.f_midikar), indice, inizio, durata, finestra_.Job, finestra);
 }
 
-void TFbrevinto::AzzeraOpzioniBrano() {
-    if (!f_midikar) return;
-    const std::string midi = MidiEspanso(f_midikar);
+void TFinestreBrano::AzzeraOpzioniBrano() {
+    if (!finestra_.f_midikar) return;
+    const std::string midi = MidiEspanso(finestra_.f_midikar);
     if (!platform::FileEsiste(midi)) return;
     const bool inglese = GetLanguage() == langEN;
     const auto risposta = platform::DialoghiAttivi().Messaggio(
@@ -135,11 +134,11 @@ void TFbrevinto::AzzeraOpzioniBrano() {
     if (risposta != platform::RispostaMessaggio::rmSi) return;
     try {
         AzzeraOpzioniSidecar(midi);
-        CaricaConfigurazioneSidecar();
-        ProponiRegoleBranoFinestra(*this, true);
+        finestra_.Impostazioni->CaricaConfigurazioneSidecar();
+        ProponiRegoleBranoFinestra(finestra_, true);
     } catch (const std::exception& e) {
         platform::MostraMessaggio(e.what(), platform::TipoMessaggio::tmErrore);
         return;
     }
-    RilanciaPreascoltoAuto(0);
+    finestra_.Lettore->RilanciaPreascoltoAuto(0);
 }

@@ -4,11 +4,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QGroupBox>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -23,15 +23,16 @@
 #include "platform/file_ini.h"
 #include "platform/file_semplici.h"
 #include "platform/qt/apertura_finestra.h"
-#include "platform/testo_ascii.h"
+#include "platform/qt/chiamate_accodate.h"
 #include "platform/qt/controlli.h"
+#include "platform/testo_ascii.h"
 #include "services/lingua.h"
 #include "services/lingua_avvio.h"
 #include "services/log_diagnosi.h"
 #include "settings/famiglie_banchi.h"
 #include "soundfonts/controllo_campioni_sfz.h"
 #include "ui/brevinto.h"
-#include "platform/qt/chiamate_accodate.h"
+#include "ui/brevinto/pannello_canali.h"
 
 namespace fs = std::filesystem;
 
@@ -72,53 +73,54 @@ std::string CartellaSfFamiglie(const std::string& percorsoIni) {
 
 }  // namespace
 
-bool TFbrevinto::AggiornaInfoTracceGriglia(TTestiGriglia& griglia) {
-    const bool letto = ::AggiornaInfoTracceGriglia(f_midikar->FileName(), griglia, IndiceMotore(), PercorsoIni);
-    if (letto) motoreGriglia_ = IndiceMotore();
+bool TPannelloCanali::AggiornaInfoTracceGriglia(TTestiGriglia& griglia) {
+    const bool letto = ::AggiornaInfoTracceGriglia(finestra_.f_midikar->FileName(), griglia,
+                                                   finestra_.Suono->IndiceMotore(), finestra_.PercorsoIni);
+    if (letto) MotoreGriglia = finestra_.Suono->IndiceMotore();
     return letto;
 }
 
-bool TFbrevinto::AggiornaInfoTracceGriglia(const TCanaliInfoArray& info, bool letto, TTestiGriglia& griglia,
-                                           const TMedianeMidi* mediane) {
-    letto = ::AggiornaInfoTracceGriglia(f_midikar->FileName(), info, letto, griglia, IndiceMotore(), PercorsoIni,
-                                        mediane);
-    if (letto) motoreGriglia_ = IndiceMotore();
+bool TPannelloCanali::AggiornaInfoTracceGriglia(const TCanaliInfoArray& info, bool letto, TTestiGriglia& griglia,
+                                                const TMedianeMidi* mediane) {
+    letto = ::AggiornaInfoTracceGriglia(finestra_.f_midikar->FileName(), info, letto, griglia,
+                                        finestra_.Suono->IndiceMotore(), finestra_.PercorsoIni, mediane);
+    if (letto) MotoreGriglia = finestra_.Suono->IndiceMotore();
     return letto;
 }
 
-void TFbrevinto::sg_canaliConfigMouseDown(int riga) {
+void TPannelloCanali::sg_canaliConfigMouseDown(int riga) {
     if (riga >= 1 && riga < sg_canaliConfig->rowCount()) {
         sg_canaliConfig->setCurrentCell(riga, std::max(0, sg_canaliConfig->currentColumn()));
         sg_canaliConfigSelectCell(riga);
     }
-    const bool sfz = IndiceMotore() == 2;
+    const bool sfz = finestra_.Suono->IndiceMotore() == 2;
     UsaSfzFamiglia->setVisible(sfz);
     UsaSf2Famiglia->setVisible(!sfz);
     PopolaMenuSFAlternativi();
 }
 
-void TFbrevinto::PopolaMenuSFAlternativi() {
+void TPannelloCanali::PopolaMenuSFAlternativi() {
     if (MenuSFAlternativi == nullptr) return;
     MenuSFAlternativi->clear();
     MenuSFAlternativi->setEnabled(!SfCanaleBloccatoMotoreZero());
     const TTestiGriglia griglia = TestiGriglia();
     TDatiMenuSF dati;
     dati.Inglese = GetLanguage() == langEN;
-    dati.MotoreSfz = IndiceMotore() == 2;
-    dati.CartellaFamiglia = CartellaSfFamiglie(PercorsoIni);
+    dati.MotoreSfz = finestra_.Suono->IndiceMotore() == 2;
+    dati.CartellaFamiglia = CartellaSfFamiglie(finestra_.PercorsoIni);
     if (RigaSelezionata >= 2 && RigaSelezionata < static_cast<int32_t>(griglia.Righe.size()))
         dati.BancoAttuale = griglia.Cella(1, RigaSelezionata);
     for (int32_t r = 2; r < static_cast<int32_t>(griglia.Righe.size()); ++r)
         dati.BanchiGriglia.push_back(griglia.Cella(1, r));
     TSoundFontFamiglieArray sfz;
     TSoundFontFamiglieArray sf2;
-    if (LeggiFamiglie(PercorsoIni, sfz, sf2)) dati.SfzFamiglie.assign(sfz.begin(), sfz.end());
-    dati.UltimaDirRicercaSFZ = LeggiOpzione(PercorsoIni, "UltimaDirRicercaSFZ");
+    if (LeggiFamiglie(finestra_.PercorsoIni, sfz, sf2)) dati.SfzFamiglie.assign(sfz.begin(), sfz.end());
+    dati.UltimaDirRicercaSFZ = LeggiOpzione(finestra_.PercorsoIni, "UltimaDirRicercaSFZ");
     menuSF_ = CostruisciMenuSFAlternativi(dati);
     AggiungiVociMenuSF(MenuSFAlternativi, menuSF_);
 }
 
-void TFbrevinto::AggiungiVociMenuSF(QMenu* menu, const TVoceMenuSF& voce) {
+void TPannelloCanali::AggiungiVociMenuSF(QMenu* menu, const TVoceMenuSF& voce) {
     menu->setToolTipsVisible(true);
     for (const TVoceMenuSF& figlia : voce.Voci) {
         const QString titolo = platform::CaptionLetterale(figlia.Titolo);
@@ -134,12 +136,13 @@ void TFbrevinto::AggiungiVociMenuSF(QMenu* menu, const TVoceMenuSF& voce) {
             if (figlia.Suggerimento.empty()) continue;
             azione->setData(QString::fromStdString(figlia.Suggerimento));
             azione->setToolTip(QString::fromStdString(figlia.Suggerimento));
-            connect(azione, &QAction::triggered, this, platform::Protetto([this, azione] { SFAlternativoClick(azione); }));
+            connect(azione, &QAction::triggered, this,
+                    platform::Protetto([this, azione] { SFAlternativoClick(azione); }));
         }
     }
 }
 
-void TFbrevinto::SFAlternativoClick(const QAction* mittente) {
+void TPannelloCanali::SFAlternativoClick(const QAction* mittente) {
     const int r = RigaSelezionata;
     if (SfCanaleBloccatoMotoreZero() || sg_canaliConfig == nullptr || r < 2 || r > 17) return;
     const std::string percorso = mittente->data().toString().toStdString();
@@ -149,9 +152,10 @@ void TFbrevinto::SFAlternativoClick(const QAction* mittente) {
         return;
     }
     if (EstensioneMinuscola(percorso) == ".sfz" && !SfzHaCampioni(percorso)) {
-        platform::MostraMessaggio(TestoLingua("Questo SFZ non trova i suoi campioni audio su disco: suonerebbe muto.",
-                                              "This SFZ cannot find its audio samples on disk: it would play silently."),
-                                  platform::TipoMessaggio::tmAvviso);
+        platform::MostraMessaggio(
+            TestoLingua("Questo SFZ non trova i suoi campioni audio su disco: suonerebbe muto.",
+                        "This SFZ cannot find its audio samples on disk: it would play silently."),
+            platform::TipoMessaggio::tmAvviso);
         return;
     }
     TTestiGriglia griglia = TestiGriglia();
@@ -160,10 +164,10 @@ void TFbrevinto::SFAlternativoClick(const QAction* mittente) {
     GrigliaModificata = true;
     AggiornaInfoTracceGriglia(griglia);
     MostraGriglia(griglia);
-    AllineaComboBatteria();
+    finestra_.AllineaComboBatteria();
 }
 
-void TFbrevinto::SFCercaClick() {
+void TPannelloCanali::SFCercaClick() {
     if (SfCanaleBloccatoMotoreZero()) return;
     const auto risposta = platform::DialoghiAttivi().ChiediTesto(
         TestoLingua("Cerca SoundFont", "Search SoundFont"),
@@ -193,12 +197,11 @@ void TFbrevinto::SFCercaClick() {
     SFAlternativoClick(&temporanea);
 }
 
-std::string TFbrevinto::SceltaRisultatoCercaSF(const std::string& testo, const std::vector<std::string>& trovati) {
+std::string TPannelloCanali::SceltaRisultatoCercaSF(const std::string& testo, const std::vector<std::string>& trovati) {
     QDialog finestra(this);
     finestra.setObjectName(QStringLiteral("FinestraCercaSF"));
     finestra.setWindowTitle(QString::fromStdString(TestoLingua("Cerca \"", "Search \"") + testo + "\": " +
-                                                   std::to_string(trovati.size()) +
-                                                   TestoLingua(" trovati", " found")));
+                                                   std::to_string(trovati.size()) + TestoLingua(" trovati", " found")));
     finestra.resize(760, 460);
     platform::ApriNelloSchermo(&finestra);
     auto* lista = new QListWidget(&finestra);
@@ -206,11 +209,12 @@ std::string TFbrevinto::SceltaRisultatoCercaSF(const std::string& testo, const s
     lista->setGeometry(0, 0, 760, 410);
     for (const std::string& p : trovati) {
         const fs::path percorso(p);
-        lista->addItem(QString::fromStdString(percorso.filename().string() + "    [" +
-                                              percorso.parent_path().string() + "]"));
+        lista->addItem(
+            QString::fromStdString(percorso.filename().string() + "    [" + percorso.parent_path().string() + "]"));
     }
     lista->setCurrentRow(0);
-    connect(lista, &QListWidget::itemDoubleClicked, &finestra, platform::Protetto([&] { SFCercaDblClick(finestra, *lista); }));
+    connect(lista, &QListWidget::itemDoubleClicked, &finestra,
+            platform::Protetto([&] { SFCercaDblClick(finestra, *lista); }));
     auto* ok = new QPushButton(QStringLiteral("OK"), &finestra);
     ok->setObjectName(QStringLiteral("OK"));
     ok->setGeometry(760 - 200, 460 - 40, 90, 30);
@@ -224,11 +228,11 @@ std::string TFbrevinto::SceltaRisultatoCercaSF(const std::string& testo, const s
     return trovati[static_cast<size_t>(lista->currentRow())];
 }
 
-void TFbrevinto::SFCercaDblClick(QDialog& finestra, const QListWidget& lista) {
+void TPannelloCanali::SFCercaDblClick(QDialog& finestra, const QListWidget& lista) {
     if (lista.currentRow() >= 0) finestra.accept();
 }
 
-void TFbrevinto::FamiglieGrigliaClick() {
+void TPannelloCanali::FamiglieGrigliaClick() {
     if (SfCanaleBloccatoMotoreZero()) return;
     if (PopupFamiglie == nullptr) {
         PopupFamiglie = new QMenu(this);
@@ -240,41 +244,43 @@ void TFbrevinto::FamiglieGrigliaClick() {
             QString::fromStdString(TestoLingua("Sostituisci tutto: SF2 di famiglia", "Replace all: family SF2")), this,
             platform::Protetto([this] { RiempiFamiglieGrigliaClick(2); }));
     }
-    PopupFamiglie->actions().at(1)->setVisible(IndiceMotore() != 2);
+    PopupFamiglie->actions().at(1)->setVisible(finestra_.Suono->IndiceMotore() != 2);
     PopupFamiglie->popup(bt_famiglia->mapToGlobal(QPoint(0, bt_famiglia->height())));
 }
 
-void TFbrevinto::RiempiFamiglieGrigliaClick(int32_t tag) {
-    const std::string midi = f_midikar->FileName();
+void TPannelloCanali::RiempiFamiglieGrigliaClick(int32_t tag) {
+    const std::string midi = finestra_.f_midikar->FileName();
     TCanaliInfoArray info{};
     if (SfCanaleBloccatoMotoreZero() || midi.empty() || !AnalizzaMidiCanali(midi, info)) return;
     AggiornaRegistroGraveMidi(platform::PercorsoCompleto(midi));
-    int32_t modo = IndiceMotore() == 2 ? 1 : tag;
-    if (modo == 1 && IndiceMotore() != 2) {
-        const auto voci = RadioGroupMotore->findChildren<QRadioButton*>();
+    int32_t modo = finestra_.Suono->IndiceMotore() == 2 ? 1 : tag;
+    if (modo == 1 && finestra_.Suono->IndiceMotore() != 2) {
+        const auto voci = finestra_.Suono->RadioGroupMotore->findChildren<QRadioButton*>();
         if (voci.size() > 2) {
             voci[2]->setChecked(true);
-            RadioGroupMotoreClick(true);
+            finestra_.Suono->RadioGroupMotoreClick(true);
         }
     }
     TTestiGriglia griglia = TestiGriglia();
-    const int32_t assegnati = RiempiGrigliaFamiglie(griglia, info, modo, IndiceMotore() == 2, PercorsoIni);
+    const int32_t assegnati =
+        RiempiGrigliaFamiglie(griglia, info, modo, finestra_.Suono->IndiceMotore() == 2, finestra_.PercorsoIni);
     MostraGriglia(griglia);
     LogDiagnosi("SF di famiglia: assegnati " + std::to_string(assegnati) + " canali, tipo " + std::to_string(modo));
     const std::string n = std::to_string(assegnati);
-    platform::MostraMessaggio(TestoLingua(
-        "SoundFont di famiglia assegnati a " + n + " canali attivi. Assegnazioni precedenti azzerate. Le famiglie "
-            "mancanti usano il SoundFont globale. Usa Salva e Applica per salvare.",
-        "Family SoundFonts assigned to " + n + " active channels. Previous assignments cleared. Missing families use "
-            "the global SoundFont. Use Save and Apply to save."));
+    platform::MostraMessaggio(TestoLingua("SoundFont di famiglia assegnati a " + n +
+                                              " canali attivi. Assegnazioni precedenti azzerate. Le famiglie "
+                                              "mancanti usano il SoundFont globale. Usa Salva e Applica per salvare.",
+                                          "Family SoundFonts assigned to " + n +
+                                              " active channels. Previous assignments cleared. Missing families use "
+                                              "the global SoundFont. Use Save and Apply to save."));
 }
 
-void TFbrevinto::UsaSFFamigliaClick(int32_t tag) {
+void TPannelloCanali::UsaSFFamigliaClick(int32_t tag) {
     const int r = RigaSelezionata;
     if (SfCanaleBloccatoMotoreZero() || r < 2 || r > 17) return;
     const bool sf2 = tag == 2;
     const int32_t canale = r - 2;
-    const std::string midi = f_midikar->FileName();
+    const std::string midi = finestra_.f_midikar->FileName();
     TCanaliInfoArray info{};
     if (midi.empty() || !AnalizzaMidiCanali(midi, info)) {
         platform::MostraMessaggio(TestoLingua("Carica prima un file MIDI.", "Load a MIDI file first."));
@@ -288,15 +294,15 @@ void TFbrevinto::UsaSFFamigliaClick(int32_t tag) {
     }
     TSoundFontFamiglieArray sfz;
     TSoundFontFamiglieArray tabellaSf2;
-    LeggiFamiglie(PercorsoIni, sfz, tabellaSf2);
+    LeggiFamiglie(finestra_.PercorsoIni, sfz, tabellaSf2);
     const std::string file = sf2 ? tabellaSf2[f] : sfz[f];
     if (file.empty() || !platform::FileEsiste(file)) {
         const std::string tipo = sf2 ? "SF2" : "SFZ";
-        platform::MostraMessaggio(TestoLingua(
-            "Nessun file " + tipo + " assegnato alla famiglia \"" + NomeFamigliaSf(f) +
-                "\".\nImpostalo in Opzioni > SoundFont per famiglia di strumenti.",
-            "No " + tipo + " file assigned to the family \"" + NomeFamigliaSf(f) +
-                "\".\nSet it in Options > SoundFont by Instrument Family."));
+        platform::MostraMessaggio(TestoLingua("Nessun file " + tipo + " assegnato alla famiglia \"" +
+                                                  NomeFamigliaSf(f) +
+                                                  "\".\nImpostalo in Opzioni > SoundFont per famiglia di strumenti.",
+                                              "No " + tipo + " file assigned to the family \"" + NomeFamigliaSf(f) +
+                                                  "\".\nSet it in Options > SoundFont by Instrument Family."));
         return;
     }
     TTestiGriglia griglia = TestiGriglia();

@@ -1,4 +1,5 @@
-// The Brevinto window's main menu and the small commands it shares with the window's panels.
+#include "ui/brevinto/menu_principale.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QLabel>
@@ -10,8 +11,9 @@
 #include "pipeline/lettore_preascolto.h"
 #include "platform/dialoghi.h"
 #include "platform/file_ini.h"
-#include "platform/testo_ascii.h"
+#include "platform/qt/chiamate_accodate.h"
 #include "platform/qt/controlli.h"
+#include "platform/testo_ascii.h"
 #include "services/aiuto.h"
 #include "services/apri_cartella.h"
 #include "services/lingua.h"
@@ -20,9 +22,9 @@
 #include "services/pulizia_scarti.h"
 #include "styles/catalogo_stili.h"
 #include "ui/brevinto.h"
+#include "ui/brevinto/barra_lettore.h"
 #include "ui/intonazione_banchi_ui.h"
 #include "ui/proposte_finestra.h"
-#include "platform/qt/chiamate_accodate.h"
 
 namespace fs = std::filesystem;
 
@@ -34,22 +36,21 @@ struct TVoceMenu {
 };
 
 // The captions of tags 1..13; index 0 is unused.
-const TVoceMenu kVociMenu[14] = {{"", ""},
-                                 {"Archivio Brani Midi...", "MIDI song archive..."},
-                                 {"Apri cartella del MIDI", "Open MIDI folder"},
-                                 {"Opzioni Generali...", "General options..."},
-                                 {"Regole audio...", "Audio rules..."},
-                                 {"Personalizza / torna all'originale...", "Customize / back to original..."},
-                                 {"Aiuto", "Help"},
-                                 {"Informazioni su Tobrisa...", "About Tobrisa..."},
-                                 {"Riproponi regole audio del brano...", "Suggest audio rules again..."},
-                                 {"Regole audio dai livelli del preascolto...", "Audio rules from the preview levels..."},
-                                 {"Azzera tutte le opzioni e ricalibra...", "Reset all options and recalibrate..."},
-                                 {"Elimina log e file temporanei di questo brano...",
-                                  "Delete logs and temporary files of this song..."},
-                                 {"Elimina log e file temporanei in una cartella...",
-                                  "Delete logs and temporary files in a folder..."},
-                                 {"Intonazione banchi (una tantum)...", "Soundbank tuning check (one-time)..."}};
+const TVoceMenu kVociMenu[14] = {
+    {"", ""},
+    {"Archivio Brani Midi...", "MIDI song archive..."},
+    {"Apri cartella del MIDI", "Open MIDI folder"},
+    {"Opzioni Generali...", "General options..."},
+    {"Regole audio...", "Audio rules..."},
+    {"Personalizza / torna all'originale...", "Customize / back to original..."},
+    {"Aiuto", "Help"},
+    {"Informazioni su Tobrisa...", "About Tobrisa..."},
+    {"Riproponi regole audio del brano...", "Suggest audio rules again..."},
+    {"Regole audio dai livelli del preascolto...", "Audio rules from the preview levels..."},
+    {"Azzera tutte le opzioni e ricalibra...", "Reset all options and recalibrate..."},
+    {"Elimina log e file temporanei di questo brano...", "Delete logs and temporary files of this song..."},
+    {"Elimina log e file temporanei in una cartella...", "Delete logs and temporary files in a folder..."},
+    {"Intonazione banchi (una tantum)...", "Soundbank tuning check (one-time)..."}};
 
 const TVoceMenu kPresetOpzioni[3] = {
     {"Nessuna opzione", "No options"}, {"Brani lenti", "Slow songs"}, {"Brani veloci", "Fast songs"}};
@@ -58,7 +59,11 @@ QString Testo(const TVoceMenu& voce) { return QString::fromStdString(TestoLingua
 
 }  // namespace
 
-QAction* TFbrevinto::NuovaVoceMenuPrincipale(QMenu* genitore, int32_t tag) {
+TMenuBrevinto::TMenuBrevinto(TFbrevinto& finestra) : QObject(&finestra), finestra_(finestra) {
+    setObjectName(QStringLiteral("MenuBrevinto"));
+}
+
+QAction* TMenuBrevinto::NuovaVoceMenuPrincipale(QMenu* genitore, int32_t tag) {
     auto* voce = genitore->addAction(QString());
     voce->setData(tag);
     connect(voce, &QAction::triggered, this, platform::Protetto([this, tag] { MenuPrincipaleClick(tag); }));
@@ -66,9 +71,9 @@ QAction* TFbrevinto::NuovaVoceMenuPrincipale(QMenu* genitore, int32_t tag) {
     return voce;
 }
 
-void TFbrevinto::CreaMenuPrincipale() {
+void TMenuBrevinto::CreaMenuPrincipale() {
     if (MenuPrincipale) return;
-    MenuPrincipale = new QMenuBar(this);
+    MenuPrincipale = new QMenuBar(&finestra_);
     MenuPrincipale->setObjectName(QStringLiteral("MenuPrincipale"));
     MenuBrani = MenuPrincipale->addMenu(QString());
     for (int32_t tag : {1, 2}) NuovaVoceMenuPrincipale(MenuBrani, tag);
@@ -89,7 +94,7 @@ void TFbrevinto::CreaMenuPrincipale() {
     // No option preset may be checked once the settings stop matching it.
     gruppo->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     try {
-        PresetOpzioniAttivo = platform::FileIni(PercorsoIni).ReadInteger("Preset", "AttivoOpzioni", 0);
+        PresetOpzioniAttivo = platform::FileIni(finestra_.PercorsoIni).ReadInteger("Preset", "AttivoOpzioni", 0);
     } catch (const std::exception&) {
         PresetOpzioniAttivo = 0;
     }
@@ -106,7 +111,7 @@ void TFbrevinto::CreaMenuPrincipale() {
     AggiornaTestiMenuPrincipale();
 }
 
-void TFbrevinto::AggiornaTestiMenuPrincipale() {
+void TMenuBrevinto::AggiornaTestiMenuPrincipale() {
     if (!MenuPrincipale) return;
     MenuBrani->setTitle(QString::fromStdString(TestoLingua("Brani", "Songs")));
     MenuStrumenti->setTitle(QString::fromStdString(TestoLingua("Strumenti", "Tools")));
@@ -117,88 +122,101 @@ void TFbrevinto::AggiornaTestiMenuPrincipale() {
     for (int32_t tag = 1; tag <= 13; ++tag)
         if (VociMenuPrincipale[tag]) VociMenuPrincipale[tag]->setText(Testo(kVociMenu[tag]));
     const auto stili = MenuPresetArrangiamenti->actions();
-    for (int i = 0; i < stili.size() && i < kNumeroStili; ++i) stili[i]->setText(platform::CaptionLetterale(NomeStileGenere(i)));
+    for (int i = 0; i < stili.size() && i < kNumeroStili; ++i)
+        stili[i]->setText(platform::CaptionLetterale(NomeStileGenere(i)));
     const auto preset = MenuPresetOpzioni->actions();
     for (int i = 0; i < preset.size() && i < 3; ++i) preset[i]->setText(Testo(kPresetOpzioni[i]));
-    if (ArchivioMenu) ArchivioMenu->setText(Testo(kVociMenu[1]));
+    if (finestra_.ArchivioMenu) finestra_.ArchivioMenu->setText(Testo(kVociMenu[1]));
 }
 
-void TFbrevinto::MenuPrincipaleClick(int32_t tag) {
+void TMenuBrevinto::MenuPrincipaleClick(int32_t tag) {
     const bool en = GetLanguage() == langEN;
     switch (tag) {
-        case 1: ArchivioBraniClick(); break;
-        case 2: BT_ApriCartellaMidiClick(); break;
-        case 3: bt_opzioniClick(); break;
-        case 4: BT_CorrFamiglieMainClick(); break;
-        case 5: bt_sceltaStileClick(); break;
-        case 6: AiutoFormClick(); break;
-        case 7: MostraInformazioni(); break;
-        case 8: ProponiRegoleBranoFinestra(*this, true); break;
-        case 9:
-            if (ProponiRegoleDaPreascoltoFinestra(*this, true)) RilanciaPreascoltoAuto(0);
+        case 1:
+            ArchivioBraniClick();
             break;
-        case 10: AzzeraOpzioniBrano(); break;
+        case 2:
+            BT_ApriCartellaMidiClick();
+            break;
+        case 3:
+            finestra_.bt_opzioniClick();
+            break;
+        case 4:
+            finestra_.BT_CorrFamiglieMainClick();
+            break;
+        case 5:
+            finestra_.Stile->bt_sceltaStileClick();
+            break;
+        case 6:
+            finestra_.AiutoFormClick();
+            break;
+        case 7:
+            MostraInformazioni();
+            break;
+        case 8:
+            ProponiRegoleBranoFinestra(finestra_, true);
+            break;
+        case 9:
+            if (ProponiRegoleDaPreascoltoFinestra(finestra_, true)) finestra_.Lettore->RilanciaPreascoltoAuto(0);
+            break;
+        case 10:
+            finestra_.Finestre->AzzeraOpzioniBrano();
+            break;
         case 11:
-            if (OperazioneInCorso()) AvvisaOperazioneInCorso();
-            else PulisciLogBranoCorrente(f_midikar->FileName(), en);
+            if (finestra_.OperazioneInCorso())
+                AvvisaOperazioneInCorso();
+            else
+                PulisciLogBranoCorrente(finestra_.f_midikar->FileName(), en);
             break;
         case 12:
-            if (OperazioneInCorso()) {
+            if (finestra_.OperazioneInCorso()) {
                 AvvisaOperazioneInCorso();
             } else {
-                const std::string midi = f_midikar->FileName();
-                PulisciLogInCartella(
-                    TestoVuoto(midi) ? std::string() : fs::absolute(midi).parent_path().string(), en);
+                const std::string midi = finestra_.f_midikar->FileName();
+                PulisciLogInCartella(TestoVuoto(midi) ? std::string() : fs::absolute(midi).parent_path().string(), en);
             }
             break;
-        case 13: ControllaIntonazioneBanchi(); break;
-        default: break;
+        case 13:
+            ControllaIntonazioneBanchi();
+            break;
+        default:
+            break;
     }
 }
 
-void TFbrevinto::ArchivioBraniClick() {
-    if (Job.InElaborazione) {
+void TMenuBrevinto::ArchivioBraniClick() {
+    if (finestra_.Job.InElaborazione) {
         platform::MostraMessaggio("Attendi il termine dell'operazione in corso.");
         return;
     }
-    if (Job.InRiproduzione) {
-        bt_stoppreascoltaClick();
-        if (Job.InRiproduzione) {
+    if (finestra_.Job.InRiproduzione) {
+        finestra_.bt_stoppreascoltaClick();
+        if (finestra_.Job.InRiproduzione) {
             platform::MostraMessaggio("Attendi il termine dell'operazione in corso.");
             return;
         }
     }
     if (!HookArchivioBrani) return;
-    const std::string scelto = HookArchivioBrani(this);
+    const std::string scelto = HookArchivioBrani(&finestra_);
     if (scelto.empty()) return;
-    f_midikar->ImpostaFileName(scelto);
-    FileNameEditChange(f_midikar);
+    finestra_.f_midikar->ImpostaFileName(scelto);
+    finestra_.FileNameEditChange(finestra_.f_midikar);
 }
 
-void TFbrevinto::BT_ApriCartellaMidiClick() {
-    const std::string midi = f_midikar->FileName();
+void TMenuBrevinto::BT_ApriCartellaMidiClick() {
+    const std::string midi = finestra_.f_midikar->FileName();
     if (TestoVuoto(midi)) {
         platform::MostraMessaggio(TestoLingua("Carica prima un file MIDI/KAR.", "Load a MIDI/KAR file first."));
         return;
     }
     const fs::path cartella = fs::absolute(midi).parent_path();
     std::error_code ec;
-    if (fs::is_directory(cartella, ec)) ApriCartellaFile(fs::absolute(midi).string(), true);
-    else platform::MostraMessaggio("La cartella del MIDI non esiste piu':\n" + cartella.string());
+    if (fs::is_directory(cartella, ec))
+        ApriCartellaFile(fs::absolute(midi).string(), true);
+    else
+        platform::MostraMessaggio("La cartella del MIDI non esiste piu':\n" + cartella.string());
 }
 
-void TFbrevinto::AiutoFormClick() { ApriHelp("brevinto.html", ""); }
-
-void TFbrevinto::MostraInformazioni() {
+void TMenuBrevinto::MostraInformazioni() {
     if (HookInformazioni) HookInformazioni();
-}
-
-void TFbrevinto::AggiornaNomeBrano() {
-    if (!LabelNomeBrano) return;
-    const std::string midi = f_midikar->FileName();
-    LabelNomeBrano->setText(TestoVuoto(midi) ? QString() : QString::fromStdString(fs::path(midi).stem().string()));
-    LabelNomeBrano->setToolTip(QString::fromStdString(midi));
-    const int sinistra = Label10->x() + Label10->width() + S(14);
-    const int larghezza = LabelNomeBrano->parentWidget()->width() - sinistra - S(16);
-    LabelNomeBrano->setGeometry(sinistra, LabelNomeBrano->y(), std::max(0, larghezza), LabelNomeBrano->height());
 }

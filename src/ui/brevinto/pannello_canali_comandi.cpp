@@ -1,15 +1,16 @@
 // The channel panel's commands: the bank chooser, the row commands, the mute double click,
 // the channel volume and octave, saving and resetting the grid.
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QGroupBox>
 #include <QSlider>
 #include <QTableWidget>
 
 #include <cmath>
 #include <filesystem>
 
+#include "pipeline/controlli_render.h"
 #include "pipeline/griglia_canali.h"
 #include "platform/dialoghi.h"
 #include "platform/file_ini.h"
@@ -21,8 +22,10 @@
 #include "services/lingua.h"
 #include "services/lingua_avvio.h"
 #include "services/log_diagnosi.h"
+#include "services/sidecar.h"
 #include "soundfonts/controllo_campioni_sfz.h"
 #include "ui/brevinto.h"
+#include "ui/brevinto/pannello_canali.h"
 
 namespace fs = std::filesystem;
 
@@ -35,8 +38,8 @@ std::string TestoVolumeCanale(int32_t percento) {
     return testo + " (" + (db > 0 ? "+" : "") + decibel + " dB)";
 }
 
-bool TFbrevinto::SfCanaleBloccatoMotoreZero() {
-    const auto voci = RadioGroupMotore->findChildren<QRadioButton*>();
+bool TPannelloCanali::SfCanaleBloccatoMotoreZero() {
+    const auto voci = finestra_.Suono->RadioGroupMotore->findChildren<QRadioButton*>();
     if (voci.empty() || !voci[0]->isChecked()) return false;
     const std::string motore = voci[0]->text().toStdString();
     platform::MostraMessaggio(
@@ -52,17 +55,18 @@ bool TFbrevinto::SfCanaleBloccatoMotoreZero() {
     return true;
 }
 
-void TFbrevinto::ApriSelezioneSF2() {
+void TPannelloCanali::ApriSelezioneSF2() {
     const int r = RigaSelezionata;
     if (r <= 0 || r >= sg_canaliConfig->rowCount()) return;
     if (r >= 2 && SfCanaleBloccatoMotoreZero()) return;
     TTestiGriglia griglia = TestiGriglia();
-    const bool sfz = IndiceMotore() == 2;
+    const bool sfz = finestra_.Suono->IndiceMotore() == 2;
     const std::string riga = griglia.Cella(0, r);
     std::string cartella;
     std::error_code ec;
     if (fs::is_regular_file(griglia.Cella(1, r), ec)) cartella = fs::path(griglia.Cella(1, r)).parent_path().string();
-    const std::string ricordata = platform::FileIni(PercorsoIni).ReadString("Opzioni", "UltimaDirSF2Griglia", "");
+    const std::string ricordata =
+        platform::FileIni(finestra_.PercorsoIni).ReadString("Opzioni", "UltimaDirSF2Griglia", "");
     if (!ricordata.empty() && fs::is_directory(ricordata, ec)) cartella = ricordata;
     const auto scelto = platform::DialoghiAttivi().ApriFile(
         (sfz ? "Seleziona SFZ per " : "Seleziona SoundFont (SF2) per ") + riga, cartella,
@@ -80,17 +84,17 @@ void TFbrevinto::ApriSelezioneSF2() {
         AggiornaInfoTracceGriglia(griglia);
         MostraGriglia(griglia);
         try {
-            platform::FileIni ini(PercorsoIni);
+            platform::FileIni ini(finestra_.PercorsoIni);
             ini.WriteString("Opzioni", "UltimaDirSF2Griglia", fs::path(*scelto).parent_path().string());
             ini.UpdateFile();
         } catch (const std::exception&) {
             // The remembered folder is a convenience only.
         }
     }
-    AllineaComboBatteria();
+    finestra_.AllineaComboBatteria();
 }
 
-void TFbrevinto::sg_canaliConfigSelectCell(int riga) {
+void TPannelloCanali::sg_canaliConfigSelectCell(int riga) {
     if (riga > 0) {
         RigaSelezionata = riga;
         MostraPercorsoSF(riga);
@@ -107,29 +111,30 @@ void TFbrevinto::sg_canaliConfigSelectCell(int riga) {
     sg_canaliConfig->viewport()->update();
 }
 
-void TFbrevinto::MostraPercorsoSF(int riga) {
+void TPannelloCanali::MostraPercorsoSF(int riga) {
     if (riga < 2 || riga > 17 || !LabelInfoGriglia) return;
     const TTestiGriglia griglia = TestiGriglia();
     const std::string prefisso = griglia.Cella(0, riga) + ": ";
     const std::string cella = griglia.Cella(1, riga);
     if (cella.empty()) {
-        const std::string globale = f_sf2->FileName();
-        LabelInfoGriglia->setText(QString::fromStdString(
-            prefisso + "SoundFont globale" + (globale.empty() ? "" : " (" + fs::path(globale).filename().string() + ")")));
+        const std::string globale = finestra_.f_sf2->FileName();
+        LabelInfoGriglia->setText(
+            QString::fromStdString(prefisso + "SoundFont globale" +
+                                   (globale.empty() ? "" : " (" + fs::path(globale).filename().string() + ")")));
         LabelInfoGriglia->setToolTip(QString());
         return;
     }
     const QString percorso = QString::fromStdString(cella);
-    LabelInfoGriglia->setText(QString::fromStdString(prefisso) +
-                              LabelInfoGriglia->fontMetrics().elidedText(
-                                  percorso, Qt::ElideLeft,
-                                  std::max(0, LabelInfoGriglia->width() - 4 -
-                                                  LabelInfoGriglia->fontMetrics().horizontalAdvance(
-                                                      QString::fromStdString(prefisso)))));
+    LabelInfoGriglia->setText(
+        QString::fromStdString(prefisso) +
+        LabelInfoGriglia->fontMetrics().elidedText(
+            percorso, Qt::ElideLeft,
+            std::max(0, LabelInfoGriglia->width() - 4 -
+                            LabelInfoGriglia->fontMetrics().horizontalAdvance(QString::fromStdString(prefisso)))));
     LabelInfoGriglia->setToolTip(percorso);
 }
 
-void TFbrevinto::sg_canaliConfigDblClick(int riga, int colonna) {
+void TPannelloCanali::sg_canaliConfigDblClick(int riga, int colonna) {
     if (riga <= 0) return;
     RigaSelezionata = riga;
     if (colonna == 1) {
@@ -142,30 +147,33 @@ void TFbrevinto::sg_canaliConfigDblClick(int riga, int colonna) {
     std::string& cella = griglia.Righe[riga][4];
     if (cella == "Si") {
         cella = "No";
-        for (QSlider* barra : {tb_chmute, tb_chmute2ch})
+        for (QSlider* barra : {finestra_.Suono->tb_chmute, finestra_.Suono->tb_chmute2ch})
             if (barra->value() == n) {
                 const QSignalBlocker blocco(barra);
                 barra->setValue(0);
             }
-        mutoPrecedente_ = tb_chmute->value();
-        muto2Precedente_ = tb_chmute2ch->value();
-        AggiornaValoriTrackbar();
-        SalvaImpostazioni();
+        MutoPrecedente = finestra_.Suono->tb_chmute->value();
+        Muto2Precedente = finestra_.Suono->tb_chmute2ch->value();
+        finestra_.Suono->AggiornaValoriTrackbar();
+        finestra_.Impostazioni->SalvaImpostazioni();
     } else {
         cella = "Si";
         MostraGriglia(griglia);
-        if (tb_chmute->value() != n && tb_chmute2ch->value() != n) {
-            if (tb_chmute->value() == 0) tb_chmute->setValue(n);
-            else if (tb_chmute2ch->value() == 0) tb_chmute2ch->setValue(n);
+        if (finestra_.Suono->tb_chmute->value() != n && finestra_.Suono->tb_chmute2ch->value() != n) {
+            if (finestra_.Suono->tb_chmute->value() == 0)
+                finestra_.Suono->tb_chmute->setValue(n);
+            else if (finestra_.Suono->tb_chmute2ch->value() == 0)
+                finestra_.Suono->tb_chmute2ch->setValue(n);
         }
         griglia = TestiGriglia();
     }
     LogDiagnosi("mute griglia ch" + std::to_string(n) + " -> " + griglia.Cella(4, riga) + " (doppio clic; selettori " +
-                std::to_string(tb_chmute->value()) + " e " + std::to_string(tb_chmute2ch->value()) + ")");
+                std::to_string(finestra_.Suono->tb_chmute->value()) + " e " +
+                std::to_string(finestra_.Suono->tb_chmute2ch->value()) + ")");
     MostraGriglia(griglia);
 }
 
-void TFbrevinto::PulisciRigaCanaleClick() {
+void TPannelloCanali::PulisciRigaCanaleClick() {
     const int r = RigaSelezionata;
     TTestiGriglia griglia = TestiGriglia();
     if (r <= 0 || r >= static_cast<int>(griglia.Righe.size()) || griglia.Colonne < 6) return;
@@ -176,24 +184,24 @@ void TFbrevinto::PulisciRigaCanaleClick() {
     MostraGriglia(griglia);
     tb_volcanale->setValue(100);
     l_volcanale->setText(QString::fromStdString(TestoVolumeCanale(100)));
-    AllineaComboBatteria();
+    finestra_.AllineaComboBatteria();
 }
 
-void TFbrevinto::RipristinaSFCanaliClick() {
+void TPannelloCanali::RipristinaSFCanaliClick() {
     TTestiGriglia griglia = TestiGriglia();
     std::error_code ec;
     if (griglia.Righe.size() != 18 || SfCanaleBloccatoMotoreZero() ||
-        !fs::is_regular_file(f_midikar->FileName(), ec))
+        !fs::is_regular_file(finestra_.f_midikar->FileName(), ec))
         return;
     for (int r = 2; r < 18; ++r) griglia.Righe[r][1].clear();
     AggiornaInfoTracceGriglia(griglia);
     MostraGriglia(griglia);
-    AllineaComboBatteria();
+    finestra_.AllineaComboBatteria();
 }
 
-void TFbrevinto::AiutoSezioneCanaliClick() { ApriHelp("brevinto.html", "config-canali"); }
+void TPannelloCanali::AiutoSezioneCanaliClick() { ApriHelp("brevinto.html", "config-canali"); }
 
-void TFbrevinto::SpostaOttava(int32_t passo) {
+void TPannelloCanali::SpostaOttava(int32_t passo) {
     const int r = RigaSelezionata;
     TTestiGriglia griglia = TestiGriglia();
     if (r <= 1 || r >= static_cast<int>(griglia.Righe.size()) || griglia.Colonne <= 5) return;
@@ -204,11 +212,11 @@ void TFbrevinto::SpostaOttava(int32_t passo) {
     LampeggiaConferma(passo > 0 ? bt_tonpiu : bt_tonmeno);
 }
 
-void TFbrevinto::bt_tonpiuClick() { SpostaOttava(1); }
+void TPannelloCanali::bt_tonpiuClick() { SpostaOttava(1); }
 
-void TFbrevinto::bt_tonmenoClick() { SpostaOttava(-1); }
+void TPannelloCanali::bt_tonmenoClick() { SpostaOttava(-1); }
 
-void TFbrevinto::tb_volcanaleChange() {
+void TPannelloCanali::tb_volcanaleChange() {
     const int r = RigaSelezionata;
     const int32_t valore = tb_volcanale->value();
     l_volcanale->setText(QString::fromStdString(TestoVolumeCanale(valore)));
@@ -218,23 +226,33 @@ void TFbrevinto::tb_volcanaleChange() {
     MostraGriglia(griglia);
 }
 
-void TFbrevinto::MarcaCanaliMutiDaSliders() {
+void TPannelloCanali::MarcaCanaliMutiDaSliders() {
     TTestiGriglia griglia = TestiGriglia();
     if (griglia.Colonne <= 4) return;
-    for (const int32_t canale : {tb_chmute->value(), tb_chmute2ch->value()})
+    for (const int32_t canale : {finestra_.Suono->tb_chmute->value(), finestra_.Suono->tb_chmute2ch->value()})
         if (canale >= 1 && canale <= 16 && canale + 1 < static_cast<int32_t>(griglia.Righe.size()))
             griglia.Righe[canale + 1][4] = "Si";
     MostraGriglia(griglia);
 }
 
-void TFbrevinto::ResettaPersonalizzazioniCanali() {
+void TPannelloCanali::SincronizzaMuteGrigliaDaSliders() {
+    TTestiGriglia griglia = TestiGriglia();
+    SincronizzaMuteGriglia(griglia, finestra_.Suono->tb_chmute->value(), finestra_.Suono->tb_chmute2ch->value(),
+                           MutoPrecedente, Muto2Precedente);
+    if (SidecarEsiste(finestra_.f_midikar->FileName()))
+        SalvaSidecarGrigliaSilenzioso(finestra_.f_midikar->FileName(), griglia);
+    MostraGriglia(griglia);
+}
+
+void TPannelloCanali::ResettaPersonalizzazioniCanali() {
     TTestiGriglia griglia = TestiGriglia();
     if (griglia.Righe.size() < 18 || griglia.Colonne < 6) return;
     for (int r = 2; r < 18; ++r) {
         const int32_t n = r - 1;
         griglia.Righe[r][1].clear();
         griglia.Righe[r][3] = "100";
-        griglia.Righe[r][4] = tb_chmute->value() == n || tb_chmute2ch->value() == n ? "Si" : "No";
+        griglia.Righe[r][4] =
+            finestra_.Suono->tb_chmute->value() == n || finestra_.Suono->tb_chmute2ch->value() == n ? "Si" : "No";
         griglia.Righe[r][5] = "0";
     }
     griglia.Righe[1][3] = "100";
@@ -242,52 +260,52 @@ void TFbrevinto::ResettaPersonalizzazioniCanali() {
     MostraGriglia(griglia);
 }
 
-void TFbrevinto::bt_annullaConfigClick() {
+void TPannelloCanali::bt_annullaConfigClick() {
     ResettaPersonalizzazioniCanali();
     LampeggiaConferma(bt_annullaConfig);
 }
 
-void TFbrevinto::bt_salvaConfigClick() {
+void TPannelloCanali::bt_salvaConfigClick() {
     MarcaCanaliMutiDaSliders();
     // The user asked for this save: a failure is said, not flashed as done.
     std::string errore;
-    if (!SalvaSidecarGrigliaSilenzioso(f_midikar->FileName(), TestiGriglia(), &errore)) {
+    if (!SalvaSidecarGrigliaSilenzioso(finestra_.f_midikar->FileName(), TestiGriglia(), &errore)) {
         platform::MostraMessaggio(TestoLingua("Impossibile salvare la configurazione dei canali:\n",
                                               "Cannot save the channel configuration:\n") +
                                       errore,
                                   platform::TipoMessaggio::tmErrore);
         return;
     }
-    AggiornaComboBoxConfig();
-    if (UsaVersioneBrano) CaricaConfigurazioneSidecar();
+    finestra_.Impostazioni->AggiornaComboBoxConfig();
+    if (finestra_.Impostazioni->UsaVersioneBrano) finestra_.Impostazioni->CaricaConfigurazioneSidecar();
     LampeggiaConferma(bt_salvaConfig);
 }
 
-void TFbrevinto::bt_sfogliaConfigClick() { ToggleConfigCanali(); }
+void TPannelloCanali::bt_sfogliaConfigClick() { ToggleConfigCanali(); }
 
-void TFbrevinto::ToggleConfigCanali() {
-    if (!P_sf2->isHidden()) {
+void TPannelloCanali::ToggleConfigCanali() {
+    if (!isHidden()) {
         sg_canaliConfig->setFocus();
         return;
     }
     TTestiGriglia griglia = GrigliaCanaliIniziale();
-    CaricaDatiSidecarGriglia(f_midikar->FileName(), griglia);
+    CaricaDatiSidecarGriglia(finestra_.f_midikar->FileName(), griglia);
     AggiornaInfoTracceGriglia(griglia);
-    if (griglia.Cella(1, 1).empty()) griglia.Righe[1][1] = f_sf2->FileName();
+    if (griglia.Cella(1, 1).empty()) griglia.Righe[1][1] = finestra_.f_sf2->FileName();
     MostraGriglia(griglia);
     MarcaCanaliMutiDaSliders();
     platform::TestoAdattato(bt_annullaConfig, QString::fromStdString(TestoLingua("Azzera Griglia", "Clear Grid")));
     bt_sfogliaConfig->setText(QString::fromStdString(TestoLingua("Chiudi", "Close")));
-    P_sf2->show();
+    show();
     BordoPannello->show();
-    BordoPannello->stackUnder(P_sf2);
-    AdattaLarghezzaFinestra(AreaDiLavoro());
+    BordoPannello->stackUnder(this);
+    finestra_.Layout->AdattaLarghezzaFinestra(finestra_.AreaDiLavoro());
 }
 
-void TFbrevinto::CentraPulsantiConfigCanali() {
-    const int g = std::max(1, S(10));
+void TPannelloCanali::CentraPulsantiConfigCanali() {
+    const int g = std::max(1, finestra_.S(10));
     const int sinistra =
-        std::max(4, (P_sf2->width() - 2 * g - bt_famiglia->width() - bt_annullaConfig->width() - bt_salvaConfig->width()) / 2);
+        std::max(4, (width() - 2 * g - bt_famiglia->width() - bt_annullaConfig->width() - bt_salvaConfig->width()) / 2);
     bt_famiglia->move(sinistra, bt_famiglia->y());
     bt_annullaConfig->move(bt_famiglia->x() + bt_famiglia->width() + g, bt_annullaConfig->y());
     bt_salvaConfig->move(bt_annullaConfig->x() + bt_annullaConfig->width() + g, bt_salvaConfig->y());

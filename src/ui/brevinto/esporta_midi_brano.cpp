@@ -1,6 +1,5 @@
-// The Brevinto window's "Esporta MIDI corretto" panel: the options dialog, the balance taken
-// from the preview cache or measured by a preview that plays nothing, and the hand-over of
-// the window's controls to pipeline/esporta_midi.h.
+#include "ui/brevinto/esporta_midi_brano.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -21,6 +20,7 @@
 #include "services/log_diagnosi.h"
 #include "settings/impostazioni_effettive.h"
 #include "ui/brevinto.h"
+#include "ui/brevinto/pannello_canali.h"
 
 namespace {
 
@@ -71,8 +71,12 @@ struct TMisuraExport {
 
 }  // namespace
 
-bool TFbrevinto::ChiediSceltaEsportaMidi(TSceltaEsportaMidi& scelta) {
-    QDialog dialogo(this);
+TEsportaMidiBrano::TEsportaMidiBrano(TFbrevinto& finestra) : QObject(&finestra), finestra_(finestra) {
+    setObjectName(QStringLiteral("EsportaMidi"));
+}
+
+bool TEsportaMidiBrano::ChiediSceltaEsportaMidi(TSceltaEsportaMidi& scelta) {
+    QDialog dialogo(&finestra_);
     dialogo.setObjectName(QStringLiteral("DialogoEsportaMidi"));
     dialogo.setWindowTitle(Testo("Esporta MIDI corretto", "Export corrected MIDI"));
     dialogo.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
@@ -84,7 +88,8 @@ bool TFbrevinto::ChiediSceltaEsportaMidi(TSceltaEsportaMidi& scelta) {
         caselle[i]->setGeometry(16, 14 + 30 * static_cast<int>(i), 420, 24);
         caselle[i]->setChecked(scelta.*kCaselle[i].campo);
     }
-    auto* annulla = PulsanteExport(&dialogo, "bt_exportMidiAnnulla", Testo("Annulla", "Cancel"), 236, QColor(128, 0, 0));
+    auto* annulla =
+        PulsanteExport(&dialogo, "bt_exportMidiAnnulla", Testo("Annulla", "Cancel"), 236, QColor(128, 0, 0));
     auto* esporta = PulsanteExport(&dialogo, "bt_exportMidiOk", Testo("Esporta", "Export"), 344, QColor(59, 119, 183));
     platform::Eventi(annulla).OnClick = [this](QWidget*) { bt_exportMidiAnnullaClick(); };
     platform::Eventi(esporta).OnClick = [this](QWidget*) { bt_exportMidiOkClick(); };
@@ -99,28 +104,29 @@ bool TFbrevinto::ChiediSceltaEsportaMidi(TSceltaEsportaMidi& scelta) {
     return true;
 }
 
-void TFbrevinto::bt_exportMidiOkClick() {
+void TEsportaMidiBrano::bt_exportMidiOkClick() {
     if (DialogoEsportaMidi) DialogoEsportaMidi->done(1);
 }
 
-void TFbrevinto::bt_exportMidiAnnullaClick() {
+void TEsportaMidiBrano::bt_exportMidiAnnullaClick() {
     if (DialogoEsportaMidi) DialogoEsportaMidi->done(2);
 }
 
-bool TFbrevinto::BilanciamentoDaCache(const std::string& midi, TBilanciamentoEsporta& bilancio) {
-    const std::string firma = FirmaPreascolto(std::max(IndiceMotore(), 0), midi,
-                                              platform::PercorsoCompleto(f_sf2->FileName()), PercorsoIni, ControlliFirma());
+bool TEsportaMidiBrano::BilanciamentoDaCache(const std::string& midi, TBilanciamentoEsporta& bilancio) {
+    const std::string firma = FirmaPreascolto(std::max(finestra_.Suono->IndiceMotore(), 0), midi,
+                                              platform::PercorsoCompleto(finestra_.f_sf2->FileName()),
+                                              finestra_.PercorsoIni, finestra_.ControlliFirma());
     return BilanciamentoDaCachePreascolto(midi, firma, bilancio.Mediane, bilancio.Curve);
 }
 
-void TFbrevinto::bt_esportaMidiClick() {
+void TEsportaMidiBrano::bt_esportaMidiClick() {
     if (LogPreascoltoInCorso("Esporta MIDI")) return;
-    if (Job.InElaborazione || Job.InRiproduzione) {
+    if (finestra_.Job.InElaborazione || finestra_.Job.InRiproduzione) {
         platform::MostraMessaggio("Attendi il termine dell'operazione in corso.");
         return;
     }
-    if (f_midikar == nullptr) return;
-    const std::string midi = platform::PercorsoCompleto(f_midikar->FileName());
+    if (finestra_.f_midikar == nullptr) return;
+    const std::string midi = platform::PercorsoCompleto(finestra_.f_midikar->FileName());
     if (!platform::FileEsiste(midi)) {
         platform::MostraMessaggio("Errore: selezionare un file MIDI/KAR.");
         return;
@@ -137,16 +143,16 @@ void TFbrevinto::bt_esportaMidiClick() {
             platform::MostraMessaggio("Errore analisi MIDI", platform::TipoMessaggio::tmErrore);
             return;
         }
-        in.Impostazioni = CaricaImpostazioniEffettive(PercorsoIni, midi, true);
+        in.Impostazioni = CaricaImpostazioniEffettive(finestra_.PercorsoIni, midi, true);
         TBilanciamentoEsporta bilancio;
         if (EsportaConBilanciamento(in.Scelta, in.Impostazioni)) {
             if (!BilanciamentoDaCache(midi, bilancio)) {
                 {
                     const TMisuraExport misura(SoloMisuraExport);
-                    bt_preascoltaClick();
+                    finestra_.bt_preascoltaClick();
                 }
                 // The measuring run marks playback without an ffplay behind it.
-                if (Job.InRiproduzione) bt_stoppreascoltaClick();
+                if (finestra_.Job.InRiproduzione) finestra_.bt_stoppreascoltaClick();
                 bilancio = TBilanciamentoEsporta{};
                 if (!BilanciamentoDaCache(midi, bilancio)) {
                     platform::MostraMessaggio("Misura del bilanciamento audio non completata: MIDI non esportato.");
@@ -155,17 +161,17 @@ void TFbrevinto::bt_esportaMidiClick() {
             }
             in.Bilanciamento = &bilancio;
         }
-        AllineaOttavaBassi();
-        in.Muto1 = tb_chmute->value();
-        in.Muto2 = tb_chmute2ch->value();
-        in.Tonalita = tb_tonalita->value();
-        const TTestiGriglia griglia = TestiGriglia();
+        finestra_.Suono->AllineaOttavaBassi();
+        in.Muto1 = finestra_.Suono->tb_chmute->value();
+        in.Muto2 = finestra_.Suono->tb_chmute2ch->value();
+        in.Tonalita = finestra_.Suono->tb_tonalita->value();
+        const TTestiGriglia griglia = finestra_.P_sf2->TestiGriglia();
         in.Griglia = &griglia;
-        const int32_t motore = IndiceMotore();
+        const int32_t motore = finestra_.Suono->IndiceMotore();
         if (motore >= 0) in.Motore = motore;
-        in.KitBatteria = KitBatteriaScelto();
-        in.BatteriaSenzaRiverbero = BatteriaSenzaRiverberoScelta();
-        in.Stato = [this](const std::string& testo) { Label10->setText(QString::fromStdString(testo)); };
+        in.KitBatteria = finestra_.KitBatteriaScelto();
+        in.BatteriaSenzaRiverbero = finestra_.BatteriaSenzaRiverberoScelta();
+        in.Stato = [this](const std::string& testo) { finestra_.Label10->setText(QString::fromStdString(testo)); };
         const TCursoreAttesa cursore;
         EsportaMidiCorretto(in);
     } catch (const std::exception& e) {
