@@ -607,7 +607,7 @@ TEST_F(MixFinaleTest, TubePrePassColoursASingleFloatStemAsItIs) {
     ScriviStem(muto, 2.5, zero, zero);
     TParametriMix piano = Parametri({ch10_}, "out_piano.wav");
     Mixa(piano);
-    StatoAudioMixer.MixUsaValvola = true;
+    StatoAudioMixer.Interruttori.MixUsaValvola = true;
     TParametriMix solo = Parametri({ch10_}, "out_solo.wav");
     fs::create_directories(dir_.file("out_solo_dsppre.wav/occupato"));
     Mixa(solo);
