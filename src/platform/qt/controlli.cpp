@@ -191,7 +191,9 @@ void Pannello::paintEvent(QPaintEvent* evento) {
     if (!caption_.isEmpty()) {
         pittore.setPen(palette().color(QPalette::WindowText));
         pittore.setFont(font());
-        pittore.drawText(rect(), Qt::AlignCenter, caption_);
+        // A caption wider than the panel goes on as many lines as its height holds, rather
+        // than losing its ends.
+        pittore.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, caption_);
     }
     QFrame::paintEvent(evento);
 }

@@ -44,8 +44,8 @@ bool HaClic(const QWidget* controllo);
 void ImpostaTag(QWidget* controllo, int tag);
 int Tag(const QWidget* controllo);
 
-// A panel: a plain rectangle in its own colour with an optional caption centred in it,
-// used as a card or, with a click handler, as a button.
+// A panel: a plain rectangle in its own colour with an optional caption centred in it (on more
+// lines when it is wider than the panel), used as a card or, with a click handler, as a button.
 class Pannello : public QFrame {
     Q_OBJECT
 public:

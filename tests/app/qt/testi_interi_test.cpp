@@ -250,8 +250,9 @@ void Tagli::Combo(QComboBox* c) {
 void Tagli::Pannello(platform::Pannello* p) {
     const QString testo = p->Caption();
     if (testo.trimmed().isEmpty()) return;
-    const QSize serve = QFontMetrics(p->font()).size(0, testo);
     const QRect spazio = Spazio(p, p->rect());
+    const QSize serve =
+        QFontMetrics(p->font()).boundingRect(spazio, Qt::AlignCenter | Qt::TextWordWrap, testo).size();
     if (serve.width() > spazio.width() || serve.height() > spazio.height()) Taglio(p, testo, serve, spazio.size());
 }
 
