@@ -15,24 +15,19 @@
 #include "transcription/setup_notarel.h"
 #include "transcription/variante_midi.h"
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
-class QPushButton;
-class QSlider;
-class QTabWidget;
 class QTimer;
+class TAscoltoAudioMidi;
+class TCanaliAudioMidi;
+class TIngressoAudioMidi;
+class TOpzioniAudioMidi;
 
 struct TComandoRender;
 
 namespace platform {
 class Pannello;
 class Processo;
-}
+}  // namespace platform
 
 // A file dialog as the window configures it once and opens it through the dialog interface.
 struct TDialogoFile {
@@ -44,9 +39,7 @@ struct TDialogoFile {
 // channels of the result and keep each song's options. The launcher creates it when its card
 // is first used and frees it when it closes; its texts follow the language current at
 // creation.
-class TFormTrasformaAudioMidi : public QWidget,
-                                public TRicevitoreSetupNotarel,
-                                public TRicevitoreConversioneNotarel {
+class TFormTrasformaAudioMidi : public QWidget, public TRicevitoreSetupNotarel, public TRicevitoreConversioneNotarel {
     Q_OBJECT
 public:
     explicit TFormTrasformaAudioMidi(QWidget* proprietario = nullptr);
@@ -130,62 +123,10 @@ public:
     QLabel* LblTitolo;
     QLabel* LblSottotitolo;
     platform::Pannello* FBtnComponenti;
-    QGroupBox* GruppoIngresso;
-    QLabel* LblAudio;
-    QLineEdit* FAudioPath;
-    platform::Pannello* FBtnScegli;
-    QLabel* LblMidi;
-    QLineEdit* FOutputPath;
-    platform::Pannello* FBtnDestinazioneMidi;
-    platform::Pannello* FApriCartella;
-    QLabel* FTempoResiduo;
-    platform::Pannello* FConverti;
-    platform::Pannello* FBtnAnnulla;
-    platform::Pannello* FBtnChiudi;
-    QGroupBox* GruppoAscolto;
-    QLabel* LblAnteprima;
-    platform::Pannello* FAnteprima;
-    platform::Pannello* FPause;
-    platform::Pannello* FStop;
-    QWidget* FTimeline;
-    QLabel* FStatus;
-    QGroupBox* GruppoCanali;
-    QLabel* LblCanali;
-    QListWidget* FCanali;
-    QPushButton* FSalvaMute;
-    QGroupBox* GruppoOpzioni;
-    QLabel* LblSchedaMidi;
-    QLabel* LblSchedaCorrezioni;
-    QLabel* LblSchedaAudio;
-    QTabWidget* Pagine;
-    QWidget* SchedaMidi;
-    QWidget* SchedaCorrezioni;
-    QWidget* SchedaAudio;
-    QLabel* LblOpzioniMidi;
-    QCheckBox* FOptCanali;
-    QCheckBox* FOptVolumeMidi;
-    QCheckBox* FOptTonalitaMidi;
-    QCheckBox* FOptProgrammaGM;
-    QLabel* FLblCanaleEditor;
-    QLabel* FLblProgrammaCanale;
-    QComboBox* FProgrammaCanaleCombo;
-    QLabel* FLblVolumeCanale;
-    QLabel* FLblVolumeCanaleValore;
-    QSlider* FVolumeCanaleTrack;
-    QLabel* FLblTrasposizioneCanale;
-    QComboBox* FTrasposizioneCanaleCombo;
-    QCheckBox* FOptStileMidi;
-    QComboBox* FStileMidiCombo;
-    QCheckBox* FOptRiverberoMidi;
-    QComboBox* FRiverberoMidiCombo;
-    QCheckBox* FOptKitBatteriaMidi;
-    QComboBox* FKitBatteriaCombo;
-    QListWidget* FCorrezioniAvanzate;
-    QLabel* LblOpzioniAudio;
-    QCheckBox* FOptSoundFont;
-    QLineEdit* FSf2Path;
-    platform::Pannello* FSf2Browse;
-    QPushButton* FBtnAnalisi;
+    TIngressoAudioMidi* GruppoIngresso;
+    TAscoltoAudioMidi* GruppoAscolto;
+    TCanaliAudioMidi* GruppoCanali;
+    TOpzioniAudioMidi* GruppoOpzioni;
 
     TDialogoFile FOpenDialog;
     TDialogoFile FSaveDialog;
@@ -246,12 +187,6 @@ protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
 private:
-    void CostruisciIngresso();
-    void CostruisciAscolto();
-    void CostruisciCanali();
-    void CostruisciOpzioni();
-    void CostruisciSchedaMidi(QWidget* scheda);
-    void CostruisciSchedaAudio(QWidget* scheda);
     void CollegaEventi();
     void RiempiListe();
     void ColoraBottonePrimario(platform::Pannello* bottone);

@@ -16,8 +16,8 @@
 #include "analysis/muta_canali.h"
 #include "pipeline/motore_zero_bilanciato.h"
 #include "platform/arrotonda.h"
-#include "platform/core_cpu.h"
 #include "platform/cartella_temp.h"
+#include "platform/core_cpu.h"
 #include "platform/file_semplici.h"
 #include "platform/processo.h"
 #include "platform/qt/controlli.h"
@@ -26,6 +26,10 @@
 #include "services/lingua_avvio.h"
 #include "services/percorsi_programmi.h"
 #include "transcription/bilanciamento_archi.h"
+#include "transcription/qt/ascolto_audio_midi.h"
+#include "transcription/qt/canali_audio_midi.h"
+#include "transcription/qt/ingresso_audio_midi.h"
+#include "transcription/qt/opzioni_audio_midi.h"
 #include "transcription/qt/trasforma_audio_midi.h"
 
 namespace fs = std::filesystem;
@@ -46,20 +50,20 @@ void Elimina(const std::string& percorso) {
 void TFormTrasformaAudioMidi::ScegliSoundFont() {
     const auto scelto = platform::DialoghiAttivi().ApriFile(FSf2Dialog.Titolo, "", FSf2Dialog.Filtri);
     if (!scelto) return;
-    FSf2Path->setText(QString::fromStdString(*scelto));
+    GruppoOpzioni->FSf2Path->setText(QString::fromStdString(*scelto));
     Stato("SoundFont selezionato per il preascolto.", "SoundFont selected for preview.");
 }
 
 std::string TFormTrasformaAudioMidi::SoundFontAnteprima() {
-    const std::string scelto = FSf2Path->text().trimmed().toStdString();
-    if (FOptSoundFont->isChecked() && platform::FileEsiste(scelto)) return scelto;
+    const std::string scelto = GruppoOpzioni->FSf2Path->text().trimmed().toStdString();
+    if (GruppoOpzioni->FOptSoundFont->isChecked() && platform::FileEsiste(scelto)) return scelto;
     if (!platform::FileEsiste(kSoundFontRiserva)) return "";
-    FSf2Path->setText(QString::fromLatin1(kSoundFontRiserva));
+    GruppoOpzioni->FSf2Path->setText(QString::fromLatin1(kSoundFontRiserva));
     return kSoundFontRiserva;
 }
 
 void TFormTrasformaAudioMidi::AvviaAnteprima() {
-    const std::string dest = FOutputPath->text().trimmed().toStdString();
+    const std::string dest = GruppoIngresso->FOutputPath->text().trimmed().toStdString();
     if (!platform::FileEsiste(dest)) {
         Stato("Prima converti o scegli un MIDI disponibile.", "Convert first or choose an available MIDI file.");
         return;
@@ -95,17 +99,17 @@ void TFormTrasformaAudioMidi::AvviaAnteprima() {
     FFirmaBilanciamento.clear();
     FCurveArchi = {};
     if (!PreparaMidiAnteprima(dest)) return;
-    const double durata = LeggiDurataAudio(FAudioPath->text().trimmed().toStdString());
+    const double durata = LeggiDurataAudio(GruppoIngresso->FAudioPath->text().trimmed().toStdString());
     FDurataAnteprima = std::max<int32_t>(1, static_cast<int32_t>(platform::Arrotonda(durata)));
     FPosizioneAnteprima = std::clamp(FPosizioneRiavvio, 0, FDurataAnteprima);
     MuoviTimeline(FPosizioneAnteprima);
-    FTimeline->setEnabled(false);
-    FAnteprima->setEnabled(false);
-    FPause->setEnabled(false);
-    FStop->setEnabled(true);
+    GruppoAscolto->FTimeline->setEnabled(false);
+    GruppoAscolto->FAnteprima->setEnabled(false);
+    GruppoAscolto->FPause->setEnabled(false);
+    GruppoAscolto->FStop->setEnabled(true);
     Stato("Preparazione del preascolto MIDI…", "Preparing MIDI preview…");
-    const TComandoRender comando{fluidsynth, {"-F", FWavAnteprima, "-n", "-i", "-r", "44100", "-g", "0.8", soundFont,
-                                              FMidiAnteprima}};
+    const TComandoRender comando{
+        fluidsynth, {"-F", FWavAnteprima, "-n", "-i", "-r", "44100", "-g", "0.8", soundFont, FMidiAnteprima}};
     if (HaBatteriaEArchi(FMidiAnteprima)) {
         AnteprimaBilanciata(comando);
         return;
@@ -116,8 +120,8 @@ void TFormTrasformaAudioMidi::AvviaAnteprima() {
     if (!FRenderAnteprima->Avvia(comando.Eseguibile, comando.Parametri, opzioni)) {
         const std::string errore = FRenderAnteprima->Errore();
         PulisciAnteprima();
-        FStatus->setText(QString::fromStdString(TestoLingua("Impossibile avviare FluidSynth: ",
-                                                            "Could not start FluidSynth: ") + errore));
+        GruppoAscolto->FStatus->setText(QString::fromStdString(
+            TestoLingua("Impossibile avviare FluidSynth: ", "Could not start FluidSynth: ") + errore));
         return;
     }
     FTimerAnteprima->start();
@@ -162,7 +166,7 @@ void TFormTrasformaAudioMidi::AnteprimaBilanciata(const TComandoRender& comando)
     } catch (const EBilanciamentoAnnullato&) {
         Stato("Render del preascolto annullato.", "Preview rendering cancelled.");
     } catch (const std::exception& errore) {
-        FStatus->setText(QString::fromStdString(
+        GruppoAscolto->FStatus->setText(QString::fromStdString(
             TestoLingua("Errore nel bilanciamento del preascolto: ", "Preview balancing error: ") + errore.what()));
         PulisciAnteprima();
     }
@@ -176,13 +180,13 @@ void TFormTrasformaAudioMidi::FineAnteprimaBilanciata() {
     if (FAnnullaBilanciamento) {
         FAnnullaBilanciamento = false;
         PulisciAnteprima();
-        FAnteprima->setEnabled(true);
+        GruppoAscolto->FAnteprima->setEnabled(true);
         return;
     }
     if (!platform::FileEsiste(FWavAnteprima)) {
-        FAnteprima->setEnabled(true);
-        FPause->setEnabled(false);
-        FStop->setEnabled(false);
+        GruppoAscolto->FAnteprima->setEnabled(true);
+        GruppoAscolto->FPause->setEnabled(false);
+        GruppoAscolto->FStop->setEnabled(false);
         return;
     }
     AnteprimaPronta("Anteprima bilanciata e in pausa. Premi Ascolta per riprendere.",
@@ -190,16 +194,16 @@ void TFormTrasformaAudioMidi::FineAnteprimaBilanciata() {
 }
 
 void TFormTrasformaAudioMidi::AnteprimaPronta(const std::string& inPausaIt, const std::string& inPausaEn) {
-    FTimeline->setEnabled(true);
+    GruppoAscolto->FTimeline->setEnabled(true);
     if (FAvviaDopoRender) {
         FAvviaDopoRender = false;
         AvviaRiproduzione(FPosizioneAnteprima);
         return;
     }
     FAnteprimaInPausa = true;
-    FAnteprima->setEnabled(true);
-    FStop->setEnabled(true);
-    FPause->setEnabled(false);
+    GruppoAscolto->FAnteprima->setEnabled(true);
+    GruppoAscolto->FStop->setEnabled(true);
+    GruppoAscolto->FPause->setEnabled(false);
     MuoviTimeline(FPosizioneAnteprima);
     Stato(inPausaIt, inPausaEn);
 }
@@ -224,26 +228,29 @@ void TFormTrasformaAudioMidi::BilanciaArchiAnteprima(const std::vector<std::stri
         if (FAnnullaBilanciamento) throw EBilanciamentoAnnullato("Bilanciamento annullato");
     });
     FFirmaBilanciamento = FirmaBilanciamento();
-    FStatus->setText(QString::fromStdString(testo));
+    GruppoAscolto->FStatus->setText(QString::fromStdString(testo));
 }
 
 std::string TFormTrasformaAudioMidi::FirmaBilanciamento() const {
     const auto b = [](bool v) { return std::string(v ? "1" : "0"); };
-    std::string testo = platform::PercorsoCompleto(FSf2Path->text().trimmed().toStdString()) + "|" +
-                        b(FOptCanali->isChecked()) + "|" + b(FOptVolumeMidi->isChecked()) + "|" +
-                        b(FOptTonalitaMidi->isChecked()) + "|" + b(FOptProgrammaGM->isChecked()) + "|" +
-                        b(FOptStileMidi->isChecked()) + ":" + std::to_string(FStileMidiCombo->currentIndex()) + "|" +
-                        b(FOptKitBatteriaMidi->isChecked()) + ":" + std::to_string(FKitBatteriaCombo->currentIndex()) +
-                        "|" + b(FOptRiverberoMidi->isChecked()) + ":" +
-                        std::to_string(FRiverberoMidiCombo->currentIndex());
-    for (int i = 0; i < FCanali->count() && i < static_cast<int>(FCanaliUsati.size()); ++i) {
+    std::string testo =
+        platform::PercorsoCompleto(GruppoOpzioni->FSf2Path->text().trimmed().toStdString()) + "|" +
+        b(GruppoOpzioni->FOptCanali->isChecked()) + "|" + b(GruppoOpzioni->FOptVolumeMidi->isChecked()) + "|" +
+        b(GruppoOpzioni->FOptTonalitaMidi->isChecked()) + "|" + b(GruppoOpzioni->FOptProgrammaGM->isChecked()) + "|" +
+        b(GruppoOpzioni->FOptStileMidi->isChecked()) + ":" +
+        std::to_string(GruppoOpzioni->FStileMidiCombo->currentIndex()) + "|" +
+        b(GruppoOpzioni->FOptKitBatteriaMidi->isChecked()) + ":" +
+        std::to_string(GruppoOpzioni->FKitBatteriaCombo->currentIndex()) + "|" +
+        b(GruppoOpzioni->FOptRiverberoMidi->isChecked()) + ":" +
+        std::to_string(GruppoOpzioni->FRiverberoMidiCombo->currentIndex());
+    for (int i = 0; i < GruppoCanali->FCanali->count() && i < static_cast<int>(FCanaliUsati.size()); ++i) {
         const int32_t c = FCanaliUsati[i];
-        testo += "|" + std::to_string(c) + ":" + b(FCanali->item(i)->checkState() == Qt::Checked) + ":" +
+        testo += "|" + std::to_string(c) + ":" + b(GruppoCanali->FCanali->item(i)->checkState() == Qt::Checked) + ":" +
                  std::to_string(FVolumeCanale[c]) + ":" + std::to_string(FTrasposizioneCanale[c]) + ":" +
                  std::to_string(FProgrammaCanale[c]);
     }
     for (bool c : FCorrezioni) testo += "|" + b(c);
-    return FirmaBilanciamentoMidi(FOutputPath->text().trimmed().toStdString(), testo);
+    return FirmaBilanciamentoMidi(GruppoIngresso->FOutputPath->text().trimmed().toStdString(), testo);
 }
 
 bool TFormTrasformaAudioMidi::PreparaMidiAnteprima(const std::string& dest) {
@@ -303,9 +310,9 @@ void TFormTrasformaAudioMidi::AggiornaAnteprima() {
     FPosizioneAnteprima = FPosizioneTimeline;
     FAnteprimaInPausa = false;
     FTimerAnteprima->stop();
-    FAnteprima->setEnabled(true);
-    FPause->setEnabled(false);
-    FStop->setEnabled(false);
+    GruppoAscolto->FAnteprima->setEnabled(true);
+    GruppoAscolto->FPause->setEnabled(false);
+    GruppoAscolto->FStop->setEnabled(false);
     if (FDurataAnteprima > 0) {
         MuoviTimeline(FDurataAnteprima);
         FPosizioneAnteprima = 0;
@@ -329,19 +336,19 @@ void TFormTrasformaAudioMidi::AvviaRiproduzione(int32_t secondo) {
     argomenti.push_back(FWavAnteprima);
     if (!FPlayerAnteprima.Avvia(ffplay, argomenti, int64_t{secondo} * 1000)) {
         const std::string errore = FPlayerAnteprima.Errore();
-        FAnteprima->setEnabled(true);
-        FPause->setEnabled(false);
-        FStatus->setText(QString::fromStdString(
+        GruppoAscolto->FAnteprima->setEnabled(true);
+        GruppoAscolto->FPause->setEnabled(false);
+        GruppoAscolto->FStatus->setText(QString::fromStdString(
             TestoLingua("Impossibile avviare la riproduzione: ", "Could not start playback: ") + errore));
         return;
     }
     FPosizioneAnteprima = secondo;
     FAnteprimaInPausa = false;
-    FTimeline->setEnabled(true);
+    GruppoAscolto->FTimeline->setEnabled(true);
     MuoviTimeline(secondo);
-    FAnteprima->setEnabled(false);
-    FPause->setEnabled(true);
-    FStop->setEnabled(true);
+    GruppoAscolto->FAnteprima->setEnabled(false);
+    GruppoAscolto->FPause->setEnabled(true);
+    GruppoAscolto->FStop->setEnabled(true);
     Stato("Riproduzione del MIDI in corso.", "Playing MIDI preview.");
     FTimerAnteprima->start();
 }
@@ -354,9 +361,9 @@ void TFormTrasformaAudioMidi::PausaAnteprima() {
     FermaPlayer();
     FAnteprimaInPausa = true;
     MuoviTimeline(FPosizioneAnteprima);
-    FAnteprima->setEnabled(true);
-    FStop->setEnabled(true);
-    FPause->setEnabled(false);
+    GruppoAscolto->FAnteprima->setEnabled(true);
+    GruppoAscolto->FStop->setEnabled(true);
+    GruppoAscolto->FPause->setEnabled(false);
     Stato("Riproduzione in pausa.", "Playback paused.");
 }
 
@@ -364,18 +371,19 @@ void TFormTrasformaAudioMidi::StopAnteprima() {
     if (FBilanciamentoInCorso) {
         FAnnullaBilanciamento = true;
         Stato("Annullamento del render audio in corso…", "Cancelling the audio render…");
-        FStop->setEnabled(false);
+        GruppoAscolto->FStop->setEnabled(false);
         return;
     }
     PulisciAnteprima();
-    if (platform::FileEsiste(FOutputPath->text().trimmed().toStdString())) FAnteprima->setEnabled(true);
+    if (platform::FileEsiste(GruppoIngresso->FOutputPath->text().trimmed().toStdString()))
+        GruppoAscolto->FAnteprima->setEnabled(true);
     Stato("Preascolto fermato. Premi Ascolta per ripartire dall’inizio.",
           "Preview stopped. Press Play to restart from the beginning.");
 }
 
 void TFormTrasformaAudioMidi::ImpostaPosizioneTimeline(int32_t secondo) {
     FPosizioneTimeline = std::clamp(secondo, 0, std::max(0, FDurataAnteprima));
-    FTimeline->update();
+    GruppoAscolto->FTimeline->update();
 }
 
 void TFormTrasformaAudioMidi::MuoviTimeline(int32_t secondo) {
@@ -385,13 +393,13 @@ void TFormTrasformaAudioMidi::MuoviTimeline(int32_t secondo) {
 }
 
 void TFormTrasformaAudioMidi::TimelinePaint() {
-    QPainter pittore(FTimeline);
-    const int w = FTimeline->width();
-    const int y = FTimeline->height() / 2;
-    pittore.fillRect(FTimeline->rect(), Qt::white);
+    QPainter pittore(GruppoAscolto->FTimeline);
+    const int w = GruppoAscolto->FTimeline->width();
+    const int y = GruppoAscolto->FTimeline->height() / 2;
+    pittore.fillRect(GruppoAscolto->FTimeline->rect(), Qt::white);
     const int sinistra = 10;
     const int destra = w < 21 ? 11 : w - 10;
-    const QColor colore = FTimeline->isEnabled() ? TemaAcc : QColor(192, 192, 192);
+    const QColor colore = GruppoAscolto->FTimeline->isEnabled() ? TemaAcc : QColor(192, 192, 192);
     pittore.setPen(QPen(QColor(192, 192, 192), 4));
     pittore.drawLine(sinistra, y, destra, y);
     int x = sinistra;
@@ -407,8 +415,8 @@ void TFormTrasformaAudioMidi::TimelinePaint() {
 
 void TFormTrasformaAudioMidi::ImpostaTimelineDaX(int x) {
     if (FDurataAnteprima <= 0) return;
-    const int margine = std::min(10, FTimeline->width() / 8);
-    int utile = FTimeline->width() - 2 * margine;
+    const int margine = std::min(10, GruppoAscolto->FTimeline->width() / 8);
+    int utile = GruppoAscolto->FTimeline->width() - 2 * margine;
     if (utile <= 0) utile = 1;
     const int scostamento = std::max(0, x - margine);
     ImpostaPosizioneTimeline(
@@ -416,7 +424,7 @@ void TFormTrasformaAudioMidi::ImpostaTimelineDaX(int x) {
 }
 
 void TFormTrasformaAudioMidi::TimelineMouseDown(int x) {
-    if (!FTimeline->isEnabled()) return;
+    if (!GruppoAscolto->FTimeline->isEnabled()) return;
     FTrascinaTimeline = true;
     ImpostaTimelineDaX(x);
 }
@@ -437,9 +445,9 @@ void TFormTrasformaAudioMidi::ApplicaSpostamentoAnteprima() {
     if (FPlayerAnteprima.InEsecuzione()) {
         AvviaRiproduzione(FPosizioneAnteprima);
     } else if (FAnteprimaInPausa) {
-        FAnteprima->setEnabled(true);
-        FStop->setEnabled(true);
-        FPause->setEnabled(false);
+        GruppoAscolto->FAnteprima->setEnabled(true);
+        GruppoAscolto->FStop->setEnabled(true);
+        GruppoAscolto->FPause->setEnabled(false);
     } else {
         AvviaRiproduzione(FPosizioneAnteprima);
     }
@@ -466,8 +474,8 @@ void TFormTrasformaAudioMidi::PulisciAnteprima() {
     FAnteprimaInPausa = false;
     FTrascinaTimeline = false;
     MuoviTimeline(0);
-    FTimeline->setEnabled(false);
-    FAnteprima->setEnabled(false);
-    FPause->setEnabled(false);
-    FStop->setEnabled(false);
+    GruppoAscolto->FTimeline->setEnabled(false);
+    GruppoAscolto->FAnteprima->setEnabled(false);
+    GruppoAscolto->FPause->setEnabled(false);
+    GruppoAscolto->FStop->setEnabled(false);
 }

@@ -15,8 +15,12 @@
 #include "platform/testo_ascii.h"
 #include "services/apri_cartella.h"
 #include "services/lingua_avvio.h"
-#include "transcription/qt/trasforma_audio_midi.h"
 #include "transcription/impostazioni_audio_midi.h"
+#include "transcription/qt/ascolto_audio_midi.h"
+#include "transcription/qt/canali_audio_midi.h"
+#include "transcription/qt/ingresso_audio_midi.h"
+#include "transcription/qt/opzioni_audio_midi.h"
+#include "transcription/qt/trasforma_audio_midi.h"
 #include "transcription/runtime_notarel.h"
 #include "transcription/stima_notarel.h"
 
@@ -41,14 +45,15 @@ std::string DestinazionePredefinita(const std::string& audio) {
 // The line under the estimate once a run is over: what became of it and, on success, the file.
 std::string TestoFineConversione(const std::string& esito, const std::string& midi) {
     if (esito == "OK") return TestoLingua("Finito: ", "Finished: ") + fs::path(midi).filename().string();
-    if (esito == "ANNULLATA") return TestoLingua("Interrotto: il MIDI non è stato scritto.", "Cancelled: no MIDI was written.");
+    if (esito == "ANNULLATA")
+        return TestoLingua("Interrotto: il MIDI non è stato scritto.", "Cancelled: no MIDI was written.");
     return TestoLingua("Non riuscito: il MIDI non è stato scritto.", "Failed: no MIDI was written.");
 }
 
 }  // namespace
 
 void TFormTrasformaAudioMidi::NascondiRisultato() {
-    for (QPushButton* b : {FSalvaMute, FBtnAnalisi}) {
+    for (QPushButton* b : {GruppoCanali->FSalvaMute, GruppoOpzioni->FBtnAnalisi}) {
         b->hide();
         b->setEnabled(false);
     }
@@ -63,15 +68,15 @@ void TFormTrasformaAudioMidi::ImpostaFileAudio(const std::string& percorso) {
     if (!FileEsiste(percorso)) return;
     PulisciAnteprima();
     NascondiRisultato();
-    FCanali->clear();
-    FCanali->setEnabled(false);
-    FAudioPath->setText(QString::fromStdString(percorso));
+    GruppoCanali->FCanali->clear();
+    GruppoCanali->FCanali->setEnabled(false);
+    GruppoIngresso->FAudioPath->setText(QString::fromStdString(percorso));
     std::string destinazione = LeggiDestinazioneMidi(FPercorsoIni, percorso);
     if (destinazione.empty()) {
         destinazione = DestinazionePredefinita(percorso);
         ScriviDestinazioneMidi(FPercorsoIni, percorso, destinazione);
     }
-    FOutputPath->setText(QString::fromStdString(destinazione));
+    GruppoIngresso->FOutputPath->setText(QString::fromStdString(destinazione));
     AggiornaStato();
     if (FileEsiste(destinazione)) CaricaRisultatoMidi(destinazione);
 }
@@ -94,7 +99,7 @@ void TFormTrasformaAudioMidi::FormDropFiles(const std::vector<std::string>& nomi
 }
 
 void TFormTrasformaAudioMidi::ScegliDestinazioneMidi() {
-    const std::string attuale = Rifilato(FOutputPath);
+    const std::string attuale = Rifilato(GruppoIngresso->FOutputPath);
     std::string nome;
     std::string cartella;
     if (!attuale.empty()) {
@@ -103,19 +108,19 @@ void TFormTrasformaAudioMidi::ScegliDestinazioneMidi() {
         const fs::path suaCartella = fs::path(attuale).parent_path();
         if (!suaCartella.empty() && fs::is_directory(suaCartella, errore)) {
             cartella = suaCartella.string();
-        } else if (!Rifilato(FAudioPath).empty()) {
-            cartella = fs::path(Rifilato(FAudioPath)).parent_path().string();
+        } else if (!Rifilato(GruppoIngresso->FAudioPath).empty()) {
+            cartella = fs::path(Rifilato(GruppoIngresso->FAudioPath)).parent_path().string();
         }
     }
     const auto scelto =
         platform::DialoghiAttivi().SalvaFile(FOutputDialog.Titolo, cartella, nome, FOutputDialog.Filtri);
     if (!scelto) return;
     PulisciAnteprima();
-    FCanali->clear();
-    FCanali->setEnabled(false);
+    GruppoCanali->FCanali->clear();
+    GruppoCanali->FCanali->setEnabled(false);
     NascondiRisultato();
-    FOutputPath->setText(QString::fromStdString(*scelto));
-    ScriviDestinazioneMidi(FPercorsoIni, Rifilato(FAudioPath), Rifilato(FOutputPath));
+    GruppoIngresso->FOutputPath->setText(QString::fromStdString(*scelto));
+    ScriviDestinazioneMidi(FPercorsoIni, Rifilato(GruppoIngresso->FAudioPath), Rifilato(GruppoIngresso->FOutputPath));
     if (FileEsiste(*scelto)) {
         CaricaRisultatoMidi(*scelto);
     } else {
@@ -124,7 +129,7 @@ void TFormTrasformaAudioMidi::ScegliDestinazioneMidi() {
 }
 
 void TFormTrasformaAudioMidi::ApriCartellaMidi() {
-    const std::string destinazione = Rifilato(FOutputPath);
+    const std::string destinazione = Rifilato(GruppoIngresso->FOutputPath);
     if (!FileEsiste(destinazione)) {
         Stato("Il file MIDI non è ancora disponibile.", "The MIDI file is not available yet.");
         return;
@@ -134,8 +139,9 @@ void TFormTrasformaAudioMidi::ApriCartellaMidi() {
 
 void TFormTrasformaAudioMidi::AggiornaStato() {
     const bool idle = FWorker == nullptr && FWorkerSetup == nullptr;
-    FConverti->setEnabled(FileEsiste(Rifilato(FAudioPath)) && !Rifilato(FOutputPath).empty() && idle);
-    FApriCartella->setEnabled(FileEsiste(Rifilato(FOutputPath)) && FWorker == nullptr);
+    GruppoIngresso->FConverti->setEnabled(FileEsiste(Rifilato(GruppoIngresso->FAudioPath)) &&
+                                          !Rifilato(GruppoIngresso->FOutputPath).empty() && idle);
+    GruppoIngresso->FApriCartella->setEnabled(FileEsiste(Rifilato(GruppoIngresso->FOutputPath)) && FWorker == nullptr);
 }
 
 void TFormTrasformaAudioMidi::ControllaGpuNotarel() {
@@ -148,28 +154,29 @@ void TFormTrasformaAudioMidi::ControllaGpuNotarel() {
     if (FWorker != nullptr) return;
     const bool installato = NotarelInstallato();
     const std::string testo =
-        installato
-            ? TestoLingua("Notarel è installato e usa il processore. Controllare ora anche i modelli del "
-                          "riconoscimento? Il controllo usa i file installati sul computer (non serve internet; "
-                          "si può annullare).",
-                          "Notarel is installed and uses the processor. Check the recognition models too? The "
-                          "check uses the files installed on this computer (no internet connection is needed; it "
-                          "can be cancelled).")
-            : TestoLingua("Notarel non è ancora installato. Preparare ora i componenti? Si preparano dai file già "
-                          "installati sul computer (non serve internet; si può annullare).",
-                          "Notarel is not installed yet. Prepare the components now? They are prepared from the "
-                          "files already installed on this computer (no internet connection is needed; it can be "
-                          "cancelled).");
-    const auto risposta = platform::DialoghiAttivi().Messaggio(
-        TestoLingua("Componenti di Notarel", "Notarel components"), testo, platform::TipoMessaggio::tmConferma,
-        platform::PulsantiMessaggio::pmSiNo);
+        installato ? TestoLingua(
+                         "Notarel è installato e usa il processore. Controllare ora anche i modelli del "
+                         "riconoscimento? Il controllo usa i file installati sul computer (non serve internet; "
+                         "si può annullare).",
+                         "Notarel is installed and uses the processor. Check the recognition models too? The "
+                         "check uses the files installed on this computer (no internet connection is needed; it "
+                         "can be cancelled).")
+                   : TestoLingua(
+                         "Notarel non è ancora installato. Preparare ora i componenti? Si preparano dai file già "
+                         "installati sul computer (non serve internet; si può annullare).",
+                         "Notarel is not installed yet. Prepare the components now? They are prepared from the "
+                         "files already installed on this computer (no internet connection is needed; it can be "
+                         "cancelled).");
+    const auto risposta =
+        platform::DialoghiAttivi().Messaggio(TestoLingua("Componenti di Notarel", "Notarel components"), testo,
+                                             platform::TipoMessaggio::tmConferma, platform::PulsantiMessaggio::pmSiNo);
     if (risposta == platform::RispostaMessaggio::rmSi) AvviaSetupNotarel(installato);
 }
 
 void TFormTrasformaAudioMidi::AvviaSetupNotarel(bool soloModelli) {
     FWorkerSetup = new TNotarelSetupWorker(this);
     FWorkerSetup->FSoloModelli = soloModelli;
-    FConverti->setEnabled(false);
+    GruppoIngresso->FConverti->setEnabled(false);
     FBtnComponenti->setEnabled(true);
     FBtnComponenti->ImpostaCaption(QString::fromStdString(TestoLingua("Annulla installazione", "Cancel installation")));
     if (soloModelli) {
@@ -183,7 +190,7 @@ void TFormTrasformaAudioMidi::AvviaSetupNotarel(bool soloModelli) {
 }
 
 void TFormTrasformaAudioMidi::SetupNotarelProgresso(const std::string& testo) {
-    FStatus->setText(QString::fromStdString("Notarel: " + testo));
+    GruppoAscolto->FStatus->setText(QString::fromStdString("Notarel: " + testo));
 }
 
 void TFormTrasformaAudioMidi::SetupNotarelTerminato(TNotarelSetupWorker& worker) {
@@ -203,7 +210,7 @@ void TFormTrasformaAudioMidi::SetupNotarelTerminato(TNotarelSetupWorker& worker)
                               "Notarel components and models ready: the NVIDIA card will be used.")
                 : TestoLingua("Componenti e modelli di Notarel pronti (uso del processore).",
                               "Notarel components and models ready (processor only).");
-        FStatus->setText(QString::fromStdString(testo));
+        GruppoAscolto->FStatus->setText(QString::fromStdString(testo));
         platform::DialoghiAttivi().Messaggio(titolo, testo, platform::TipoMessaggio::tmInformazione,
                                              platform::PulsantiMessaggio::pmOk);
     } else {
@@ -212,7 +219,7 @@ void TFormTrasformaAudioMidi::SetupNotarelTerminato(TNotarelSetupWorker& worker)
                 ? TestoLingua("Controllo dei modelli di Notarel non riuscito.", "Notarel model check failed.")
                 : TestoLingua("Installazione dei componenti di Notarel non riuscita.",
                               "Notarel component installation failed.");
-        FStatus->setText(QString::fromStdString(testo));
+        GruppoAscolto->FStatus->setText(QString::fromStdString(testo));
         const std::string& log = worker.FLog;
         const std::string coda = log.size() > 700 ? log.substr(log.size() - 700) : log;
         platform::DialoghiAttivi().Messaggio(titolo, testo + "\n" + worker.FMessaggio + "\n" + coda,
@@ -221,8 +228,10 @@ void TFormTrasformaAudioMidi::SetupNotarelTerminato(TNotarelSetupWorker& worker)
 }
 
 void TFormTrasformaAudioMidi::AbilitaIngressi(bool abilitati) {
-    for (QWidget* w : std::initializer_list<QWidget*>{FAudioPath, FOutputPath, FBtnScegli, FBtnDestinazioneMidi,
-                                                      FSf2Browse, FBtnComponenti, FBtnChiudi}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{GruppoIngresso->FAudioPath, GruppoIngresso->FOutputPath,
+                                         GruppoIngresso->FBtnScegli, GruppoIngresso->FBtnDestinazioneMidi,
+                                         GruppoOpzioni->FSf2Browse, FBtnComponenti, GruppoIngresso->FBtnChiudi}) {
         w->setEnabled(abilitati);
     }
 }
@@ -233,8 +242,8 @@ void TFormTrasformaAudioMidi::AvviaConversione() {
         return;
     }
     if (FWorkerSetup != nullptr) return;
-    const std::string audio = Rifilato(FAudioPath);
-    const std::string destinazione = Rifilato(FOutputPath);
+    const std::string audio = Rifilato(GruppoIngresso->FAudioPath);
+    const std::string destinazione = Rifilato(GruppoIngresso->FOutputPath);
     if (!FileEsiste(audio)) {
         Stato("Scegli prima un file audio valido.", "Choose a valid audio file first.");
         return;
@@ -252,13 +261,13 @@ void TFormTrasformaAudioMidi::AvviaConversione() {
         FWorker = nullptr;
         FTimerTempoResiduo->stop();
         AbilitaIngressi(true);
-        FBtnAnnulla->setEnabled(false);
-        FBtnAnnulla->hide();
-        FConverti->ImpostaCaption(QString::fromStdString(TestoLingua("Converti in MIDI", "Convert to MIDI")));
+        GruppoIngresso->FBtnAnnulla->setEnabled(false);
+        GruppoIngresso->FBtnAnnulla->hide();
+        GruppoIngresso->FConverti->ImpostaCaption(
+            QString::fromStdString(TestoLingua("Converti in MIDI", "Convert to MIDI")));
         AggiornaStato();
-        FStatus->setText(
-            QString::fromStdString(TestoLingua("Impossibile avviare Notarel: ", "Could not start Notarel: ") +
-                                   errore.what()));
+        GruppoAscolto->FStatus->setText(QString::fromStdString(
+            TestoLingua("Impossibile avviare Notarel: ", "Could not start Notarel: ") + errore.what()));
     }
 }
 
@@ -274,17 +283,18 @@ void TFormTrasformaAudioMidi::AvviaWorkerConversione(const std::string& audio, c
                        BloccoAvvioLogNotarel({FInizioConversione, audio, destinazione, FDurataAudio, FStimaSecondi}));
     FWorker = new TNotarelWorker(this, audio, destinazione);
     AbilitaIngressi(false);
-    FApriCartella->setEnabled(false);
-    FConverti->setEnabled(false);
-    FBtnAnnulla->ImpostaCaption(QString::fromStdString(TestoLingua("Annulla", "Cancel")));
-    FBtnAnnulla->setEnabled(true);
-    FBtnAnnulla->show();
+    GruppoIngresso->FApriCartella->setEnabled(false);
+    GruppoIngresso->FConverti->setEnabled(false);
+    GruppoIngresso->FBtnAnnulla->ImpostaCaption(QString::fromStdString(TestoLingua("Annulla", "Cancel")));
+    GruppoIngresso->FBtnAnnulla->setEnabled(true);
+    GruppoIngresso->FBtnAnnulla->show();
     if (!FMisuraVelocita) {
         // The engine and its model are installed with the program: preparing it reads local files only.
-        Stato("Prima del render preparo automaticamente Notarel con i componenti già installati sul computer "
-              "(non serve internet).",
-              "Before rendering, Notarel will be prepared automatically from the components already installed on "
-              "this computer (no internet connection is needed).");
+        Stato(
+            "Prima del render preparo automaticamente Notarel con i componenti già installati sul computer "
+            "(non serve internet).",
+            "Before rendering, Notarel will be prepared automatically from the components already installed on "
+            "this computer (no internet connection is needed).");
     } else if (FileEsiste(destinazione)) {
         Stato("Conversione in corso. Il MIDI esistente sarà sostituito solo al completamento.",
               "Conversion in progress. The existing MIDI will be replaced only when complete.");
@@ -299,8 +309,8 @@ void TFormTrasformaAudioMidi::AvviaWorkerConversione(const std::string& audio, c
 
 void TFormTrasformaAudioMidi::AnnullaConversione() {
     if (FWorker == nullptr) return;
-    FBtnAnnulla->setEnabled(false);
-    FBtnAnnulla->ImpostaCaption(QString::fromStdString(TestoLingua("Annullamento…", "Cancelling…")));
+    GruppoIngresso->FBtnAnnulla->setEnabled(false);
+    GruppoIngresso->FBtnAnnulla->ImpostaCaption(QString::fromStdString(TestoLingua("Annullamento…", "Cancelling…")));
     Stato("Interruzione richiesta. Attendi la chiusura sicura del processo…",
           "Cancellation requested. Waiting for the process to stop safely…");
     FWorker->Terminate();
@@ -313,8 +323,8 @@ void TFormTrasformaAudioMidi::AggiornaTempoResiduo() {
     if (FDurataAudio > 0) {
         // Once the engine tells how far it is, its own pace on this run says the rest.
         const double daProgresso = RestanteDaProgresso(static_cast<double>(trascorsi), FWorker->FPercento);
-        const int64_t rimasti = platform::Arrotonda(daProgresso >= 0 ? daProgresso
-                                                                     : FStimaSecondi - static_cast<double>(trascorsi));
+        const int64_t rimasti =
+            platform::Arrotonda(daProgresso >= 0 ? daProgresso : FStimaSecondi - static_cast<double>(trascorsi));
         testo = rimasti > 0 ? TestoLingua("Tempo rimasto: circa ", "Time left: about ") + FormattaTempoResiduo(rimasti)
                             : TestoLingua("Stima superata, in corso. Trascorsi: ", "Estimate exceeded. Elapsed: ") +
                                   FormattaTempoResiduo(trascorsi);
@@ -322,27 +332,29 @@ void TFormTrasformaAudioMidi::AggiornaTempoResiduo() {
         testo = TestoLingua("Stima non disponibile. Trascorsi: ", "Estimate unavailable. Elapsed: ") +
                 FormattaTempoResiduo(trascorsi);
     }
-    FTempoResiduo->setText(QString::fromStdString(testo));
+    GruppoIngresso->FTempoResiduo->setText(QString::fromStdString(testo));
 }
 
 void TFormTrasformaAudioMidi::ConversioneTerminata(TNotarelWorker& worker) {
     FTimerTempoResiduo->stop();
     const std::string esito = EsitoConversioneNotarel(worker);
-    FTempoResiduo->setText(QString::fromStdString(TestoFineConversione(esito, worker.FMidi)));
-    FTempoResiduo->setToolTip(esito == "OK" ? QString::fromStdString(worker.FMidi) : QString());
+    GruppoIngresso->FTempoResiduo->setText(QString::fromStdString(TestoFineConversione(esito, worker.FMidi)));
+    GruppoIngresso->FTempoResiduo->setToolTip(esito == "OK" ? QString::fromStdString(worker.FMidi) : QString());
     const int64_t durataMs = static_cast<int64_t>(platform::TickCountMs() - FInizioTick);
     AggiungiLogNotarel(worker.FMidi, BloccoFineLogNotarel({platform::OraLocale("%Y-%m-%d %H:%M:%S"), esito, durataMs,
                                                            FStimaSecondi, worker.FErrore, worker.FRiepilogo}));
     if (esito == "OK" && FMisuraVelocita) {
-        ScriviVelocitaNotarel(FPercorsoIni, VelocitaMisurataNotarel(FDurataAudio, static_cast<double>(durataMs) / 1000));
+        ScriviVelocitaNotarel(FPercorsoIni,
+                              VelocitaMisurataNotarel(FDurataAudio, static_cast<double>(durataMs) / 1000));
     }
     FWorker = nullptr;
     AbilitaIngressi(true);
-    FApriCartella->setEnabled(FileEsiste(Rifilato(FOutputPath)));
-    FBtnAnnulla->setEnabled(false);
-    FBtnAnnulla->hide();
-    FBtnAnnulla->ImpostaCaption(QString::fromStdString(TestoLingua("Annulla", "Cancel")));
-    FConverti->ImpostaCaption(QString::fromStdString(TestoLingua("Converti in MIDI", "Convert to MIDI")));
+    GruppoIngresso->FApriCartella->setEnabled(FileEsiste(Rifilato(GruppoIngresso->FOutputPath)));
+    GruppoIngresso->FBtnAnnulla->setEnabled(false);
+    GruppoIngresso->FBtnAnnulla->hide();
+    GruppoIngresso->FBtnAnnulla->ImpostaCaption(QString::fromStdString(TestoLingua("Annulla", "Cancel")));
+    GruppoIngresso->FConverti->ImpostaCaption(
+        QString::fromStdString(TestoLingua("Converti in MIDI", "Convert to MIDI")));
     if (esito == "ANNULLATA") {
         Stato("Conversione interrotta. Il MIDI precedente è rimasto invariato.",
               "Conversion cancelled. Any previous MIDI file is unchanged.");

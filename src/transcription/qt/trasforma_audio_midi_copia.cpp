@@ -15,6 +15,10 @@
 #include "services/lingua_avvio.h"
 #include "transcription/copia_midi.h"
 #include "transcription/diagnostica_midi.h"
+#include "transcription/qt/ascolto_audio_midi.h"
+#include "transcription/qt/canali_audio_midi.h"
+#include "transcription/qt/ingresso_audio_midi.h"
+#include "transcription/qt/opzioni_audio_midi.h"
 #include "transcription/qt/report_diagnostica.h"
 #include "transcription/qt/trasforma_audio_midi.h"
 
@@ -24,30 +28,33 @@ TOpzioniVariante TFormTrasformaAudioMidi::OpzioniVariante() const {
     o.CanaliUsati = FCanaliUsati;
     for (size_t r = 0; r < FCanaliUsati.size(); ++r) {
         const int riga = static_cast<int>(r);
-        o.Partecipa.push_back(!FOptCanali->isChecked() || riga >= FCanali->count() ||
-                              FCanali->item(riga)->checkState() == Qt::Checked);
+        o.Partecipa.push_back(!GruppoOpzioni->FOptCanali->isChecked() || riga >= GruppoCanali->FCanali->count() ||
+                              GruppoCanali->FCanali->item(riga)->checkState() == Qt::Checked);
     }
     o.ProgrammaCanale = FProgrammaCanale;
     o.ProgrammaOriginale = FProgrammaOriginale;
     o.VolumeCanale = FVolumeCanale;
     o.TrasposizioneCanale = FTrasposizioneCanale;
-    o.ProgrammaGM = FOptProgrammaGM->isChecked();
-    o.VolumeMidi = FOptVolumeMidi->isChecked();
-    o.TonalitaMidi = FOptTonalitaMidi->isChecked();
-    o.Stile = FOptStileMidi->isChecked() ? FStileMidiCombo->currentIndex() : 0;
-    o.Riverbero = FOptRiverberoMidi->isChecked() ? FRiverberoMidiCombo->currentIndex() : 0;
-    o.Kit = FOptKitBatteriaMidi->isChecked() ? FKitBatteriaCombo->currentIndex() : 0;
-    o.NomeBrano = FAudioPath->text().trimmed().toStdString();
-    if (o.NomeBrano.empty()) o.NomeBrano = std::filesystem::path(FOutputPath->text().trimmed().toStdString()).filename().string();
+    o.ProgrammaGM = GruppoOpzioni->FOptProgrammaGM->isChecked();
+    o.VolumeMidi = GruppoOpzioni->FOptVolumeMidi->isChecked();
+    o.TonalitaMidi = GruppoOpzioni->FOptTonalitaMidi->isChecked();
+    o.Stile = GruppoOpzioni->FOptStileMidi->isChecked() ? GruppoOpzioni->FStileMidiCombo->currentIndex() : 0;
+    o.Riverbero =
+        GruppoOpzioni->FOptRiverberoMidi->isChecked() ? GruppoOpzioni->FRiverberoMidiCombo->currentIndex() : 0;
+    o.Kit = GruppoOpzioni->FOptKitBatteriaMidi->isChecked() ? GruppoOpzioni->FKitBatteriaCombo->currentIndex() : 0;
+    o.NomeBrano = GruppoIngresso->FAudioPath->text().trimmed().toStdString();
+    if (o.NomeBrano.empty())
+        o.NomeBrano =
+            std::filesystem::path(GruppoIngresso->FOutputPath->text().trimmed().toStdString()).filename().string();
     return o;
 }
 
 std::vector<int32_t> TFormTrasformaAudioMidi::CanaliEsclusi() const {
     std::vector<int32_t> esclusi;
-    for (int i = 0; i < FCanali->count() && i < static_cast<int>(FCanaliUsati.size()); ++i) {
+    for (int i = 0; i < GruppoCanali->FCanali->count() && i < static_cast<int>(FCanaliUsati.size()); ++i) {
         const int32_t ch = FCanaliUsati[i];
-        if ((FOptCanali->isChecked() && FCanali->item(i)->checkState() != Qt::Checked) ||
-            (FOptVolumeMidi->isChecked() && FVolumeCanale[ch] == 0)) {
+        if ((GruppoOpzioni->FOptCanali->isChecked() && GruppoCanali->FCanali->item(i)->checkState() != Qt::Checked) ||
+            (GruppoOpzioni->FOptVolumeMidi->isChecked() && FVolumeCanale[ch] == 0)) {
             esclusi.push_back(ch);
         }
     }
@@ -57,13 +64,12 @@ std::vector<int32_t> TFormTrasformaAudioMidi::CanaliEsclusi() const {
 bool TFormTrasformaAudioMidi::OpzioniMidiAttive() const {
     const TOpzioniVariante o = OpzioniVariante();
     const bool correzioni = std::find(FCorrezioni.begin(), FCorrezioni.end(), true) != FCorrezioni.end();
-    return o.VolumeMidi || o.TonalitaMidi || o.ProgrammaGM || o.Stile > 0 || o.Kit > 0 || o.Riverbero > 0 ||
-           correzioni;
+    return o.VolumeMidi || o.TonalitaMidi || o.ProgrammaGM || o.Stile > 0 || o.Kit > 0 || o.Riverbero > 0 || correzioni;
 }
 
 void TFormTrasformaAudioMidi::SalvaMidiConMute() {
     TRichiestaCopiaMidi r;
-    r.Sorgente = FOutputPath->text().trimmed().toStdString();
+    r.Sorgente = GruppoIngresso->FOutputPath->text().trimmed().toStdString();
     if (!platform::FileEsiste(r.Sorgente)) {
         Stato("Il file MIDI sorgente non è disponibile.", "The source MIDI file is not available.");
         return;
@@ -76,22 +82,25 @@ void TFormTrasformaAudioMidi::SalvaMidiConMute() {
     r.BilanciamentoValido = r.BilanciamentoCalcolato && FFirmaBilanciamento == FirmaBilanciamento();
     r.CurveArchi = FCurveArchi;
     const std::filesystem::path sorgente(r.Sorgente);
-    const auto scelto = platform::DialoghiAttivi().SalvaFile(
-        FSaveDialog.Titolo, sorgente.parent_path().string(),
-        NomeCopiaSuggerito(r.Sorgente, r.NomeStile, r.Modifiche), FSaveDialog.Filtri);
+    const auto scelto = platform::DialoghiAttivi().SalvaFile(FSaveDialog.Titolo, sorgente.parent_path().string(),
+                                                             NomeCopiaSuggerito(r.Sorgente, r.NomeStile, r.Modifiche),
+                                                             FSaveDialog.Filtri);
     if (!scelto) return;
     if (StessoPercorsoSenzaMaiuscole(*scelto, r.Sorgente)) {
         Stato("Scegli un nome diverso: il MIDI originale non viene sovrascritto.",
               "Choose a different name: the original MIDI will not be overwritten.");
         return;
     }
-    platform::GestisciErrori([&] { FStatus->setText(QString::fromStdString(SalvaCopiaMidi(r, *scelto))); });
+    platform::GestisciErrori(
+        [&] { GruppoAscolto->FStatus->setText(QString::fromStdString(SalvaCopiaMidi(r, *scelto))); });
 }
 
 void TFormTrasformaAudioMidi::AnalizzaMidi() {
     TLavoroAnalisiMidi lavoro;
-    lavoro.PercorsoMidi = [this] { return FOutputPath->text().toStdString(); };
-    lavoro.ImpostaStato = [this](const std::string& testo) { FStatus->setText(QString::fromStdString(testo)); };
+    lavoro.PercorsoMidi = [this] { return GruppoIngresso->FOutputPath->text().toStdString(); };
+    lavoro.ImpostaStato = [this](const std::string& testo) {
+        GruppoAscolto->FStatus->setText(QString::fromStdString(testo));
+    };
     lavoro.MostraReport = [this](const std::string& titolo, const std::string& testo) {
         int32_t secondo = -1;
         MostraReportDiagnostica(this, titolo, testo, [&secondo](const std::string& riga, int colonna) {
