@@ -1,5 +1,10 @@
 #pragma once
 #include <QGroupBox>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "transcription/impostazioni_audio_midi.h"
 
 class QLabel;
 class QListWidget;
@@ -14,4 +19,13 @@ public:
     QLabel* LblCanali;
     QListWidget* FCanali;
     QPushButton* FSalvaMute;
+
+    // Channel editor state; channels 0-15, 9 the drums.
+    std::vector<int32_t> FCanaliUsati;
+    std::array<int32_t, 16> FProgrammaCanale{};
+    std::array<int32_t, 16> FProgrammaOriginale{};
+    std::array<int32_t, 16> FVolumeCanale{};
+    std::array<int32_t, 16> FTrasposizioneCanale{};
+    std::array<bool, kNumCorrezioniMidi> FCorrezioni{};
+    int32_t FSecondoReport = -1;
 };

@@ -1,8 +1,12 @@
 #pragma once
 #include <QGroupBox>
+#include <cstdint>
+#include <string>
 
 class QLabel;
 class QLineEdit;
+class TNotarelSetupWorker;
+class TNotarelWorker;
 
 namespace platform {
 class Pannello;
@@ -25,4 +29,14 @@ public:
     platform::Pannello* FConverti;
     platform::Pannello* FBtnAnnulla;
     platform::Pannello* FBtnChiudi;
+
+    // Conversion state.
+    TNotarelWorker* FWorker = nullptr;
+    TNotarelSetupWorker* FWorkerSetup = nullptr;
+    double FDurataAudio = 0;
+    double FStimaSecondi = 0;
+    // The run times the engine alone (it was installed before): only then is its time the speed.
+    bool FMisuraVelocita = false;
+    uint64_t FInizioTick = 0;
+    std::string FInizioConversione;
 };

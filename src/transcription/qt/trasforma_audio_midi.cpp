@@ -458,3 +458,9 @@ void TFormTrasformaAudioMidi::closeEvent(QCloseEvent* evento) {
     if (OnClose) OnClose(this);
     evento->accept();
 }
+
+bool TFormTrasformaAudioMidi::OperazioneInCorso() const {
+    return GruppoIngresso->FWorker != nullptr || GruppoAscolto->FBilanciamentoInCorso;
+}
+
+bool TFormTrasformaAudioMidi::BilanciamentoAnteprimaContinua() const { return !GruppoAscolto->FAnnullaBilanciamento; }

@@ -46,7 +46,7 @@ public:
     ~TFormTrasformaAudioMidi() override;
 
     // True while a conversion runs or the balanced preview renders.
-    bool OperazioneInCorso() const { return FWorker != nullptr || FBilanciamentoInCorso; }
+    bool OperazioneInCorso() const;
 
     // The close query: refuses, telling why in the status line, while anything runs; saves
     // the settings otherwise.
@@ -97,7 +97,7 @@ public:
     void PulisciAnteprima();
     void BilanciaArchiAnteprima(const std::vector<std::string>& stem);
     void PompaBilanciamentoAnteprima();
-    bool BilanciamentoAnteprimaContinua() const { return !FAnnullaBilanciamento; }
+    bool BilanciamentoAnteprimaContinua() const;
 
     // Corrected copies.
     void SalvaMidiConMute();
@@ -137,48 +137,7 @@ public:
     QTimer* FTimerAnteprima;
     QTimer* FTimerStileBottoni;
 
-    // Conversion state.
-    TNotarelWorker* FWorker = nullptr;
-    TNotarelSetupWorker* FWorkerSetup = nullptr;
-    double FDurataAudio = 0;
-    double FStimaSecondi = 0;
-    // The run times the engine alone (it was installed before): only then is its time the speed.
-    bool FMisuraVelocita = false;
-    uint64_t FInizioTick = 0;
-    std::string FInizioConversione;
-    // The balanced preview render; it has no road of its own yet, so it never starts.
-    bool FBilanciamentoInCorso = false;
-    bool FAnnullaBilanciamento = false;
-
-    // Preview state.
-    std::unique_ptr<platform::Processo> FRenderAnteprima;
-    platform::LettoreAnteprima FPlayerAnteprima;
-    std::string FCartellaAnteprima;
-    std::string FMidiAnteprima;
-    std::string FWavAnteprima;
-    int32_t FPosizioneAnteprima = 0;
-    int32_t FDurataAnteprima = 0;
-    bool FAnteprimaInPausa = false;
-    bool FAggiornandoTimeline = false;
-    bool FTrascinaTimeline = false;
-    int32_t FPosizioneTimeline = 0;
-    bool FRiavvioPendente = false;
-    int32_t FPosizioneRiavvio = 0;
-    bool FAvviaDopoRender = false;
-    bool FPompaAttiva = false;
-    // The string balance measured by the last balanced preview.
-    std::string FFirmaBilanciamento;
-    TCurveArchi FCurveArchi;
-
-    // Channel editor state; channels 0-15, 9 the drums.
-    std::vector<int32_t> FCanaliUsati;
-    std::array<int32_t, 16> FProgrammaCanale{};
-    std::array<int32_t, 16> FProgrammaOriginale{};
-    std::array<int32_t, 16> FVolumeCanale{};
-    std::array<int32_t, 16> FTrasposizioneCanale{};
-    std::array<bool, kNumCorrezioniMidi> FCorrezioni{};
     bool FCaricamento = false;
-    int32_t FSecondoReport = -1;
 
     std::string FPercorsoIni;
 

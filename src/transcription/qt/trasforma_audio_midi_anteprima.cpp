@@ -68,12 +68,12 @@ void TFormTrasformaAudioMidi::AvviaAnteprima() {
         Stato("Prima converti o scegli un MIDI disponibile.", "Convert first or choose an available MIDI file.");
         return;
     }
-    if (FAnteprimaInPausa && platform::FileEsiste(FWavAnteprima)) {
-        AvviaRiproduzione(FPosizioneAnteprima);
+    if (GruppoAscolto->FAnteprimaInPausa && platform::FileEsiste(GruppoAscolto->FWavAnteprima)) {
+        AvviaRiproduzione(GruppoAscolto->FPosizioneAnteprima);
         return;
     }
-    if (FPlayerAnteprima.InEsecuzione()) return;
-    if (platform::FileEsiste(FWavAnteprima)) {
+    if (GruppoAscolto->FPlayerAnteprima.InEsecuzione()) return;
+    if (platform::FileEsiste(GruppoAscolto->FWavAnteprima)) {
         AvviaRiproduzione(0);
         return;
     }
@@ -89,36 +89,38 @@ void TFormTrasformaAudioMidi::AvviaAnteprima() {
               "FluidSynth is unavailable. Install or configure the audio engine.");
         return;
     }
-    if (FRiavvioPendente) {
-        FRiavvioPendente = false;
+    if (GruppoAscolto->FRiavvioPendente) {
+        GruppoAscolto->FRiavvioPendente = false;
     } else {
-        FPosizioneRiavvio = 0;
-        FAvviaDopoRender = true;
+        GruppoAscolto->FPosizioneRiavvio = 0;
+        GruppoAscolto->FAvviaDopoRender = true;
     }
     PulisciAnteprima();
-    FFirmaBilanciamento.clear();
-    FCurveArchi = {};
+    GruppoAscolto->FFirmaBilanciamento.clear();
+    GruppoAscolto->FCurveArchi = {};
     if (!PreparaMidiAnteprima(dest)) return;
     const double durata = LeggiDurataAudio(GruppoIngresso->FAudioPath->text().trimmed().toStdString());
-    FDurataAnteprima = std::max<int32_t>(1, static_cast<int32_t>(platform::Arrotonda(durata)));
-    FPosizioneAnteprima = std::clamp(FPosizioneRiavvio, 0, FDurataAnteprima);
-    MuoviTimeline(FPosizioneAnteprima);
+    GruppoAscolto->FDurataAnteprima = std::max<int32_t>(1, static_cast<int32_t>(platform::Arrotonda(durata)));
+    GruppoAscolto->FPosizioneAnteprima =
+        std::clamp(GruppoAscolto->FPosizioneRiavvio, 0, GruppoAscolto->FDurataAnteprima);
+    MuoviTimeline(GruppoAscolto->FPosizioneAnteprima);
     GruppoAscolto->FTimeline->setEnabled(false);
     GruppoAscolto->FAnteprima->setEnabled(false);
     GruppoAscolto->FPause->setEnabled(false);
     GruppoAscolto->FStop->setEnabled(true);
     Stato("Preparazione del preascolto MIDI…", "Preparing MIDI preview…");
-    const TComandoRender comando{
-        fluidsynth, {"-F", FWavAnteprima, "-n", "-i", "-r", "44100", "-g", "0.8", soundFont, FMidiAnteprima}};
-    if (HaBatteriaEArchi(FMidiAnteprima)) {
+    const TComandoRender comando{fluidsynth,
+                                 {"-F", GruppoAscolto->FWavAnteprima, "-n", "-i", "-r", "44100", "-g", "0.8", soundFont,
+                                  GruppoAscolto->FMidiAnteprima}};
+    if (HaBatteriaEArchi(GruppoAscolto->FMidiAnteprima)) {
         AnteprimaBilanciata(comando);
         return;
     }
-    FRenderAnteprima = std::make_unique<platform::Processo>();
+    GruppoAscolto->FRenderAnteprima = std::make_unique<platform::Processo>();
     platform::OpzioniProcesso opzioni;
     opzioni.catturaUscita = false;
-    if (!FRenderAnteprima->Avvia(comando.Eseguibile, comando.Parametri, opzioni)) {
-        const std::string errore = FRenderAnteprima->Errore();
+    if (!GruppoAscolto->FRenderAnteprima->Avvia(comando.Eseguibile, comando.Parametri, opzioni)) {
+        const std::string errore = GruppoAscolto->FRenderAnteprima->Errore();
         PulisciAnteprima();
         GruppoAscolto->FStatus->setText(QString::fromStdString(
             TestoLingua("Impossibile avviare FluidSynth: ", "Could not start FluidSynth: ") + errore));
@@ -153,8 +155,8 @@ void TFormTrasformaAudioMidi::AnteprimaBilanciata(const TComandoRender& comando)
               "ffmpeg is required for string balancing but is unavailable.");
         return;
     }
-    FBilanciamentoInCorso = true;
-    FAnnullaBilanciamento = false;
+    GruppoAscolto->FBilanciamentoInCorso = true;
+    GruppoAscolto->FAnnullaBilanciamento = false;
     FTimerAnteprima->stop();
     AnteprimaBilanciataAttiva = this;
     Stato("Render dei canali per il bilanciamento archi (batteria 100%, picchi 110%)…",
@@ -171,19 +173,19 @@ void TFormTrasformaAudioMidi::AnteprimaBilanciata(const TComandoRender& comando)
         PulisciAnteprima();
     }
     AnteprimaBilanciataAttiva = nullptr;
-    FBilanciamentoInCorso = false;
+    GruppoAscolto->FBilanciamentoInCorso = false;
     Elimina(riferimento);
     FineAnteprimaBilanciata();
 }
 
 void TFormTrasformaAudioMidi::FineAnteprimaBilanciata() {
-    if (FAnnullaBilanciamento) {
-        FAnnullaBilanciamento = false;
+    if (GruppoAscolto->FAnnullaBilanciamento) {
+        GruppoAscolto->FAnnullaBilanciamento = false;
         PulisciAnteprima();
         GruppoAscolto->FAnteprima->setEnabled(true);
         return;
     }
-    if (!platform::FileEsiste(FWavAnteprima)) {
+    if (!platform::FileEsiste(GruppoAscolto->FWavAnteprima)) {
         GruppoAscolto->FAnteprima->setEnabled(true);
         GruppoAscolto->FPause->setEnabled(false);
         GruppoAscolto->FStop->setEnabled(false);
@@ -195,39 +197,40 @@ void TFormTrasformaAudioMidi::FineAnteprimaBilanciata() {
 
 void TFormTrasformaAudioMidi::AnteprimaPronta(const std::string& inPausaIt, const std::string& inPausaEn) {
     GruppoAscolto->FTimeline->setEnabled(true);
-    if (FAvviaDopoRender) {
-        FAvviaDopoRender = false;
-        AvviaRiproduzione(FPosizioneAnteprima);
+    if (GruppoAscolto->FAvviaDopoRender) {
+        GruppoAscolto->FAvviaDopoRender = false;
+        AvviaRiproduzione(GruppoAscolto->FPosizioneAnteprima);
         return;
     }
-    FAnteprimaInPausa = true;
+    GruppoAscolto->FAnteprimaInPausa = true;
     GruppoAscolto->FAnteprima->setEnabled(true);
     GruppoAscolto->FStop->setEnabled(true);
     GruppoAscolto->FPause->setEnabled(false);
-    MuoviTimeline(FPosizioneAnteprima);
+    MuoviTimeline(GruppoAscolto->FPosizioneAnteprima);
     Stato(inPausaIt, inPausaEn);
 }
 
 void TFormTrasformaAudioMidi::PompaBilanciamentoAnteprima() {
-    if (FPompaAttiva) return;
-    FPompaAttiva = true;
+    if (GruppoAscolto->FPompaAttiva) return;
+    GruppoAscolto->FPompaAttiva = true;
     try {
         QCoreApplication::processEvents();
     } catch (...) {
-        FPompaAttiva = false;
+        GruppoAscolto->FPompaAttiva = false;
         throw;
     }
-    FPompaAttiva = false;
+    GruppoAscolto->FPompaAttiva = false;
 }
 
 void TFormTrasformaAudioMidi::BilanciaArchiAnteprima(const std::vector<std::string>& stem) {
     FTimerAnteprima->stop();
     Stato("Allineo gli archi alla batteria (100% / picchi 110%)…", "Balancing strings to drums (100% / 110% peaks)…");
-    const std::string testo = BilanciaStemArchi(stem, FMidiAnteprima, FCurveArchi, [this] {
-        PompaBilanciamentoAnteprima();
-        if (FAnnullaBilanciamento) throw EBilanciamentoAnnullato("Bilanciamento annullato");
-    });
-    FFirmaBilanciamento = FirmaBilanciamento();
+    const std::string testo =
+        BilanciaStemArchi(stem, GruppoAscolto->FMidiAnteprima, GruppoAscolto->FCurveArchi, [this] {
+            PompaBilanciamentoAnteprima();
+            if (GruppoAscolto->FAnnullaBilanciamento) throw EBilanciamentoAnnullato("Bilanciamento annullato");
+        });
+    GruppoAscolto->FFirmaBilanciamento = FirmaBilanciamento();
     GruppoAscolto->FStatus->setText(QString::fromStdString(testo));
 }
 
@@ -243,32 +246,34 @@ std::string TFormTrasformaAudioMidi::FirmaBilanciamento() const {
         std::to_string(GruppoOpzioni->FKitBatteriaCombo->currentIndex()) + "|" +
         b(GruppoOpzioni->FOptRiverberoMidi->isChecked()) + ":" +
         std::to_string(GruppoOpzioni->FRiverberoMidiCombo->currentIndex());
-    for (int i = 0; i < GruppoCanali->FCanali->count() && i < static_cast<int>(FCanaliUsati.size()); ++i) {
-        const int32_t c = FCanaliUsati[i];
+    for (int i = 0; i < GruppoCanali->FCanali->count() && i < static_cast<int>(GruppoCanali->FCanaliUsati.size());
+         ++i) {
+        const int32_t c = GruppoCanali->FCanaliUsati[i];
         testo += "|" + std::to_string(c) + ":" + b(GruppoCanali->FCanali->item(i)->checkState() == Qt::Checked) + ":" +
-                 std::to_string(FVolumeCanale[c]) + ":" + std::to_string(FTrasposizioneCanale[c]) + ":" +
-                 std::to_string(FProgrammaCanale[c]);
+                 std::to_string(GruppoCanali->FVolumeCanale[c]) + ":" +
+                 std::to_string(GruppoCanali->FTrasposizioneCanale[c]) + ":" +
+                 std::to_string(GruppoCanali->FProgrammaCanale[c]);
     }
-    for (bool c : FCorrezioni) testo += "|" + b(c);
+    for (bool c : GruppoCanali->FCorrezioni) testo += "|" + b(c);
     return FirmaBilanciamentoMidi(GruppoIngresso->FOutputPath->text().trimmed().toStdString(), testo);
 }
 
 bool TFormTrasformaAudioMidi::PreparaMidiAnteprima(const std::string& dest) {
     try {
-        FCartellaAnteprima = platform::NuovaCartellaTemporanea("zor_midi_preview_");
+        GruppoAscolto->FCartellaAnteprima = platform::NuovaCartellaTemporanea("zor_midi_preview_");
     } catch (const std::exception&) {
         PulisciAnteprima();
         Stato("Non è possibile creare i file temporanei per il preascolto.",
               "Could not create temporary files for preview.");
         return false;
     }
-    FMidiAnteprima = FCartellaAnteprima + "preview.mid";
-    FWavAnteprima = FCartellaAnteprima + "preview.wav";
+    GruppoAscolto->FMidiAnteprima = GruppoAscolto->FCartellaAnteprima + "preview.mid";
+    GruppoAscolto->FWavAnteprima = GruppoAscolto->FCartellaAnteprima + "preview.wav";
     const std::vector<int32_t> esclusi = CanaliEsclusi();
     int32_t silenziate = 0;
     std::error_code errore;
-    const bool pronto = esclusi.empty() ? fs::copy_file(dest, FMidiAnteprima, errore)
-                                        : SilenziaCanaliMidi(dest, FMidiAnteprima, esclusi, silenziate);
+    const bool pronto = esclusi.empty() ? fs::copy_file(dest, GruppoAscolto->FMidiAnteprima, errore)
+                                        : SilenziaCanaliMidi(dest, GruppoAscolto->FMidiAnteprima, esclusi, silenziate);
     if (!pronto) {
         PulisciAnteprima();
         Stato("Non è stato possibile preparare la selezione dei canali per l’ascolto.",
@@ -278,20 +283,21 @@ bool TFormTrasformaAudioMidi::PreparaMidiAnteprima(const std::string& dest) {
     if (OpzioniMidiAttive()) {
         std::string copia;
         int32_t scartate = 0;
-        if (CreaMidiVariante(FMidiAnteprima, OpzioniVariante(), copia, scartate) && copia != FMidiAnteprima) {
-            Elimina(FMidiAnteprima);
-            FMidiAnteprima = copia;
+        if (CreaMidiVariante(GruppoAscolto->FMidiAnteprima, OpzioniVariante(), copia, scartate) &&
+            copia != GruppoAscolto->FMidiAnteprima) {
+            Elimina(GruppoAscolto->FMidiAnteprima);
+            GruppoAscolto->FMidiAnteprima = copia;
         }
     }
     return true;
 }
 
 void TFormTrasformaAudioMidi::AggiornaAnteprima() {
-    if (FRenderAnteprima) {
-        if (FRenderAnteprima->InEsecuzione()) return;
-        const int codice = FRenderAnteprima->CodiceUscita();
-        FRenderAnteprima.reset();
-        if (codice != 0 || !platform::FileEsiste(FWavAnteprima)) {
+    if (GruppoAscolto->FRenderAnteprima) {
+        if (GruppoAscolto->FRenderAnteprima->InEsecuzione()) return;
+        const int codice = GruppoAscolto->FRenderAnteprima->CodiceUscita();
+        GruppoAscolto->FRenderAnteprima.reset();
+        if (codice != 0 || !platform::FileEsiste(GruppoAscolto->FWavAnteprima)) {
             PulisciAnteprima();
             Stato("FluidSynth non è riuscito a creare l’audio MIDI.", "FluidSynth could not render the MIDI audio.");
             return;
@@ -300,31 +306,32 @@ void TFormTrasformaAudioMidi::AggiornaAnteprima() {
                         "Preview updated and paused. Press Play to resume.");
         return;
     }
-    if (!FPlayerAnteprima.Presente()) return;
-    if (FPlayerAnteprima.InEsecuzione()) {
-        const auto trascorsi = static_cast<int32_t>(FPlayerAnteprima.TrascorsiMs() / 1000);
-        if (!FTrascinaTimeline) MuoviTimeline(std::min(FPosizioneAnteprima + trascorsi, FDurataAnteprima));
+    if (!GruppoAscolto->FPlayerAnteprima.Presente()) return;
+    if (GruppoAscolto->FPlayerAnteprima.InEsecuzione()) {
+        const auto trascorsi = static_cast<int32_t>(GruppoAscolto->FPlayerAnteprima.TrascorsiMs() / 1000);
+        if (!GruppoAscolto->FTrascinaTimeline)
+            MuoviTimeline(std::min(GruppoAscolto->FPosizioneAnteprima + trascorsi, GruppoAscolto->FDurataAnteprima));
         return;
     }
-    FPlayerAnteprima.Ferma();
-    FPosizioneAnteprima = FPosizioneTimeline;
-    FAnteprimaInPausa = false;
+    GruppoAscolto->FPlayerAnteprima.Ferma();
+    GruppoAscolto->FPosizioneAnteprima = GruppoAscolto->FPosizioneTimeline;
+    GruppoAscolto->FAnteprimaInPausa = false;
     FTimerAnteprima->stop();
     GruppoAscolto->FAnteprima->setEnabled(true);
     GruppoAscolto->FPause->setEnabled(false);
     GruppoAscolto->FStop->setEnabled(false);
-    if (FDurataAnteprima > 0) {
-        MuoviTimeline(FDurataAnteprima);
-        FPosizioneAnteprima = 0;
+    if (GruppoAscolto->FDurataAnteprima > 0) {
+        MuoviTimeline(GruppoAscolto->FDurataAnteprima);
+        GruppoAscolto->FPosizioneAnteprima = 0;
     }
     Stato("Riproduzione terminata. Puoi riascoltare o spostarti nel brano.",
           "Playback finished. You can replay or seek through the song.");
 }
 
-void TFormTrasformaAudioMidi::FermaPlayer() { FPlayerAnteprima.Ferma(kAttesaFermaMs); }
+void TFormTrasformaAudioMidi::FermaPlayer() { GruppoAscolto->FPlayerAnteprima.Ferma(kAttesaFermaMs); }
 
 void TFormTrasformaAudioMidi::AvviaRiproduzione(int32_t secondo) {
-    if (!platform::FileEsiste(FWavAnteprima)) return;
+    if (!platform::FileEsiste(GruppoAscolto->FWavAnteprima)) return;
     const std::string ffplay = RisolviPercorsoEseguibile("", "ffplay");
     if (!platform::FileEsiste(ffplay)) {
         Stato("ffplay non è disponibile per il preascolto.", "ffplay is unavailable for preview.");
@@ -333,17 +340,17 @@ void TFormTrasformaAudioMidi::AvviaRiproduzione(int32_t secondo) {
     FermaPlayer();
     std::vector<std::string> argomenti = {"-nodisp", "-autoexit", "-loglevel", "quiet"};
     if (secondo > 0) argomenti.insert(argomenti.end(), {"-ss", std::to_string(secondo)});
-    argomenti.push_back(FWavAnteprima);
-    if (!FPlayerAnteprima.Avvia(ffplay, argomenti, int64_t{secondo} * 1000)) {
-        const std::string errore = FPlayerAnteprima.Errore();
+    argomenti.push_back(GruppoAscolto->FWavAnteprima);
+    if (!GruppoAscolto->FPlayerAnteprima.Avvia(ffplay, argomenti, int64_t{secondo} * 1000)) {
+        const std::string errore = GruppoAscolto->FPlayerAnteprima.Errore();
         GruppoAscolto->FAnteprima->setEnabled(true);
         GruppoAscolto->FPause->setEnabled(false);
         GruppoAscolto->FStatus->setText(QString::fromStdString(
             TestoLingua("Impossibile avviare la riproduzione: ", "Could not start playback: ") + errore));
         return;
     }
-    FPosizioneAnteprima = secondo;
-    FAnteprimaInPausa = false;
+    GruppoAscolto->FPosizioneAnteprima = secondo;
+    GruppoAscolto->FAnteprimaInPausa = false;
     GruppoAscolto->FTimeline->setEnabled(true);
     MuoviTimeline(secondo);
     GruppoAscolto->FAnteprima->setEnabled(false);
@@ -354,13 +361,14 @@ void TFormTrasformaAudioMidi::AvviaRiproduzione(int32_t secondo) {
 }
 
 void TFormTrasformaAudioMidi::PausaAnteprima() {
-    if (!FPlayerAnteprima.Presente()) return;
-    const auto trascorsi = static_cast<int32_t>(FPlayerAnteprima.TrascorsiMs() / 1000);
-    FPosizioneAnteprima = std::min(FDurataAnteprima, FPosizioneAnteprima + trascorsi);
+    if (!GruppoAscolto->FPlayerAnteprima.Presente()) return;
+    const auto trascorsi = static_cast<int32_t>(GruppoAscolto->FPlayerAnteprima.TrascorsiMs() / 1000);
+    GruppoAscolto->FPosizioneAnteprima =
+        std::min(GruppoAscolto->FDurataAnteprima, GruppoAscolto->FPosizioneAnteprima + trascorsi);
     FTimerAnteprima->stop();
     FermaPlayer();
-    FAnteprimaInPausa = true;
-    MuoviTimeline(FPosizioneAnteprima);
+    GruppoAscolto->FAnteprimaInPausa = true;
+    MuoviTimeline(GruppoAscolto->FPosizioneAnteprima);
     GruppoAscolto->FAnteprima->setEnabled(true);
     GruppoAscolto->FStop->setEnabled(true);
     GruppoAscolto->FPause->setEnabled(false);
@@ -368,8 +376,8 @@ void TFormTrasformaAudioMidi::PausaAnteprima() {
 }
 
 void TFormTrasformaAudioMidi::StopAnteprima() {
-    if (FBilanciamentoInCorso) {
-        FAnnullaBilanciamento = true;
+    if (GruppoAscolto->FBilanciamentoInCorso) {
+        GruppoAscolto->FAnnullaBilanciamento = true;
         Stato("Annullamento del render audio in corso…", "Cancelling the audio render…");
         GruppoAscolto->FStop->setEnabled(false);
         return;
@@ -382,14 +390,14 @@ void TFormTrasformaAudioMidi::StopAnteprima() {
 }
 
 void TFormTrasformaAudioMidi::ImpostaPosizioneTimeline(int32_t secondo) {
-    FPosizioneTimeline = std::clamp(secondo, 0, std::max(0, FDurataAnteprima));
+    GruppoAscolto->FPosizioneTimeline = std::clamp(secondo, 0, std::max(0, GruppoAscolto->FDurataAnteprima));
     GruppoAscolto->FTimeline->update();
 }
 
 void TFormTrasformaAudioMidi::MuoviTimeline(int32_t secondo) {
-    FAggiornandoTimeline = true;
+    GruppoAscolto->FAggiornandoTimeline = true;
     ImpostaPosizioneTimeline(secondo);
-    FAggiornandoTimeline = false;
+    GruppoAscolto->FAggiornandoTimeline = false;
 }
 
 void TFormTrasformaAudioMidi::TimelinePaint() {
@@ -403,8 +411,9 @@ void TFormTrasformaAudioMidi::TimelinePaint() {
     pittore.setPen(QPen(QColor(192, 192, 192), 4));
     pittore.drawLine(sinistra, y, destra, y);
     int x = sinistra;
-    if (FDurataAnteprima > 0) {
-        const double quota = std::min(FDurataAnteprima, std::max(0, FPosizioneTimeline)) / double(FDurataAnteprima);
+    if (GruppoAscolto->FDurataAnteprima > 0) {
+        const double quota = std::min(GruppoAscolto->FDurataAnteprima, std::max(0, GruppoAscolto->FPosizioneTimeline)) /
+                             double(GruppoAscolto->FDurataAnteprima);
         x = sinistra + static_cast<int>(platform::Arrotonda((destra - sinistra) * quota));
     }
     pittore.setPen(QPen(colore, 4));
@@ -414,42 +423,44 @@ void TFormTrasformaAudioMidi::TimelinePaint() {
 }
 
 void TFormTrasformaAudioMidi::ImpostaTimelineDaX(int x) {
-    if (FDurataAnteprima <= 0) return;
+    if (GruppoAscolto->FDurataAnteprima <= 0) return;
     const int margine = std::min(10, GruppoAscolto->FTimeline->width() / 8);
     int utile = GruppoAscolto->FTimeline->width() - 2 * margine;
     if (utile <= 0) utile = 1;
     const int scostamento = std::max(0, x - margine);
-    ImpostaPosizioneTimeline(
-        static_cast<int32_t>(platform::Arrotonda(FDurataAnteprima * double(std::min(utile, scostamento)) / utile)));
+    ImpostaPosizioneTimeline(static_cast<int32_t>(
+        platform::Arrotonda(GruppoAscolto->FDurataAnteprima * double(std::min(utile, scostamento)) / utile)));
 }
 
 void TFormTrasformaAudioMidi::TimelineMouseDown(int x) {
     if (!GruppoAscolto->FTimeline->isEnabled()) return;
-    FTrascinaTimeline = true;
+    GruppoAscolto->FTrascinaTimeline = true;
     ImpostaTimelineDaX(x);
 }
 
 void TFormTrasformaAudioMidi::TimelineMouseMove(int x) {
-    if (FTrascinaTimeline) ImpostaTimelineDaX(x);
+    if (GruppoAscolto->FTrascinaTimeline) ImpostaTimelineDaX(x);
 }
 
 void TFormTrasformaAudioMidi::SeekAnteprima(int x) {
-    if (FTrascinaTimeline) ImpostaTimelineDaX(x);
-    FTrascinaTimeline = false;
+    if (GruppoAscolto->FTrascinaTimeline) ImpostaTimelineDaX(x);
+    GruppoAscolto->FTrascinaTimeline = false;
     ApplicaSpostamentoAnteprima();
 }
 
 void TFormTrasformaAudioMidi::ApplicaSpostamentoAnteprima() {
-    if (FAggiornandoTimeline || !platform::FileEsiste(FWavAnteprima) || FRenderAnteprima) return;
-    FPosizioneAnteprima = FPosizioneTimeline;
-    if (FPlayerAnteprima.InEsecuzione()) {
-        AvviaRiproduzione(FPosizioneAnteprima);
-    } else if (FAnteprimaInPausa) {
+    if (GruppoAscolto->FAggiornandoTimeline || !platform::FileEsiste(GruppoAscolto->FWavAnteprima) ||
+        GruppoAscolto->FRenderAnteprima)
+        return;
+    GruppoAscolto->FPosizioneAnteprima = GruppoAscolto->FPosizioneTimeline;
+    if (GruppoAscolto->FPlayerAnteprima.InEsecuzione()) {
+        AvviaRiproduzione(GruppoAscolto->FPosizioneAnteprima);
+    } else if (GruppoAscolto->FAnteprimaInPausa) {
         GruppoAscolto->FAnteprima->setEnabled(true);
         GruppoAscolto->FStop->setEnabled(true);
         GruppoAscolto->FPause->setEnabled(false);
     } else {
-        AvviaRiproduzione(FPosizioneAnteprima);
+        AvviaRiproduzione(GruppoAscolto->FPosizioneAnteprima);
     }
 }
 
@@ -458,21 +469,22 @@ void TFormTrasformaAudioMidi::PulisciAnteprima() {
     FermaPlayer();
     // fluidsynth is stopped and waited for, so that it writes nothing into the folder after
     // the folder is gone.
-    if (FRenderAnteprima && FRenderAnteprima->InEsecuzione()) FRenderAnteprima->Ferma(kAttesaFermaMs);
-    FRenderAnteprima.reset();
-    if (!FCartellaAnteprima.empty()) {
-        Elimina(FMidiAnteprima);
-        Elimina(FWavAnteprima);
+    if (GruppoAscolto->FRenderAnteprima && GruppoAscolto->FRenderAnteprima->InEsecuzione())
+        GruppoAscolto->FRenderAnteprima->Ferma(kAttesaFermaMs);
+    GruppoAscolto->FRenderAnteprima.reset();
+    if (!GruppoAscolto->FCartellaAnteprima.empty()) {
+        Elimina(GruppoAscolto->FMidiAnteprima);
+        Elimina(GruppoAscolto->FWavAnteprima);
         std::error_code errore;
-        fs::remove(FCartellaAnteprima, errore);
+        fs::remove(GruppoAscolto->FCartellaAnteprima, errore);
     }
-    FCartellaAnteprima.clear();
-    FMidiAnteprima.clear();
-    FWavAnteprima.clear();
-    FPosizioneAnteprima = 0;
-    FDurataAnteprima = 0;
-    FAnteprimaInPausa = false;
-    FTrascinaTimeline = false;
+    GruppoAscolto->FCartellaAnteprima.clear();
+    GruppoAscolto->FMidiAnteprima.clear();
+    GruppoAscolto->FWavAnteprima.clear();
+    GruppoAscolto->FPosizioneAnteprima = 0;
+    GruppoAscolto->FDurataAnteprima = 0;
+    GruppoAscolto->FAnteprimaInPausa = false;
+    GruppoAscolto->FTrascinaTimeline = false;
     MuoviTimeline(0);
     GruppoAscolto->FTimeline->setEnabled(false);
     GruppoAscolto->FAnteprima->setEnabled(false);

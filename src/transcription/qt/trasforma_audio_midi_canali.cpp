@@ -61,7 +61,7 @@ void TFormTrasformaAudioMidi::CaricaRisultatoMidi(const std::string& percorso) {
         PulisciAnteprima();
         GruppoIngresso->FOutputPath->setText(Q(percorso));
         GruppoCanali->FCanali->clear();
-        FCanaliUsati.clear();
+        GruppoCanali->FCanaliUsati.clear();
         GruppoCanali->FCanali->setEnabled(false);
         NascondiRisultato();
         for (QWidget* w : std::initializer_list<QWidget*>{GruppoAscolto->FAnteprima, GruppoAscolto->FPause,
@@ -72,12 +72,12 @@ void TFormTrasformaAudioMidi::CaricaRisultatoMidi(const std::string& percorso) {
         if (!AnalizzaMidiCanali(percorso, info)) return;
         letto = true;
         for (int32_t c = 0; c < 16; ++c) {
-            FVolumeCanale[c] = 100;
-            FTrasposizioneCanale[c] = 0;
+            GruppoCanali->FVolumeCanale[c] = 100;
+            GruppoCanali->FTrasposizioneCanale[c] = 0;
             // Each channel keeps its own instrument until the user picks another one, so the
             // preview and the copy change a program only on request.
-            FProgrammaCanale[c] = std::max(info[c].Programma, 0);
-            FProgrammaOriginale[c] = FProgrammaCanale[c];
+            GruppoCanali->FProgrammaCanale[c] = std::max(info[c].Programma, 0);
+            GruppoCanali->FProgrammaOriginale[c] = GruppoCanali->FProgrammaCanale[c];
         }
         GruppoAscolto->FAnteprima->setEnabled(true);
         for (QCheckBox* c : {GruppoOpzioni->FOptCanali, GruppoOpzioni->FOptVolumeMidi, GruppoOpzioni->FOptTonalitaMidi,
@@ -88,7 +88,7 @@ void TFormTrasformaAudioMidi::CaricaRisultatoMidi(const std::string& percorso) {
             auto* riga = new QListWidgetItem(Q(TestoRigaCanale(c, info[c].Programma)), GruppoCanali->FCanali);
             riga->setFlags(riga->flags() | Qt::ItemIsUserCheckable);
             riga->setCheckState(Qt::Checked);
-            FCanaliUsati.push_back(c);
+            GruppoCanali->FCanaliUsati.push_back(c);
         }
         const bool conRighe = GruppoCanali->FCanali->count() > 0;
         GruppoCanali->FCanali->setEnabled(conRighe);
@@ -111,7 +111,7 @@ void TFormTrasformaAudioMidi::CaricaRisultatoMidi(const std::string& percorso) {
 
 int TFormTrasformaAudioMidi::RigaSelezionata() const {
     const int riga = GruppoCanali->FCanali->currentRow();
-    return riga >= 0 && riga < static_cast<int>(FCanaliUsati.size()) ? riga : -1;
+    return riga >= 0 && riga < static_cast<int>(GruppoCanali->FCanaliUsati.size()) ? riga : -1;
 }
 
 void TFormTrasformaAudioMidi::CanaleSelezionato() { AggiornaControlliCanale(); }
@@ -130,19 +130,19 @@ void TFormTrasformaAudioMidi::AggiornaControlliCanale() {
         GruppoOpzioni->FLblVolumeCanaleValore->setText(QStringLiteral("100%"));
         return;
     }
-    const int32_t ch = FCanaliUsati[riga];
+    const int32_t ch = GruppoCanali->FCanaliUsati[riga];
     GruppoOpzioni->FLblCanaleEditor->setText(Q(TestoLingua("Canale ", "Channel ") + std::to_string(ch + 1)));
     Caricando(FCaricamento, [&] {
-        const int32_t programma = FProgrammaCanale[ch];
+        const int32_t programma = GruppoCanali->FProgrammaCanale[ch];
         GruppoOpzioni->FProgrammaCanaleCombo->setCurrentIndex(
             programma >= 0 && programma < GruppoOpzioni->FProgrammaCanaleCombo->count() ? programma : 0);
-        GruppoOpzioni->FVolumeCanaleTrack->setValue(std::clamp(FVolumeCanale[ch],
+        GruppoOpzioni->FVolumeCanaleTrack->setValue(std::clamp(GruppoCanali->FVolumeCanale[ch],
                                                                GruppoOpzioni->FVolumeCanaleTrack->minimum(),
                                                                GruppoOpzioni->FVolumeCanaleTrack->maximum()));
         GruppoOpzioni->FLblVolumeCanaleValore->setText(QString::number(GruppoOpzioni->FVolumeCanaleTrack->value()) +
                                                        "%");
-        GruppoOpzioni->FTrasposizioneCanaleCombo->setCurrentIndex(
-            std::clamp(FTrasposizioneCanale[ch] + 12, 0, GruppoOpzioni->FTrasposizioneCanaleCombo->count() - 1));
+        GruppoOpzioni->FTrasposizioneCanaleCombo->setCurrentIndex(std::clamp(
+            GruppoCanali->FTrasposizioneCanale[ch] + 12, 0, GruppoOpzioni->FTrasposizioneCanaleCombo->count() - 1));
     });
     const bool modificabile = ch != kCanaleBatteria;
     GruppoOpzioni->FProgrammaCanaleCombo->setEnabled(modificabile && GruppoOpzioni->FOptProgrammaGM->isChecked());
@@ -154,17 +154,17 @@ void TFormTrasformaAudioMidi::ModificaCanale(QObject* mittente) {
     if (FCaricamento) return;
     const int riga = RigaSelezionata();
     if (riga < 0) return;
-    const int32_t ch = FCanaliUsati[riga];
+    const int32_t ch = GruppoCanali->FCanaliUsati[riga];
     if (ch != kCanaleBatteria) {
         if (mittente == GruppoOpzioni->FProgrammaCanaleCombo &&
             GruppoOpzioni->FProgrammaCanaleCombo->currentIndex() >= 0) {
-            FProgrammaCanale[ch] = GruppoOpzioni->FProgrammaCanaleCombo->currentIndex();
+            GruppoCanali->FProgrammaCanale[ch] = GruppoOpzioni->FProgrammaCanaleCombo->currentIndex();
         } else if (mittente == GruppoOpzioni->FVolumeCanaleTrack) {
-            FVolumeCanale[ch] = GruppoOpzioni->FVolumeCanaleTrack->value();
-            GruppoOpzioni->FLblVolumeCanaleValore->setText(QString::number(FVolumeCanale[ch]) + "%");
+            GruppoCanali->FVolumeCanale[ch] = GruppoOpzioni->FVolumeCanaleTrack->value();
+            GruppoOpzioni->FLblVolumeCanaleValore->setText(QString::number(GruppoCanali->FVolumeCanale[ch]) + "%");
         } else if (mittente == GruppoOpzioni->FTrasposizioneCanaleCombo &&
                    GruppoOpzioni->FTrasposizioneCanaleCombo->currentIndex() >= 0) {
-            FTrasposizioneCanale[ch] = GruppoOpzioni->FTrasposizioneCanaleCombo->currentIndex() - 12;
+            GruppoCanali->FTrasposizioneCanale[ch] = GruppoOpzioni->FTrasposizioneCanaleCombo->currentIndex() - 12;
         }
     }
     SalvaImpostazioniBrano();
@@ -177,8 +177,8 @@ void TFormTrasformaAudioMidi::ModificaCanale(QObject* mittente) {
 
 void TFormTrasformaAudioMidi::AggiornaCanaliInAnteprima(QObject* mittente) {
     if (FCaricamento) return;
-    if (FBilanciamentoInCorso) {
-        FAnnullaBilanciamento = true;
+    if (GruppoAscolto->FBilanciamentoInCorso) {
+        GruppoAscolto->FAnnullaBilanciamento = true;
         Stato("Modifiche ricevute: annullo il render corrente. Premi Ascolta dopo l’annullamento.",
               "Settings changed: cancelling the current render. Press Play after cancellation.");
         return;
@@ -191,9 +191,9 @@ void TFormTrasformaAudioMidi::AggiornaCanaliInAnteprima(QObject* mittente) {
     std::error_code errore;
     const std::string destinazione = GruppoIngresso->FOutputPath->text().trimmed().toStdString();
     if (destinazione.empty() || !std::filesystem::is_regular_file(destinazione, errore)) return;
-    const bool suona = FPlayerAnteprima.InEsecuzione();
-    const bool pausa = FAnteprimaInPausa && std::filesystem::exists(FWavAnteprima);
-    const bool render = FRenderAnteprima && FRenderAnteprima->InEsecuzione();
+    const bool suona = GruppoAscolto->FPlayerAnteprima.InEsecuzione();
+    const bool pausa = GruppoAscolto->FAnteprimaInPausa && std::filesystem::exists(GruppoAscolto->FWavAnteprima);
+    const bool render = GruppoAscolto->FRenderAnteprima && GruppoAscolto->FRenderAnteprima->InEsecuzione();
     if (!suona && !pausa && !render) {
         PulisciAnteprima();
         GruppoAscolto->FAnteprima->setEnabled(true);
@@ -204,9 +204,12 @@ void TFormTrasformaAudioMidi::AggiornaCanaliInAnteprima(QObject* mittente) {
     // A new style or kit starts the song again from the beginning.
     const bool daCapo = mittente == GruppoOpzioni->FStileMidiCombo || mittente == GruppoOpzioni->FOptStileMidi ||
                         mittente == GruppoOpzioni->FKitBatteriaCombo || mittente == GruppoOpzioni->FOptKitBatteriaMidi;
-    FRiavvioPendente = true;
-    FPosizioneRiavvio = daCapo ? 0 : suona ? FPosizioneTimeline : pausa ? FPosizioneAnteprima : 0;
-    FAvviaDopoRender = suona || render || daCapo;
+    GruppoAscolto->FRiavvioPendente = true;
+    GruppoAscolto->FPosizioneRiavvio = daCapo  ? 0
+                                       : suona ? GruppoAscolto->FPosizioneTimeline
+                                       : pausa ? GruppoAscolto->FPosizioneAnteprima
+                                               : 0;
+    GruppoAscolto->FAvviaDopoRender = suona || render || daCapo;
     PulisciAnteprima();
     Stato("Aggiorno il preascolto con le opzioni MIDI…", "Updating preview with the MIDI options…");
     AvviaAnteprima();
@@ -222,7 +225,8 @@ void TFormTrasformaAudioMidi::SincronizzaCorrezioniAvanzate() {
     Caricando(FCaricamento, [&] {
         for (int r = 0; r < GruppoOpzioni->FCorrezioniAvanzate->count() && r < static_cast<int>(kNumCorrezioniMidi);
              ++r) {
-            GruppoOpzioni->FCorrezioniAvanzate->item(r)->setCheckState(FCorrezioni[r] ? Qt::Checked : Qt::Unchecked);
+            GruppoOpzioni->FCorrezioniAvanzate->item(r)->setCheckState(GruppoCanali->FCorrezioni[r] ? Qt::Checked
+                                                                                                    : Qt::Unchecked);
         }
     });
 }
@@ -230,7 +234,7 @@ void TFormTrasformaAudioMidi::SincronizzaCorrezioniAvanzate() {
 void TFormTrasformaAudioMidi::CorrezioneAvanzataCambiata() {
     if (FCaricamento) return;
     for (int r = 0; r < GruppoOpzioni->FCorrezioniAvanzate->count() && r < static_cast<int>(kNumCorrezioniMidi); ++r) {
-        FCorrezioni[r] = GruppoOpzioni->FCorrezioniAvanzate->item(r)->checkState() == Qt::Checked;
+        GruppoCanali->FCorrezioni[r] = GruppoOpzioni->FCorrezioniAvanzate->item(r)->checkState() == Qt::Checked;
     }
     SalvaImpostazioniGenerali();
     SalvaImpostazioniBrano();
@@ -250,7 +254,7 @@ TOpzioniVarianti TFormTrasformaAudioMidi::LeggiOpzioniVarianti() const {
     o.StileVarianteMidi = GruppoOpzioni->FStileMidiCombo->currentIndex();
     o.MandataRiverberoMidi = GruppoOpzioni->FRiverberoMidiCombo->currentIndex();
     o.KitBatteriaMidi = GruppoOpzioni->FKitBatteriaCombo->currentIndex();
-    o.Correzioni = FCorrezioni;
+    o.Correzioni = GruppoCanali->FCorrezioni;
     return o;
 }
 
@@ -262,7 +266,7 @@ void TFormTrasformaAudioMidi::MostraOpzioniVarianti(const TOpzioniVarianti& o) {
         GruppoOpzioni->FStileMidiCombo->setCurrentIndex(o.StileVarianteMidi);
         GruppoOpzioni->FRiverberoMidiCombo->setCurrentIndex(o.MandataRiverberoMidi);
         GruppoOpzioni->FKitBatteriaCombo->setCurrentIndex(o.KitBatteriaMidi);
-        FCorrezioni = o.Correzioni;
+        GruppoCanali->FCorrezioni = o.Correzioni;
     });
 }
 
@@ -296,10 +300,12 @@ TImpostazioniBrano TFormTrasformaAudioMidi::ImpostazioniBranoAttuali() const {
     brano.TonalitaMidi = GruppoOpzioni->FOptTonalitaMidi->isChecked();
     brano.ProgrammaGM = GruppoOpzioni->FOptProgrammaGM->isChecked();
     brano.Varianti = LeggiOpzioniVarianti();
-    for (int r = 0; r < GruppoCanali->FCanali->count() && r < static_cast<int>(FCanaliUsati.size()); ++r) {
-        const int32_t n = FCanaliUsati[r];
-        brano.Canali.push_back({n, GruppoCanali->FCanali->item(r)->checkState() == Qt::Checked, FVolumeCanale[n],
-                                FTrasposizioneCanale[n], FProgrammaCanale[n]});
+    for (int r = 0; r < GruppoCanali->FCanali->count() && r < static_cast<int>(GruppoCanali->FCanaliUsati.size());
+         ++r) {
+        const int32_t n = GruppoCanali->FCanaliUsati[r];
+        brano.Canali.push_back({n, GruppoCanali->FCanali->item(r)->checkState() == Qt::Checked,
+                                GruppoCanali->FVolumeCanale[n], GruppoCanali->FTrasposizioneCanale[n],
+                                GruppoCanali->FProgrammaCanale[n]});
     }
     return brano;
 }
@@ -315,9 +321,9 @@ void TFormTrasformaAudioMidi::CaricaImpostazioniBrano(const std::string& percors
         for (size_t r = 0; r < brano.Canali.size(); ++r) {
             const TCanaleBrano& c = brano.Canali[r];
             GruppoCanali->FCanali->item(static_cast<int>(r))->setCheckState(c.Incluso ? Qt::Checked : Qt::Unchecked);
-            FVolumeCanale[c.Canale] = c.Volume;
-            FTrasposizioneCanale[c.Canale] = c.Trasposizione;
-            FProgrammaCanale[c.Canale] = c.Programma;
+            GruppoCanali->FVolumeCanale[c.Canale] = c.Volume;
+            GruppoCanali->FTrasposizioneCanale[c.Canale] = c.Trasposizione;
+            GruppoCanali->FProgrammaCanale[c.Canale] = c.Programma;
         }
     });
     MostraOpzioniVarianti(brano.Varianti);

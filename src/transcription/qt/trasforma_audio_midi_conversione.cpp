@@ -138,20 +138,21 @@ void TFormTrasformaAudioMidi::ApriCartellaMidi() {
 }
 
 void TFormTrasformaAudioMidi::AggiornaStato() {
-    const bool idle = FWorker == nullptr && FWorkerSetup == nullptr;
+    const bool idle = GruppoIngresso->FWorker == nullptr && GruppoIngresso->FWorkerSetup == nullptr;
     GruppoIngresso->FConverti->setEnabled(FileEsiste(Rifilato(GruppoIngresso->FAudioPath)) &&
                                           !Rifilato(GruppoIngresso->FOutputPath).empty() && idle);
-    GruppoIngresso->FApriCartella->setEnabled(FileEsiste(Rifilato(GruppoIngresso->FOutputPath)) && FWorker == nullptr);
+    GruppoIngresso->FApriCartella->setEnabled(FileEsiste(Rifilato(GruppoIngresso->FOutputPath)) &&
+                                              GruppoIngresso->FWorker == nullptr);
 }
 
 void TFormTrasformaAudioMidi::ControllaGpuNotarel() {
-    if (FWorkerSetup != nullptr) {
+    if (GruppoIngresso->FWorkerSetup != nullptr) {
         FBtnComponenti->setEnabled(false);
         Stato("Annullamento in corso…", "Cancelling…");
-        FWorkerSetup->Terminate();
+        GruppoIngresso->FWorkerSetup->Terminate();
         return;
     }
-    if (FWorker != nullptr) return;
+    if (GruppoIngresso->FWorker != nullptr) return;
     const bool installato = NotarelInstallato();
     const std::string testo =
         installato ? TestoLingua(
@@ -174,8 +175,8 @@ void TFormTrasformaAudioMidi::ControllaGpuNotarel() {
 }
 
 void TFormTrasformaAudioMidi::AvviaSetupNotarel(bool soloModelli) {
-    FWorkerSetup = new TNotarelSetupWorker(this);
-    FWorkerSetup->FSoloModelli = soloModelli;
+    GruppoIngresso->FWorkerSetup = new TNotarelSetupWorker(this);
+    GruppoIngresso->FWorkerSetup->FSoloModelli = soloModelli;
     GruppoIngresso->FConverti->setEnabled(false);
     FBtnComponenti->setEnabled(true);
     FBtnComponenti->ImpostaCaption(QString::fromStdString(TestoLingua("Annulla installazione", "Cancel installation")));
@@ -186,7 +187,7 @@ void TFormTrasformaAudioMidi::AvviaSetupNotarel(bool soloModelli) {
         Stato("Preparazione dei componenti di Notarel… non chiudere la finestra.",
               "Preparing the Notarel components… do not close the window.");
     }
-    FWorkerSetup->Start();
+    GruppoIngresso->FWorkerSetup->Start();
 }
 
 void TFormTrasformaAudioMidi::SetupNotarelProgresso(const std::string& testo) {
@@ -194,7 +195,7 @@ void TFormTrasformaAudioMidi::SetupNotarelProgresso(const std::string& testo) {
 }
 
 void TFormTrasformaAudioMidi::SetupNotarelTerminato(TNotarelSetupWorker& worker) {
-    FWorkerSetup = nullptr;
+    GruppoIngresso->FWorkerSetup = nullptr;
     FBtnComponenti->setEnabled(true);
     FBtnComponenti->ImpostaCaption(QString::fromStdString(TestoBottoneComponenti()));
     AggiornaStato();
@@ -237,11 +238,11 @@ void TFormTrasformaAudioMidi::AbilitaIngressi(bool abilitati) {
 }
 
 void TFormTrasformaAudioMidi::AvviaConversione() {
-    if (FWorker != nullptr) {
+    if (GruppoIngresso->FWorker != nullptr) {
         AnnullaConversione();
         return;
     }
-    if (FWorkerSetup != nullptr) return;
+    if (GruppoIngresso->FWorkerSetup != nullptr) return;
     const std::string audio = Rifilato(GruppoIngresso->FAudioPath);
     const std::string destinazione = Rifilato(GruppoIngresso->FOutputPath);
     if (!FileEsiste(audio)) {
@@ -257,8 +258,8 @@ void TFormTrasformaAudioMidi::AvviaConversione() {
     try {
         AvviaWorkerConversione(audio, destinazione);
     } catch (const std::exception& errore) {
-        delete FWorker;
-        FWorker = nullptr;
+        delete GruppoIngresso->FWorker;
+        GruppoIngresso->FWorker = nullptr;
         FTimerTempoResiduo->stop();
         AbilitaIngressi(true);
         GruppoIngresso->FBtnAnnulla->setEnabled(false);
@@ -272,23 +273,24 @@ void TFormTrasformaAudioMidi::AvviaConversione() {
 }
 
 void TFormTrasformaAudioMidi::AvviaWorkerConversione(const std::string& audio, const std::string& destinazione) {
-    FDurataAudio = LeggiDurataAudio(audio);
+    GruppoIngresso->FDurataAudio = LeggiDurataAudio(audio);
     // The engine's speed measured here on an earlier run: a fixed rate per second of audio
     // misses it by ten times or more, and a floor of many seconds for a short recording too.
-    FStimaSecondi = StimaTempoNotarel(FDurataAudio, LeggiVelocitaNotarel(FPercorsoIni));
-    FMisuraVelocita = NotarelInstallato();
-    FInizioTick = platform::TickCountMs();
-    FInizioConversione = platform::OraLocale("%Y-%m-%d %H:%M:%S");
+    GruppoIngresso->FStimaSecondi = StimaTempoNotarel(GruppoIngresso->FDurataAudio, LeggiVelocitaNotarel(FPercorsoIni));
+    GruppoIngresso->FMisuraVelocita = NotarelInstallato();
+    GruppoIngresso->FInizioTick = platform::TickCountMs();
+    GruppoIngresso->FInizioConversione = platform::OraLocale("%Y-%m-%d %H:%M:%S");
     AggiungiLogNotarel(destinazione,
-                       BloccoAvvioLogNotarel({FInizioConversione, audio, destinazione, FDurataAudio, FStimaSecondi}));
-    FWorker = new TNotarelWorker(this, audio, destinazione);
+                       BloccoAvvioLogNotarel({GruppoIngresso->FInizioConversione, audio, destinazione,
+                                              GruppoIngresso->FDurataAudio, GruppoIngresso->FStimaSecondi}));
+    GruppoIngresso->FWorker = new TNotarelWorker(this, audio, destinazione);
     AbilitaIngressi(false);
     GruppoIngresso->FApriCartella->setEnabled(false);
     GruppoIngresso->FConverti->setEnabled(false);
     GruppoIngresso->FBtnAnnulla->ImpostaCaption(QString::fromStdString(TestoLingua("Annulla", "Cancel")));
     GruppoIngresso->FBtnAnnulla->setEnabled(true);
     GruppoIngresso->FBtnAnnulla->show();
-    if (!FMisuraVelocita) {
+    if (!GruppoIngresso->FMisuraVelocita) {
         // The engine and its model are installed with the program: preparing it reads local files only.
         Stato(
             "Prima del render preparo automaticamente Notarel con i componenti già installati sul computer "
@@ -304,27 +306,28 @@ void TFormTrasformaAudioMidi::AvviaWorkerConversione(const std::string& audio, c
     }
     FTimerTempoResiduo->start();
     AggiornaTempoResiduo();
-    FWorker->Start();
+    GruppoIngresso->FWorker->Start();
 }
 
 void TFormTrasformaAudioMidi::AnnullaConversione() {
-    if (FWorker == nullptr) return;
+    if (GruppoIngresso->FWorker == nullptr) return;
     GruppoIngresso->FBtnAnnulla->setEnabled(false);
     GruppoIngresso->FBtnAnnulla->ImpostaCaption(QString::fromStdString(TestoLingua("Annullamento…", "Cancelling…")));
     Stato("Interruzione richiesta. Attendi la chiusura sicura del processo…",
           "Cancellation requested. Waiting for the process to stop safely…");
-    FWorker->Terminate();
+    GruppoIngresso->FWorker->Terminate();
 }
 
 void TFormTrasformaAudioMidi::AggiornaTempoResiduo() {
-    if (FWorker == nullptr) return;
-    const int64_t trascorsi = static_cast<int64_t>((platform::TickCountMs() - FInizioTick) / 1000);
+    if (GruppoIngresso->FWorker == nullptr) return;
+    const int64_t trascorsi = static_cast<int64_t>((platform::TickCountMs() - GruppoIngresso->FInizioTick) / 1000);
     std::string testo;
-    if (FDurataAudio > 0) {
+    if (GruppoIngresso->FDurataAudio > 0) {
         // Once the engine tells how far it is, its own pace on this run says the rest.
-        const double daProgresso = RestanteDaProgresso(static_cast<double>(trascorsi), FWorker->FPercento);
-        const int64_t rimasti =
-            platform::Arrotonda(daProgresso >= 0 ? daProgresso : FStimaSecondi - static_cast<double>(trascorsi));
+        const double daProgresso =
+            RestanteDaProgresso(static_cast<double>(trascorsi), GruppoIngresso->FWorker->FPercento);
+        const int64_t rimasti = platform::Arrotonda(
+            daProgresso >= 0 ? daProgresso : GruppoIngresso->FStimaSecondi - static_cast<double>(trascorsi));
         testo = rimasti > 0 ? TestoLingua("Tempo rimasto: circa ", "Time left: about ") + FormattaTempoResiduo(rimasti)
                             : TestoLingua("Stima superata, in corso. Trascorsi: ", "Estimate exceeded. Elapsed: ") +
                                   FormattaTempoResiduo(trascorsi);
@@ -340,14 +343,15 @@ void TFormTrasformaAudioMidi::ConversioneTerminata(TNotarelWorker& worker) {
     const std::string esito = EsitoConversioneNotarel(worker);
     GruppoIngresso->FTempoResiduo->setText(QString::fromStdString(TestoFineConversione(esito, worker.FMidi)));
     GruppoIngresso->FTempoResiduo->setToolTip(esito == "OK" ? QString::fromStdString(worker.FMidi) : QString());
-    const int64_t durataMs = static_cast<int64_t>(platform::TickCountMs() - FInizioTick);
-    AggiungiLogNotarel(worker.FMidi, BloccoFineLogNotarel({platform::OraLocale("%Y-%m-%d %H:%M:%S"), esito, durataMs,
-                                                           FStimaSecondi, worker.FErrore, worker.FRiepilogo}));
-    if (esito == "OK" && FMisuraVelocita) {
-        ScriviVelocitaNotarel(FPercorsoIni,
-                              VelocitaMisurataNotarel(FDurataAudio, static_cast<double>(durataMs) / 1000));
+    const int64_t durataMs = static_cast<int64_t>(platform::TickCountMs() - GruppoIngresso->FInizioTick);
+    AggiungiLogNotarel(worker.FMidi,
+                       BloccoFineLogNotarel({platform::OraLocale("%Y-%m-%d %H:%M:%S"), esito, durataMs,
+                                             GruppoIngresso->FStimaSecondi, worker.FErrore, worker.FRiepilogo}));
+    if (esito == "OK" && GruppoIngresso->FMisuraVelocita) {
+        ScriviVelocitaNotarel(
+            FPercorsoIni, VelocitaMisurataNotarel(GruppoIngresso->FDurataAudio, static_cast<double>(durataMs) / 1000));
     }
-    FWorker = nullptr;
+    GruppoIngresso->FWorker = nullptr;
     AbilitaIngressi(true);
     GruppoIngresso->FApriCartella->setEnabled(FileEsiste(Rifilato(GruppoIngresso->FOutputPath)));
     GruppoIngresso->FBtnAnnulla->setEnabled(false);
@@ -370,7 +374,7 @@ void TFormTrasformaAudioMidi::ConversioneTerminata(TNotarelWorker& worker) {
                                     "Notarel did not produce the requested MIDI file.");
         }
         // ffprobe could not read the input before the run: the file is the cause, not the engine.
-        if (FDurataAudio <= 0) {
+        if (GruppoIngresso->FDurataAudio <= 0) {
             Stato("Trascrizione non riuscita: il file audio di ingresso non si può leggere o decodificare.",
                   "Transcription failed: the input audio file could not be read or decoded.");
         } else {
@@ -384,17 +388,17 @@ void TFormTrasformaAudioMidi::ConversioneTerminata(TNotarelWorker& worker) {
 }
 
 bool TFormTrasformaAudioMidi::FormCloseQuery() {
-    if (FBilanciamentoInCorso) {
-        FAnnullaBilanciamento = true;
+    if (GruppoAscolto->FBilanciamentoInCorso) {
+        GruppoAscolto->FAnnullaBilanciamento = true;
         Stato("Interrompo il render audio prima di chiudere…", "Stopping the audio render before closing…");
         return false;
     }
-    if (FWorker != nullptr) {
+    if (GruppoIngresso->FWorker != nullptr) {
         Stato("Attendi il completamento della trascrizione prima di chiudere.",
               "Wait for transcription to finish before closing.");
         return false;
     }
-    if (FWorkerSetup != nullptr) {
+    if (GruppoIngresso->FWorkerSetup != nullptr) {
         Stato("Attendi la fine dell’installazione dei componenti, o annullala, prima di chiudere.",
               "Wait for the component installation to finish, or cancel it, before closing.");
         return false;

@@ -24,17 +24,17 @@
 
 TOpzioniVariante TFormTrasformaAudioMidi::OpzioniVariante() const {
     TOpzioniVariante o;
-    o.Correzioni = FCorrezioni;
-    o.CanaliUsati = FCanaliUsati;
-    for (size_t r = 0; r < FCanaliUsati.size(); ++r) {
+    o.Correzioni = GruppoCanali->FCorrezioni;
+    o.CanaliUsati = GruppoCanali->FCanaliUsati;
+    for (size_t r = 0; r < GruppoCanali->FCanaliUsati.size(); ++r) {
         const int riga = static_cast<int>(r);
         o.Partecipa.push_back(!GruppoOpzioni->FOptCanali->isChecked() || riga >= GruppoCanali->FCanali->count() ||
                               GruppoCanali->FCanali->item(riga)->checkState() == Qt::Checked);
     }
-    o.ProgrammaCanale = FProgrammaCanale;
-    o.ProgrammaOriginale = FProgrammaOriginale;
-    o.VolumeCanale = FVolumeCanale;
-    o.TrasposizioneCanale = FTrasposizioneCanale;
+    o.ProgrammaCanale = GruppoCanali->FProgrammaCanale;
+    o.ProgrammaOriginale = GruppoCanali->FProgrammaOriginale;
+    o.VolumeCanale = GruppoCanali->FVolumeCanale;
+    o.TrasposizioneCanale = GruppoCanali->FTrasposizioneCanale;
     o.ProgrammaGM = GruppoOpzioni->FOptProgrammaGM->isChecked();
     o.VolumeMidi = GruppoOpzioni->FOptVolumeMidi->isChecked();
     o.TonalitaMidi = GruppoOpzioni->FOptTonalitaMidi->isChecked();
@@ -51,10 +51,11 @@ TOpzioniVariante TFormTrasformaAudioMidi::OpzioniVariante() const {
 
 std::vector<int32_t> TFormTrasformaAudioMidi::CanaliEsclusi() const {
     std::vector<int32_t> esclusi;
-    for (int i = 0; i < GruppoCanali->FCanali->count() && i < static_cast<int>(FCanaliUsati.size()); ++i) {
-        const int32_t ch = FCanaliUsati[i];
+    for (int i = 0; i < GruppoCanali->FCanali->count() && i < static_cast<int>(GruppoCanali->FCanaliUsati.size());
+         ++i) {
+        const int32_t ch = GruppoCanali->FCanaliUsati[i];
         if ((GruppoOpzioni->FOptCanali->isChecked() && GruppoCanali->FCanali->item(i)->checkState() != Qt::Checked) ||
-            (GruppoOpzioni->FOptVolumeMidi->isChecked() && FVolumeCanale[ch] == 0)) {
+            (GruppoOpzioni->FOptVolumeMidi->isChecked() && GruppoCanali->FVolumeCanale[ch] == 0)) {
             esclusi.push_back(ch);
         }
     }
@@ -63,7 +64,8 @@ std::vector<int32_t> TFormTrasformaAudioMidi::CanaliEsclusi() const {
 
 bool TFormTrasformaAudioMidi::OpzioniMidiAttive() const {
     const TOpzioniVariante o = OpzioniVariante();
-    const bool correzioni = std::find(FCorrezioni.begin(), FCorrezioni.end(), true) != FCorrezioni.end();
+    const bool correzioni = std::find(GruppoCanali->FCorrezioni.begin(), GruppoCanali->FCorrezioni.end(), true) !=
+                            GruppoCanali->FCorrezioni.end();
     return o.VolumeMidi || o.TonalitaMidi || o.ProgrammaGM || o.Stile > 0 || o.Kit > 0 || o.Riverbero > 0 || correzioni;
 }
 
@@ -78,9 +80,9 @@ void TFormTrasformaAudioMidi::SalvaMidiConMute() {
     r.Esclusi = CanaliEsclusi();
     if (r.Opzioni.Stile > 0) r.NomeStile = NomeStile(StileDaIndice(r.Opzioni.Stile - 1));
     r.Modifiche = !r.Esclusi.empty() || OpzioniMidiAttive();
-    r.BilanciamentoCalcolato = !FFirmaBilanciamento.empty();
-    r.BilanciamentoValido = r.BilanciamentoCalcolato && FFirmaBilanciamento == FirmaBilanciamento();
-    r.CurveArchi = FCurveArchi;
+    r.BilanciamentoCalcolato = !GruppoAscolto->FFirmaBilanciamento.empty();
+    r.BilanciamentoValido = r.BilanciamentoCalcolato && GruppoAscolto->FFirmaBilanciamento == FirmaBilanciamento();
+    r.CurveArchi = GruppoAscolto->FCurveArchi;
     const std::filesystem::path sorgente(r.Sorgente);
     const auto scelto = platform::DialoghiAttivi().SalvaFile(FSaveDialog.Titolo, sorgente.parent_path().string(),
                                                              NomeCopiaSuggerito(r.Sorgente, r.NomeStile, r.Modifiche),
@@ -111,14 +113,14 @@ void TFormTrasformaAudioMidi::AnalizzaMidi() {
         return secondo;
     };
     lavoro.PreascoltaDa = [this](int32_t secondo) {
-        if (!FWavAnteprima.empty() && std::filesystem::exists(FWavAnteprima)) {
+        if (!GruppoAscolto->FWavAnteprima.empty() && std::filesystem::exists(GruppoAscolto->FWavAnteprima)) {
             AvviaRiproduzione(secondo);
             return;
         }
-        FRiavvioPendente = true;
-        FPosizioneRiavvio = secondo;
-        FAvviaDopoRender = true;
+        GruppoAscolto->FRiavvioPendente = true;
+        GruppoAscolto->FPosizioneRiavvio = secondo;
+        GruppoAscolto->FAvviaDopoRender = true;
         AvviaAnteprima();
     };
-    FSecondoReport = ::AnalizzaMidi(lavoro);
+    GruppoCanali->FSecondoReport = ::AnalizzaMidi(lavoro);
 }

@@ -329,7 +329,8 @@ protected:
     }
     // A conversion or setup that ends within the time.
     static bool AttendiFine(const TFormTrasformaAudioMidi& f, int ms) {
-        return Attendi([&] { return f.FWorker == nullptr && f.FWorkerSetup == nullptr; }, ms);
+        return Attendi(
+            [&] { return f.GruppoIngresso->FWorker == nullptr && f.GruppoIngresso->FWorkerSetup == nullptr; }, ms);
     }
     static void Clic(QWidget* controllo) { platform::Eventi(controllo).OnClick(controllo); }
 };
@@ -357,7 +358,7 @@ TEST_F(AccessoConProgrammi, e2eTheAudioMidiCardConvertsPreviewsAndSavesARecordin
     const size_t chiamate = dialoghi.Chiamate.size();
     dialoghi.Risposte.push_back(platform::RispostaMessaggio::rmSi);
     Clic(f.FBtnComponenti);
-    ASSERT_NE(f.FWorkerSetup, nullptr);
+    ASSERT_NE(f.GruppoIngresso->FWorkerSetup, nullptr);
     EXPECT_EQ(f.FBtnComponenti->Caption(), "Annulla installazione");
     EXPECT_FALSE(f.close());
     EXPECT_EQ(Testo(f.GruppoAscolto->FStatus),
@@ -389,19 +390,20 @@ TEST_F(AccessoConProgrammi, e2eTheAudioMidiCardConvertsPreviewsAndSavesARecordin
     f.GruppoOpzioni->FSf2Path->setText(QString::fromLatin1(brano_prova::kSoundFont));
     Clic(f.GruppoAscolto->FAnteprima);
     EXPECT_EQ(Testo(f.GruppoAscolto->FStatus), "Preparazione del preascolto MIDI…");
-    ASSERT_TRUE(Attendi([&] { return f.FPlayerAnteprima.Presente(); }, 120000)) << Testo(f.GruppoAscolto->FStatus);
+    ASSERT_TRUE(Attendi([&] { return f.GruppoAscolto->FPlayerAnteprima.Presente(); }, 120000))
+        << Testo(f.GruppoAscolto->FStatus);
     EXPECT_EQ(Testo(f.GruppoAscolto->FStatus), "Riproduzione del MIDI in corso.");
-    const std::string cartella = f.FCartellaAnteprima;
+    const std::string cartella = f.GruppoAscolto->FCartellaAnteprima;
     EXPECT_EQ(std::filesystem::path(cartella).parent_path().filename().string().rfind("zor_midi_preview_", 0), 0u);
     EXPECT_TRUE(std::filesystem::exists(cartella + "preview.wav"));
     Clic(f.GruppoAscolto->FPause);
-    EXPECT_TRUE(f.FAnteprimaInPausa);
+    EXPECT_TRUE(f.GruppoAscolto->FAnteprimaInPausa);
     EXPECT_EQ(Testo(f.GruppoAscolto->FStatus), "Riproduzione in pausa.");
     f.SeekAnteprima(f.GruppoAscolto->FTimeline->width() / 2);  // paused: stays paused at the new second
-    EXPECT_TRUE(f.FAnteprimaInPausa);
-    EXPECT_EQ(f.FPosizioneAnteprima, f.FPosizioneTimeline);
+    EXPECT_TRUE(f.GruppoAscolto->FAnteprimaInPausa);
+    EXPECT_EQ(f.GruppoAscolto->FPosizioneAnteprima, f.GruppoAscolto->FPosizioneTimeline);
     Clic(f.GruppoAscolto->FAnteprima);
-    ASSERT_TRUE(f.FPlayerAnteprima.Presente());
+    ASSERT_TRUE(f.GruppoAscolto->FPlayerAnteprima.Presente());
     Clic(f.GruppoAscolto->FStop);
     EXPECT_EQ(Testo(f.GruppoAscolto->FStatus), "Preascolto fermato. Premi Ascolta per ripartire dall’inizio.");
     EXPECT_FALSE(std::filesystem::exists(cartella));

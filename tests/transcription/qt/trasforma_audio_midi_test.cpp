@@ -85,7 +85,12 @@ protected:
     static void Clic(QWidget* controllo) { platform::Eventi(controllo).OnClick(controllo); }
     // A conversion or setup that ends within the time.
     bool AttendiFine(int ms) {
-        return Attendi([&] { return finestra_->FWorker == nullptr && finestra_->FWorkerSetup == nullptr; }, ms);
+        return Attendi(
+            [&] {
+                return finestra_->GruppoIngresso->FWorker == nullptr &&
+                       finestra_->GruppoIngresso->FWorkerSetup == nullptr;
+            },
+            ms);
     }
 
     CasaProva casa_;
@@ -211,7 +216,7 @@ TEST_F(FinestraAudioMidi, StoredGeneralOptionsComeBackClamped) {
     for (int r = 0; r < 9; ++r)
         EXPECT_EQ(f.GruppoOpzioni->FCorrezioniAvanzate->item(r)->checkState(), Qt::Checked) << r;
     f.GruppoOpzioni->FCorrezioniAvanzate->item(8)->setCheckState(Qt::Unchecked);
-    EXPECT_FALSE(f.FCorrezioni[8]);
+    EXPECT_FALSE(f.GruppoCanali->FCorrezioni[8]);
     EXPECT_NE(LeggiTesto(casa_.file("tobrisa_audio_midi.ini")).find("CorrezioneMidiCoriArchi=0"), std::string::npos);
 }
 
@@ -256,8 +261,8 @@ TEST_F(FinestraAudioMidi, AnExistingDestinationLoadsItsChannelsAndTheirStoredVal
         EXPECT_EQ(f.GruppoCanali->FCanali->item(0)->text().toStdString(), "Canale 3 — " + NomeStrumentoGM(56));
         EXPECT_EQ(f.GruppoCanali->FCanali->item(2)->text(), "Batteria");
         // Every channel keeps its own instrument: no 61 for the lone trumpet, no 73 for the choir.
-        EXPECT_EQ(f.FProgrammaCanale[2], 56);
-        EXPECT_EQ(f.FProgrammaCanale[4], 52);
+        EXPECT_EQ(f.GruppoCanali->FProgrammaCanale[2], 56);
+        EXPECT_EQ(f.GruppoCanali->FProgrammaCanale[4], 52);
         EXPECT_EQ(Testo(f.GruppoAscolto->FStatus), "Rilevati 3 canali. Premi Ascolta per riprodurre il MIDI.");
         EXPECT_TRUE(f.GruppoIngresso->FApriCartella->isEnabled());
         EXPECT_FALSE(f.GruppoCanali->FSalvaMute->isHidden());
@@ -272,15 +277,15 @@ TEST_F(FinestraAudioMidi, AnExistingDestinationLoadsItsChannelsAndTheirStoredVal
         f.GruppoOpzioni->FVolumeCanaleTrack->setValue(150);
         f.GruppoOpzioni->FTrasposizioneCanaleCombo->setCurrentIndex(14);
         f.GruppoCanali->FCanali->item(0)->setCheckState(Qt::Unchecked);
-        EXPECT_EQ(f.FVolumeCanale[4], 150);
+        EXPECT_EQ(f.GruppoCanali->FVolumeCanale[4], 150);
         EXPECT_EQ(Testo(f.GruppoOpzioni->FLblVolumeCanaleValore), "150%");
         EXPECT_EQ(Testo(f.GruppoAscolto->FStatus), "Opzioni MIDI salvate; saranno applicate al prossimo ascolto.");
         EXPECT_TRUE(f.close());
     }
     TFormTrasformaAudioMidi& f = Apri();
     f.ImpostaFileAudio(wav);
-    EXPECT_EQ(f.FVolumeCanale[4], 150);
-    EXPECT_EQ(f.FTrasposizioneCanale[4], 2);
+    EXPECT_EQ(f.GruppoCanali->FVolumeCanale[4], 150);
+    EXPECT_EQ(f.GruppoCanali->FTrasposizioneCanale[4], 2);
     EXPECT_EQ(f.GruppoCanali->FCanali->item(0)->checkState(), Qt::Unchecked);
     EXPECT_EQ(LeggiTesto(midi), prima);
 }
@@ -321,7 +326,7 @@ TEST_F(FinestraAudioMidi, BadInputsAreRefusedInTheStatusLine) {
     f.GruppoIngresso->FOutputPath->setText(QString::fromStdString(casa_.file("a.midi")));
     f.AvviaConversione();
     EXPECT_EQ(Testo(f.GruppoAscolto->FStatus), "Indica un percorso di destinazione con estensione .mid.");
-    EXPECT_EQ(f.FWorker, nullptr);
+    EXPECT_EQ(f.GruppoIngresso->FWorker, nullptr);
     f.ApriCartellaMidi();
     EXPECT_EQ(Testo(f.GruppoAscolto->FStatus), "Il file MIDI non è ancora disponibile.");
     EXPECT_TRUE(dialoghi_.Chiamate.empty());
@@ -362,7 +367,7 @@ TEST_F(FinestraAudioMidi, AFailedRunShowsTheErrorBox) {
         f.GruppoIngresso->FOutputPath->setText(
             QString::fromStdString(cartella + "/A.MID"));  // the case does not matter
         f.AvviaConversione();
-        ASSERT_NE(f.FWorker, nullptr);
+        ASSERT_NE(f.GruppoIngresso->FWorker, nullptr);
         ASSERT_TRUE(AttendiFine(60000));
         EXPECT_EQ(Testo(f.GruppoAscolto->FStatus), c.stato);
         EXPECT_EQ(Testo(f.GruppoIngresso->FTempoResiduo), "Non riuscito: il MIDI non è stato scritto.");
@@ -394,7 +399,7 @@ TEST_F(FinestraAudioMidi, PreparingTheEngineNeedsNoInternet) {
         ASSERT_FALSE(NotarelInstallato());
         f.ImpostaFileAudio(wav);
         f.AvviaConversione();
-        ASSERT_NE(f.FWorker, nullptr);
+        ASSERT_NE(f.GruppoIngresso->FWorker, nullptr);
         EXPECT_EQ(Testo(f.GruppoAscolto->FStatus), stato);
         f.AnnullaConversione();
         ASSERT_TRUE(AttendiFine(60000));
@@ -416,13 +421,14 @@ TEST_F(FinestraAudioMidi, ACancelKeepsTheEarlierMidiAndClosingWaits) {
     TFormTrasformaAudioMidi& f = Apri();
     f.ImpostaFileAudio(wav);
     Clic(f.GruppoIngresso->FConverti);
-    ASSERT_NE(f.FWorker, nullptr);
-    ASSERT_GT(f.FDurataAudio, 0);
-    EXPECT_LT(f.FDurataAudio, 4);
+    ASSERT_NE(f.GruppoIngresso->FWorker, nullptr);
+    ASSERT_GT(f.GruppoIngresso->FDurataAudio, 0);
+    EXPECT_LT(f.GruppoIngresso->FDurataAudio, 4);
     // A few seconds of audio, before any run was measured here: the start and the first speed.
-    EXPECT_DOUBLE_EQ(f.FStimaSecondi, kAvvioNotarelS + kVelocitaNotarelIniziale * f.FDurataAudio);
+    EXPECT_DOUBLE_EQ(f.GruppoIngresso->FStimaSecondi,
+                     kAvvioNotarelS + kVelocitaNotarelIniziale * f.GruppoIngresso->FDurataAudio);
     EXPECT_EQ(Testo(f.GruppoIngresso->FTempoResiduo),
-              "Tempo rimasto: circa " + FormattaTempoResiduo(platform::Arrotonda(f.FStimaSecondi)));
+              "Tempo rimasto: circa " + FormattaTempoResiduo(platform::Arrotonda(f.GruppoIngresso->FStimaSecondi)));
     EXPECT_EQ(Testo(f.GruppoAscolto->FStatus),
               "Conversione in corso. Il MIDI esistente sarà sostituito solo al completamento.");
     EXPECT_TRUE(f.OperazioneInCorso());
@@ -463,9 +469,9 @@ TEST_F(FinestraAudioMidi, TheEstimateIsTheSpeedMeasuredOnTheLastRun) {
     EXPECT_EQ(LeggiVelocitaNotarel(PercorsoIniAudioMidi()), 0);
 
     Clic(f.GruppoIngresso->FConverti);
-    ASSERT_NE(f.FWorker, nullptr);
-    ASSERT_GE(f.FDurataAudio, kDurataMinimaMisuraS);
-    EXPECT_DOUBLE_EQ(f.FStimaSecondi, StimaTempoNotarel(f.FDurataAudio, 0));
+    ASSERT_NE(f.GruppoIngresso->FWorker, nullptr);
+    ASSERT_GE(f.GruppoIngresso->FDurataAudio, kDurataMinimaMisuraS);
+    EXPECT_DOUBLE_EQ(f.GruppoIngresso->FStimaSecondi, StimaTempoNotarel(f.GruppoIngresso->FDurataAudio, 0));
     const uint64_t inizio = platform::TickCountMs();
     ASSERT_TRUE(AttendiFine(300000));
     const double secondi = static_cast<double>(platform::TickCountMs() - inizio) / 1000;
@@ -474,9 +480,9 @@ TEST_F(FinestraAudioMidi, TheEstimateIsTheSpeedMeasuredOnTheLastRun) {
     const double velocita = LeggiVelocitaNotarel(PercorsoIniAudioMidi());
     ASSERT_GT(velocita, 0);
     Clic(f.GruppoIngresso->FConverti);
-    ASSERT_NE(f.FWorker, nullptr);
-    EXPECT_DOUBLE_EQ(f.FStimaSecondi, StimaTempoNotarel(f.FDurataAudio, velocita));
-    EXPECT_NEAR(f.FStimaSecondi, secondi, 1.5);
+    ASSERT_NE(f.GruppoIngresso->FWorker, nullptr);
+    EXPECT_DOUBLE_EQ(f.GruppoIngresso->FStimaSecondi, StimaTempoNotarel(f.GruppoIngresso->FDurataAudio, velocita));
+    EXPECT_NEAR(f.GruppoIngresso->FStimaSecondi, secondi, 1.5);
     Clic(f.GruppoIngresso->FBtnAnnulla);
     ASSERT_TRUE(AttendiFine(60000));
 }
@@ -493,9 +499,9 @@ TEST_F(FinestraAudioMidi, TimeLeftFollowsTheEnginesProgress) {
     TFormTrasformaAudioMidi& f = Apri();
     f.ImpostaFileAudio(wav);
     Clic(f.GruppoIngresso->FConverti);
-    ASSERT_NE(f.FWorker, nullptr);
-    ASSERT_TRUE(Attendi([&] { return f.FWorker->FPercento == 40; }, 30000));
-    f.FInizioTick = platform::TickCountMs() - 20500;  // 20 s in, 40 % done: 30 s to go
+    ASSERT_NE(f.GruppoIngresso->FWorker, nullptr);
+    ASSERT_TRUE(Attendi([&] { return f.GruppoIngresso->FWorker->FPercento == 40; }, 30000));
+    f.GruppoIngresso->FInizioTick = platform::TickCountMs() - 20500;  // 20 s in, 40 % done: 30 s to go
     f.AggiornaTempoResiduo();
     EXPECT_EQ(Testo(f.GruppoIngresso->FTempoResiduo), "Tempo rimasto: circa 30 s");
     Clic(f.GruppoIngresso->FBtnAnnulla);
@@ -521,14 +527,14 @@ TEST_F(FinestraAudioMidi, TheBalancedPreviewCapsTheStringsAndTheCopyKeepsItsCurv
     f.CaricaRisultatoMidi(midi);
     f.GruppoOpzioni->FSf2Path->setText(QString::fromLatin1(brano_prova::kSoundFont));
     f.AvviaAnteprima();  // the balanced render runs inside the click
-    EXPECT_FALSE(f.FBilanciamentoInCorso);
-    ASSERT_FALSE(f.FFirmaBilanciamento.empty()) << Testo(f.GruppoAscolto->FStatus);
-    ASSERT_FALSE(f.FCurveArchi[2].empty());
+    EXPECT_FALSE(f.GruppoAscolto->FBilanciamentoInCorso);
+    ASSERT_FALSE(f.GruppoAscolto->FFirmaBilanciamento.empty()) << Testo(f.GruppoAscolto->FStatus);
+    ASSERT_FALSE(f.GruppoAscolto->FCurveArchi[2].empty());
     TProfiloLoudness curva;
-    ASSERT_TRUE(DecodificaInviluppoRuoli(f.FCurveArchi[2], curva));
+    ASSERT_TRUE(DecodificaInviluppoRuoli(f.GruppoAscolto->FCurveArchi[2], curva));
     EXPECT_GE(*std::min_element(curva.begin(), curva.end()), -6.0);
     EXPECT_LT(*std::min_element(curva.begin(), curva.end()), -0.01);
-    EXPECT_TRUE(f.FPlayerAnteprima.Presente());
+    EXPECT_TRUE(f.GruppoAscolto->FPlayerAnteprima.Presente());
     f.StopAnteprima();
 
     const std::string copia = casa_.file("b_Files/b_variante.mid");
@@ -550,7 +556,7 @@ TEST_F(FinestraAudioMidi, TheBalancedPreviewCapsTheStringsAndTheCopyKeepsItsCurv
     const std::string piano = MidiArchiEBatteria(casa_.file("b_Files/piano.mid"), 0);
     f.CaricaRisultatoMidi(piano);
     f.AvviaAnteprima();
-    EXPECT_NE(f.FRenderAnteprima, nullptr);  // the single fluidsynth render
+    EXPECT_NE(f.GruppoAscolto->FRenderAnteprima, nullptr);  // the single fluidsynth render
     f.StopAnteprima();
     for (const auto& e : fs::directory_iterator(platform::CartellaTemporanea())) {
         EXPECT_EQ(e.path().string().find(".zor-"), std::string::npos) << e.path();
@@ -565,14 +571,14 @@ TEST_F(FinestraAudioMidi, ChangingAnOptionWhileRenderingRestartsThePreview) {
     f.GruppoOpzioni->FOptSoundFont->setChecked(false);
     f.AvviaAnteprima();
     EXPECT_EQ(f.GruppoOpzioni->FSf2Path->text(), "/usr/share/sounds/sf2/FluidR3_GM.sf2");  // the fallback
-    ASSERT_NE(f.FRenderAnteprima, nullptr);
-    const std::string prima = f.FCartellaAnteprima;
+    ASSERT_NE(f.GruppoAscolto->FRenderAnteprima, nullptr);
+    const std::string prima = f.GruppoAscolto->FCartellaAnteprima;
     f.GruppoOpzioni->FRiverberoMidiCombo->setCurrentIndex(2);
     f.GruppoOpzioni->FOptRiverberoMidi->click();
-    ASSERT_NE(f.FRenderAnteprima, nullptr);
-    EXPECT_NE(f.FCartellaAnteprima, prima);
+    ASSERT_NE(f.GruppoAscolto->FRenderAnteprima, nullptr);
+    EXPECT_NE(f.GruppoAscolto->FCartellaAnteprima, prima);
     EXPECT_FALSE(fs::exists(prima));
-    const std::string seconda = f.FCartellaAnteprima;
+    const std::string seconda = f.GruppoAscolto->FCartellaAnteprima;
     f.close();
     finestra_.reset();
     EXPECT_FALSE(fs::exists(seconda));
