@@ -1,5 +1,7 @@
 #include "transcription/qt/ascolto_audio_midi.h"
 
+#include <QTimer>
+
 #include "transcription/qt/costruzione_audio_midi.h"
 
 using namespace audio_midi;
@@ -17,4 +19,6 @@ TAscoltoAudioMidi::TAscoltoAudioMidi(QWidget* finestra) : QGroupBox(finestra) {
     FTimeline->setEnabled(false);
     FStatus = CreaEtichetta(this, "FStatus", 16, 224, 328, 48);
     ColoreTesto(FStatus, TemaMut);
+    FTimerAnteprima = new QTimer(this);
+    FTimerAnteprima->setInterval(250);
 }

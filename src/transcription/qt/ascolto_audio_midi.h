@@ -9,6 +9,7 @@
 #include "transcription/bilanciamento_archi.h"
 
 class QLabel;
+class QTimer;
 
 namespace platform {
 class Pannello;
@@ -50,4 +51,6 @@ public:
     // The string balance measured by the last balanced preview.
     std::string FFirmaBilanciamento;
     TCurveArchi FCurveArchi;
+
+    QTimer* FTimerAnteprima;
 };

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "transcription/qt/dialogo_file.h"
+
 #include "transcription/impostazioni_audio_midi.h"
 
 class QLabel;
@@ -28,4 +30,6 @@ public:
     std::array<int32_t, 16> FTrasposizioneCanale{};
     std::array<bool, kNumCorrezioniMidi> FCorrezioni{};
     int32_t FSecondoReport = -1;
+
+    TDialogoFile FSaveDialog;
 };

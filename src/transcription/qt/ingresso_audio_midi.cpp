@@ -1,6 +1,7 @@
 #include "transcription/qt/ingresso_audio_midi.h"
 
 #include <QLineEdit>
+#include <QTimer>
 
 #include "transcription/qt/costruzione_audio_midi.h"
 
@@ -28,4 +29,6 @@ TIngressoAudioMidi::TIngressoAudioMidi(QWidget* finestra) : QGroupBox(finestra) 
     FConverti = CreaBottone(this, "FConverti", 280, 148, 132, 32);
     FBtnAnnulla = CreaBottone(this, "FBtnAnnulla", 420, 148, 104, 32);
     FBtnChiudi = CreaBottone(this, "FBtnChiudi", 532, 148, 76, 32);
+    FTimerTempoResiduo = new QTimer(this);
+    FTimerTempoResiduo->setInterval(1000);
 }

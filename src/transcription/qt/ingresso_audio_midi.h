@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "transcription/qt/dialogo_file.h"
+
 class QLabel;
 class QLineEdit;
+class QTimer;
 class TNotarelSetupWorker;
 class TNotarelWorker;
 
@@ -39,4 +42,8 @@ public:
     bool FMisuraVelocita = false;
     uint64_t FInizioTick = 0;
     std::string FInizioConversione;
+
+    TDialogoFile FOpenDialog;
+    TDialogoFile FOutputDialog;
+    QTimer* FTimerTempoResiduo;
 };

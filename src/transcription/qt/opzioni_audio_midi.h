@@ -1,6 +1,8 @@
 #pragma once
 #include <QGroupBox>
 
+#include "transcription/qt/dialogo_file.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -53,6 +55,7 @@ public:
     QLineEdit* FSf2Path;
     platform::Pannello* FSf2Browse;
     QPushButton* FBtnAnalisi;
+    TDialogoFile FSf2Dialog;
 
 private:
     void CostruisciSchedaMidi(QWidget* scheda);

@@ -79,16 +79,14 @@ TFormTrasformaAudioMidi::TFormTrasformaAudioMidi(QWidget* proprietario) : QWidge
     AggiornaLingua();
 
     platform::AccettaFileTrascinati(this, [this](const std::vector<std::string>& nomi) { FormDropFiles(nomi); });
-    FOpenDialog = {TestoLingua("Scegli il file audio", "Choose the audio file"),
-                   {{"Audio", {"mp3", "wav", "flac", "m4a", "aac", "ogg", "opus"}}, {"Tutti i file", {"*"}}}};
-    FSaveDialog = {TestoLingua("Salva una copia MIDI", "Save a MIDI copy"), {kFiltroMidi}};
-    FOutputDialog = {TestoLingua("Scegli la destinazione MIDI", "Choose the MIDI destination"), {kFiltroMidi}};
-    FSf2Dialog = {TestoLingua("Scegli il SoundFont SF2", "Choose an SF2 SoundFont"),
-                  {{"SoundFont (*.sf2)", {"sf2"}}, {"Tutti i file", {"*"}}}};
-    FTimerTempoResiduo = new QTimer(this);
-    FTimerTempoResiduo->setInterval(1000);
-    FTimerAnteprima = new QTimer(this);
-    FTimerAnteprima->setInterval(250);
+    GruppoIngresso->FOpenDialog = {
+        TestoLingua("Scegli il file audio", "Choose the audio file"),
+        {{"Audio", {"mp3", "wav", "flac", "m4a", "aac", "ogg", "opus"}}, {"Tutti i file", {"*"}}}};
+    GruppoCanali->FSaveDialog = {TestoLingua("Salva una copia MIDI", "Save a MIDI copy"), {kFiltroMidi}};
+    GruppoIngresso->FOutputDialog = {TestoLingua("Scegli la destinazione MIDI", "Choose the MIDI destination"),
+                                     {kFiltroMidi}};
+    GruppoOpzioni->FSf2Dialog = {TestoLingua("Scegli il SoundFont SF2", "Choose an SF2 SoundFont"),
+                                 {{"SoundFont (*.sf2)", {"sf2"}}, {"Tutti i file", {"*"}}}};
     FTimerStileBottoni = new QTimer(this);
     FTimerStileBottoni->setInterval(200);
 
@@ -346,8 +344,10 @@ void TFormTrasformaAudioMidi::CollegaEventi() {
             platform::Protetto([this] { ImpostazioniGeneraliCambiate(); }));
     connect(GruppoOpzioni->FSf2Path, &QLineEdit::textChanged, this,
             platform::Protetto([this] { ImpostazioniGeneraliCambiate(); }));
-    connect(FTimerTempoResiduo, &QTimer::timeout, this, platform::Protetto([this] { AggiornaTempoResiduo(); }));
-    connect(FTimerAnteprima, &QTimer::timeout, this, platform::Protetto([this] { AggiornaAnteprima(); }));
+    connect(GruppoIngresso->FTimerTempoResiduo, &QTimer::timeout, this,
+            platform::Protetto([this] { AggiornaTempoResiduo(); }));
+    connect(GruppoAscolto->FTimerAnteprima, &QTimer::timeout, this,
+            platform::Protetto([this] { AggiornaAnteprima(); }));
     connect(FTimerStileBottoni, &QTimer::timeout, this, platform::Protetto([this] { AggiornaStileBottoni(); }));
 }
 

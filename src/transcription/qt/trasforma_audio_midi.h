@@ -1,15 +1,10 @@
 #pragma once
 #include <QWidget>
-#include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/dialoghi.h"
-#include "platform/lettore_anteprima.h"
-#include "transcription/bilanciamento_archi.h"
 #include "transcription/conversione_notarel.h"
 #include "transcription/impostazioni_audio_midi.h"
 #include "transcription/setup_notarel.h"
@@ -26,14 +21,7 @@ struct TComandoRender;
 
 namespace platform {
 class Pannello;
-class Processo;
 }  // namespace platform
-
-// A file dialog as the window configures it once and opens it through the dialog interface.
-struct TDialogoFile {
-    std::string Titolo;
-    std::vector<platform::FiltroFile> Filtri;
-};
 
 // The audio-to-MIDI window: choose a recording, convert it through Notarel, review the
 // channels of the result and keep each song's options. The launcher creates it when its card
@@ -128,13 +116,6 @@ public:
     TCanaliAudioMidi* GruppoCanali;
     TOpzioniAudioMidi* GruppoOpzioni;
 
-    TDialogoFile FOpenDialog;
-    TDialogoFile FSaveDialog;
-    TDialogoFile FOutputDialog;
-    TDialogoFile FSf2Dialog;
-
-    QTimer* FTimerTempoResiduo;
-    QTimer* FTimerAnteprima;
     QTimer* FTimerStileBottoni;
 
     bool FCaricamento = false;

@@ -48,7 +48,8 @@ void Elimina(const std::string& percorso) {
 }  // namespace
 
 void TFormTrasformaAudioMidi::ScegliSoundFont() {
-    const auto scelto = platform::DialoghiAttivi().ApriFile(FSf2Dialog.Titolo, "", FSf2Dialog.Filtri);
+    const auto scelto =
+        platform::DialoghiAttivi().ApriFile(GruppoOpzioni->FSf2Dialog.Titolo, "", GruppoOpzioni->FSf2Dialog.Filtri);
     if (!scelto) return;
     GruppoOpzioni->FSf2Path->setText(QString::fromStdString(*scelto));
     Stato("SoundFont selezionato per il preascolto.", "SoundFont selected for preview.");
@@ -126,7 +127,7 @@ void TFormTrasformaAudioMidi::AvviaAnteprima() {
             TestoLingua("Impossibile avviare FluidSynth: ", "Could not start FluidSynth: ") + errore));
         return;
     }
-    FTimerAnteprima->start();
+    GruppoAscolto->FTimerAnteprima->start();
 }
 
 namespace {
@@ -157,7 +158,7 @@ void TFormTrasformaAudioMidi::AnteprimaBilanciata(const TComandoRender& comando)
     }
     GruppoAscolto->FBilanciamentoInCorso = true;
     GruppoAscolto->FAnnullaBilanciamento = false;
-    FTimerAnteprima->stop();
+    GruppoAscolto->FTimerAnteprima->stop();
     AnteprimaBilanciataAttiva = this;
     Stato("Render dei canali per il bilanciamento archi (batteria 100%, picchi 110%)…",
           "Rendering channels for string balancing (drums 100%, peaks 110%)…");
@@ -223,7 +224,7 @@ void TFormTrasformaAudioMidi::PompaBilanciamentoAnteprima() {
 }
 
 void TFormTrasformaAudioMidi::BilanciaArchiAnteprima(const std::vector<std::string>& stem) {
-    FTimerAnteprima->stop();
+    GruppoAscolto->FTimerAnteprima->stop();
     Stato("Allineo gli archi alla batteria (100% / picchi 110%)…", "Balancing strings to drums (100% / 110% peaks)…");
     const std::string testo =
         BilanciaStemArchi(stem, GruppoAscolto->FMidiAnteprima, GruppoAscolto->FCurveArchi, [this] {
@@ -316,7 +317,7 @@ void TFormTrasformaAudioMidi::AggiornaAnteprima() {
     GruppoAscolto->FPlayerAnteprima.Ferma();
     GruppoAscolto->FPosizioneAnteprima = GruppoAscolto->FPosizioneTimeline;
     GruppoAscolto->FAnteprimaInPausa = false;
-    FTimerAnteprima->stop();
+    GruppoAscolto->FTimerAnteprima->stop();
     GruppoAscolto->FAnteprima->setEnabled(true);
     GruppoAscolto->FPause->setEnabled(false);
     GruppoAscolto->FStop->setEnabled(false);
@@ -357,7 +358,7 @@ void TFormTrasformaAudioMidi::AvviaRiproduzione(int32_t secondo) {
     GruppoAscolto->FPause->setEnabled(true);
     GruppoAscolto->FStop->setEnabled(true);
     Stato("Riproduzione del MIDI in corso.", "Playing MIDI preview.");
-    FTimerAnteprima->start();
+    GruppoAscolto->FTimerAnteprima->start();
 }
 
 void TFormTrasformaAudioMidi::PausaAnteprima() {
@@ -365,7 +366,7 @@ void TFormTrasformaAudioMidi::PausaAnteprima() {
     const auto trascorsi = static_cast<int32_t>(GruppoAscolto->FPlayerAnteprima.TrascorsiMs() / 1000);
     GruppoAscolto->FPosizioneAnteprima =
         std::min(GruppoAscolto->FDurataAnteprima, GruppoAscolto->FPosizioneAnteprima + trascorsi);
-    FTimerAnteprima->stop();
+    GruppoAscolto->FTimerAnteprima->stop();
     FermaPlayer();
     GruppoAscolto->FAnteprimaInPausa = true;
     MuoviTimeline(GruppoAscolto->FPosizioneAnteprima);
@@ -465,7 +466,7 @@ void TFormTrasformaAudioMidi::ApplicaSpostamentoAnteprima() {
 }
 
 void TFormTrasformaAudioMidi::PulisciAnteprima() {
-    FTimerAnteprima->stop();
+    GruppoAscolto->FTimerAnteprima->stop();
     FermaPlayer();
     // fluidsynth is stopped and waited for, so that it writes nothing into the folder after
     // the folder is gone.

@@ -60,7 +60,8 @@ void TFormTrasformaAudioMidi::NascondiRisultato() {
 }
 
 void TFormTrasformaAudioMidi::ScegliAudio() {
-    const auto scelto = platform::DialoghiAttivi().ApriFile(FOpenDialog.Titolo, "", FOpenDialog.Filtri);
+    const auto scelto =
+        platform::DialoghiAttivi().ApriFile(GruppoIngresso->FOpenDialog.Titolo, "", GruppoIngresso->FOpenDialog.Filtri);
     if (scelto) ImpostaFileAudio(*scelto);
 }
 
@@ -112,8 +113,8 @@ void TFormTrasformaAudioMidi::ScegliDestinazioneMidi() {
             cartella = fs::path(Rifilato(GruppoIngresso->FAudioPath)).parent_path().string();
         }
     }
-    const auto scelto =
-        platform::DialoghiAttivi().SalvaFile(FOutputDialog.Titolo, cartella, nome, FOutputDialog.Filtri);
+    const auto scelto = platform::DialoghiAttivi().SalvaFile(GruppoIngresso->FOutputDialog.Titolo, cartella, nome,
+                                                             GruppoIngresso->FOutputDialog.Filtri);
     if (!scelto) return;
     PulisciAnteprima();
     GruppoCanali->FCanali->clear();
@@ -260,7 +261,7 @@ void TFormTrasformaAudioMidi::AvviaConversione() {
     } catch (const std::exception& errore) {
         delete GruppoIngresso->FWorker;
         GruppoIngresso->FWorker = nullptr;
-        FTimerTempoResiduo->stop();
+        GruppoIngresso->FTimerTempoResiduo->stop();
         AbilitaIngressi(true);
         GruppoIngresso->FBtnAnnulla->setEnabled(false);
         GruppoIngresso->FBtnAnnulla->hide();
@@ -304,7 +305,7 @@ void TFormTrasformaAudioMidi::AvviaWorkerConversione(const std::string& audio, c
         Stato("Conversione MIDI in corso. La stima è indicativa.",
               "MIDI conversion in progress. The estimate is approximate.");
     }
-    FTimerTempoResiduo->start();
+    GruppoIngresso->FTimerTempoResiduo->start();
     AggiornaTempoResiduo();
     GruppoIngresso->FWorker->Start();
 }
@@ -339,7 +340,7 @@ void TFormTrasformaAudioMidi::AggiornaTempoResiduo() {
 }
 
 void TFormTrasformaAudioMidi::ConversioneTerminata(TNotarelWorker& worker) {
-    FTimerTempoResiduo->stop();
+    GruppoIngresso->FTimerTempoResiduo->stop();
     const std::string esito = EsitoConversioneNotarel(worker);
     GruppoIngresso->FTempoResiduo->setText(QString::fromStdString(TestoFineConversione(esito, worker.FMidi)));
     GruppoIngresso->FTempoResiduo->setToolTip(esito == "OK" ? QString::fromStdString(worker.FMidi) : QString());

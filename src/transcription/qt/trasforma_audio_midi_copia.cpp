@@ -84,9 +84,9 @@ void TFormTrasformaAudioMidi::SalvaMidiConMute() {
     r.BilanciamentoValido = r.BilanciamentoCalcolato && GruppoAscolto->FFirmaBilanciamento == FirmaBilanciamento();
     r.CurveArchi = GruppoAscolto->FCurveArchi;
     const std::filesystem::path sorgente(r.Sorgente);
-    const auto scelto = platform::DialoghiAttivi().SalvaFile(FSaveDialog.Titolo, sorgente.parent_path().string(),
-                                                             NomeCopiaSuggerito(r.Sorgente, r.NomeStile, r.Modifiche),
-                                                             FSaveDialog.Filtri);
+    const auto scelto = platform::DialoghiAttivi().SalvaFile(
+        GruppoCanali->FSaveDialog.Titolo, sorgente.parent_path().string(),
+        NomeCopiaSuggerito(r.Sorgente, r.NomeStile, r.Modifiche), GruppoCanali->FSaveDialog.Filtri);
     if (!scelto) return;
     if (StessoPercorsoSenzaMaiuscole(*scelto, r.Sorgente)) {
         Stato("Scegli un nome diverso: il MIDI originale non viene sovrascritto.",
