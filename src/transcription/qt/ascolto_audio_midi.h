@@ -8,6 +8,9 @@
 #include "platform/processo.h"
 #include "transcription/bilanciamento_archi.h"
 
+// How long a stopped player or render may take to end before it is killed.
+inline constexpr uint64_t kAttesaFermaMs = 3000;
+
 class QLabel;
 class QTimer;
 
@@ -20,6 +23,11 @@ class Pannello;
 class TAscoltoAudioMidi : public QGroupBox {
 public:
     explicit TAscoltoAudioMidi(QWidget* finestra);
+    void FermaPlayer();
+    void ImpostaPosizioneTimeline(int32_t secondo);
+    void MuoviTimeline(int32_t secondo);
+    void ImpostaTimelineDaX(int x);
+    void Stato(const std::string& italiano, const std::string& inglese);
 
     QLabel* LblAnteprima;
     platform::Pannello* FAnteprima;

@@ -18,3 +18,8 @@ TCanaliAudioMidi::TCanaliAudioMidi(QWidget* finestra) : QGroupBox(finestra) {
     FCanali->setFont(piccolo);
     FSalvaMute = Crea<QPushButton>(this, "FSalvaMute", 16, 368, 220, 34);
 }
+
+int TCanaliAudioMidi::RigaSelezionata() const {
+    const int riga = FCanali->currentRow();
+    return riga >= 0 && riga < static_cast<int>(FCanaliUsati.size()) ? riga : -1;
+}

@@ -17,6 +17,7 @@ class QPushButton;
 class TCanaliAudioMidi : public QGroupBox {
 public:
     explicit TCanaliAudioMidi(QWidget* finestra);
+    int RigaSelezionata() const;
 
     QLabel* LblCanali;
     QListWidget* FCanali;

@@ -444,10 +444,6 @@ bool TFormTrasformaAudioMidi::eventFilter(QObject* oggetto, QEvent* evento) {
     return QWidget::eventFilter(oggetto, evento);
 }
 
-void TFormTrasformaAudioMidi::Stato(const std::string& italiano, const std::string& inglese) {
-    GruppoAscolto->FStatus->setText(Q(TestoLingua(italiano, inglese)));
-}
-
 void TFormTrasformaAudioMidi::ChiudiForm() { close(); }
 
 void TFormTrasformaAudioMidi::closeEvent(QCloseEvent* evento) {

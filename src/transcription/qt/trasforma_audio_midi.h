@@ -134,7 +134,6 @@ private:
     void AbilitaIngressi(bool abilitati);
     void AvviaWorkerConversione(const std::string& audio, const std::string& destinazione);
     void NascondiRisultato();
-    int RigaSelezionata() const;
     TVociVarianti VociVarianti() const;
     TOpzioniVarianti LeggiOpzioniVarianti() const;
     TImpostazioniBrano ImpostazioniBranoAttuali() const;
@@ -145,11 +144,6 @@ private:
     void AnteprimaPronta(const std::string& inPausaIt, const std::string& inPausaEn);
     std::string FirmaBilanciamento() const;
     bool PreparaMidiAnteprima(const std::string& dest);
-    void FermaPlayer();
-    void ImpostaPosizioneTimeline(int32_t secondo);
-    void MuoviTimeline(int32_t secondo);
-    void ImpostaTimelineDaX(int x);
     std::vector<int32_t> CanaliEsclusi() const;
     bool OpzioniMidiAttive() const;
-    void Stato(const std::string& italiano, const std::string& inglese);
 };

@@ -36,7 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint64_t kAttesaFermaMs = 3000;
 // The SoundFont of the preview when none is chosen (package fluid-soundfont-gm).
 constexpr const char* kSoundFontRiserva = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 
@@ -52,7 +51,7 @@ void TFormTrasformaAudioMidi::ScegliSoundFont() {
         platform::DialoghiAttivi().ApriFile(GruppoOpzioni->FSf2Dialog.Titolo, "", GruppoOpzioni->FSf2Dialog.Filtri);
     if (!scelto) return;
     GruppoOpzioni->FSf2Path->setText(QString::fromStdString(*scelto));
-    Stato("SoundFont selezionato per il preascolto.", "SoundFont selected for preview.");
+    GruppoAscolto->Stato("SoundFont selezionato per il preascolto.", "SoundFont selected for preview.");
 }
 
 std::string TFormTrasformaAudioMidi::SoundFontAnteprima() {
@@ -66,7 +65,8 @@ std::string TFormTrasformaAudioMidi::SoundFontAnteprima() {
 void TFormTrasformaAudioMidi::AvviaAnteprima() {
     const std::string dest = GruppoIngresso->FOutputPath->text().trimmed().toStdString();
     if (!platform::FileEsiste(dest)) {
-        Stato("Prima converti o scegli un MIDI disponibile.", "Convert first or choose an available MIDI file.");
+        GruppoAscolto->Stato("Prima converti o scegli un MIDI disponibile.",
+                             "Convert first or choose an available MIDI file.");
         return;
     }
     if (GruppoAscolto->FAnteprimaInPausa && platform::FileEsiste(GruppoAscolto->FWavAnteprima)) {
@@ -80,14 +80,14 @@ void TFormTrasformaAudioMidi::AvviaAnteprima() {
     }
     const std::string soundFont = SoundFontAnteprima();
     if (soundFont.empty()) {
-        Stato("Seleziona un SoundFont SF2 nella scheda Sintesi audio.",
-              "Select an SF2 SoundFont in the Audio rendering tab.");
+        GruppoAscolto->Stato("Seleziona un SoundFont SF2 nella scheda Sintesi audio.",
+                             "Select an SF2 SoundFont in the Audio rendering tab.");
         return;
     }
     const std::string fluidsynth = RisolviPercorsoEseguibile("", "fluidsynth");
     if (!platform::FileEsiste(fluidsynth)) {
-        Stato("FluidSynth non è disponibile. Installa o configura il motore audio.",
-              "FluidSynth is unavailable. Install or configure the audio engine.");
+        GruppoAscolto->Stato("FluidSynth non è disponibile. Installa o configura il motore audio.",
+                             "FluidSynth is unavailable. Install or configure the audio engine.");
         return;
     }
     if (GruppoAscolto->FRiavvioPendente) {
@@ -104,12 +104,12 @@ void TFormTrasformaAudioMidi::AvviaAnteprima() {
     GruppoAscolto->FDurataAnteprima = std::max<int32_t>(1, static_cast<int32_t>(platform::Arrotonda(durata)));
     GruppoAscolto->FPosizioneAnteprima =
         std::clamp(GruppoAscolto->FPosizioneRiavvio, 0, GruppoAscolto->FDurataAnteprima);
-    MuoviTimeline(GruppoAscolto->FPosizioneAnteprima);
+    GruppoAscolto->MuoviTimeline(GruppoAscolto->FPosizioneAnteprima);
     GruppoAscolto->FTimeline->setEnabled(false);
     GruppoAscolto->FAnteprima->setEnabled(false);
     GruppoAscolto->FPause->setEnabled(false);
     GruppoAscolto->FStop->setEnabled(true);
-    Stato("Preparazione del preascolto MIDI…", "Preparing MIDI preview…");
+    GruppoAscolto->Stato("Preparazione del preascolto MIDI…", "Preparing MIDI preview…");
     const TComandoRender comando{fluidsynth,
                                  {"-F", GruppoAscolto->FWavAnteprima, "-n", "-i", "-r", "44100", "-g", "0.8", soundFont,
                                   GruppoAscolto->FMidiAnteprima}};
@@ -152,22 +152,22 @@ bool AnteprimaBilanciataInterrotta() {
 void TFormTrasformaAudioMidi::AnteprimaBilanciata(const TComandoRender& comando) {
     const std::string ffmpeg = RisolviPercorsoEseguibile("", "ffmpeg");
     if (!platform::FileEsiste(ffmpeg)) {
-        Stato("Per il bilanciamento archi è necessario ffmpeg, non disponibile.",
-              "ffmpeg is required for string balancing but is unavailable.");
+        GruppoAscolto->Stato("Per il bilanciamento archi è necessario ffmpeg, non disponibile.",
+                             "ffmpeg is required for string balancing but is unavailable.");
         return;
     }
     GruppoAscolto->FBilanciamentoInCorso = true;
     GruppoAscolto->FAnnullaBilanciamento = false;
     GruppoAscolto->FTimerAnteprima->stop();
     AnteprimaBilanciataAttiva = this;
-    Stato("Render dei canali per il bilanciamento archi (batteria 100%, picchi 110%)…",
-          "Rendering channels for string balancing (drums 100%, peaks 110%)…");
+    GruppoAscolto->Stato("Render dei canali per il bilanciamento archi (batteria 100%, picchi 110%)…",
+                         "Rendering channels for string balancing (drums 100%, peaks 110%)…");
     std::string riferimento;
     try {
         RenderizzaZeroBilanciato(comando, "", ffmpeg, -1, BilanciaStemAnteprima, PompaAnteprimaBilanciata,
                                  AnteprimaBilanciataInterrotta, riferimento, NumeroCoreFisici(), "");
     } catch (const EBilanciamentoAnnullato&) {
-        Stato("Render del preascolto annullato.", "Preview rendering cancelled.");
+        GruppoAscolto->Stato("Render del preascolto annullato.", "Preview rendering cancelled.");
     } catch (const std::exception& errore) {
         GruppoAscolto->FStatus->setText(QString::fromStdString(
             TestoLingua("Errore nel bilanciamento del preascolto: ", "Preview balancing error: ") + errore.what()));
@@ -207,8 +207,8 @@ void TFormTrasformaAudioMidi::AnteprimaPronta(const std::string& inPausaIt, cons
     GruppoAscolto->FAnteprima->setEnabled(true);
     GruppoAscolto->FStop->setEnabled(true);
     GruppoAscolto->FPause->setEnabled(false);
-    MuoviTimeline(GruppoAscolto->FPosizioneAnteprima);
-    Stato(inPausaIt, inPausaEn);
+    GruppoAscolto->MuoviTimeline(GruppoAscolto->FPosizioneAnteprima);
+    GruppoAscolto->Stato(inPausaIt, inPausaEn);
 }
 
 void TFormTrasformaAudioMidi::PompaBilanciamentoAnteprima() {
@@ -225,7 +225,8 @@ void TFormTrasformaAudioMidi::PompaBilanciamentoAnteprima() {
 
 void TFormTrasformaAudioMidi::BilanciaArchiAnteprima(const std::vector<std::string>& stem) {
     GruppoAscolto->FTimerAnteprima->stop();
-    Stato("Allineo gli archi alla batteria (100% / picchi 110%)…", "Balancing strings to drums (100% / 110% peaks)…");
+    GruppoAscolto->Stato("Allineo gli archi alla batteria (100% / picchi 110%)…",
+                         "Balancing strings to drums (100% / 110% peaks)…");
     const std::string testo =
         BilanciaStemArchi(stem, GruppoAscolto->FMidiAnteprima, GruppoAscolto->FCurveArchi, [this] {
             PompaBilanciamentoAnteprima();
@@ -264,8 +265,8 @@ bool TFormTrasformaAudioMidi::PreparaMidiAnteprima(const std::string& dest) {
         GruppoAscolto->FCartellaAnteprima = platform::NuovaCartellaTemporanea("zor_midi_preview_");
     } catch (const std::exception&) {
         PulisciAnteprima();
-        Stato("Non è possibile creare i file temporanei per il preascolto.",
-              "Could not create temporary files for preview.");
+        GruppoAscolto->Stato("Non è possibile creare i file temporanei per il preascolto.",
+                             "Could not create temporary files for preview.");
         return false;
     }
     GruppoAscolto->FMidiAnteprima = GruppoAscolto->FCartellaAnteprima + "preview.mid";
@@ -277,8 +278,8 @@ bool TFormTrasformaAudioMidi::PreparaMidiAnteprima(const std::string& dest) {
                                         : SilenziaCanaliMidi(dest, GruppoAscolto->FMidiAnteprima, esclusi, silenziate);
     if (!pronto) {
         PulisciAnteprima();
-        Stato("Non è stato possibile preparare la selezione dei canali per l’ascolto.",
-              "Could not prepare the selected channels for preview.");
+        GruppoAscolto->Stato("Non è stato possibile preparare la selezione dei canali per l’ascolto.",
+                             "Could not prepare the selected channels for preview.");
         return false;
     }
     if (OpzioniMidiAttive()) {
@@ -300,7 +301,8 @@ void TFormTrasformaAudioMidi::AggiornaAnteprima() {
         GruppoAscolto->FRenderAnteprima.reset();
         if (codice != 0 || !platform::FileEsiste(GruppoAscolto->FWavAnteprima)) {
             PulisciAnteprima();
-            Stato("FluidSynth non è riuscito a creare l’audio MIDI.", "FluidSynth could not render the MIDI audio.");
+            GruppoAscolto->Stato("FluidSynth non è riuscito a creare l’audio MIDI.",
+                                 "FluidSynth could not render the MIDI audio.");
             return;
         }
         AnteprimaPronta("Anteprima aggiornata e in pausa. Premi Ascolta per riprendere.",
@@ -311,7 +313,8 @@ void TFormTrasformaAudioMidi::AggiornaAnteprima() {
     if (GruppoAscolto->FPlayerAnteprima.InEsecuzione()) {
         const auto trascorsi = static_cast<int32_t>(GruppoAscolto->FPlayerAnteprima.TrascorsiMs() / 1000);
         if (!GruppoAscolto->FTrascinaTimeline)
-            MuoviTimeline(std::min(GruppoAscolto->FPosizioneAnteprima + trascorsi, GruppoAscolto->FDurataAnteprima));
+            GruppoAscolto->MuoviTimeline(
+                std::min(GruppoAscolto->FPosizioneAnteprima + trascorsi, GruppoAscolto->FDurataAnteprima));
         return;
     }
     GruppoAscolto->FPlayerAnteprima.Ferma();
@@ -322,23 +325,21 @@ void TFormTrasformaAudioMidi::AggiornaAnteprima() {
     GruppoAscolto->FPause->setEnabled(false);
     GruppoAscolto->FStop->setEnabled(false);
     if (GruppoAscolto->FDurataAnteprima > 0) {
-        MuoviTimeline(GruppoAscolto->FDurataAnteprima);
+        GruppoAscolto->MuoviTimeline(GruppoAscolto->FDurataAnteprima);
         GruppoAscolto->FPosizioneAnteprima = 0;
     }
-    Stato("Riproduzione terminata. Puoi riascoltare o spostarti nel brano.",
-          "Playback finished. You can replay or seek through the song.");
+    GruppoAscolto->Stato("Riproduzione terminata. Puoi riascoltare o spostarti nel brano.",
+                         "Playback finished. You can replay or seek through the song.");
 }
-
-void TFormTrasformaAudioMidi::FermaPlayer() { GruppoAscolto->FPlayerAnteprima.Ferma(kAttesaFermaMs); }
 
 void TFormTrasformaAudioMidi::AvviaRiproduzione(int32_t secondo) {
     if (!platform::FileEsiste(GruppoAscolto->FWavAnteprima)) return;
     const std::string ffplay = RisolviPercorsoEseguibile("", "ffplay");
     if (!platform::FileEsiste(ffplay)) {
-        Stato("ffplay non è disponibile per il preascolto.", "ffplay is unavailable for preview.");
+        GruppoAscolto->Stato("ffplay non è disponibile per il preascolto.", "ffplay is unavailable for preview.");
         return;
     }
-    FermaPlayer();
+    GruppoAscolto->FermaPlayer();
     std::vector<std::string> argomenti = {"-nodisp", "-autoexit", "-loglevel", "quiet"};
     if (secondo > 0) argomenti.insert(argomenti.end(), {"-ss", std::to_string(secondo)});
     argomenti.push_back(GruppoAscolto->FWavAnteprima);
@@ -353,11 +354,11 @@ void TFormTrasformaAudioMidi::AvviaRiproduzione(int32_t secondo) {
     GruppoAscolto->FPosizioneAnteprima = secondo;
     GruppoAscolto->FAnteprimaInPausa = false;
     GruppoAscolto->FTimeline->setEnabled(true);
-    MuoviTimeline(secondo);
+    GruppoAscolto->MuoviTimeline(secondo);
     GruppoAscolto->FAnteprima->setEnabled(false);
     GruppoAscolto->FPause->setEnabled(true);
     GruppoAscolto->FStop->setEnabled(true);
-    Stato("Riproduzione del MIDI in corso.", "Playing MIDI preview.");
+    GruppoAscolto->Stato("Riproduzione del MIDI in corso.", "Playing MIDI preview.");
     GruppoAscolto->FTimerAnteprima->start();
 }
 
@@ -367,38 +368,27 @@ void TFormTrasformaAudioMidi::PausaAnteprima() {
     GruppoAscolto->FPosizioneAnteprima =
         std::min(GruppoAscolto->FDurataAnteprima, GruppoAscolto->FPosizioneAnteprima + trascorsi);
     GruppoAscolto->FTimerAnteprima->stop();
-    FermaPlayer();
+    GruppoAscolto->FermaPlayer();
     GruppoAscolto->FAnteprimaInPausa = true;
-    MuoviTimeline(GruppoAscolto->FPosizioneAnteprima);
+    GruppoAscolto->MuoviTimeline(GruppoAscolto->FPosizioneAnteprima);
     GruppoAscolto->FAnteprima->setEnabled(true);
     GruppoAscolto->FStop->setEnabled(true);
     GruppoAscolto->FPause->setEnabled(false);
-    Stato("Riproduzione in pausa.", "Playback paused.");
+    GruppoAscolto->Stato("Riproduzione in pausa.", "Playback paused.");
 }
 
 void TFormTrasformaAudioMidi::StopAnteprima() {
     if (GruppoAscolto->FBilanciamentoInCorso) {
         GruppoAscolto->FAnnullaBilanciamento = true;
-        Stato("Annullamento del render audio in corso…", "Cancelling the audio render…");
+        GruppoAscolto->Stato("Annullamento del render audio in corso…", "Cancelling the audio render…");
         GruppoAscolto->FStop->setEnabled(false);
         return;
     }
     PulisciAnteprima();
     if (platform::FileEsiste(GruppoIngresso->FOutputPath->text().trimmed().toStdString()))
         GruppoAscolto->FAnteprima->setEnabled(true);
-    Stato("Preascolto fermato. Premi Ascolta per ripartire dall’inizio.",
-          "Preview stopped. Press Play to restart from the beginning.");
-}
-
-void TFormTrasformaAudioMidi::ImpostaPosizioneTimeline(int32_t secondo) {
-    GruppoAscolto->FPosizioneTimeline = std::clamp(secondo, 0, std::max(0, GruppoAscolto->FDurataAnteprima));
-    GruppoAscolto->FTimeline->update();
-}
-
-void TFormTrasformaAudioMidi::MuoviTimeline(int32_t secondo) {
-    GruppoAscolto->FAggiornandoTimeline = true;
-    ImpostaPosizioneTimeline(secondo);
-    GruppoAscolto->FAggiornandoTimeline = false;
+    GruppoAscolto->Stato("Preascolto fermato. Premi Ascolta per ripartire dall’inizio.",
+                         "Preview stopped. Press Play to restart from the beginning.");
 }
 
 void TFormTrasformaAudioMidi::TimelinePaint() {
@@ -423,28 +413,18 @@ void TFormTrasformaAudioMidi::TimelinePaint() {
     pittore.drawEllipse(QRect(x - 7, y - 7, 14, 14));
 }
 
-void TFormTrasformaAudioMidi::ImpostaTimelineDaX(int x) {
-    if (GruppoAscolto->FDurataAnteprima <= 0) return;
-    const int margine = std::min(10, GruppoAscolto->FTimeline->width() / 8);
-    int utile = GruppoAscolto->FTimeline->width() - 2 * margine;
-    if (utile <= 0) utile = 1;
-    const int scostamento = std::max(0, x - margine);
-    ImpostaPosizioneTimeline(static_cast<int32_t>(
-        platform::Arrotonda(GruppoAscolto->FDurataAnteprima * double(std::min(utile, scostamento)) / utile)));
-}
-
 void TFormTrasformaAudioMidi::TimelineMouseDown(int x) {
     if (!GruppoAscolto->FTimeline->isEnabled()) return;
     GruppoAscolto->FTrascinaTimeline = true;
-    ImpostaTimelineDaX(x);
+    GruppoAscolto->ImpostaTimelineDaX(x);
 }
 
 void TFormTrasformaAudioMidi::TimelineMouseMove(int x) {
-    if (GruppoAscolto->FTrascinaTimeline) ImpostaTimelineDaX(x);
+    if (GruppoAscolto->FTrascinaTimeline) GruppoAscolto->ImpostaTimelineDaX(x);
 }
 
 void TFormTrasformaAudioMidi::SeekAnteprima(int x) {
-    if (GruppoAscolto->FTrascinaTimeline) ImpostaTimelineDaX(x);
+    if (GruppoAscolto->FTrascinaTimeline) GruppoAscolto->ImpostaTimelineDaX(x);
     GruppoAscolto->FTrascinaTimeline = false;
     ApplicaSpostamentoAnteprima();
 }
@@ -467,7 +447,7 @@ void TFormTrasformaAudioMidi::ApplicaSpostamentoAnteprima() {
 
 void TFormTrasformaAudioMidi::PulisciAnteprima() {
     GruppoAscolto->FTimerAnteprima->stop();
-    FermaPlayer();
+    GruppoAscolto->FermaPlayer();
     // fluidsynth is stopped and waited for, so that it writes nothing into the folder after
     // the folder is gone.
     if (GruppoAscolto->FRenderAnteprima && GruppoAscolto->FRenderAnteprima->InEsecuzione())
@@ -486,7 +466,7 @@ void TFormTrasformaAudioMidi::PulisciAnteprima() {
     GruppoAscolto->FDurataAnteprima = 0;
     GruppoAscolto->FAnteprimaInPausa = false;
     GruppoAscolto->FTrascinaTimeline = false;
-    MuoviTimeline(0);
+    GruppoAscolto->MuoviTimeline(0);
     GruppoAscolto->FTimeline->setEnabled(false);
     GruppoAscolto->FAnteprima->setEnabled(false);
     GruppoAscolto->FPause->setEnabled(false);

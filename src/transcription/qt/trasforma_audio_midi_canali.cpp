@@ -100,8 +100,8 @@ void TFormTrasformaAudioMidi::CaricaRisultatoMidi(const std::string& percorso) {
                 b->show();
             }
             const std::string n = std::to_string(GruppoCanali->FCanali->count());
-            Stato("Rilevati " + n + " canali. Premi Ascolta per riprodurre il MIDI.",
-                  n + " channels detected. Press Play to listen to the MIDI.");
+            GruppoAscolto->Stato("Rilevati " + n + " canali. Premi Ascolta per riprodurre il MIDI.",
+                                 n + " channels detected. Press Play to listen to the MIDI.");
         }
     });
     if (!letto) return;
@@ -109,16 +109,11 @@ void TFormTrasformaAudioMidi::CaricaRisultatoMidi(const std::string& percorso) {
     SalvaImpostazioniBrano();
 }
 
-int TFormTrasformaAudioMidi::RigaSelezionata() const {
-    const int riga = GruppoCanali->FCanali->currentRow();
-    return riga >= 0 && riga < static_cast<int>(GruppoCanali->FCanaliUsati.size()) ? riga : -1;
-}
-
 void TFormTrasformaAudioMidi::CanaleSelezionato() { AggiornaControlliCanale(); }
 
 void TFormTrasformaAudioMidi::AggiornaControlliCanale() {
     if (FCaricamento) return;
-    const int riga = RigaSelezionata();
+    const int riga = GruppoCanali->RigaSelezionata();
     if (riga < 0) {
         GruppoOpzioni->FLblCanaleEditor->setText(
             Q(TestoLingua("Scegli un canale dall’elenco", "Pick a channel from the list")));
@@ -152,7 +147,7 @@ void TFormTrasformaAudioMidi::AggiornaControlliCanale() {
 
 void TFormTrasformaAudioMidi::ModificaCanale(QObject* mittente) {
     if (FCaricamento) return;
-    const int riga = RigaSelezionata();
+    const int riga = GruppoCanali->RigaSelezionata();
     if (riga < 0) return;
     const int32_t ch = GruppoCanali->FCanaliUsati[riga];
     if (ch != kCanaleBatteria) {
@@ -179,8 +174,8 @@ void TFormTrasformaAudioMidi::AggiornaCanaliInAnteprima(QObject* mittente) {
     if (FCaricamento) return;
     if (GruppoAscolto->FBilanciamentoInCorso) {
         GruppoAscolto->FAnnullaBilanciamento = true;
-        Stato("Modifiche ricevute: annullo il render corrente. Premi Ascolta dopo l’annullamento.",
-              "Settings changed: cancelling the current render. Press Play after cancellation.");
+        GruppoAscolto->Stato("Modifiche ricevute: annullo il render corrente. Premi Ascolta dopo l’annullamento.",
+                             "Settings changed: cancelling the current render. Press Play after cancellation.");
         return;
     }
     AggiornaControlliVariante();
@@ -197,8 +192,8 @@ void TFormTrasformaAudioMidi::AggiornaCanaliInAnteprima(QObject* mittente) {
     if (!suona && !pausa && !render) {
         PulisciAnteprima();
         GruppoAscolto->FAnteprima->setEnabled(true);
-        Stato("Opzioni MIDI salvate; saranno applicate al prossimo ascolto.",
-              "MIDI options saved; they will be applied on the next playback.");
+        GruppoAscolto->Stato("Opzioni MIDI salvate; saranno applicate al prossimo ascolto.",
+                             "MIDI options saved; they will be applied on the next playback.");
         return;
     }
     // A new style or kit starts the song again from the beginning.
@@ -211,7 +206,7 @@ void TFormTrasformaAudioMidi::AggiornaCanaliInAnteprima(QObject* mittente) {
                                                : 0;
     GruppoAscolto->FAvviaDopoRender = suona || render || daCapo;
     PulisciAnteprima();
-    Stato("Aggiorno il preascolto con le opzioni MIDI…", "Updating preview with the MIDI options…");
+    GruppoAscolto->Stato("Aggiorno il preascolto con le opzioni MIDI…", "Updating preview with the MIDI options…");
     AvviaAnteprima();
 }
 

@@ -132,7 +132,7 @@ void TFormTrasformaAudioMidi::ScegliDestinazioneMidi() {
 void TFormTrasformaAudioMidi::ApriCartellaMidi() {
     const std::string destinazione = Rifilato(GruppoIngresso->FOutputPath);
     if (!FileEsiste(destinazione)) {
-        Stato("Il file MIDI non è ancora disponibile.", "The MIDI file is not available yet.");
+        GruppoAscolto->Stato("Il file MIDI non è ancora disponibile.", "The MIDI file is not available yet.");
         return;
     }
     ApriCartellaFile(fs::absolute(destinazione).parent_path().string(), true);
@@ -149,7 +149,7 @@ void TFormTrasformaAudioMidi::AggiornaStato() {
 void TFormTrasformaAudioMidi::ControllaGpuNotarel() {
     if (GruppoIngresso->FWorkerSetup != nullptr) {
         FBtnComponenti->setEnabled(false);
-        Stato("Annullamento in corso…", "Cancelling…");
+        GruppoAscolto->Stato("Annullamento in corso…", "Cancelling…");
         GruppoIngresso->FWorkerSetup->Terminate();
         return;
     }
@@ -182,11 +182,11 @@ void TFormTrasformaAudioMidi::AvviaSetupNotarel(bool soloModelli) {
     FBtnComponenti->setEnabled(true);
     FBtnComponenti->ImpostaCaption(QString::fromStdString(TestoLingua("Annulla installazione", "Cancel installation")));
     if (soloModelli) {
-        Stato("Controllo dei modelli di Notarel… non chiudere la finestra.",
-              "Checking the Notarel models… do not close the window.");
+        GruppoAscolto->Stato("Controllo dei modelli di Notarel… non chiudere la finestra.",
+                             "Checking the Notarel models… do not close the window.");
     } else {
-        Stato("Preparazione dei componenti di Notarel… non chiudere la finestra.",
-              "Preparing the Notarel components… do not close the window.");
+        GruppoAscolto->Stato("Preparazione dei componenti di Notarel… non chiudere la finestra.",
+                             "Preparing the Notarel components… do not close the window.");
     }
     GruppoIngresso->FWorkerSetup->Start();
 }
@@ -202,7 +202,7 @@ void TFormTrasformaAudioMidi::SetupNotarelTerminato(TNotarelSetupWorker& worker)
     AggiornaStato();
     const std::string titolo = TestoLingua("Componenti di Notarel", "Notarel components");
     if (worker.FAnnullato) {
-        Stato("Installazione dei componenti annullata.", "Component installation cancelled.");
+        GruppoAscolto->Stato("Installazione dei componenti annullata.", "Component installation cancelled.");
     } else if (worker.FSuccesso && !worker.FSoloModelli) {
         AvviaSetupNotarel(true);
     } else if (worker.FSuccesso) {
@@ -247,12 +247,12 @@ void TFormTrasformaAudioMidi::AvviaConversione() {
     const std::string audio = Rifilato(GruppoIngresso->FAudioPath);
     const std::string destinazione = Rifilato(GruppoIngresso->FOutputPath);
     if (!FileEsiste(audio)) {
-        Stato("Scegli prima un file audio valido.", "Choose a valid audio file first.");
+        GruppoAscolto->Stato("Scegli prima un file audio valido.", "Choose a valid audio file first.");
         return;
     }
     if (destinazione.empty() || EstensioneMinuscola(destinazione) != ".mid") {
-        Stato("Indica un percorso di destinazione con estensione .mid.",
-              "Enter a destination path with the .mid extension.");
+        GruppoAscolto->Stato("Indica un percorso di destinazione con estensione .mid.",
+                             "Enter a destination path with the .mid extension.");
         return;
     }
     NascondiRisultato();
@@ -293,17 +293,17 @@ void TFormTrasformaAudioMidi::AvviaWorkerConversione(const std::string& audio, c
     GruppoIngresso->FBtnAnnulla->show();
     if (!GruppoIngresso->FMisuraVelocita) {
         // The engine and its model are installed with the program: preparing it reads local files only.
-        Stato(
+        GruppoAscolto->Stato(
             "Prima del render preparo automaticamente Notarel con i componenti già installati sul computer "
             "(non serve internet).",
             "Before rendering, Notarel will be prepared automatically from the components already installed on "
             "this computer (no internet connection is needed).");
     } else if (FileEsiste(destinazione)) {
-        Stato("Conversione in corso. Il MIDI esistente sarà sostituito solo al completamento.",
-              "Conversion in progress. The existing MIDI will be replaced only when complete.");
+        GruppoAscolto->Stato("Conversione in corso. Il MIDI esistente sarà sostituito solo al completamento.",
+                             "Conversion in progress. The existing MIDI will be replaced only when complete.");
     } else {
-        Stato("Conversione MIDI in corso. La stima è indicativa.",
-              "MIDI conversion in progress. The estimate is approximate.");
+        GruppoAscolto->Stato("Conversione MIDI in corso. La stima è indicativa.",
+                             "MIDI conversion in progress. The estimate is approximate.");
     }
     GruppoIngresso->FTimerTempoResiduo->start();
     AggiornaTempoResiduo();
@@ -314,8 +314,8 @@ void TFormTrasformaAudioMidi::AnnullaConversione() {
     if (GruppoIngresso->FWorker == nullptr) return;
     GruppoIngresso->FBtnAnnulla->setEnabled(false);
     GruppoIngresso->FBtnAnnulla->ImpostaCaption(QString::fromStdString(TestoLingua("Annullamento…", "Cancelling…")));
-    Stato("Interruzione richiesta. Attendi la chiusura sicura del processo…",
-          "Cancellation requested. Waiting for the process to stop safely…");
+    GruppoAscolto->Stato("Interruzione richiesta. Attendi la chiusura sicura del processo…",
+                         "Cancellation requested. Waiting for the process to stop safely…");
     GruppoIngresso->FWorker->Terminate();
 }
 
@@ -361,12 +361,12 @@ void TFormTrasformaAudioMidi::ConversioneTerminata(TNotarelWorker& worker) {
     GruppoIngresso->FConverti->ImpostaCaption(
         QString::fromStdString(TestoLingua("Converti in MIDI", "Convert to MIDI")));
     if (esito == "ANNULLATA") {
-        Stato("Conversione interrotta. Il MIDI precedente è rimasto invariato.",
-              "Conversion cancelled. Any previous MIDI file is unchanged.");
+        GruppoAscolto->Stato("Conversione interrotta. Il MIDI precedente è rimasto invariato.",
+                             "Conversion cancelled. Any previous MIDI file is unchanged.");
     } else if (esito == "OK") {
         CaricaRisultatoMidi(worker.FMidi);
-        Stato("Trascrizione completata. MIDI pronto per la revisione.",
-              "Transcription complete. MIDI is ready for review.");
+        GruppoAscolto->Stato("Trascrizione completata. MIDI pronto per la revisione.",
+                             "Transcription complete. MIDI is ready for review.");
     } else {
         std::string dettaglio = QString::fromStdString(worker.FErrore).trimmed().toStdString();
         if (dettaglio.size() > 1200) dettaglio = dettaglio.substr(dettaglio.size() - 1200);
@@ -376,11 +376,12 @@ void TFormTrasformaAudioMidi::ConversioneTerminata(TNotarelWorker& worker) {
         }
         // ffprobe could not read the input before the run: the file is the cause, not the engine.
         if (GruppoIngresso->FDurataAudio <= 0) {
-            Stato("Trascrizione non riuscita: il file audio di ingresso non si può leggere o decodificare.",
-                  "Transcription failed: the input audio file could not be read or decoded.");
+            GruppoAscolto->Stato(
+                "Trascrizione non riuscita: il file audio di ingresso non si può leggere o decodificare.",
+                "Transcription failed: the input audio file could not be read or decoded.");
         } else {
-            Stato("Trascrizione non riuscita. Controlla l’installazione Notarel.",
-                  "Transcription failed. Check the Notarel installation.");
+            GruppoAscolto->Stato("Trascrizione non riuscita. Controlla l’installazione Notarel.",
+                                 "Transcription failed. Check the Notarel installation.");
         }
         platform::DialoghiAttivi().Messaggio("", TestoLingua("Errore Notarel", "Notarel error") + "\n" + dettaglio,
                                              platform::TipoMessaggio::tmErrore, platform::PulsantiMessaggio::pmOk);
@@ -391,17 +392,18 @@ void TFormTrasformaAudioMidi::ConversioneTerminata(TNotarelWorker& worker) {
 bool TFormTrasformaAudioMidi::FormCloseQuery() {
     if (GruppoAscolto->FBilanciamentoInCorso) {
         GruppoAscolto->FAnnullaBilanciamento = true;
-        Stato("Interrompo il render audio prima di chiudere…", "Stopping the audio render before closing…");
+        GruppoAscolto->Stato("Interrompo il render audio prima di chiudere…",
+                             "Stopping the audio render before closing…");
         return false;
     }
     if (GruppoIngresso->FWorker != nullptr) {
-        Stato("Attendi il completamento della trascrizione prima di chiudere.",
-              "Wait for transcription to finish before closing.");
+        GruppoAscolto->Stato("Attendi il completamento della trascrizione prima di chiudere.",
+                             "Wait for transcription to finish before closing.");
         return false;
     }
     if (GruppoIngresso->FWorkerSetup != nullptr) {
-        Stato("Attendi la fine dell’installazione dei componenti, o annullala, prima di chiudere.",
-              "Wait for the component installation to finish, or cancel it, before closing.");
+        GruppoAscolto->Stato("Attendi la fine dell’installazione dei componenti, o annullala, prima di chiudere.",
+                             "Wait for the component installation to finish, or cancel it, before closing.");
         return false;
     }
     SalvaImpostazioniGenerali();

@@ -73,7 +73,7 @@ void TFormTrasformaAudioMidi::SalvaMidiConMute() {
     TRichiestaCopiaMidi r;
     r.Sorgente = GruppoIngresso->FOutputPath->text().trimmed().toStdString();
     if (!platform::FileEsiste(r.Sorgente)) {
-        Stato("Il file MIDI sorgente non è disponibile.", "The source MIDI file is not available.");
+        GruppoAscolto->Stato("Il file MIDI sorgente non è disponibile.", "The source MIDI file is not available.");
         return;
     }
     r.Opzioni = OpzioniVariante();
@@ -89,8 +89,8 @@ void TFormTrasformaAudioMidi::SalvaMidiConMute() {
         NomeCopiaSuggerito(r.Sorgente, r.NomeStile, r.Modifiche), GruppoCanali->FSaveDialog.Filtri);
     if (!scelto) return;
     if (StessoPercorsoSenzaMaiuscole(*scelto, r.Sorgente)) {
-        Stato("Scegli un nome diverso: il MIDI originale non viene sovrascritto.",
-              "Choose a different name: the original MIDI will not be overwritten.");
+        GruppoAscolto->Stato("Scegli un nome diverso: il MIDI originale non viene sovrascritto.",
+                             "Choose a different name: the original MIDI will not be overwritten.");
         return;
     }
     platform::GestisciErrori(
