@@ -1,59 +1,40 @@
 #pragma once
 #include <QWidget>
-#include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/dialoghi.h"
-#include "platform/lettore_anteprima.h"
-#include "transcription/bilanciamento_archi.h"
 #include "transcription/conversione_notarel.h"
 #include "transcription/impostazioni_audio_midi.h"
 #include "transcription/setup_notarel.h"
 #include "transcription/variante_midi.h"
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
-class QPushButton;
-class QSlider;
-class QTabWidget;
 class QTimer;
+class TAscoltoAudioMidi;
+class TCanaliAudioMidi;
+class TIngressoAudioMidi;
+class TOpzioniAudioMidi;
 
 struct TComandoRender;
 
 namespace platform {
 class Pannello;
-class Processo;
-}
-
-// A file dialog as the window configures it once and opens it through the dialog interface.
-struct TDialogoFile {
-    std::string Titolo;
-    std::vector<platform::FiltroFile> Filtri;
-};
+}  // namespace platform
 
 // The audio-to-MIDI window: choose a recording, convert it through Notarel, review the
 // channels of the result and keep each song's options. The launcher creates it when its card
 // is first used and frees it when it closes; its texts follow the language current at
 // creation.
-class TFormTrasformaAudioMidi : public QWidget,
-                                public TRicevitoreSetupNotarel,
-                                public TRicevitoreConversioneNotarel {
+class TFormTrasformaAudioMidi : public QWidget, public TRicevitoreSetupNotarel, public TRicevitoreConversioneNotarel {
     Q_OBJECT
 public:
     explicit TFormTrasformaAudioMidi(QWidget* proprietario = nullptr);
     ~TFormTrasformaAudioMidi() override;
 
     // True while a conversion runs or the balanced preview renders.
-    bool OperazioneInCorso() const { return FWorker != nullptr || FBilanciamentoInCorso; }
+    bool OperazioneInCorso() const;
 
     // The close query: refuses, telling why in the status line, while anything runs; saves
     // the settings otherwise.
@@ -104,7 +85,7 @@ public:
     void PulisciAnteprima();
     void BilanciaArchiAnteprima(const std::vector<std::string>& stem);
     void PompaBilanciamentoAnteprima();
-    bool BilanciamentoAnteprimaContinua() const { return !FAnnullaBilanciamento; }
+    bool BilanciamentoAnteprimaContinua() const;
 
     // Corrected copies.
     void SalvaMidiConMute();
@@ -130,114 +111,14 @@ public:
     QLabel* LblTitolo;
     QLabel* LblSottotitolo;
     platform::Pannello* FBtnComponenti;
-    QGroupBox* GruppoIngresso;
-    QLabel* LblAudio;
-    QLineEdit* FAudioPath;
-    platform::Pannello* FBtnScegli;
-    QLabel* LblMidi;
-    QLineEdit* FOutputPath;
-    platform::Pannello* FBtnDestinazioneMidi;
-    platform::Pannello* FApriCartella;
-    QLabel* FTempoResiduo;
-    platform::Pannello* FConverti;
-    platform::Pannello* FBtnAnnulla;
-    platform::Pannello* FBtnChiudi;
-    QGroupBox* GruppoAscolto;
-    QLabel* LblAnteprima;
-    platform::Pannello* FAnteprima;
-    platform::Pannello* FPause;
-    platform::Pannello* FStop;
-    QWidget* FTimeline;
-    QLabel* FStatus;
-    QGroupBox* GruppoCanali;
-    QLabel* LblCanali;
-    QListWidget* FCanali;
-    QPushButton* FSalvaMute;
-    QGroupBox* GruppoOpzioni;
-    QLabel* LblSchedaMidi;
-    QLabel* LblSchedaCorrezioni;
-    QLabel* LblSchedaAudio;
-    QTabWidget* Pagine;
-    QWidget* SchedaMidi;
-    QWidget* SchedaCorrezioni;
-    QWidget* SchedaAudio;
-    QLabel* LblOpzioniMidi;
-    QCheckBox* FOptCanali;
-    QCheckBox* FOptVolumeMidi;
-    QCheckBox* FOptTonalitaMidi;
-    QCheckBox* FOptProgrammaGM;
-    QLabel* FLblCanaleEditor;
-    QLabel* FLblProgrammaCanale;
-    QComboBox* FProgrammaCanaleCombo;
-    QLabel* FLblVolumeCanale;
-    QLabel* FLblVolumeCanaleValore;
-    QSlider* FVolumeCanaleTrack;
-    QLabel* FLblTrasposizioneCanale;
-    QComboBox* FTrasposizioneCanaleCombo;
-    QCheckBox* FOptStileMidi;
-    QComboBox* FStileMidiCombo;
-    QCheckBox* FOptRiverberoMidi;
-    QComboBox* FRiverberoMidiCombo;
-    QCheckBox* FOptKitBatteriaMidi;
-    QComboBox* FKitBatteriaCombo;
-    QListWidget* FCorrezioniAvanzate;
-    QLabel* LblOpzioniAudio;
-    QCheckBox* FOptSoundFont;
-    QLineEdit* FSf2Path;
-    platform::Pannello* FSf2Browse;
-    QPushButton* FBtnAnalisi;
+    TIngressoAudioMidi* GruppoIngresso;
+    TAscoltoAudioMidi* GruppoAscolto;
+    TCanaliAudioMidi* GruppoCanali;
+    TOpzioniAudioMidi* GruppoOpzioni;
 
-    TDialogoFile FOpenDialog;
-    TDialogoFile FSaveDialog;
-    TDialogoFile FOutputDialog;
-    TDialogoFile FSf2Dialog;
-
-    QTimer* FTimerTempoResiduo;
-    QTimer* FTimerAnteprima;
     QTimer* FTimerStileBottoni;
 
-    // Conversion state.
-    TNotarelWorker* FWorker = nullptr;
-    TNotarelSetupWorker* FWorkerSetup = nullptr;
-    double FDurataAudio = 0;
-    double FStimaSecondi = 0;
-    // The run times the engine alone (it was installed before): only then is its time the speed.
-    bool FMisuraVelocita = false;
-    uint64_t FInizioTick = 0;
-    std::string FInizioConversione;
-    // The balanced preview render; it has no road of its own yet, so it never starts.
-    bool FBilanciamentoInCorso = false;
-    bool FAnnullaBilanciamento = false;
-
-    // Preview state.
-    std::unique_ptr<platform::Processo> FRenderAnteprima;
-    platform::LettoreAnteprima FPlayerAnteprima;
-    std::string FCartellaAnteprima;
-    std::string FMidiAnteprima;
-    std::string FWavAnteprima;
-    int32_t FPosizioneAnteprima = 0;
-    int32_t FDurataAnteprima = 0;
-    bool FAnteprimaInPausa = false;
-    bool FAggiornandoTimeline = false;
-    bool FTrascinaTimeline = false;
-    int32_t FPosizioneTimeline = 0;
-    bool FRiavvioPendente = false;
-    int32_t FPosizioneRiavvio = 0;
-    bool FAvviaDopoRender = false;
-    bool FPompaAttiva = false;
-    // The string balance measured by the last balanced preview.
-    std::string FFirmaBilanciamento;
-    TCurveArchi FCurveArchi;
-
-    // Channel editor state; channels 0-15, 9 the drums.
-    std::vector<int32_t> FCanaliUsati;
-    std::array<int32_t, 16> FProgrammaCanale{};
-    std::array<int32_t, 16> FProgrammaOriginale{};
-    std::array<int32_t, 16> FVolumeCanale{};
-    std::array<int32_t, 16> FTrasposizioneCanale{};
-    std::array<bool, kNumCorrezioniMidi> FCorrezioni{};
     bool FCaricamento = false;
-    int32_t FSecondoReport = -1;
 
     std::string FPercorsoIni;
 
@@ -246,12 +127,6 @@ protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
 private:
-    void CostruisciIngresso();
-    void CostruisciAscolto();
-    void CostruisciCanali();
-    void CostruisciOpzioni();
-    void CostruisciSchedaMidi(QWidget* scheda);
-    void CostruisciSchedaAudio(QWidget* scheda);
     void CollegaEventi();
     void RiempiListe();
     void ColoraBottonePrimario(platform::Pannello* bottone);
@@ -259,7 +134,6 @@ private:
     void AbilitaIngressi(bool abilitati);
     void AvviaWorkerConversione(const std::string& audio, const std::string& destinazione);
     void NascondiRisultato();
-    int RigaSelezionata() const;
     TVociVarianti VociVarianti() const;
     TOpzioniVarianti LeggiOpzioniVarianti() const;
     TImpostazioniBrano ImpostazioniBranoAttuali() const;
@@ -270,11 +144,6 @@ private:
     void AnteprimaPronta(const std::string& inPausaIt, const std::string& inPausaEn);
     std::string FirmaBilanciamento() const;
     bool PreparaMidiAnteprima(const std::string& dest);
-    void FermaPlayer();
-    void ImpostaPosizioneTimeline(int32_t secondo);
-    void MuoviTimeline(int32_t secondo);
-    void ImpostaTimelineDaX(int x);
     std::vector<int32_t> CanaliEsclusi() const;
     bool OpzioniMidiAttive() const;
-    void Stato(const std::string& italiano, const std::string& inglese);
 };

@@ -16,6 +16,10 @@
 #include "platform/processo.h"
 #include "platform/qt/controlli.h"
 #include "services/lingua_avvio.h"
+#include "transcription/qt/ascolto_audio_midi.h"
+#include "transcription/qt/canali_audio_midi.h"
+#include "transcription/qt/ingresso_audio_midi.h"
+#include "transcription/qt/opzioni_audio_midi.h"
 #include "transcription/qt/trasforma_audio_midi.h"
 
 namespace {
@@ -55,46 +59,49 @@ void TFormTrasformaAudioMidi::CaricaRisultatoMidi(const std::string& percorso) {
     bool letto = false;
     Caricando(FCaricamento, [&] {
         PulisciAnteprima();
-        FOutputPath->setText(Q(percorso));
-        FCanali->clear();
-        FCanaliUsati.clear();
-        FCanali->setEnabled(false);
+        GruppoIngresso->FOutputPath->setText(Q(percorso));
+        GruppoCanali->FCanali->clear();
+        GruppoCanali->FCanaliUsati.clear();
+        GruppoCanali->FCanali->setEnabled(false);
         NascondiRisultato();
-        for (QWidget* w : std::initializer_list<QWidget*>{FAnteprima, FPause, FStop, FTimeline}) {
+        for (QWidget* w : std::initializer_list<QWidget*>{GruppoAscolto->FAnteprima, GruppoAscolto->FPause,
+                                                          GruppoAscolto->FStop, GruppoAscolto->FTimeline}) {
             w->setEnabled(false);
         }
         TCanaliInfoArray info;
         if (!AnalizzaMidiCanali(percorso, info)) return;
         letto = true;
         for (int32_t c = 0; c < 16; ++c) {
-            FVolumeCanale[c] = 100;
-            FTrasposizioneCanale[c] = 0;
+            GruppoCanali->FVolumeCanale[c] = 100;
+            GruppoCanali->FTrasposizioneCanale[c] = 0;
             // Each channel keeps its own instrument until the user picks another one, so the
             // preview and the copy change a program only on request.
-            FProgrammaCanale[c] = std::max(info[c].Programma, 0);
-            FProgrammaOriginale[c] = FProgrammaCanale[c];
+            GruppoCanali->FProgrammaCanale[c] = std::max(info[c].Programma, 0);
+            GruppoCanali->FProgrammaOriginale[c] = GruppoCanali->FProgrammaCanale[c];
         }
-        FAnteprima->setEnabled(true);
-        for (QCheckBox* c : {FOptCanali, FOptVolumeMidi, FOptTonalitaMidi, FOptProgrammaGM}) c->setChecked(true);
+        GruppoAscolto->FAnteprima->setEnabled(true);
+        for (QCheckBox* c : {GruppoOpzioni->FOptCanali, GruppoOpzioni->FOptVolumeMidi, GruppoOpzioni->FOptTonalitaMidi,
+                             GruppoOpzioni->FOptProgrammaGM})
+            c->setChecked(true);
         for (int32_t c = 0; c < 16; ++c) {
             if (!info[c].Usato) continue;
-            auto* riga = new QListWidgetItem(Q(TestoRigaCanale(c, info[c].Programma)), FCanali);
+            auto* riga = new QListWidgetItem(Q(TestoRigaCanale(c, info[c].Programma)), GruppoCanali->FCanali);
             riga->setFlags(riga->flags() | Qt::ItemIsUserCheckable);
             riga->setCheckState(Qt::Checked);
-            FCanaliUsati.push_back(c);
+            GruppoCanali->FCanaliUsati.push_back(c);
         }
-        const bool conRighe = FCanali->count() > 0;
-        FCanali->setEnabled(conRighe);
-        if (conRighe) FCanali->setCurrentRow(0);
+        const bool conRighe = GruppoCanali->FCanali->count() > 0;
+        GruppoCanali->FCanali->setEnabled(conRighe);
+        if (conRighe) GruppoCanali->FCanali->setCurrentRow(0);
         CaricaImpostazioniBrano(percorso);
         if (conRighe) {
-            for (QPushButton* b : {FSalvaMute, FBtnAnalisi}) {
+            for (QPushButton* b : {GruppoCanali->FSalvaMute, GruppoOpzioni->FBtnAnalisi}) {
                 b->setEnabled(true);
                 b->show();
             }
-            const std::string n = std::to_string(FCanali->count());
-            Stato("Rilevati " + n + " canali. Premi Ascolta per riprodurre il MIDI.",
-                  n + " channels detected. Press Play to listen to the MIDI.");
+            const std::string n = std::to_string(GruppoCanali->FCanali->count());
+            GruppoAscolto->Stato("Rilevati " + n + " canali. Premi Ascolta per riprodurre il MIDI.",
+                                 n + " channels detected. Press Play to listen to the MIDI.");
         }
     });
     if (!letto) return;
@@ -102,163 +109,171 @@ void TFormTrasformaAudioMidi::CaricaRisultatoMidi(const std::string& percorso) {
     SalvaImpostazioniBrano();
 }
 
-int TFormTrasformaAudioMidi::RigaSelezionata() const {
-    const int riga = FCanali->currentRow();
-    return riga >= 0 && riga < static_cast<int>(FCanaliUsati.size()) ? riga : -1;
-}
-
 void TFormTrasformaAudioMidi::CanaleSelezionato() { AggiornaControlliCanale(); }
 
 void TFormTrasformaAudioMidi::AggiornaControlliCanale() {
     if (FCaricamento) return;
-    const int riga = RigaSelezionata();
+    const int riga = GruppoCanali->RigaSelezionata();
     if (riga < 0) {
-        FLblCanaleEditor->setText(Q(TestoLingua("Scegli un canale dall’elenco", "Pick a channel from the list")));
-        for (QWidget* w : std::initializer_list<QWidget*>{FProgrammaCanaleCombo, FVolumeCanaleTrack,
-                                                          FTrasposizioneCanaleCombo}) {
+        GruppoOpzioni->FLblCanaleEditor->setText(
+            Q(TestoLingua("Scegli un canale dall’elenco", "Pick a channel from the list")));
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{GruppoOpzioni->FProgrammaCanaleCombo, GruppoOpzioni->FVolumeCanaleTrack,
+                                             GruppoOpzioni->FTrasposizioneCanaleCombo}) {
             w->setEnabled(false);
         }
-        FLblVolumeCanaleValore->setText(QStringLiteral("100%"));
+        GruppoOpzioni->FLblVolumeCanaleValore->setText(QStringLiteral("100%"));
         return;
     }
-    const int32_t ch = FCanaliUsati[riga];
-    FLblCanaleEditor->setText(Q(TestoLingua("Canale ", "Channel ") + std::to_string(ch + 1)));
+    const int32_t ch = GruppoCanali->FCanaliUsati[riga];
+    GruppoOpzioni->FLblCanaleEditor->setText(Q(TestoLingua("Canale ", "Channel ") + std::to_string(ch + 1)));
     Caricando(FCaricamento, [&] {
-        const int32_t programma = FProgrammaCanale[ch];
-        FProgrammaCanaleCombo->setCurrentIndex(programma >= 0 && programma < FProgrammaCanaleCombo->count() ? programma
-                                                                                                           : 0);
-        FVolumeCanaleTrack->setValue(std::clamp(FVolumeCanale[ch], FVolumeCanaleTrack->minimum(),
-                                                FVolumeCanaleTrack->maximum()));
-        FLblVolumeCanaleValore->setText(QString::number(FVolumeCanaleTrack->value()) + "%");
-        FTrasposizioneCanaleCombo->setCurrentIndex(
-            std::clamp(FTrasposizioneCanale[ch] + 12, 0, FTrasposizioneCanaleCombo->count() - 1));
+        const int32_t programma = GruppoCanali->FProgrammaCanale[ch];
+        GruppoOpzioni->FProgrammaCanaleCombo->setCurrentIndex(
+            programma >= 0 && programma < GruppoOpzioni->FProgrammaCanaleCombo->count() ? programma : 0);
+        GruppoOpzioni->FVolumeCanaleTrack->setValue(std::clamp(GruppoCanali->FVolumeCanale[ch],
+                                                               GruppoOpzioni->FVolumeCanaleTrack->minimum(),
+                                                               GruppoOpzioni->FVolumeCanaleTrack->maximum()));
+        GruppoOpzioni->FLblVolumeCanaleValore->setText(QString::number(GruppoOpzioni->FVolumeCanaleTrack->value()) +
+                                                       "%");
+        GruppoOpzioni->FTrasposizioneCanaleCombo->setCurrentIndex(std::clamp(
+            GruppoCanali->FTrasposizioneCanale[ch] + 12, 0, GruppoOpzioni->FTrasposizioneCanaleCombo->count() - 1));
     });
     const bool modificabile = ch != kCanaleBatteria;
-    FProgrammaCanaleCombo->setEnabled(modificabile && FOptProgrammaGM->isChecked());
-    FVolumeCanaleTrack->setEnabled(modificabile && FOptVolumeMidi->isChecked());
-    FTrasposizioneCanaleCombo->setEnabled(modificabile && FOptTonalitaMidi->isChecked());
+    GruppoOpzioni->FProgrammaCanaleCombo->setEnabled(modificabile && GruppoOpzioni->FOptProgrammaGM->isChecked());
+    GruppoOpzioni->FVolumeCanaleTrack->setEnabled(modificabile && GruppoOpzioni->FOptVolumeMidi->isChecked());
+    GruppoOpzioni->FTrasposizioneCanaleCombo->setEnabled(modificabile && GruppoOpzioni->FOptTonalitaMidi->isChecked());
 }
 
 void TFormTrasformaAudioMidi::ModificaCanale(QObject* mittente) {
     if (FCaricamento) return;
-    const int riga = RigaSelezionata();
+    const int riga = GruppoCanali->RigaSelezionata();
     if (riga < 0) return;
-    const int32_t ch = FCanaliUsati[riga];
+    const int32_t ch = GruppoCanali->FCanaliUsati[riga];
     if (ch != kCanaleBatteria) {
-        if (mittente == FProgrammaCanaleCombo && FProgrammaCanaleCombo->currentIndex() >= 0) {
-            FProgrammaCanale[ch] = FProgrammaCanaleCombo->currentIndex();
-        } else if (mittente == FVolumeCanaleTrack) {
-            FVolumeCanale[ch] = FVolumeCanaleTrack->value();
-            FLblVolumeCanaleValore->setText(QString::number(FVolumeCanale[ch]) + "%");
-        } else if (mittente == FTrasposizioneCanaleCombo && FTrasposizioneCanaleCombo->currentIndex() >= 0) {
-            FTrasposizioneCanale[ch] = FTrasposizioneCanaleCombo->currentIndex() - 12;
+        if (mittente == GruppoOpzioni->FProgrammaCanaleCombo &&
+            GruppoOpzioni->FProgrammaCanaleCombo->currentIndex() >= 0) {
+            GruppoCanali->FProgrammaCanale[ch] = GruppoOpzioni->FProgrammaCanaleCombo->currentIndex();
+        } else if (mittente == GruppoOpzioni->FVolumeCanaleTrack) {
+            GruppoCanali->FVolumeCanale[ch] = GruppoOpzioni->FVolumeCanaleTrack->value();
+            GruppoOpzioni->FLblVolumeCanaleValore->setText(QString::number(GruppoCanali->FVolumeCanale[ch]) + "%");
+        } else if (mittente == GruppoOpzioni->FTrasposizioneCanaleCombo &&
+                   GruppoOpzioni->FTrasposizioneCanaleCombo->currentIndex() >= 0) {
+            GruppoCanali->FTrasposizioneCanale[ch] = GruppoOpzioni->FTrasposizioneCanaleCombo->currentIndex() - 12;
         }
     }
     SalvaImpostazioniBrano();
-    const bool opzioneAttiva = (mittente == FProgrammaCanaleCombo && FOptProgrammaGM->isChecked()) ||
-                               (mittente == FVolumeCanaleTrack && FOptVolumeMidi->isChecked()) ||
-                               (mittente == FTrasposizioneCanaleCombo && FOptTonalitaMidi->isChecked());
+    const bool opzioneAttiva =
+        (mittente == GruppoOpzioni->FProgrammaCanaleCombo && GruppoOpzioni->FOptProgrammaGM->isChecked()) ||
+        (mittente == GruppoOpzioni->FVolumeCanaleTrack && GruppoOpzioni->FOptVolumeMidi->isChecked()) ||
+        (mittente == GruppoOpzioni->FTrasposizioneCanaleCombo && GruppoOpzioni->FOptTonalitaMidi->isChecked());
     if (opzioneAttiva) AggiornaCanaliInAnteprima(mittente);
 }
 
 void TFormTrasformaAudioMidi::AggiornaCanaliInAnteprima(QObject* mittente) {
     if (FCaricamento) return;
-    if (FBilanciamentoInCorso) {
-        FAnnullaBilanciamento = true;
-        Stato("Modifiche ricevute: annullo il render corrente. Premi Ascolta dopo l’annullamento.",
-              "Settings changed: cancelling the current render. Press Play after cancellation.");
+    if (GruppoAscolto->FBilanciamentoInCorso) {
+        GruppoAscolto->FAnnullaBilanciamento = true;
+        GruppoAscolto->Stato("Modifiche ricevute: annullo il render corrente. Premi Ascolta dopo l’annullamento.",
+                             "Settings changed: cancelling the current render. Press Play after cancellation.");
         return;
     }
     AggiornaControlliVariante();
     SalvaImpostazioniGenerali();
     SalvaImpostazioniBrano();
     AggiornaControlliCanale();
-    if (mittente == FCanali && !FOptCanali->isChecked()) return;
+    if (mittente == GruppoCanali->FCanali && !GruppoOpzioni->FOptCanali->isChecked()) return;
     std::error_code errore;
-    const std::string destinazione = FOutputPath->text().trimmed().toStdString();
+    const std::string destinazione = GruppoIngresso->FOutputPath->text().trimmed().toStdString();
     if (destinazione.empty() || !std::filesystem::is_regular_file(destinazione, errore)) return;
-    const bool suona = FPlayerAnteprima.InEsecuzione();
-    const bool pausa = FAnteprimaInPausa && std::filesystem::exists(FWavAnteprima);
-    const bool render = FRenderAnteprima && FRenderAnteprima->InEsecuzione();
+    const bool suona = GruppoAscolto->FPlayerAnteprima.InEsecuzione();
+    const bool pausa = GruppoAscolto->FAnteprimaInPausa && std::filesystem::exists(GruppoAscolto->FWavAnteprima);
+    const bool render = GruppoAscolto->FRenderAnteprima && GruppoAscolto->FRenderAnteprima->InEsecuzione();
     if (!suona && !pausa && !render) {
         PulisciAnteprima();
-        FAnteprima->setEnabled(true);
-        Stato("Opzioni MIDI salvate; saranno applicate al prossimo ascolto.",
-              "MIDI options saved; they will be applied on the next playback.");
+        GruppoAscolto->FAnteprima->setEnabled(true);
+        GruppoAscolto->Stato("Opzioni MIDI salvate; saranno applicate al prossimo ascolto.",
+                             "MIDI options saved; they will be applied on the next playback.");
         return;
     }
     // A new style or kit starts the song again from the beginning.
-    const bool daCapo = mittente == FStileMidiCombo || mittente == FOptStileMidi || mittente == FKitBatteriaCombo ||
-                        mittente == FOptKitBatteriaMidi;
-    FRiavvioPendente = true;
-    FPosizioneRiavvio = daCapo ? 0 : suona ? FPosizioneTimeline : pausa ? FPosizioneAnteprima : 0;
-    FAvviaDopoRender = suona || render || daCapo;
+    const bool daCapo = mittente == GruppoOpzioni->FStileMidiCombo || mittente == GruppoOpzioni->FOptStileMidi ||
+                        mittente == GruppoOpzioni->FKitBatteriaCombo || mittente == GruppoOpzioni->FOptKitBatteriaMidi;
+    GruppoAscolto->FRiavvioPendente = true;
+    GruppoAscolto->FPosizioneRiavvio = daCapo  ? 0
+                                       : suona ? GruppoAscolto->FPosizioneTimeline
+                                       : pausa ? GruppoAscolto->FPosizioneAnteprima
+                                               : 0;
+    GruppoAscolto->FAvviaDopoRender = suona || render || daCapo;
     PulisciAnteprima();
-    Stato("Aggiorno il preascolto con le opzioni MIDI…", "Updating preview with the MIDI options…");
+    GruppoAscolto->Stato("Aggiorno il preascolto con le opzioni MIDI…", "Updating preview with the MIDI options…");
     AvviaAnteprima();
 }
 
 void TFormTrasformaAudioMidi::AggiornaControlliVariante() {
-    FStileMidiCombo->setEnabled(FOptStileMidi->isChecked());
-    FRiverberoMidiCombo->setEnabled(FOptRiverberoMidi->isChecked());
-    FKitBatteriaCombo->setEnabled(FOptKitBatteriaMidi->isChecked());
+    GruppoOpzioni->FStileMidiCombo->setEnabled(GruppoOpzioni->FOptStileMidi->isChecked());
+    GruppoOpzioni->FRiverberoMidiCombo->setEnabled(GruppoOpzioni->FOptRiverberoMidi->isChecked());
+    GruppoOpzioni->FKitBatteriaCombo->setEnabled(GruppoOpzioni->FOptKitBatteriaMidi->isChecked());
 }
 
 void TFormTrasformaAudioMidi::SincronizzaCorrezioniAvanzate() {
     Caricando(FCaricamento, [&] {
-        for (int r = 0; r < FCorrezioniAvanzate->count() && r < static_cast<int>(kNumCorrezioniMidi); ++r) {
-            FCorrezioniAvanzate->item(r)->setCheckState(FCorrezioni[r] ? Qt::Checked : Qt::Unchecked);
+        for (int r = 0; r < GruppoOpzioni->FCorrezioniAvanzate->count() && r < static_cast<int>(kNumCorrezioniMidi);
+             ++r) {
+            GruppoOpzioni->FCorrezioniAvanzate->item(r)->setCheckState(GruppoCanali->FCorrezioni[r] ? Qt::Checked
+                                                                                                    : Qt::Unchecked);
         }
     });
 }
 
 void TFormTrasformaAudioMidi::CorrezioneAvanzataCambiata() {
     if (FCaricamento) return;
-    for (int r = 0; r < FCorrezioniAvanzate->count() && r < static_cast<int>(kNumCorrezioniMidi); ++r) {
-        FCorrezioni[r] = FCorrezioniAvanzate->item(r)->checkState() == Qt::Checked;
+    for (int r = 0; r < GruppoOpzioni->FCorrezioniAvanzate->count() && r < static_cast<int>(kNumCorrezioniMidi); ++r) {
+        GruppoCanali->FCorrezioni[r] = GruppoOpzioni->FCorrezioniAvanzate->item(r)->checkState() == Qt::Checked;
     }
     SalvaImpostazioniGenerali();
     SalvaImpostazioniBrano();
-    AggiornaCanaliInAnteprima(FCorrezioniAvanzate);
+    AggiornaCanaliInAnteprima(GruppoOpzioni->FCorrezioniAvanzate);
 }
 
 TVociVarianti TFormTrasformaAudioMidi::VociVarianti() const {
-    return {FStileMidiCombo->count(), FRiverberoMidiCombo->count(), FKitBatteriaCombo->count()};
+    return {GruppoOpzioni->FStileMidiCombo->count(), GruppoOpzioni->FRiverberoMidiCombo->count(),
+            GruppoOpzioni->FKitBatteriaCombo->count()};
 }
 
 TOpzioniVarianti TFormTrasformaAudioMidi::LeggiOpzioniVarianti() const {
     TOpzioniVarianti o;
-    o.UsaStileVarianteMidi = FOptStileMidi->isChecked();
-    o.UsaMandataRiverberoMidi = FOptRiverberoMidi->isChecked();
-    o.UsaKitBatteriaMidi = FOptKitBatteriaMidi->isChecked();
-    o.StileVarianteMidi = FStileMidiCombo->currentIndex();
-    o.MandataRiverberoMidi = FRiverberoMidiCombo->currentIndex();
-    o.KitBatteriaMidi = FKitBatteriaCombo->currentIndex();
-    o.Correzioni = FCorrezioni;
+    o.UsaStileVarianteMidi = GruppoOpzioni->FOptStileMidi->isChecked();
+    o.UsaMandataRiverberoMidi = GruppoOpzioni->FOptRiverberoMidi->isChecked();
+    o.UsaKitBatteriaMidi = GruppoOpzioni->FOptKitBatteriaMidi->isChecked();
+    o.StileVarianteMidi = GruppoOpzioni->FStileMidiCombo->currentIndex();
+    o.MandataRiverberoMidi = GruppoOpzioni->FRiverberoMidiCombo->currentIndex();
+    o.KitBatteriaMidi = GruppoOpzioni->FKitBatteriaCombo->currentIndex();
+    o.Correzioni = GruppoCanali->FCorrezioni;
     return o;
 }
 
 void TFormTrasformaAudioMidi::MostraOpzioniVarianti(const TOpzioniVarianti& o) {
     Caricando(FCaricamento, [&] {
-        FOptStileMidi->setChecked(o.UsaStileVarianteMidi);
-        FOptRiverberoMidi->setChecked(o.UsaMandataRiverberoMidi);
-        FOptKitBatteriaMidi->setChecked(o.UsaKitBatteriaMidi);
-        FStileMidiCombo->setCurrentIndex(o.StileVarianteMidi);
-        FRiverberoMidiCombo->setCurrentIndex(o.MandataRiverberoMidi);
-        FKitBatteriaCombo->setCurrentIndex(o.KitBatteriaMidi);
-        FCorrezioni = o.Correzioni;
+        GruppoOpzioni->FOptStileMidi->setChecked(o.UsaStileVarianteMidi);
+        GruppoOpzioni->FOptRiverberoMidi->setChecked(o.UsaMandataRiverberoMidi);
+        GruppoOpzioni->FOptKitBatteriaMidi->setChecked(o.UsaKitBatteriaMidi);
+        GruppoOpzioni->FStileMidiCombo->setCurrentIndex(o.StileVarianteMidi);
+        GruppoOpzioni->FRiverberoMidiCombo->setCurrentIndex(o.MandataRiverberoMidi);
+        GruppoOpzioni->FKitBatteriaCombo->setCurrentIndex(o.KitBatteriaMidi);
+        GruppoCanali->FCorrezioni = o.Correzioni;
     });
 }
 
 void TFormTrasformaAudioMidi::CaricaImpostazioniGenerali() {
     TImpostazioniGenerali generali;
-    generali.SoundFontPath = FSf2Path->text().toStdString();
-    generali.UsaSoundFont = FOptSoundFont->isChecked();
+    generali.SoundFontPath = GruppoOpzioni->FSf2Path->text().toStdString();
+    generali.UsaSoundFont = GruppoOpzioni->FOptSoundFont->isChecked();
     generali.Varianti = LeggiOpzioniVarianti();
     if (!::CaricaImpostazioniGenerali(FPercorsoIni, generali, VociVarianti())) return;
     Caricando(FCaricamento, [&] {
-        FSf2Path->setText(Q(generali.SoundFontPath));
-        FOptSoundFont->setChecked(generali.UsaSoundFont);
+        GruppoOpzioni->FSf2Path->setText(Q(generali.SoundFontPath));
+        GruppoOpzioni->FOptSoundFont->setChecked(generali.UsaSoundFont);
     });
     MostraOpzioniVarianti(generali.Varianti);
 }
@@ -266,24 +281,26 @@ void TFormTrasformaAudioMidi::CaricaImpostazioniGenerali() {
 void TFormTrasformaAudioMidi::SalvaImpostazioniGenerali() {
     if (FPercorsoIni.empty()) return;
     TImpostazioniGenerali generali;
-    generali.SoundFontPath = FSf2Path->text().trimmed().toStdString();
-    generali.UsaSoundFont = FOptSoundFont->isChecked();
+    generali.SoundFontPath = GruppoOpzioni->FSf2Path->text().trimmed().toStdString();
+    generali.UsaSoundFont = GruppoOpzioni->FOptSoundFont->isChecked();
     generali.Varianti = LeggiOpzioniVarianti();
     std::string stato;
-    if (!::SalvaImpostazioniGenerali(FPercorsoIni, generali, stato)) FStatus->setText(Q(stato));
+    if (!::SalvaImpostazioniGenerali(FPercorsoIni, generali, stato)) GruppoAscolto->FStatus->setText(Q(stato));
 }
 
 TImpostazioniBrano TFormTrasformaAudioMidi::ImpostazioniBranoAttuali() const {
     TImpostazioniBrano brano;
-    brano.EscludiCanali = FOptCanali->isChecked();
-    brano.VolumeMidi = FOptVolumeMidi->isChecked();
-    brano.TonalitaMidi = FOptTonalitaMidi->isChecked();
-    brano.ProgrammaGM = FOptProgrammaGM->isChecked();
+    brano.EscludiCanali = GruppoOpzioni->FOptCanali->isChecked();
+    brano.VolumeMidi = GruppoOpzioni->FOptVolumeMidi->isChecked();
+    brano.TonalitaMidi = GruppoOpzioni->FOptTonalitaMidi->isChecked();
+    brano.ProgrammaGM = GruppoOpzioni->FOptProgrammaGM->isChecked();
     brano.Varianti = LeggiOpzioniVarianti();
-    for (int r = 0; r < FCanali->count() && r < static_cast<int>(FCanaliUsati.size()); ++r) {
-        const int32_t n = FCanaliUsati[r];
-        brano.Canali.push_back({n, FCanali->item(r)->checkState() == Qt::Checked, FVolumeCanale[n],
-                                FTrasposizioneCanale[n], FProgrammaCanale[n]});
+    for (int r = 0; r < GruppoCanali->FCanali->count() && r < static_cast<int>(GruppoCanali->FCanaliUsati.size());
+         ++r) {
+        const int32_t n = GruppoCanali->FCanaliUsati[r];
+        brano.Canali.push_back({n, GruppoCanali->FCanali->item(r)->checkState() == Qt::Checked,
+                                GruppoCanali->FVolumeCanale[n], GruppoCanali->FTrasposizioneCanale[n],
+                                GruppoCanali->FProgrammaCanale[n]});
     }
     return brano;
 }
@@ -292,16 +309,16 @@ void TFormTrasformaAudioMidi::CaricaImpostazioniBrano(const std::string& percors
     TImpostazioniBrano brano = ImpostazioniBranoAttuali();
     if (!::CaricaImpostazioniBrano(FPercorsoIni, percorsoMidi, brano, VociVarianti())) return;
     Caricando(FCaricamento, [&] {
-        FOptCanali->setChecked(brano.EscludiCanali);
-        FOptVolumeMidi->setChecked(brano.VolumeMidi);
-        FOptTonalitaMidi->setChecked(brano.TonalitaMidi);
-        FOptProgrammaGM->setChecked(brano.ProgrammaGM);
+        GruppoOpzioni->FOptCanali->setChecked(brano.EscludiCanali);
+        GruppoOpzioni->FOptVolumeMidi->setChecked(brano.VolumeMidi);
+        GruppoOpzioni->FOptTonalitaMidi->setChecked(brano.TonalitaMidi);
+        GruppoOpzioni->FOptProgrammaGM->setChecked(brano.ProgrammaGM);
         for (size_t r = 0; r < brano.Canali.size(); ++r) {
             const TCanaleBrano& c = brano.Canali[r];
-            FCanali->item(static_cast<int>(r))->setCheckState(c.Incluso ? Qt::Checked : Qt::Unchecked);
-            FVolumeCanale[c.Canale] = c.Volume;
-            FTrasposizioneCanale[c.Canale] = c.Trasposizione;
-            FProgrammaCanale[c.Canale] = c.Programma;
+            GruppoCanali->FCanali->item(static_cast<int>(r))->setCheckState(c.Incluso ? Qt::Checked : Qt::Unchecked);
+            GruppoCanali->FVolumeCanale[c.Canale] = c.Volume;
+            GruppoCanali->FTrasposizioneCanale[c.Canale] = c.Trasposizione;
+            GruppoCanali->FProgrammaCanale[c.Canale] = c.Programma;
         }
     });
     MostraOpzioniVarianti(brano.Varianti);
@@ -311,11 +328,11 @@ void TFormTrasformaAudioMidi::CaricaImpostazioniBrano(const std::string& percors
 
 void TFormTrasformaAudioMidi::SalvaImpostazioniBrano() {
     if (FCaricamento || FPercorsoIni.empty()) return;
-    const std::string midi = FOutputPath->text().trimmed().toStdString();
+    const std::string midi = GruppoIngresso->FOutputPath->text().trimmed().toStdString();
     if (midi.empty()) return;
     TImpostazioniBrano brano = ImpostazioniBranoAttuali();
     std::string stato;
-    if (!::SalvaImpostazioniBrano(FPercorsoIni, midi, brano, stato)) FStatus->setText(Q(stato));
+    if (!::SalvaImpostazioniBrano(FPercorsoIni, midi, brano, stato)) GruppoAscolto->FStatus->setText(Q(stato));
 }
 
 void TFormTrasformaAudioMidi::ImpostazioniGeneraliCambiate() {

@@ -15,8 +15,12 @@
 #include "platform/testo_ascii.h"
 #include "services/apri_cartella.h"
 #include "services/lingua_avvio.h"
-#include "transcription/qt/trasforma_audio_midi.h"
 #include "transcription/impostazioni_audio_midi.h"
+#include "transcription/qt/ascolto_audio_midi.h"
+#include "transcription/qt/canali_audio_midi.h"
+#include "transcription/qt/ingresso_audio_midi.h"
+#include "transcription/qt/opzioni_audio_midi.h"
+#include "transcription/qt/trasforma_audio_midi.h"
 #include "transcription/runtime_notarel.h"
 #include "transcription/stima_notarel.h"
 
@@ -41,21 +45,23 @@ std::string DestinazionePredefinita(const std::string& audio) {
 // The line under the estimate once a run is over: what became of it and, on success, the file.
 std::string TestoFineConversione(const std::string& esito, const std::string& midi) {
     if (esito == "OK") return TestoLingua("Finito: ", "Finished: ") + fs::path(midi).filename().string();
-    if (esito == "ANNULLATA") return TestoLingua("Interrotto: il MIDI non è stato scritto.", "Cancelled: no MIDI was written.");
+    if (esito == "ANNULLATA")
+        return TestoLingua("Interrotto: il MIDI non è stato scritto.", "Cancelled: no MIDI was written.");
     return TestoLingua("Non riuscito: il MIDI non è stato scritto.", "Failed: no MIDI was written.");
 }
 
 }  // namespace
 
 void TFormTrasformaAudioMidi::NascondiRisultato() {
-    for (QPushButton* b : {FSalvaMute, FBtnAnalisi}) {
+    for (QPushButton* b : {GruppoCanali->FSalvaMute, GruppoOpzioni->FBtnAnalisi}) {
         b->hide();
         b->setEnabled(false);
     }
 }
 
 void TFormTrasformaAudioMidi::ScegliAudio() {
-    const auto scelto = platform::DialoghiAttivi().ApriFile(FOpenDialog.Titolo, "", FOpenDialog.Filtri);
+    const auto scelto =
+        platform::DialoghiAttivi().ApriFile(GruppoIngresso->FOpenDialog.Titolo, "", GruppoIngresso->FOpenDialog.Filtri);
     if (scelto) ImpostaFileAudio(*scelto);
 }
 
@@ -63,15 +69,15 @@ void TFormTrasformaAudioMidi::ImpostaFileAudio(const std::string& percorso) {
     if (!FileEsiste(percorso)) return;
     PulisciAnteprima();
     NascondiRisultato();
-    FCanali->clear();
-    FCanali->setEnabled(false);
-    FAudioPath->setText(QString::fromStdString(percorso));
+    GruppoCanali->FCanali->clear();
+    GruppoCanali->FCanali->setEnabled(false);
+    GruppoIngresso->FAudioPath->setText(QString::fromStdString(percorso));
     std::string destinazione = LeggiDestinazioneMidi(FPercorsoIni, percorso);
     if (destinazione.empty()) {
         destinazione = DestinazionePredefinita(percorso);
         ScriviDestinazioneMidi(FPercorsoIni, percorso, destinazione);
     }
-    FOutputPath->setText(QString::fromStdString(destinazione));
+    GruppoIngresso->FOutputPath->setText(QString::fromStdString(destinazione));
     AggiornaStato();
     if (FileEsiste(destinazione)) CaricaRisultatoMidi(destinazione);
 }
@@ -94,7 +100,7 @@ void TFormTrasformaAudioMidi::FormDropFiles(const std::vector<std::string>& nomi
 }
 
 void TFormTrasformaAudioMidi::ScegliDestinazioneMidi() {
-    const std::string attuale = Rifilato(FOutputPath);
+    const std::string attuale = Rifilato(GruppoIngresso->FOutputPath);
     std::string nome;
     std::string cartella;
     if (!attuale.empty()) {
@@ -103,19 +109,19 @@ void TFormTrasformaAudioMidi::ScegliDestinazioneMidi() {
         const fs::path suaCartella = fs::path(attuale).parent_path();
         if (!suaCartella.empty() && fs::is_directory(suaCartella, errore)) {
             cartella = suaCartella.string();
-        } else if (!Rifilato(FAudioPath).empty()) {
-            cartella = fs::path(Rifilato(FAudioPath)).parent_path().string();
+        } else if (!Rifilato(GruppoIngresso->FAudioPath).empty()) {
+            cartella = fs::path(Rifilato(GruppoIngresso->FAudioPath)).parent_path().string();
         }
     }
-    const auto scelto =
-        platform::DialoghiAttivi().SalvaFile(FOutputDialog.Titolo, cartella, nome, FOutputDialog.Filtri);
+    const auto scelto = platform::DialoghiAttivi().SalvaFile(GruppoIngresso->FOutputDialog.Titolo, cartella, nome,
+                                                             GruppoIngresso->FOutputDialog.Filtri);
     if (!scelto) return;
     PulisciAnteprima();
-    FCanali->clear();
-    FCanali->setEnabled(false);
+    GruppoCanali->FCanali->clear();
+    GruppoCanali->FCanali->setEnabled(false);
     NascondiRisultato();
-    FOutputPath->setText(QString::fromStdString(*scelto));
-    ScriviDestinazioneMidi(FPercorsoIni, Rifilato(FAudioPath), Rifilato(FOutputPath));
+    GruppoIngresso->FOutputPath->setText(QString::fromStdString(*scelto));
+    ScriviDestinazioneMidi(FPercorsoIni, Rifilato(GruppoIngresso->FAudioPath), Rifilato(GruppoIngresso->FOutputPath));
     if (FileEsiste(*scelto)) {
         CaricaRisultatoMidi(*scelto);
     } else {
@@ -124,76 +130,79 @@ void TFormTrasformaAudioMidi::ScegliDestinazioneMidi() {
 }
 
 void TFormTrasformaAudioMidi::ApriCartellaMidi() {
-    const std::string destinazione = Rifilato(FOutputPath);
+    const std::string destinazione = Rifilato(GruppoIngresso->FOutputPath);
     if (!FileEsiste(destinazione)) {
-        Stato("Il file MIDI non è ancora disponibile.", "The MIDI file is not available yet.");
+        GruppoAscolto->Stato("Il file MIDI non è ancora disponibile.", "The MIDI file is not available yet.");
         return;
     }
     ApriCartellaFile(fs::absolute(destinazione).parent_path().string(), true);
 }
 
 void TFormTrasformaAudioMidi::AggiornaStato() {
-    const bool idle = FWorker == nullptr && FWorkerSetup == nullptr;
-    FConverti->setEnabled(FileEsiste(Rifilato(FAudioPath)) && !Rifilato(FOutputPath).empty() && idle);
-    FApriCartella->setEnabled(FileEsiste(Rifilato(FOutputPath)) && FWorker == nullptr);
+    const bool idle = GruppoIngresso->FWorker == nullptr && GruppoIngresso->FWorkerSetup == nullptr;
+    GruppoIngresso->FConverti->setEnabled(FileEsiste(Rifilato(GruppoIngresso->FAudioPath)) &&
+                                          !Rifilato(GruppoIngresso->FOutputPath).empty() && idle);
+    GruppoIngresso->FApriCartella->setEnabled(FileEsiste(Rifilato(GruppoIngresso->FOutputPath)) &&
+                                              GruppoIngresso->FWorker == nullptr);
 }
 
 void TFormTrasformaAudioMidi::ControllaGpuNotarel() {
-    if (FWorkerSetup != nullptr) {
+    if (GruppoIngresso->FWorkerSetup != nullptr) {
         FBtnComponenti->setEnabled(false);
-        Stato("Annullamento in corso…", "Cancelling…");
-        FWorkerSetup->Terminate();
+        GruppoAscolto->Stato("Annullamento in corso…", "Cancelling…");
+        GruppoIngresso->FWorkerSetup->Terminate();
         return;
     }
-    if (FWorker != nullptr) return;
+    if (GruppoIngresso->FWorker != nullptr) return;
     const bool installato = NotarelInstallato();
     const std::string testo =
-        installato
-            ? TestoLingua("Notarel è installato e usa il processore. Controllare ora anche i modelli del "
-                          "riconoscimento? Il controllo usa i file installati sul computer (non serve internet; "
-                          "si può annullare).",
-                          "Notarel is installed and uses the processor. Check the recognition models too? The "
-                          "check uses the files installed on this computer (no internet connection is needed; it "
-                          "can be cancelled).")
-            : TestoLingua("Notarel non è ancora installato. Preparare ora i componenti? Si preparano dai file già "
-                          "installati sul computer (non serve internet; si può annullare).",
-                          "Notarel is not installed yet. Prepare the components now? They are prepared from the "
-                          "files already installed on this computer (no internet connection is needed; it can be "
-                          "cancelled).");
-    const auto risposta = platform::DialoghiAttivi().Messaggio(
-        TestoLingua("Componenti di Notarel", "Notarel components"), testo, platform::TipoMessaggio::tmConferma,
-        platform::PulsantiMessaggio::pmSiNo);
+        installato ? TestoLingua(
+                         "Notarel è installato e usa il processore. Controllare ora anche i modelli del "
+                         "riconoscimento? Il controllo usa i file installati sul computer (non serve internet; "
+                         "si può annullare).",
+                         "Notarel is installed and uses the processor. Check the recognition models too? The "
+                         "check uses the files installed on this computer (no internet connection is needed; it "
+                         "can be cancelled).")
+                   : TestoLingua(
+                         "Notarel non è ancora installato. Preparare ora i componenti? Si preparano dai file già "
+                         "installati sul computer (non serve internet; si può annullare).",
+                         "Notarel is not installed yet. Prepare the components now? They are prepared from the "
+                         "files already installed on this computer (no internet connection is needed; it can be "
+                         "cancelled).");
+    const auto risposta =
+        platform::DialoghiAttivi().Messaggio(TestoLingua("Componenti di Notarel", "Notarel components"), testo,
+                                             platform::TipoMessaggio::tmConferma, platform::PulsantiMessaggio::pmSiNo);
     if (risposta == platform::RispostaMessaggio::rmSi) AvviaSetupNotarel(installato);
 }
 
 void TFormTrasformaAudioMidi::AvviaSetupNotarel(bool soloModelli) {
-    FWorkerSetup = new TNotarelSetupWorker(this);
-    FWorkerSetup->FSoloModelli = soloModelli;
-    FConverti->setEnabled(false);
+    GruppoIngresso->FWorkerSetup = new TNotarelSetupWorker(this);
+    GruppoIngresso->FWorkerSetup->FSoloModelli = soloModelli;
+    GruppoIngresso->FConverti->setEnabled(false);
     FBtnComponenti->setEnabled(true);
     FBtnComponenti->ImpostaCaption(QString::fromStdString(TestoLingua("Annulla installazione", "Cancel installation")));
     if (soloModelli) {
-        Stato("Controllo dei modelli di Notarel… non chiudere la finestra.",
-              "Checking the Notarel models… do not close the window.");
+        GruppoAscolto->Stato("Controllo dei modelli di Notarel… non chiudere la finestra.",
+                             "Checking the Notarel models… do not close the window.");
     } else {
-        Stato("Preparazione dei componenti di Notarel… non chiudere la finestra.",
-              "Preparing the Notarel components… do not close the window.");
+        GruppoAscolto->Stato("Preparazione dei componenti di Notarel… non chiudere la finestra.",
+                             "Preparing the Notarel components… do not close the window.");
     }
-    FWorkerSetup->Start();
+    GruppoIngresso->FWorkerSetup->Start();
 }
 
 void TFormTrasformaAudioMidi::SetupNotarelProgresso(const std::string& testo) {
-    FStatus->setText(QString::fromStdString("Notarel: " + testo));
+    GruppoAscolto->FStatus->setText(QString::fromStdString("Notarel: " + testo));
 }
 
 void TFormTrasformaAudioMidi::SetupNotarelTerminato(TNotarelSetupWorker& worker) {
-    FWorkerSetup = nullptr;
+    GruppoIngresso->FWorkerSetup = nullptr;
     FBtnComponenti->setEnabled(true);
     FBtnComponenti->ImpostaCaption(QString::fromStdString(TestoBottoneComponenti()));
     AggiornaStato();
     const std::string titolo = TestoLingua("Componenti di Notarel", "Notarel components");
     if (worker.FAnnullato) {
-        Stato("Installazione dei componenti annullata.", "Component installation cancelled.");
+        GruppoAscolto->Stato("Installazione dei componenti annullata.", "Component installation cancelled.");
     } else if (worker.FSuccesso && !worker.FSoloModelli) {
         AvviaSetupNotarel(true);
     } else if (worker.FSuccesso) {
@@ -203,7 +212,7 @@ void TFormTrasformaAudioMidi::SetupNotarelTerminato(TNotarelSetupWorker& worker)
                               "Notarel components and models ready: the NVIDIA card will be used.")
                 : TestoLingua("Componenti e modelli di Notarel pronti (uso del processore).",
                               "Notarel components and models ready (processor only).");
-        FStatus->setText(QString::fromStdString(testo));
+        GruppoAscolto->FStatus->setText(QString::fromStdString(testo));
         platform::DialoghiAttivi().Messaggio(titolo, testo, platform::TipoMessaggio::tmInformazione,
                                              platform::PulsantiMessaggio::pmOk);
     } else {
@@ -212,7 +221,7 @@ void TFormTrasformaAudioMidi::SetupNotarelTerminato(TNotarelSetupWorker& worker)
                 ? TestoLingua("Controllo dei modelli di Notarel non riuscito.", "Notarel model check failed.")
                 : TestoLingua("Installazione dei componenti di Notarel non riuscita.",
                               "Notarel component installation failed.");
-        FStatus->setText(QString::fromStdString(testo));
+        GruppoAscolto->FStatus->setText(QString::fromStdString(testo));
         const std::string& log = worker.FLog;
         const std::string coda = log.size() > 700 ? log.substr(log.size() - 700) : log;
         platform::DialoghiAttivi().Messaggio(titolo, testo + "\n" + worker.FMessaggio + "\n" + coda,
@@ -221,100 +230,105 @@ void TFormTrasformaAudioMidi::SetupNotarelTerminato(TNotarelSetupWorker& worker)
 }
 
 void TFormTrasformaAudioMidi::AbilitaIngressi(bool abilitati) {
-    for (QWidget* w : std::initializer_list<QWidget*>{FAudioPath, FOutputPath, FBtnScegli, FBtnDestinazioneMidi,
-                                                      FSf2Browse, FBtnComponenti, FBtnChiudi}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{GruppoIngresso->FAudioPath, GruppoIngresso->FOutputPath,
+                                         GruppoIngresso->FBtnScegli, GruppoIngresso->FBtnDestinazioneMidi,
+                                         GruppoOpzioni->FSf2Browse, FBtnComponenti, GruppoIngresso->FBtnChiudi}) {
         w->setEnabled(abilitati);
     }
 }
 
 void TFormTrasformaAudioMidi::AvviaConversione() {
-    if (FWorker != nullptr) {
+    if (GruppoIngresso->FWorker != nullptr) {
         AnnullaConversione();
         return;
     }
-    if (FWorkerSetup != nullptr) return;
-    const std::string audio = Rifilato(FAudioPath);
-    const std::string destinazione = Rifilato(FOutputPath);
+    if (GruppoIngresso->FWorkerSetup != nullptr) return;
+    const std::string audio = Rifilato(GruppoIngresso->FAudioPath);
+    const std::string destinazione = Rifilato(GruppoIngresso->FOutputPath);
     if (!FileEsiste(audio)) {
-        Stato("Scegli prima un file audio valido.", "Choose a valid audio file first.");
+        GruppoAscolto->Stato("Scegli prima un file audio valido.", "Choose a valid audio file first.");
         return;
     }
     if (destinazione.empty() || EstensioneMinuscola(destinazione) != ".mid") {
-        Stato("Indica un percorso di destinazione con estensione .mid.",
-              "Enter a destination path with the .mid extension.");
+        GruppoAscolto->Stato("Indica un percorso di destinazione con estensione .mid.",
+                             "Enter a destination path with the .mid extension.");
         return;
     }
     NascondiRisultato();
     try {
         AvviaWorkerConversione(audio, destinazione);
     } catch (const std::exception& errore) {
-        delete FWorker;
-        FWorker = nullptr;
-        FTimerTempoResiduo->stop();
+        delete GruppoIngresso->FWorker;
+        GruppoIngresso->FWorker = nullptr;
+        GruppoIngresso->FTimerTempoResiduo->stop();
         AbilitaIngressi(true);
-        FBtnAnnulla->setEnabled(false);
-        FBtnAnnulla->hide();
-        FConverti->ImpostaCaption(QString::fromStdString(TestoLingua("Converti in MIDI", "Convert to MIDI")));
+        GruppoIngresso->FBtnAnnulla->setEnabled(false);
+        GruppoIngresso->FBtnAnnulla->hide();
+        GruppoIngresso->FConverti->ImpostaCaption(
+            QString::fromStdString(TestoLingua("Converti in MIDI", "Convert to MIDI")));
         AggiornaStato();
-        FStatus->setText(
-            QString::fromStdString(TestoLingua("Impossibile avviare Notarel: ", "Could not start Notarel: ") +
-                                   errore.what()));
+        GruppoAscolto->FStatus->setText(QString::fromStdString(
+            TestoLingua("Impossibile avviare Notarel: ", "Could not start Notarel: ") + errore.what()));
     }
 }
 
 void TFormTrasformaAudioMidi::AvviaWorkerConversione(const std::string& audio, const std::string& destinazione) {
-    FDurataAudio = LeggiDurataAudio(audio);
+    GruppoIngresso->FDurataAudio = LeggiDurataAudio(audio);
     // The engine's speed measured here on an earlier run: a fixed rate per second of audio
     // misses it by ten times or more, and a floor of many seconds for a short recording too.
-    FStimaSecondi = StimaTempoNotarel(FDurataAudio, LeggiVelocitaNotarel(FPercorsoIni));
-    FMisuraVelocita = NotarelInstallato();
-    FInizioTick = platform::TickCountMs();
-    FInizioConversione = platform::OraLocale("%Y-%m-%d %H:%M:%S");
+    GruppoIngresso->FStimaSecondi = StimaTempoNotarel(GruppoIngresso->FDurataAudio, LeggiVelocitaNotarel(FPercorsoIni));
+    GruppoIngresso->FMisuraVelocita = NotarelInstallato();
+    GruppoIngresso->FInizioTick = platform::TickCountMs();
+    GruppoIngresso->FInizioConversione = platform::OraLocale("%Y-%m-%d %H:%M:%S");
     AggiungiLogNotarel(destinazione,
-                       BloccoAvvioLogNotarel({FInizioConversione, audio, destinazione, FDurataAudio, FStimaSecondi}));
-    FWorker = new TNotarelWorker(this, audio, destinazione);
+                       BloccoAvvioLogNotarel({GruppoIngresso->FInizioConversione, audio, destinazione,
+                                              GruppoIngresso->FDurataAudio, GruppoIngresso->FStimaSecondi}));
+    GruppoIngresso->FWorker = new TNotarelWorker(this, audio, destinazione);
     AbilitaIngressi(false);
-    FApriCartella->setEnabled(false);
-    FConverti->setEnabled(false);
-    FBtnAnnulla->ImpostaCaption(QString::fromStdString(TestoLingua("Annulla", "Cancel")));
-    FBtnAnnulla->setEnabled(true);
-    FBtnAnnulla->show();
-    if (!FMisuraVelocita) {
+    GruppoIngresso->FApriCartella->setEnabled(false);
+    GruppoIngresso->FConverti->setEnabled(false);
+    GruppoIngresso->FBtnAnnulla->ImpostaCaption(QString::fromStdString(TestoLingua("Annulla", "Cancel")));
+    GruppoIngresso->FBtnAnnulla->setEnabled(true);
+    GruppoIngresso->FBtnAnnulla->show();
+    if (!GruppoIngresso->FMisuraVelocita) {
         // The engine and its model are installed with the program: preparing it reads local files only.
-        Stato("Prima del render preparo automaticamente Notarel con i componenti già installati sul computer "
-              "(non serve internet).",
-              "Before rendering, Notarel will be prepared automatically from the components already installed on "
-              "this computer (no internet connection is needed).");
+        GruppoAscolto->Stato(
+            "Prima del render preparo automaticamente Notarel con i componenti già installati sul computer "
+            "(non serve internet).",
+            "Before rendering, Notarel will be prepared automatically from the components already installed on "
+            "this computer (no internet connection is needed).");
     } else if (FileEsiste(destinazione)) {
-        Stato("Conversione in corso. Il MIDI esistente sarà sostituito solo al completamento.",
-              "Conversion in progress. The existing MIDI will be replaced only when complete.");
+        GruppoAscolto->Stato("Conversione in corso. Il MIDI esistente sarà sostituito solo al completamento.",
+                             "Conversion in progress. The existing MIDI will be replaced only when complete.");
     } else {
-        Stato("Conversione MIDI in corso. La stima è indicativa.",
-              "MIDI conversion in progress. The estimate is approximate.");
+        GruppoAscolto->Stato("Conversione MIDI in corso. La stima è indicativa.",
+                             "MIDI conversion in progress. The estimate is approximate.");
     }
-    FTimerTempoResiduo->start();
+    GruppoIngresso->FTimerTempoResiduo->start();
     AggiornaTempoResiduo();
-    FWorker->Start();
+    GruppoIngresso->FWorker->Start();
 }
 
 void TFormTrasformaAudioMidi::AnnullaConversione() {
-    if (FWorker == nullptr) return;
-    FBtnAnnulla->setEnabled(false);
-    FBtnAnnulla->ImpostaCaption(QString::fromStdString(TestoLingua("Annullamento…", "Cancelling…")));
-    Stato("Interruzione richiesta. Attendi la chiusura sicura del processo…",
-          "Cancellation requested. Waiting for the process to stop safely…");
-    FWorker->Terminate();
+    if (GruppoIngresso->FWorker == nullptr) return;
+    GruppoIngresso->FBtnAnnulla->setEnabled(false);
+    GruppoIngresso->FBtnAnnulla->ImpostaCaption(QString::fromStdString(TestoLingua("Annullamento…", "Cancelling…")));
+    GruppoAscolto->Stato("Interruzione richiesta. Attendi la chiusura sicura del processo…",
+                         "Cancellation requested. Waiting for the process to stop safely…");
+    GruppoIngresso->FWorker->Terminate();
 }
 
 void TFormTrasformaAudioMidi::AggiornaTempoResiduo() {
-    if (FWorker == nullptr) return;
-    const int64_t trascorsi = static_cast<int64_t>((platform::TickCountMs() - FInizioTick) / 1000);
+    if (GruppoIngresso->FWorker == nullptr) return;
+    const int64_t trascorsi = static_cast<int64_t>((platform::TickCountMs() - GruppoIngresso->FInizioTick) / 1000);
     std::string testo;
-    if (FDurataAudio > 0) {
+    if (GruppoIngresso->FDurataAudio > 0) {
         // Once the engine tells how far it is, its own pace on this run says the rest.
-        const double daProgresso = RestanteDaProgresso(static_cast<double>(trascorsi), FWorker->FPercento);
-        const int64_t rimasti = platform::Arrotonda(daProgresso >= 0 ? daProgresso
-                                                                     : FStimaSecondi - static_cast<double>(trascorsi));
+        const double daProgresso =
+            RestanteDaProgresso(static_cast<double>(trascorsi), GruppoIngresso->FWorker->FPercento);
+        const int64_t rimasti = platform::Arrotonda(
+            daProgresso >= 0 ? daProgresso : GruppoIngresso->FStimaSecondi - static_cast<double>(trascorsi));
         testo = rimasti > 0 ? TestoLingua("Tempo rimasto: circa ", "Time left: about ") + FormattaTempoResiduo(rimasti)
                             : TestoLingua("Stima superata, in corso. Trascorsi: ", "Estimate exceeded. Elapsed: ") +
                                   FormattaTempoResiduo(trascorsi);
@@ -322,34 +336,37 @@ void TFormTrasformaAudioMidi::AggiornaTempoResiduo() {
         testo = TestoLingua("Stima non disponibile. Trascorsi: ", "Estimate unavailable. Elapsed: ") +
                 FormattaTempoResiduo(trascorsi);
     }
-    FTempoResiduo->setText(QString::fromStdString(testo));
+    GruppoIngresso->FTempoResiduo->setText(QString::fromStdString(testo));
 }
 
 void TFormTrasformaAudioMidi::ConversioneTerminata(TNotarelWorker& worker) {
-    FTimerTempoResiduo->stop();
+    GruppoIngresso->FTimerTempoResiduo->stop();
     const std::string esito = EsitoConversioneNotarel(worker);
-    FTempoResiduo->setText(QString::fromStdString(TestoFineConversione(esito, worker.FMidi)));
-    FTempoResiduo->setToolTip(esito == "OK" ? QString::fromStdString(worker.FMidi) : QString());
-    const int64_t durataMs = static_cast<int64_t>(platform::TickCountMs() - FInizioTick);
-    AggiungiLogNotarel(worker.FMidi, BloccoFineLogNotarel({platform::OraLocale("%Y-%m-%d %H:%M:%S"), esito, durataMs,
-                                                           FStimaSecondi, worker.FErrore, worker.FRiepilogo}));
-    if (esito == "OK" && FMisuraVelocita) {
-        ScriviVelocitaNotarel(FPercorsoIni, VelocitaMisurataNotarel(FDurataAudio, static_cast<double>(durataMs) / 1000));
+    GruppoIngresso->FTempoResiduo->setText(QString::fromStdString(TestoFineConversione(esito, worker.FMidi)));
+    GruppoIngresso->FTempoResiduo->setToolTip(esito == "OK" ? QString::fromStdString(worker.FMidi) : QString());
+    const int64_t durataMs = static_cast<int64_t>(platform::TickCountMs() - GruppoIngresso->FInizioTick);
+    AggiungiLogNotarel(worker.FMidi,
+                       BloccoFineLogNotarel({platform::OraLocale("%Y-%m-%d %H:%M:%S"), esito, durataMs,
+                                             GruppoIngresso->FStimaSecondi, worker.FErrore, worker.FRiepilogo}));
+    if (esito == "OK" && GruppoIngresso->FMisuraVelocita) {
+        ScriviVelocitaNotarel(
+            FPercorsoIni, VelocitaMisurataNotarel(GruppoIngresso->FDurataAudio, static_cast<double>(durataMs) / 1000));
     }
-    FWorker = nullptr;
+    GruppoIngresso->FWorker = nullptr;
     AbilitaIngressi(true);
-    FApriCartella->setEnabled(FileEsiste(Rifilato(FOutputPath)));
-    FBtnAnnulla->setEnabled(false);
-    FBtnAnnulla->hide();
-    FBtnAnnulla->ImpostaCaption(QString::fromStdString(TestoLingua("Annulla", "Cancel")));
-    FConverti->ImpostaCaption(QString::fromStdString(TestoLingua("Converti in MIDI", "Convert to MIDI")));
+    GruppoIngresso->FApriCartella->setEnabled(FileEsiste(Rifilato(GruppoIngresso->FOutputPath)));
+    GruppoIngresso->FBtnAnnulla->setEnabled(false);
+    GruppoIngresso->FBtnAnnulla->hide();
+    GruppoIngresso->FBtnAnnulla->ImpostaCaption(QString::fromStdString(TestoLingua("Annulla", "Cancel")));
+    GruppoIngresso->FConverti->ImpostaCaption(
+        QString::fromStdString(TestoLingua("Converti in MIDI", "Convert to MIDI")));
     if (esito == "ANNULLATA") {
-        Stato("Conversione interrotta. Il MIDI precedente è rimasto invariato.",
-              "Conversion cancelled. Any previous MIDI file is unchanged.");
+        GruppoAscolto->Stato("Conversione interrotta. Il MIDI precedente è rimasto invariato.",
+                             "Conversion cancelled. Any previous MIDI file is unchanged.");
     } else if (esito == "OK") {
         CaricaRisultatoMidi(worker.FMidi);
-        Stato("Trascrizione completata. MIDI pronto per la revisione.",
-              "Transcription complete. MIDI is ready for review.");
+        GruppoAscolto->Stato("Trascrizione completata. MIDI pronto per la revisione.",
+                             "Transcription complete. MIDI is ready for review.");
     } else {
         std::string dettaglio = QString::fromStdString(worker.FErrore).trimmed().toStdString();
         if (dettaglio.size() > 1200) dettaglio = dettaglio.substr(dettaglio.size() - 1200);
@@ -358,12 +375,13 @@ void TFormTrasformaAudioMidi::ConversioneTerminata(TNotarelWorker& worker) {
                                     "Notarel did not produce the requested MIDI file.");
         }
         // ffprobe could not read the input before the run: the file is the cause, not the engine.
-        if (FDurataAudio <= 0) {
-            Stato("Trascrizione non riuscita: il file audio di ingresso non si può leggere o decodificare.",
-                  "Transcription failed: the input audio file could not be read or decoded.");
+        if (GruppoIngresso->FDurataAudio <= 0) {
+            GruppoAscolto->Stato(
+                "Trascrizione non riuscita: il file audio di ingresso non si può leggere o decodificare.",
+                "Transcription failed: the input audio file could not be read or decoded.");
         } else {
-            Stato("Trascrizione non riuscita. Controlla l’installazione Notarel.",
-                  "Transcription failed. Check the Notarel installation.");
+            GruppoAscolto->Stato("Trascrizione non riuscita. Controlla l’installazione Notarel.",
+                                 "Transcription failed. Check the Notarel installation.");
         }
         platform::DialoghiAttivi().Messaggio("", TestoLingua("Errore Notarel", "Notarel error") + "\n" + dettaglio,
                                              platform::TipoMessaggio::tmErrore, platform::PulsantiMessaggio::pmOk);
@@ -372,19 +390,20 @@ void TFormTrasformaAudioMidi::ConversioneTerminata(TNotarelWorker& worker) {
 }
 
 bool TFormTrasformaAudioMidi::FormCloseQuery() {
-    if (FBilanciamentoInCorso) {
-        FAnnullaBilanciamento = true;
-        Stato("Interrompo il render audio prima di chiudere…", "Stopping the audio render before closing…");
+    if (GruppoAscolto->FBilanciamentoInCorso) {
+        GruppoAscolto->FAnnullaBilanciamento = true;
+        GruppoAscolto->Stato("Interrompo il render audio prima di chiudere…",
+                             "Stopping the audio render before closing…");
         return false;
     }
-    if (FWorker != nullptr) {
-        Stato("Attendi il completamento della trascrizione prima di chiudere.",
-              "Wait for transcription to finish before closing.");
+    if (GruppoIngresso->FWorker != nullptr) {
+        GruppoAscolto->Stato("Attendi il completamento della trascrizione prima di chiudere.",
+                             "Wait for transcription to finish before closing.");
         return false;
     }
-    if (FWorkerSetup != nullptr) {
-        Stato("Attendi la fine dell’installazione dei componenti, o annullala, prima di chiudere.",
-              "Wait for the component installation to finish, or cancel it, before closing.");
+    if (GruppoIngresso->FWorkerSetup != nullptr) {
+        GruppoAscolto->Stato("Attendi la fine dell’installazione dei componenti, o annullala, prima di chiudere.",
+                             "Wait for the component installation to finish, or cancel it, before closing.");
         return false;
     }
     SalvaImpostazioniGenerali();

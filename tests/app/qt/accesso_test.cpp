@@ -9,8 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -29,6 +29,10 @@
 #include "platform/qt/istanza_unica.h"
 #include "platform/qt/tema.h"
 #include "transcription/notarel_prova.h"
+#include "transcription/qt/ascolto_audio_midi.h"
+#include "transcription/qt/canali_audio_midi.h"
+#include "transcription/qt/ingresso_audio_midi.h"
+#include "transcription/qt/opzioni_audio_midi.h"
 #include "transcription/qt/trasforma_audio_midi.h"
 #include "ui/brevinto.h"
 
@@ -56,11 +60,10 @@ TEST_F(Accesso, FiveCardsInItalian) {
         EXPECT_NE(FAccesso->findChild<platform::Pannello*>(QString::fromLatin1(nome)), nullptr) << nome;
     }
     const char* titoli[] = {"Brevinto", "Trasforma Audio/MIDI IA", "Inventa da audio IA", "Dalvento Lyrics", "Velisto"};
-    const char* descrizioni[] = {"Converte MIDI/KAR in audio MP3 o WAV.",
-                                 "Trascrive l'audio con Notarel in tracce MIDI. Beta testing.",
-                                 "Crea varianti musicali da un audio con un modello IA. Beta testing.",
-                                 "Sincronizza il testo ed esporta SRT o LRC.",
-                                 "Crea MP4 con immagine e sottotitoli sincronizzati."};
+    const char* descrizioni[] = {
+        "Converte MIDI/KAR in audio MP3 o WAV.", "Trascrive l'audio con Notarel in tracce MIDI. Beta testing.",
+        "Crea varianti musicali da un audio con un modello IA. Beta testing.",
+        "Sincronizza il testo ed esporta SRT o LRC.", "Crea MP4 con immagine e sottotitoli sincronizzati."};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(TitoloScheda(i), titoli[i]);
         EXPECT_EQ(DescrizioneScheda(i), descrizioni[i]);
@@ -84,11 +87,10 @@ TEST_F(Accesso, FiveCardsInEnglishWhenSaved) {
     EXPECT_EQ(GetLanguage(), langEN);
     EXPECT_EQ(FAccesso->cb_lingua->currentText().toStdString(), "English");
     const char* titoli[] = {"Brevinto", "Audio to MIDI AI", "Invent from Audio AI", "Dalvento Lyrics", "Velisto"};
-    const char* descrizioni[] = {"Convert MIDI/KAR to MP3 or WAV.",
-                                 "Transcribe audio with Notarel into MIDI tracks. Beta testing.",
-                                 "Create musical variations from audio with an AI model. Beta testing.",
-                                 "Sync lyrics and export SRT or LRC subtitles.",
-                                 "Create a synced MP4 with background and subtitles."};
+    const char* descrizioni[] = {
+        "Convert MIDI/KAR to MP3 or WAV.", "Transcribe audio with Notarel into MIDI tracks. Beta testing.",
+        "Create musical variations from audio with an AI model. Beta testing.",
+        "Sync lyrics and export SRT or LRC subtitles.", "Create a synced MP4 with background and subtitles."};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(TitoloScheda(i), titoli[i]);
         EXPECT_EQ(DescrizioneScheda(i), descrizioni[i]);
@@ -201,8 +203,7 @@ TEST_F(Accesso, ReceivedMidiReachesBrevintoThroughTheQueue) {
 
     // A second start hands its file over the user's local socket.
     const QString canale = QString::fromStdString(dir.file("istanza.sock"));
-    platform::ServerIstanza server(
-        [](const std::string& percorso) { FAccesso->ApplicazioneFileRicevuti({percorso}); });
+    platform::ServerIstanza server([](const std::string& percorso) { FAccesso->ApplicazioneFileRicevuti({percorso}); });
     ASSERT_TRUE(server.Avvia(canale));
     std::atomic<bool> fatto{false};
     bool consegnato = false;
@@ -296,9 +297,9 @@ TEST_F(Accesso, ScreenshotsOfTheLauncher) {
     const QImage inglese = FAccesso->grab().toImage();
     ASSERT_TRUE(inglese.save(QString::fromStdString((artefatti / "launcher_en.png").string())));
     EXPECT_EQ(italiano.size(), QSize(1360, 118));
-    EXPECT_EQ(italiano.pixelColor(4, 4), QColor(Qt::white));                // header
-    EXPECT_EQ(italiano.pixelColor(4, 36), TemaBg);                           // background
-    EXPECT_EQ(italiano.pixelColor(24 + 120, 38 + 70), QColor(Qt::white));    // a card
+    EXPECT_EQ(italiano.pixelColor(4, 4), QColor(Qt::white));               // header
+    EXPECT_EQ(italiano.pixelColor(4, 36), TemaBg);                         // background
+    EXPECT_EQ(italiano.pixelColor(24 + 120, 38 + 70), QColor(Qt::white));  // a card
     EXPECT_NE(italiano, inglese);
 }
 
@@ -328,7 +329,8 @@ protected:
     }
     // A conversion or setup that ends within the time.
     static bool AttendiFine(const TFormTrasformaAudioMidi& f, int ms) {
-        return Attendi([&] { return f.FWorker == nullptr && f.FWorkerSetup == nullptr; }, ms);
+        return Attendi(
+            [&] { return f.GruppoIngresso->FWorker == nullptr && f.GruppoIngresso->FWorkerSetup == nullptr; }, ms);
     }
     static void Clic(QWidget* controllo) { platform::Eventi(controllo).OnClick(controllo); }
 };
@@ -339,7 +341,8 @@ TEST_F(AccessoConProgrammi, e2eTheAudioMidiCardConvertsPreviewsAndSavesARecordin
     using namespace notarel_prova;
     std::vector<brano_prova::TNotaProva> note;
     const std::string wav = dir.file("home/Canzone.wav");
-    ASSERT_TRUE(RenderizzaWav(ScriviCanzoneProva(dir.file("home/sorgente.mid"), brano_prova::BranoMisto(6, note)), wav));
+    ASSERT_TRUE(
+        RenderizzaWav(ScriviCanzoneProva(dir.file("home/sorgente.mid"), brano_prova::BranoMisto(6, note)), wav));
     Avvia();
     FAccesso->show();
     QLabel* scheda = FAccesso->TitoliSchede[1];
@@ -348,71 +351,73 @@ TEST_F(AccessoConProgrammi, e2eTheAudioMidiCardConvertsPreviewsAndSavesARecordin
     TFormTrasformaAudioMidi& f = *FTrasformaAudioMidi;
     EXPECT_TRUE(f.isVisible());
     dialoghi.Percorsi.push_back(wav);
-    Clic(f.FBtnScegli);
+    Clic(f.GruppoIngresso->FBtnScegli);
     const std::string midi = dir.file("home/Canzone_Files/Canzone.mid");
-    EXPECT_EQ(f.FOutputPath->text().toStdString(), midi);
+    EXPECT_EQ(f.GruppoIngresso->FOutputPath->text().toStdString(), midi);
 
     const size_t chiamate = dialoghi.Chiamate.size();
     dialoghi.Risposte.push_back(platform::RispostaMessaggio::rmSi);
     Clic(f.FBtnComponenti);
-    ASSERT_NE(f.FWorkerSetup, nullptr);
+    ASSERT_NE(f.GruppoIngresso->FWorkerSetup, nullptr);
     EXPECT_EQ(f.FBtnComponenti->Caption(), "Annulla installazione");
     EXPECT_FALSE(f.close());
-    EXPECT_EQ(Testo(f.FStatus),
+    EXPECT_EQ(Testo(f.GruppoAscolto->FStatus),
               "Attendi la fine dell’installazione dei componenti, o annullala, prima di chiudere.");
     EXPECT_FALSE(f.OperazioneInCorso());
     ASSERT_TRUE(AttendiFine(f, 600000));
-    EXPECT_EQ(Testo(f.FStatus), "Componenti e modelli di Notarel pronti (uso del processore).")
+    EXPECT_EQ(Testo(f.GruppoAscolto->FStatus), "Componenti e modelli di Notarel pronti (uso del processore).")
         << dialoghi.Chiamate.back().Testo;
     ASSERT_EQ(dialoghi.Chiamate.back().Testo, "Componenti e modelli di Notarel pronti (uso del processore).");
     ASSERT_EQ(dialoghi.Chiamate[chiamate].Genere, "Messaggio");
     EXPECT_EQ(dialoghi.Chiamate[chiamate].Testo.rfind("Notarel non è ancora installato.", 0), 0u);
 
-    Clic(f.FConverti);
-    EXPECT_EQ(Testo(f.FStatus), "Conversione MIDI in corso. La stima è indicativa.");
+    Clic(f.GruppoIngresso->FConverti);
+    EXPECT_EQ(Testo(f.GruppoAscolto->FStatus), "Conversione MIDI in corso. La stima è indicativa.");
     ASSERT_TRUE(AttendiFine(f, 600000));
-    EXPECT_EQ(Testo(f.FStatus), "Trascrizione completata. MIDI pronto per la revisione.");
-    EXPECT_EQ(Testo(f.FTempoResiduo), "Finito: Canzone.mid");
-    EXPECT_EQ(f.FTempoResiduo->toolTip().toStdString(), midi);
+    EXPECT_EQ(Testo(f.GruppoAscolto->FStatus), "Trascrizione completata. MIDI pronto per la revisione.");
+    EXPECT_EQ(Testo(f.GruppoIngresso->FTempoResiduo), "Finito: Canzone.mid");
+    EXPECT_EQ(f.GruppoIngresso->FTempoResiduo->toolTip().toStdString(), midi);
     const std::string byte = LeggiTesto(midi);
     EXPECT_EQ(byte.rfind("MThd", 0), 0u);
     EXPECT_NE(byte.find('\x90'), std::string::npos);
-    EXPECT_GT(f.FCanali->count(), 0);
-    EXPECT_FALSE(f.FSalvaMute->isHidden());
+    EXPECT_GT(f.GruppoCanali->FCanali->count(), 0);
+    EXPECT_FALSE(f.GruppoCanali->FSalvaMute->isHidden());
     const std::string log = LeggiTesto(dir.file("home/Canzone_Files/LOG_NOTAREL.txt"));
     EXPECT_NE(log.find("Esito: OK"), std::string::npos) << log;
     EXPECT_TRUE(RimastiInTemp("zor_notarel_").empty());
 
     // The preview: rendered by fluidsynth, played by ffplay, paused, moved and stopped.
-    f.FSf2Path->setText(QString::fromLatin1(brano_prova::kSoundFont));
-    Clic(f.FAnteprima);
-    EXPECT_EQ(Testo(f.FStatus), "Preparazione del preascolto MIDI…");
-    ASSERT_TRUE(Attendi([&] { return f.FPlayerAnteprima.Presente(); }, 120000)) << Testo(f.FStatus);
-    EXPECT_EQ(Testo(f.FStatus), "Riproduzione del MIDI in corso.");
-    const std::string cartella = f.FCartellaAnteprima;
+    f.GruppoOpzioni->FSf2Path->setText(QString::fromLatin1(brano_prova::kSoundFont));
+    Clic(f.GruppoAscolto->FAnteprima);
+    EXPECT_EQ(Testo(f.GruppoAscolto->FStatus), "Preparazione del preascolto MIDI…");
+    ASSERT_TRUE(Attendi([&] { return f.GruppoAscolto->FPlayerAnteprima.Presente(); }, 120000))
+        << Testo(f.GruppoAscolto->FStatus);
+    EXPECT_EQ(Testo(f.GruppoAscolto->FStatus), "Riproduzione del MIDI in corso.");
+    const std::string cartella = f.GruppoAscolto->FCartellaAnteprima;
     EXPECT_EQ(std::filesystem::path(cartella).parent_path().filename().string().rfind("zor_midi_preview_", 0), 0u);
     EXPECT_TRUE(std::filesystem::exists(cartella + "preview.wav"));
-    Clic(f.FPause);
-    EXPECT_TRUE(f.FAnteprimaInPausa);
-    EXPECT_EQ(Testo(f.FStatus), "Riproduzione in pausa.");
-    f.SeekAnteprima(f.FTimeline->width() / 2);  // paused: stays paused at the new second
-    EXPECT_TRUE(f.FAnteprimaInPausa);
-    EXPECT_EQ(f.FPosizioneAnteprima, f.FPosizioneTimeline);
-    Clic(f.FAnteprima);
-    ASSERT_TRUE(f.FPlayerAnteprima.Presente());
-    Clic(f.FStop);
-    EXPECT_EQ(Testo(f.FStatus), "Preascolto fermato. Premi Ascolta per ripartire dall’inizio.");
+    Clic(f.GruppoAscolto->FPause);
+    EXPECT_TRUE(f.GruppoAscolto->FAnteprimaInPausa);
+    EXPECT_EQ(Testo(f.GruppoAscolto->FStatus), "Riproduzione in pausa.");
+    f.SeekAnteprima(f.GruppoAscolto->FTimeline->width() / 2);  // paused: stays paused at the new second
+    EXPECT_TRUE(f.GruppoAscolto->FAnteprimaInPausa);
+    EXPECT_EQ(f.GruppoAscolto->FPosizioneAnteprima, f.GruppoAscolto->FPosizioneTimeline);
+    Clic(f.GruppoAscolto->FAnteprima);
+    ASSERT_TRUE(f.GruppoAscolto->FPlayerAnteprima.Presente());
+    Clic(f.GruppoAscolto->FStop);
+    EXPECT_EQ(Testo(f.GruppoAscolto->FStatus), "Preascolto fermato. Premi Ascolta per ripartire dall’inizio.");
     EXPECT_FALSE(std::filesystem::exists(cartella));
-    EXPECT_TRUE(f.FAnteprima->isEnabled());
+    EXPECT_TRUE(f.GruppoAscolto->FAnteprima->isEnabled());
 
     // "Salva copia MIDI" with the style "Disco / Dance".
-    f.FOptStileMidi->click();
-    f.FStileMidiCombo->setCurrentIndex(8);
+    f.GruppoOpzioni->FOptStileMidi->click();
+    f.GruppoOpzioni->FStileMidiCombo->setCurrentIndex(8);
     const std::string copia = dir.file("home/Canzone_Files/Canzone_Disco-Dance.mid");
     const std::string fonte = LeggiTesto(midi);
     dialoghi.Percorsi.push_back(copia);
-    f.FSalvaMute->click();
-    EXPECT_NE(LeggiTesto(copia).find("Stile MIDI: Disco / Dance"), std::string::npos) << Testo(f.FStatus);
+    f.GruppoCanali->FSalvaMute->click();
+    EXPECT_NE(LeggiTesto(copia).find("Stile MIDI: Disco / Dance"), std::string::npos)
+        << Testo(f.GruppoAscolto->FStatus);
     EXPECT_EQ(LeggiTesto(midi), fonte);
 }
 
