@@ -171,12 +171,13 @@ void TFormTrasformaAudioMidi::AggiornaLingua() {
         QL("Seleziona i canali e le modifiche desiderate. Il MIDI originale resta invariato.",
            "Select channels and the changes you want. The original MIDI stays unchanged."));
     GruppoOpzioni->FOptCanali->setText(QL("Escludi canali non selezionati", "Exclude unchecked channels"));
-    GruppoOpzioni->FOptVolumeMidi->setText(
-        QL("Volume per canale · anteprima e copia MIDI", "Per-channel volume · preview and MIDI copy"));
-    GruppoOpzioni->FOptTonalitaMidi->setText(
-        QL("Trasposizione · anteprima e copia MIDI", "Transpose · preview and MIDI copy"));
-    GruppoOpzioni->FOptProgrammaGM->setText(
-        QL("Strumento GM · anteprima e copia MIDI", "GM instrument · preview and MIDI copy"));
+    // Fixed-width boxes whose long captions end in "…" where a wider font leaves no room.
+    platform::TestoAdattato(GruppoOpzioni->FOptVolumeMidi,
+                            QL("Volume per canale · anteprima e copia MIDI", "Per-channel volume · preview and MIDI copy"));
+    platform::TestoAdattato(GruppoOpzioni->FOptTonalitaMidi,
+                            QL("Trasposizione · anteprima e copia MIDI", "Transpose · preview and MIDI copy"));
+    platform::TestoAdattato(GruppoOpzioni->FOptProgrammaGM,
+                            QL("Strumento GM · anteprima e copia MIDI", "GM instrument · preview and MIDI copy"));
     GruppoOpzioni->FLblProgrammaCanale->setText(QL("Strumento per ascolto", "Preview instrument"));
     GruppoOpzioni->FLblVolumeCanale->setText(QL("Volume canale", "Channel volume"));
     GruppoOpzioni->FLblTrasposizioneCanale->setText(QL("Trasposizione canale", "Channel transpose"));
