@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/lettore_anteprima.h"
 #include "platform/processo.h"
@@ -19,7 +20,7 @@ class Pannello;
 }
 
 // The quick preview block of the audio-to-MIDI window: play, pause and stop, the clickable
-// timeline and the status line.
+// timeline and the status line, and the rendered preview it plays.
 class TAscoltoAudioMidi : public QGroupBox {
 public:
     explicit TAscoltoAudioMidi(QWidget* finestra);
@@ -28,6 +29,26 @@ public:
     void MuoviTimeline(int32_t secondo);
     void ImpostaTimelineDaX(int x);
     void Stato(const std::string& italiano, const std::string& inglese);
+
+    // Plays the rendered preview from `secondo`, pauses it, and follows the render and the
+    // player on the preview timer.
+    void AvviaRiproduzione(int32_t secondo);
+    void PausaAnteprima();
+    void AggiornaAnteprima();
+    // Moves playback to the second the timeline was dragged to.
+    void ApplicaSpostamentoAnteprima();
+    // Stops the render and the player and removes the preview's folder.
+    void PulisciAnteprima();
+
+    // The balanced render's steps: the string stems matched to the drums, the UI kept
+    // responsive while it runs, and its end.
+    void BilanciaArchiAnteprima(const std::vector<std::string>& stem);
+    void PompaBilanciamentoAnteprima();
+    void FineAnteprimaBilanciata();
+
+    void TimelinePaint();
+    void TimelineMouseDown(int x);
+    void TimelineMouseMove(int x);
 
     QLabel* LblAnteprima;
     platform::Pannello* FAnteprima;
@@ -61,4 +82,7 @@ public:
     TCurveArchi FCurveArchi;
 
     QTimer* FTimerAnteprima;
+
+private:
+    void AnteprimaPronta(const std::string& inPausaIt, const std::string& inPausaEn);
 };

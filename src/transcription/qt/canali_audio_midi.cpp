@@ -23,3 +23,23 @@ int TCanaliAudioMidi::RigaSelezionata() const {
     const int riga = FCanali->currentRow();
     return riga >= 0 && riga < static_cast<int>(FCanaliUsati.size()) ? riga : -1;
 }
+
+void TCanaliAudioMidi::RiallineaCanali() {
+    const int w = contentsRect().width() - Sc(32);
+    if (w < Sc(40)) return;
+    for (QWidget* c : std::initializer_list<QWidget*>{LblCanali, FCanali, FSalvaMute}) {
+        c->setGeometry(Sc(16), c->y(), w, c->height());
+    }
+}
+
+std::vector<int32_t> TCanaliAudioMidi::CanaliEsclusi(bool escludiNonSelezionati, bool volumeMidi) const {
+    std::vector<int32_t> esclusi;
+    for (int i = 0; i < FCanali->count() && i < static_cast<int>(FCanaliUsati.size()); ++i) {
+        const int32_t ch = FCanaliUsati[i];
+        if ((escludiNonSelezionati && FCanali->item(i)->checkState() != Qt::Checked) ||
+            (volumeMidi && FVolumeCanale[ch] == 0)) {
+            esclusi.push_back(ch);
+        }
+    }
+    return esclusi;
+}

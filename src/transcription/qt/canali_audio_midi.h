@@ -18,6 +18,11 @@ class TCanaliAudioMidi : public QGroupBox {
 public:
     explicit TCanaliAudioMidi(QWidget* finestra);
     int RigaSelezionata() const;
+    // The channels left out of the preview and the copy: unchecked rows when
+    // `escludiNonSelezionati`, and channels at volume 0 when `volumeMidi`.
+    std::vector<int32_t> CanaliEsclusi(bool escludiNonSelezionati, bool volumeMidi) const;
+    // Spreads the label, the list and the button over the block's width.
+    void RiallineaCanali();
 
     QLabel* LblCanali;
     QListWidget* FCanali;

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "platform/file_semplici.h"
 #include "transcription/qt/costruzione_audio_midi.h"
 
 using namespace audio_midi;
@@ -31,4 +32,12 @@ TIngressoAudioMidi::TIngressoAudioMidi(QWidget* finestra) : QGroupBox(finestra) 
     FBtnChiudi = CreaBottone(this, "FBtnChiudi", 532, 148, 76, 32);
     FTimerTempoResiduo = new QTimer(this);
     FTimerTempoResiduo->setInterval(1000);
+}
+
+void TIngressoAudioMidi::AggiornaStato() {
+    const std::string audio = FAudioPath->text().trimmed().toStdString();
+    const std::string midi = FOutputPath->text().trimmed().toStdString();
+    const bool idle = FWorker == nullptr && FWorkerSetup == nullptr;
+    FConverti->setEnabled(platform::FileEsiste(audio) && !midi.empty() && idle);
+    FApriCartella->setEnabled(platform::FileEsiste(midi) && FWorker == nullptr);
 }

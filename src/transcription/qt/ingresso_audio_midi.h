@@ -20,6 +20,9 @@ class Pannello;
 class TIngressoAudioMidi : public QGroupBox {
 public:
     explicit TIngressoAudioMidi(QWidget* finestra);
+    // Convert is enabled for an existing recording and a destination while nothing runs; the
+    // folder opens once the MIDI file exists and no conversion runs.
+    void AggiornaStato();
 
     QLabel* LblAudio;
     QLineEdit* FAudioPath;

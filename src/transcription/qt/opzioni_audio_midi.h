@@ -1,6 +1,8 @@
 #pragma once
 #include <QGroupBox>
+#include <array>
 
+#include "transcription/impostazioni_audio_midi.h"
 #include "transcription/qt/dialogo_file.h"
 
 class QCheckBox;
@@ -22,6 +24,22 @@ class Pannello;
 class TOpzioniAudioMidi : public QGroupBox {
 public:
     explicit TOpzioniAudioMidi(QWidget* finestra);
+    // Fills the lists; the window calls it once its handlers are wired.
+    void RiempiListe();
+
+    // The tabs: one chosen by its label, the labels coloured by which is shown and spread
+    // over the width of the pages.
+    void SelezionaScheda(int pagina);
+    void AggiornaStileSchede();
+    void RiallineaSchede();
+
+    // Each variant list is enabled by its switch.
+    void AggiornaControlliVariante();
+    TVociVarianti VociVarianti() const;
+    // The variant switches and lists with the corrections the channel block keeps.
+    TOpzioniVarianti LeggiOpzioniVarianti(const std::array<bool, kNumCorrezioniMidi>& correzioni) const;
+    // Shows the variant switches and lists; the corrections are the caller's.
+    void MostraOpzioniVarianti(const TOpzioniVarianti& opzioni);
 
     QLabel* LblSchedaMidi;
     QLabel* LblSchedaCorrezioni;

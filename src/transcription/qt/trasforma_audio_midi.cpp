@@ -10,12 +10,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
-#include "analysis/gm_strumenti.h"
-#include "midi/stili_midi.h"
 #include "platform/processo.h"
 #include "platform/qt/apertura_finestra.h"
 #include "platform/qt/chiamate_accodate.h"
@@ -45,6 +42,14 @@ void Suggerimento(QWidget* controllo, const char* italiano, const char* inglese,
 }
 
 const platform::FiltroFile kFiltroMidi{"File MIDI", {"mid", "midi"}};
+
+void ColoraBottonePrimario(platform::Pannello* bottone) {
+    TemaStilePulsante(bottone, bottone->isEnabled() ? TemaAcc : QColor(175, 184, 157), Qt::white, 0);
+}
+
+void ColoraBottoneSecondario(platform::Pannello* bottone) {
+    TemaStilePulsante(bottone, TemaChip, bottone->isEnabled() ? TemaAcc : QColor(159, 165, 153), 0);
+}
 
 }  // namespace
 
@@ -90,44 +95,36 @@ TFormTrasformaAudioMidi::TFormTrasformaAudioMidi(QWidget* proprietario) : QWidge
     FTimerStileBottoni = new QTimer(this);
     FTimerStileBottoni->setInterval(200);
 
-    for (platform::Pannello* p :
-         {GruppoIngresso->FBtnScegli, GruppoIngresso->FBtnDestinazioneMidi, GruppoOpzioni->FSf2Browse,
-          GruppoIngresso->FConverti, GruppoAscolto->FAnteprima, GruppoIngresso->FBtnChiudi}) {
-        ColoraBottonePrimario(p);
-    }
-    for (platform::Pannello* p : {GruppoAscolto->FPause, GruppoAscolto->FStop, GruppoIngresso->FBtnAnnulla,
-                                  GruppoIngresso->FApriCartella, FBtnComponenti}) {
-        ColoraBottoneSecondario(p);
-    }
+    AggiornaStileBottoni();
     GruppoIngresso->FBtnAnnulla->hide();
     GruppoIngresso->FBtnAnnulla->setEnabled(false);
     GruppoIngresso->FApriCartella->setEnabled(false);
 
     CollegaEventi();
-    RiallineaCanali();
-    RiallineaSchede();
+    GruppoCanali->RiallineaCanali();
+    GruppoOpzioni->RiallineaSchede();
     for (QWidget* w :
          std::initializer_list<QWidget*>{GruppoIngresso->FConverti, GruppoAscolto->FAnteprima, GruppoAscolto->FPause,
                                          GruppoAscolto->FStop, GruppoCanali->FCanali}) {
         w->setEnabled(false);
     }
     NascondiRisultato();
-    RiempiListe();
+    GruppoOpzioni->RiempiListe();
     AggiornaControlliCanale();
-    AggiornaStileSchede();
+    GruppoOpzioni->AggiornaStileSchede();
     FTimerStileBottoni->start();
 
     FPercorsoIni = PercorsoIniAudioMidi();
     FCaricamento = true;
     CaricaImpostazioniGenerali();
     FCaricamento = false;
-    AggiornaControlliVariante();
+    GruppoOpzioni->AggiornaControlliVariante();
     SincronizzaCorrezioniAvanzate();
     SalvaImpostazioniGenerali();
 }
 
 TFormTrasformaAudioMidi::~TFormTrasformaAudioMidi() {
-    PulisciAnteprima();
+    GruppoAscolto->PulisciAnteprima();
     TogliFinestraOperazioni(foTrasformaAudioMidi);
 }
 
@@ -251,51 +248,6 @@ void TFormTrasformaAudioMidi::AggiornaLingua() {
                  false);
 }
 
-void TFormTrasformaAudioMidi::RiempiListe() {
-    GruppoOpzioni->FVolumeCanaleTrack->setRange(1, 200);
-    GruppoOpzioni->FVolumeCanaleTrack->setValue(100);
-    const std::string semitoni = TestoLingua("semitoni", "semitones");
-    for (int s = -12; s <= 12; ++s) {
-        GruppoOpzioni->FTrasposizioneCanaleCombo->addItem(Q((s > 0 ? "+" : "") + std::to_string(s) + " " + semitoni));
-    }
-    GruppoOpzioni->FStileMidiCombo->addItem(QL("Originale", "Original"));
-    for (int k = 0; k < 14; ++k) GruppoOpzioni->FStileMidiCombo->addItem(Q(NomeStile(StileDaIndice(k))));
-    for (const auto& [it, en] : {std::pair{"Nessuno", "Off"},
-                                 {"Leggero", "Light"},
-                                 {"Medio", "Medium"},
-                                 {"Marcato", "Strong"},
-                                 {"Massimo", "Maximum"}}) {
-        GruppoOpzioni->FRiverberoMidiCombo->addItem(QL(it, en));
-    }
-    GruppoOpzioni->FKitBatteriaCombo->addItem(QL("Come nel brano", "As in the song"));
-    for (const char* kit : {"Standard", "Room", "Power", "Electronic", "TR-808", "Jazz", "Brush", "Orchestra"}) {
-        GruppoOpzioni->FKitBatteriaCombo->addItem(QString::fromLatin1(kit));
-    }
-    for (int p = 0; p < 128; ++p) {
-        GruppoOpzioni->FProgrammaCanaleCombo->addItem(Q("GM " + std::to_string(p + 1) + " — " + NomeStrumentoGM(p)));
-    }
-    static const std::pair<const char*, const char*> kCorrezioni[kNumCorrezioniMidi] = {
-        {"Ripulisci eventi anomali e note bloccate", "Repair abnormal events and stuck notes"},
-        {"Correggi fiati e chitarre", "Correct winds and guitars"},
-        {"Applica groove leggero alle parti meccaniche", "Apply light groove to mechanical parts"},
-        {"Correggi doppi colpi e pan batteria", "Fix double hits and drum panning"},
-        {"Smussa volume ed espressione", "Smooth volume and expression"},
-        {"Ammorbidisci gli accenti del pianoforte", "Soften piano accents"},
-        {"Respiro dei fiati (soffio, vibrato, legato, scoop)", "Wind breath (air, vibrato, legato, scoop)"},
-        {"Raddoppia gli strumenti d'insieme", "Double ensemble instruments"},
-        {"Trasforma cori GM in archi", "Change GM choir programs to strings"}};
-    for (const auto& [it, en] : kCorrezioni) {
-        auto* riga = new QListWidgetItem(QL(it, en), GruppoOpzioni->FCorrezioniAvanzate);
-        riga->setFlags(riga->flags() | Qt::ItemIsUserCheckable);
-        riga->setCheckState(Qt::Unchecked);
-        riga->setSizeHint(QSize(0, Sc(34)));
-    }
-    GruppoOpzioni->FTrasposizioneCanaleCombo->setCurrentIndex(12);
-    GruppoOpzioni->FStileMidiCombo->setCurrentIndex(0);
-    GruppoOpzioni->FRiverberoMidiCombo->setCurrentIndex(0);
-    GruppoOpzioni->FKitBatteriaCombo->setCurrentIndex(0);
-}
-
 void TFormTrasformaAudioMidi::CollegaEventi() {
     const auto clic = [](QWidget* controllo, std::function<void()> gestore) {
         platform::Eventi(controllo).OnClick = [gestore = std::move(gestore)](QWidget*) { gestore(); };
@@ -305,22 +257,23 @@ void TFormTrasformaAudioMidi::CollegaEventi() {
     clic(GruppoIngresso->FApriCartella, [this] { ApriCartellaMidi(); });
     clic(GruppoIngresso->FConverti, [this] { AvviaConversione(); });
     clic(GruppoIngresso->FBtnAnnulla, [this] { AnnullaConversione(); });
-    clic(GruppoIngresso->FBtnChiudi, [this] { ChiudiForm(); });
+    clic(GruppoIngresso->FBtnChiudi, [this] { close(); });
     clic(FBtnComponenti, [this] { ControllaGpuNotarel(); });
     clic(GruppoOpzioni->FSf2Browse, [this] { ScegliSoundFont(); });
     clic(GruppoAscolto->FAnteprima, [this] { AvviaAnteprima(); });
-    clic(GruppoAscolto->FPause, [this] { PausaAnteprima(); });
+    clic(GruppoAscolto->FPause, [this] { GruppoAscolto->PausaAnteprima(); });
     clic(GruppoAscolto->FStop, [this] { StopAnteprima(); });
-    clic(GruppoOpzioni->LblSchedaMidi, [this] { SelezionaScheda(0); });
-    clic(GruppoOpzioni->LblSchedaCorrezioni, [this] { SelezionaScheda(1); });
-    clic(GruppoOpzioni->LblSchedaAudio, [this] { SelezionaScheda(2); });
+    clic(GruppoOpzioni->LblSchedaMidi, [this] { GruppoOpzioni->SelezionaScheda(0); });
+    clic(GruppoOpzioni->LblSchedaCorrezioni, [this] { GruppoOpzioni->SelezionaScheda(1); });
+    clic(GruppoOpzioni->LblSchedaAudio, [this] { GruppoOpzioni->SelezionaScheda(2); });
     connect(GruppoCanali->FSalvaMute, &QPushButton::clicked, this, platform::Protetto([this] { SalvaMidiConMute(); }));
     connect(GruppoOpzioni->FBtnAnalisi, &QPushButton::clicked, this, platform::Protetto([this] { AnalizzaMidi(); }));
-    connect(GruppoIngresso->FAudioPath, &QLineEdit::textChanged, this, platform::Protetto([this] { AggiornaStato(); }));
+    connect(GruppoIngresso->FAudioPath, &QLineEdit::textChanged, this,
+            platform::Protetto([this] { GruppoIngresso->AggiornaStato(); }));
     connect(GruppoIngresso->FOutputPath, &QLineEdit::textChanged, this,
-            platform::Protetto([this] { AggiornaStato(); }));
+            platform::Protetto([this] { GruppoIngresso->AggiornaStato(); }));
     connect(GruppoCanali->FCanali, &QListWidget::currentRowChanged, this,
-            platform::Protetto([this] { CanaleSelezionato(); }));
+            platform::Protetto([this] { AggiornaControlliCanale(); }));
     connect(GruppoCanali->FCanali, &QListWidget::itemChanged, this,
             platform::Protetto([this] { AggiornaCanaliInAnteprima(GruppoCanali->FCanali); }));
     connect(GruppoOpzioni->FProgrammaCanaleCombo, &QComboBox::currentIndexChanged, this,
@@ -348,60 +301,8 @@ void TFormTrasformaAudioMidi::CollegaEventi() {
     connect(GruppoIngresso->FTimerTempoResiduo, &QTimer::timeout, this,
             platform::Protetto([this] { AggiornaTempoResiduo(); }));
     connect(GruppoAscolto->FTimerAnteprima, &QTimer::timeout, this,
-            platform::Protetto([this] { AggiornaAnteprima(); }));
+            platform::Protetto([this] { GruppoAscolto->AggiornaAnteprima(); }));
     connect(FTimerStileBottoni, &QTimer::timeout, this, platform::Protetto([this] { AggiornaStileBottoni(); }));
-}
-
-void TFormTrasformaAudioMidi::SelezionaScheda(int pagina) {
-    GruppoOpzioni->Pagine->setCurrentIndex(pagina);
-    AggiornaStileSchede();
-}
-
-void TFormTrasformaAudioMidi::AggiornaStileSchede() {
-    QLabel* etichette[3] = {GruppoOpzioni->LblSchedaMidi, GruppoOpzioni->LblSchedaCorrezioni,
-                            GruppoOpzioni->LblSchedaAudio};
-    for (int i = 0; i < 3; ++i) {
-        const bool attiva = i == GruppoOpzioni->Pagine->currentIndex();
-        QPalette tavolozza = etichette[i]->palette();
-        tavolozza.setColor(QPalette::Window, attiva ? TemaAcc : TemaChip);
-        tavolozza.setColor(QPalette::WindowText, attiva ? QColor(Qt::white) : TemaAcc);
-        etichette[i]->setPalette(tavolozza);
-        QFont font = etichette[i]->font();
-        font.setPixelSize(Sc(13));
-        font.setBold(true);
-        etichette[i]->setFont(font);
-    }
-}
-
-void TFormTrasformaAudioMidi::RiallineaSchede() {
-    const int w = (GruppoOpzioni->Pagine->width() - Sc(12)) / 3;
-    if (w < Sc(40)) return;
-    const int x = GruppoOpzioni->Pagine->x();
-    GruppoOpzioni->LblSchedaMidi->setGeometry(x, GruppoOpzioni->LblSchedaMidi->y(), w,
-                                              GruppoOpzioni->LblSchedaMidi->height());
-    GruppoOpzioni->LblSchedaCorrezioni->setGeometry(x + w + Sc(6), GruppoOpzioni->LblSchedaCorrezioni->y(), w,
-                                                    GruppoOpzioni->LblSchedaCorrezioni->height());
-    const int sinistra = x + 2 * w + Sc(12);
-    GruppoOpzioni->LblSchedaAudio->setGeometry(sinistra, GruppoOpzioni->LblSchedaAudio->y(),
-                                               x + GruppoOpzioni->Pagine->width() - sinistra,
-                                               GruppoOpzioni->LblSchedaAudio->height());
-}
-
-void TFormTrasformaAudioMidi::RiallineaCanali() {
-    const int w = GruppoCanali->contentsRect().width() - Sc(32);
-    if (w < Sc(40)) return;
-    for (QWidget* c :
-         std::initializer_list<QWidget*>{GruppoCanali->LblCanali, GruppoCanali->FCanali, GruppoCanali->FSalvaMute}) {
-        c->setGeometry(Sc(16), c->y(), w, c->height());
-    }
-}
-
-void TFormTrasformaAudioMidi::ColoraBottonePrimario(platform::Pannello* bottone) {
-    TemaStilePulsante(bottone, bottone->isEnabled() ? TemaAcc : QColor(175, 184, 157), Qt::white, 0);
-}
-
-void TFormTrasformaAudioMidi::ColoraBottoneSecondario(platform::Pannello* bottone) {
-    TemaStilePulsante(bottone, TemaChip, bottone->isEnabled() ? TemaAcc : QColor(159, 165, 153), 0);
 }
 
 void TFormTrasformaAudioMidi::AggiornaStileBottoni() {
@@ -423,13 +324,17 @@ bool TFormTrasformaAudioMidi::eventFilter(QObject* oggetto, QEvent* evento) {
             mouse != nullptr && (mouse->button() == Qt::LeftButton || mouse->buttons() & Qt::LeftButton);
         switch (evento->type()) {
             case QEvent::Paint:
-                platform::GestisciErrori([this] { TimelinePaint(); });
+                platform::GestisciErrori([this] { GruppoAscolto->TimelinePaint(); });
                 return true;
             case QEvent::MouseButtonPress:
-                if (sinistro) platform::GestisciErrori([&] { TimelineMouseDown(mouse->position().toPoint().x()); });
+                if (sinistro)
+                    platform::GestisciErrori(
+                        [&] { GruppoAscolto->TimelineMouseDown(mouse->position().toPoint().x()); });
                 return true;
             case QEvent::MouseMove:
-                if (sinistro) platform::GestisciErrori([&] { TimelineMouseMove(mouse->position().toPoint().x()); });
+                if (sinistro)
+                    platform::GestisciErrori(
+                        [&] { GruppoAscolto->TimelineMouseMove(mouse->position().toPoint().x()); });
                 return true;
             case QEvent::MouseButtonRelease:
                 platform::GestisciErrori([&] { SeekAnteprima(mouse->position().toPoint().x()); });
@@ -439,13 +344,11 @@ bool TFormTrasformaAudioMidi::eventFilter(QObject* oggetto, QEvent* evento) {
         }
     }
     if (evento->type() == QEvent::Resize) {
-        if (oggetto == GruppoCanali) RiallineaCanali();
-        if (oggetto == GruppoOpzioni) RiallineaSchede();
+        if (oggetto == GruppoCanali) GruppoCanali->RiallineaCanali();
+        if (oggetto == GruppoOpzioni) GruppoOpzioni->RiallineaSchede();
     }
     return QWidget::eventFilter(oggetto, evento);
 }
-
-void TFormTrasformaAudioMidi::ChiudiForm() { close(); }
 
 void TFormTrasformaAudioMidi::closeEvent(QCloseEvent* evento) {
     if (!FormCloseQuery()) {
@@ -459,5 +362,3 @@ void TFormTrasformaAudioMidi::closeEvent(QCloseEvent* evento) {
 bool TFormTrasformaAudioMidi::OperazioneInCorso() const {
     return GruppoIngresso->FWorker != nullptr || GruppoAscolto->FBilanciamentoInCorso;
 }
-
-bool TFormTrasformaAudioMidi::BilanciamentoAnteprimaContinua() const { return !GruppoAscolto->FAnnullaBilanciamento; }

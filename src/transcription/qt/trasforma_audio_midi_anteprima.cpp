@@ -1,13 +1,8 @@
 // The quick preview of the audio-to-MIDI window: the corrected preview MIDI rendered by
 // fluidsynth into a folder of its own, played by ffplay, with a timeline to pause and seek.
 #include <QCheckBox>
-#include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,7 +16,6 @@
 #include "platform/file_semplici.h"
 #include "platform/processo.h"
 #include "platform/qt/controlli.h"
-#include "platform/qt/tema.h"
 #include "platform/tempo.h"
 #include "services/lingua_avvio.h"
 #include "services/percorsi_programmi.h"
@@ -30,6 +24,7 @@
 #include "transcription/qt/canali_audio_midi.h"
 #include "transcription/qt/ingresso_audio_midi.h"
 #include "transcription/qt/opzioni_audio_midi.h"
+#include "transcription/qt/scelte_audio_midi.h"
 #include "transcription/qt/trasforma_audio_midi.h"
 
 namespace fs = std::filesystem;
@@ -39,9 +34,104 @@ namespace {
 // The SoundFont of the preview when none is chosen (package fluid-soundfont-gm).
 constexpr const char* kSoundFontRiserva = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 
-void Elimina(const std::string& percorso) {
+// The chosen SoundFont when it is switched on and there; else the fallback, shown in the field.
+std::string SoundFontAnteprima(TOpzioniAudioMidi& opzioni) {
+    const std::string scelto = opzioni.FSf2Path->text().trimmed().toStdString();
+    if (opzioni.FOptSoundFont->isChecked() && platform::FileEsiste(scelto)) return scelto;
+    if (!platform::FileEsiste(kSoundFontRiserva)) return "";
+    opzioni.FSf2Path->setText(QString::fromLatin1(kSoundFontRiserva));
+    return kSoundFontRiserva;
+}
+
+// The preview MIDI in a new folder of its own: dest with the excluded channels silenced and,
+// when the options change anything, the corrected copy in its place.
+bool PreparaMidiAnteprima(TAscoltoAudioMidi& ascolto, const TIngressoAudioMidi& ingresso,
+                          const TCanaliAudioMidi& canali, const TOpzioniAudioMidi& opzioni, const std::string& dest) {
+    try {
+        ascolto.FCartellaAnteprima = platform::NuovaCartellaTemporanea("zor_midi_preview_");
+    } catch (const std::exception&) {
+        ascolto.PulisciAnteprima();
+        ascolto.Stato("Non è possibile creare i file temporanei per il preascolto.",
+                      "Could not create temporary files for preview.");
+        return false;
+    }
+    ascolto.FMidiAnteprima = ascolto.FCartellaAnteprima + "preview.mid";
+    ascolto.FWavAnteprima = ascolto.FCartellaAnteprima + "preview.wav";
+    const std::vector<int32_t> esclusi =
+        canali.CanaliEsclusi(opzioni.FOptCanali->isChecked(), opzioni.FOptVolumeMidi->isChecked());
+    int32_t silenziate = 0;
     std::error_code errore;
-    if (!percorso.empty()) fs::remove(percorso, errore);
+    const bool pronto = esclusi.empty() ? fs::copy_file(dest, ascolto.FMidiAnteprima, errore)
+                                        : SilenziaCanaliMidi(dest, ascolto.FMidiAnteprima, esclusi, silenziate);
+    if (!pronto) {
+        ascolto.PulisciAnteprima();
+        ascolto.Stato("Non è stato possibile preparare la selezione dei canali per l’ascolto.",
+                      "Could not prepare the selected channels for preview.");
+        return false;
+    }
+    const TOpzioniVariante variante = OpzioniVariante(ingresso, canali, opzioni);
+    if (OpzioniMidiAttive(variante)) {
+        std::string copia;
+        int32_t scartate = 0;
+        if (CreaMidiVariante(ascolto.FMidiAnteprima, variante, copia, scartate) && copia != ascolto.FMidiAnteprima) {
+            platform::Elimina(ascolto.FMidiAnteprima);
+            ascolto.FMidiAnteprima = copia;
+        }
+    }
+    return true;
+}
+
+// The window whose balanced render runs; the renderer's callbacks reach it only through this.
+TFormTrasformaAudioMidi* AnteprimaBilanciataAttiva = nullptr;
+
+// The stems balanced, then the signature of the choices they were balanced for, which a saved
+// copy compares with its own.
+void BilanciaStemAnteprima(const std::vector<std::string>& stem) {
+    if (AnteprimaBilanciataAttiva == nullptr) return;
+    const TFormTrasformaAudioMidi& f = *AnteprimaBilanciataAttiva;
+    f.GruppoAscolto->BilanciaArchiAnteprima(stem);
+    f.GruppoAscolto->FFirmaBilanciamento = FirmaBilanciamento(*f.GruppoIngresso, *f.GruppoCanali, *f.GruppoOpzioni);
+}
+
+void PompaAnteprimaBilanciata() {
+    if (AnteprimaBilanciataAttiva != nullptr) AnteprimaBilanciataAttiva->GruppoAscolto->PompaBilanciamentoAnteprima();
+}
+
+bool AnteprimaBilanciataInterrotta() {
+    return AnteprimaBilanciataAttiva == nullptr || AnteprimaBilanciataAttiva->GruppoAscolto->FAnnullaBilanciamento;
+}
+
+// Renders the preview part by part, the string stems matched to the drums before they are
+// summed; the window keeps handling events meanwhile, and Stop or a changed option cancels it.
+void AnteprimaBilanciata(TFormTrasformaAudioMidi& finestra, const TComandoRender& comando) {
+    TAscoltoAudioMidi& ascolto = *finestra.GruppoAscolto;
+    const std::string ffmpeg = RisolviPercorsoEseguibile("", "ffmpeg");
+    if (!platform::FileEsiste(ffmpeg)) {
+        ascolto.Stato("Per il bilanciamento archi è necessario ffmpeg, non disponibile.",
+                      "ffmpeg is required for string balancing but is unavailable.");
+        return;
+    }
+    ascolto.FBilanciamentoInCorso = true;
+    ascolto.FAnnullaBilanciamento = false;
+    ascolto.FTimerAnteprima->stop();
+    AnteprimaBilanciataAttiva = &finestra;
+    ascolto.Stato("Render dei canali per il bilanciamento archi (batteria 100%, picchi 110%)…",
+                  "Rendering channels for string balancing (drums 100%, peaks 110%)…");
+    std::string riferimento;
+    try {
+        RenderizzaZeroBilanciato(comando, "", ffmpeg, -1, BilanciaStemAnteprima, PompaAnteprimaBilanciata,
+                                 AnteprimaBilanciataInterrotta, riferimento, NumeroCoreFisici(), "");
+    } catch (const EBilanciamentoAnnullato&) {
+        ascolto.Stato("Render del preascolto annullato.", "Preview rendering cancelled.");
+    } catch (const std::exception& errore) {
+        ascolto.FStatus->setText(QString::fromStdString(
+            TestoLingua("Errore nel bilanciamento del preascolto: ", "Preview balancing error: ") + errore.what()));
+        ascolto.PulisciAnteprima();
+    }
+    AnteprimaBilanciataAttiva = nullptr;
+    ascolto.FBilanciamentoInCorso = false;
+    platform::Elimina(riferimento);
+    ascolto.FineAnteprimaBilanciata();
 }
 
 }  // namespace
@@ -54,14 +144,6 @@ void TFormTrasformaAudioMidi::ScegliSoundFont() {
     GruppoAscolto->Stato("SoundFont selezionato per il preascolto.", "SoundFont selected for preview.");
 }
 
-std::string TFormTrasformaAudioMidi::SoundFontAnteprima() {
-    const std::string scelto = GruppoOpzioni->FSf2Path->text().trimmed().toStdString();
-    if (GruppoOpzioni->FOptSoundFont->isChecked() && platform::FileEsiste(scelto)) return scelto;
-    if (!platform::FileEsiste(kSoundFontRiserva)) return "";
-    GruppoOpzioni->FSf2Path->setText(QString::fromLatin1(kSoundFontRiserva));
-    return kSoundFontRiserva;
-}
-
 void TFormTrasformaAudioMidi::AvviaAnteprima() {
     const std::string dest = GruppoIngresso->FOutputPath->text().trimmed().toStdString();
     if (!platform::FileEsiste(dest)) {
@@ -70,15 +152,15 @@ void TFormTrasformaAudioMidi::AvviaAnteprima() {
         return;
     }
     if (GruppoAscolto->FAnteprimaInPausa && platform::FileEsiste(GruppoAscolto->FWavAnteprima)) {
-        AvviaRiproduzione(GruppoAscolto->FPosizioneAnteprima);
+        GruppoAscolto->AvviaRiproduzione(GruppoAscolto->FPosizioneAnteprima);
         return;
     }
     if (GruppoAscolto->FPlayerAnteprima.InEsecuzione()) return;
     if (platform::FileEsiste(GruppoAscolto->FWavAnteprima)) {
-        AvviaRiproduzione(0);
+        GruppoAscolto->AvviaRiproduzione(0);
         return;
     }
-    const std::string soundFont = SoundFontAnteprima();
+    const std::string soundFont = SoundFontAnteprima(*GruppoOpzioni);
     if (soundFont.empty()) {
         GruppoAscolto->Stato("Seleziona un SoundFont SF2 nella scheda Sintesi audio.",
                              "Select an SF2 SoundFont in the Audio rendering tab.");
@@ -96,10 +178,10 @@ void TFormTrasformaAudioMidi::AvviaAnteprima() {
         GruppoAscolto->FPosizioneRiavvio = 0;
         GruppoAscolto->FAvviaDopoRender = true;
     }
-    PulisciAnteprima();
+    GruppoAscolto->PulisciAnteprima();
     GruppoAscolto->FFirmaBilanciamento.clear();
     GruppoAscolto->FCurveArchi = {};
-    if (!PreparaMidiAnteprima(dest)) return;
+    if (!PreparaMidiAnteprima(*GruppoAscolto, *GruppoIngresso, *GruppoCanali, *GruppoOpzioni, dest)) return;
     const double durata = LeggiDurataAudio(GruppoIngresso->FAudioPath->text().trimmed().toStdString());
     GruppoAscolto->FDurataAnteprima = std::max<int32_t>(1, static_cast<int32_t>(platform::Arrotonda(durata)));
     GruppoAscolto->FPosizioneAnteprima =
@@ -114,7 +196,7 @@ void TFormTrasformaAudioMidi::AvviaAnteprima() {
                                  {"-F", GruppoAscolto->FWavAnteprima, "-n", "-i", "-r", "44100", "-g", "0.8", soundFont,
                                   GruppoAscolto->FMidiAnteprima}};
     if (HaBatteriaEArchi(GruppoAscolto->FMidiAnteprima)) {
-        AnteprimaBilanciata(comando);
+        AnteprimaBilanciata(*this, comando);
         return;
     }
     GruppoAscolto->FRenderAnteprima = std::make_unique<platform::Processo>();
@@ -122,259 +204,12 @@ void TFormTrasformaAudioMidi::AvviaAnteprima() {
     opzioni.catturaUscita = false;
     if (!GruppoAscolto->FRenderAnteprima->Avvia(comando.Eseguibile, comando.Parametri, opzioni)) {
         const std::string errore = GruppoAscolto->FRenderAnteprima->Errore();
-        PulisciAnteprima();
+        GruppoAscolto->PulisciAnteprima();
         GruppoAscolto->FStatus->setText(QString::fromStdString(
             TestoLingua("Impossibile avviare FluidSynth: ", "Could not start FluidSynth: ") + errore));
         return;
     }
     GruppoAscolto->FTimerAnteprima->start();
-}
-
-namespace {
-
-// The window whose balanced render runs; the renderer's callbacks reach it only through this.
-TFormTrasformaAudioMidi* AnteprimaBilanciataAttiva = nullptr;
-
-void BilanciaStemAnteprima(const std::vector<std::string>& stem) {
-    if (AnteprimaBilanciataAttiva != nullptr) AnteprimaBilanciataAttiva->BilanciaArchiAnteprima(stem);
-}
-
-void PompaAnteprimaBilanciata() {
-    if (AnteprimaBilanciataAttiva != nullptr) AnteprimaBilanciataAttiva->PompaBilanciamentoAnteprima();
-}
-
-bool AnteprimaBilanciataInterrotta() {
-    return AnteprimaBilanciataAttiva == nullptr || !AnteprimaBilanciataAttiva->BilanciamentoAnteprimaContinua();
-}
-
-}  // namespace
-
-void TFormTrasformaAudioMidi::AnteprimaBilanciata(const TComandoRender& comando) {
-    const std::string ffmpeg = RisolviPercorsoEseguibile("", "ffmpeg");
-    if (!platform::FileEsiste(ffmpeg)) {
-        GruppoAscolto->Stato("Per il bilanciamento archi è necessario ffmpeg, non disponibile.",
-                             "ffmpeg is required for string balancing but is unavailable.");
-        return;
-    }
-    GruppoAscolto->FBilanciamentoInCorso = true;
-    GruppoAscolto->FAnnullaBilanciamento = false;
-    GruppoAscolto->FTimerAnteprima->stop();
-    AnteprimaBilanciataAttiva = this;
-    GruppoAscolto->Stato("Render dei canali per il bilanciamento archi (batteria 100%, picchi 110%)…",
-                         "Rendering channels for string balancing (drums 100%, peaks 110%)…");
-    std::string riferimento;
-    try {
-        RenderizzaZeroBilanciato(comando, "", ffmpeg, -1, BilanciaStemAnteprima, PompaAnteprimaBilanciata,
-                                 AnteprimaBilanciataInterrotta, riferimento, NumeroCoreFisici(), "");
-    } catch (const EBilanciamentoAnnullato&) {
-        GruppoAscolto->Stato("Render del preascolto annullato.", "Preview rendering cancelled.");
-    } catch (const std::exception& errore) {
-        GruppoAscolto->FStatus->setText(QString::fromStdString(
-            TestoLingua("Errore nel bilanciamento del preascolto: ", "Preview balancing error: ") + errore.what()));
-        PulisciAnteprima();
-    }
-    AnteprimaBilanciataAttiva = nullptr;
-    GruppoAscolto->FBilanciamentoInCorso = false;
-    Elimina(riferimento);
-    FineAnteprimaBilanciata();
-}
-
-void TFormTrasformaAudioMidi::FineAnteprimaBilanciata() {
-    if (GruppoAscolto->FAnnullaBilanciamento) {
-        GruppoAscolto->FAnnullaBilanciamento = false;
-        PulisciAnteprima();
-        GruppoAscolto->FAnteprima->setEnabled(true);
-        return;
-    }
-    if (!platform::FileEsiste(GruppoAscolto->FWavAnteprima)) {
-        GruppoAscolto->FAnteprima->setEnabled(true);
-        GruppoAscolto->FPause->setEnabled(false);
-        GruppoAscolto->FStop->setEnabled(false);
-        return;
-    }
-    AnteprimaPronta("Anteprima bilanciata e in pausa. Premi Ascolta per riprendere.",
-                    "Balanced preview is paused. Press Play to resume.");
-}
-
-void TFormTrasformaAudioMidi::AnteprimaPronta(const std::string& inPausaIt, const std::string& inPausaEn) {
-    GruppoAscolto->FTimeline->setEnabled(true);
-    if (GruppoAscolto->FAvviaDopoRender) {
-        GruppoAscolto->FAvviaDopoRender = false;
-        AvviaRiproduzione(GruppoAscolto->FPosizioneAnteprima);
-        return;
-    }
-    GruppoAscolto->FAnteprimaInPausa = true;
-    GruppoAscolto->FAnteprima->setEnabled(true);
-    GruppoAscolto->FStop->setEnabled(true);
-    GruppoAscolto->FPause->setEnabled(false);
-    GruppoAscolto->MuoviTimeline(GruppoAscolto->FPosizioneAnteprima);
-    GruppoAscolto->Stato(inPausaIt, inPausaEn);
-}
-
-void TFormTrasformaAudioMidi::PompaBilanciamentoAnteprima() {
-    if (GruppoAscolto->FPompaAttiva) return;
-    GruppoAscolto->FPompaAttiva = true;
-    try {
-        QCoreApplication::processEvents();
-    } catch (...) {
-        GruppoAscolto->FPompaAttiva = false;
-        throw;
-    }
-    GruppoAscolto->FPompaAttiva = false;
-}
-
-void TFormTrasformaAudioMidi::BilanciaArchiAnteprima(const std::vector<std::string>& stem) {
-    GruppoAscolto->FTimerAnteprima->stop();
-    GruppoAscolto->Stato("Allineo gli archi alla batteria (100% / picchi 110%)…",
-                         "Balancing strings to drums (100% / 110% peaks)…");
-    const std::string testo =
-        BilanciaStemArchi(stem, GruppoAscolto->FMidiAnteprima, GruppoAscolto->FCurveArchi, [this] {
-            PompaBilanciamentoAnteprima();
-            if (GruppoAscolto->FAnnullaBilanciamento) throw EBilanciamentoAnnullato("Bilanciamento annullato");
-        });
-    GruppoAscolto->FFirmaBilanciamento = FirmaBilanciamento();
-    GruppoAscolto->FStatus->setText(QString::fromStdString(testo));
-}
-
-std::string TFormTrasformaAudioMidi::FirmaBilanciamento() const {
-    const auto b = [](bool v) { return std::string(v ? "1" : "0"); };
-    std::string testo =
-        platform::PercorsoCompleto(GruppoOpzioni->FSf2Path->text().trimmed().toStdString()) + "|" +
-        b(GruppoOpzioni->FOptCanali->isChecked()) + "|" + b(GruppoOpzioni->FOptVolumeMidi->isChecked()) + "|" +
-        b(GruppoOpzioni->FOptTonalitaMidi->isChecked()) + "|" + b(GruppoOpzioni->FOptProgrammaGM->isChecked()) + "|" +
-        b(GruppoOpzioni->FOptStileMidi->isChecked()) + ":" +
-        std::to_string(GruppoOpzioni->FStileMidiCombo->currentIndex()) + "|" +
-        b(GruppoOpzioni->FOptKitBatteriaMidi->isChecked()) + ":" +
-        std::to_string(GruppoOpzioni->FKitBatteriaCombo->currentIndex()) + "|" +
-        b(GruppoOpzioni->FOptRiverberoMidi->isChecked()) + ":" +
-        std::to_string(GruppoOpzioni->FRiverberoMidiCombo->currentIndex());
-    for (int i = 0; i < GruppoCanali->FCanali->count() && i < static_cast<int>(GruppoCanali->FCanaliUsati.size());
-         ++i) {
-        const int32_t c = GruppoCanali->FCanaliUsati[i];
-        testo += "|" + std::to_string(c) + ":" + b(GruppoCanali->FCanali->item(i)->checkState() == Qt::Checked) + ":" +
-                 std::to_string(GruppoCanali->FVolumeCanale[c]) + ":" +
-                 std::to_string(GruppoCanali->FTrasposizioneCanale[c]) + ":" +
-                 std::to_string(GruppoCanali->FProgrammaCanale[c]);
-    }
-    for (bool c : GruppoCanali->FCorrezioni) testo += "|" + b(c);
-    return FirmaBilanciamentoMidi(GruppoIngresso->FOutputPath->text().trimmed().toStdString(), testo);
-}
-
-bool TFormTrasformaAudioMidi::PreparaMidiAnteprima(const std::string& dest) {
-    try {
-        GruppoAscolto->FCartellaAnteprima = platform::NuovaCartellaTemporanea("zor_midi_preview_");
-    } catch (const std::exception&) {
-        PulisciAnteprima();
-        GruppoAscolto->Stato("Non è possibile creare i file temporanei per il preascolto.",
-                             "Could not create temporary files for preview.");
-        return false;
-    }
-    GruppoAscolto->FMidiAnteprima = GruppoAscolto->FCartellaAnteprima + "preview.mid";
-    GruppoAscolto->FWavAnteprima = GruppoAscolto->FCartellaAnteprima + "preview.wav";
-    const std::vector<int32_t> esclusi = CanaliEsclusi();
-    int32_t silenziate = 0;
-    std::error_code errore;
-    const bool pronto = esclusi.empty() ? fs::copy_file(dest, GruppoAscolto->FMidiAnteprima, errore)
-                                        : SilenziaCanaliMidi(dest, GruppoAscolto->FMidiAnteprima, esclusi, silenziate);
-    if (!pronto) {
-        PulisciAnteprima();
-        GruppoAscolto->Stato("Non è stato possibile preparare la selezione dei canali per l’ascolto.",
-                             "Could not prepare the selected channels for preview.");
-        return false;
-    }
-    if (OpzioniMidiAttive()) {
-        std::string copia;
-        int32_t scartate = 0;
-        if (CreaMidiVariante(GruppoAscolto->FMidiAnteprima, OpzioniVariante(), copia, scartate) &&
-            copia != GruppoAscolto->FMidiAnteprima) {
-            Elimina(GruppoAscolto->FMidiAnteprima);
-            GruppoAscolto->FMidiAnteprima = copia;
-        }
-    }
-    return true;
-}
-
-void TFormTrasformaAudioMidi::AggiornaAnteprima() {
-    if (GruppoAscolto->FRenderAnteprima) {
-        if (GruppoAscolto->FRenderAnteprima->InEsecuzione()) return;
-        const int codice = GruppoAscolto->FRenderAnteprima->CodiceUscita();
-        GruppoAscolto->FRenderAnteprima.reset();
-        if (codice != 0 || !platform::FileEsiste(GruppoAscolto->FWavAnteprima)) {
-            PulisciAnteprima();
-            GruppoAscolto->Stato("FluidSynth non è riuscito a creare l’audio MIDI.",
-                                 "FluidSynth could not render the MIDI audio.");
-            return;
-        }
-        AnteprimaPronta("Anteprima aggiornata e in pausa. Premi Ascolta per riprendere.",
-                        "Preview updated and paused. Press Play to resume.");
-        return;
-    }
-    if (!GruppoAscolto->FPlayerAnteprima.Presente()) return;
-    if (GruppoAscolto->FPlayerAnteprima.InEsecuzione()) {
-        const auto trascorsi = static_cast<int32_t>(GruppoAscolto->FPlayerAnteprima.TrascorsiMs() / 1000);
-        if (!GruppoAscolto->FTrascinaTimeline)
-            GruppoAscolto->MuoviTimeline(
-                std::min(GruppoAscolto->FPosizioneAnteprima + trascorsi, GruppoAscolto->FDurataAnteprima));
-        return;
-    }
-    GruppoAscolto->FPlayerAnteprima.Ferma();
-    GruppoAscolto->FPosizioneAnteprima = GruppoAscolto->FPosizioneTimeline;
-    GruppoAscolto->FAnteprimaInPausa = false;
-    GruppoAscolto->FTimerAnteprima->stop();
-    GruppoAscolto->FAnteprima->setEnabled(true);
-    GruppoAscolto->FPause->setEnabled(false);
-    GruppoAscolto->FStop->setEnabled(false);
-    if (GruppoAscolto->FDurataAnteprima > 0) {
-        GruppoAscolto->MuoviTimeline(GruppoAscolto->FDurataAnteprima);
-        GruppoAscolto->FPosizioneAnteprima = 0;
-    }
-    GruppoAscolto->Stato("Riproduzione terminata. Puoi riascoltare o spostarti nel brano.",
-                         "Playback finished. You can replay or seek through the song.");
-}
-
-void TFormTrasformaAudioMidi::AvviaRiproduzione(int32_t secondo) {
-    if (!platform::FileEsiste(GruppoAscolto->FWavAnteprima)) return;
-    const std::string ffplay = RisolviPercorsoEseguibile("", "ffplay");
-    if (!platform::FileEsiste(ffplay)) {
-        GruppoAscolto->Stato("ffplay non è disponibile per il preascolto.", "ffplay is unavailable for preview.");
-        return;
-    }
-    GruppoAscolto->FermaPlayer();
-    std::vector<std::string> argomenti = {"-nodisp", "-autoexit", "-loglevel", "quiet"};
-    if (secondo > 0) argomenti.insert(argomenti.end(), {"-ss", std::to_string(secondo)});
-    argomenti.push_back(GruppoAscolto->FWavAnteprima);
-    if (!GruppoAscolto->FPlayerAnteprima.Avvia(ffplay, argomenti, int64_t{secondo} * 1000)) {
-        const std::string errore = GruppoAscolto->FPlayerAnteprima.Errore();
-        GruppoAscolto->FAnteprima->setEnabled(true);
-        GruppoAscolto->FPause->setEnabled(false);
-        GruppoAscolto->FStatus->setText(QString::fromStdString(
-            TestoLingua("Impossibile avviare la riproduzione: ", "Could not start playback: ") + errore));
-        return;
-    }
-    GruppoAscolto->FPosizioneAnteprima = secondo;
-    GruppoAscolto->FAnteprimaInPausa = false;
-    GruppoAscolto->FTimeline->setEnabled(true);
-    GruppoAscolto->MuoviTimeline(secondo);
-    GruppoAscolto->FAnteprima->setEnabled(false);
-    GruppoAscolto->FPause->setEnabled(true);
-    GruppoAscolto->FStop->setEnabled(true);
-    GruppoAscolto->Stato("Riproduzione del MIDI in corso.", "Playing MIDI preview.");
-    GruppoAscolto->FTimerAnteprima->start();
-}
-
-void TFormTrasformaAudioMidi::PausaAnteprima() {
-    if (!GruppoAscolto->FPlayerAnteprima.Presente()) return;
-    const auto trascorsi = static_cast<int32_t>(GruppoAscolto->FPlayerAnteprima.TrascorsiMs() / 1000);
-    GruppoAscolto->FPosizioneAnteprima =
-        std::min(GruppoAscolto->FDurataAnteprima, GruppoAscolto->FPosizioneAnteprima + trascorsi);
-    GruppoAscolto->FTimerAnteprima->stop();
-    GruppoAscolto->FermaPlayer();
-    GruppoAscolto->FAnteprimaInPausa = true;
-    GruppoAscolto->MuoviTimeline(GruppoAscolto->FPosizioneAnteprima);
-    GruppoAscolto->FAnteprima->setEnabled(true);
-    GruppoAscolto->FStop->setEnabled(true);
-    GruppoAscolto->FPause->setEnabled(false);
-    GruppoAscolto->Stato("Riproduzione in pausa.", "Playback paused.");
 }
 
 void TFormTrasformaAudioMidi::StopAnteprima() {
@@ -384,91 +219,15 @@ void TFormTrasformaAudioMidi::StopAnteprima() {
         GruppoAscolto->FStop->setEnabled(false);
         return;
     }
-    PulisciAnteprima();
+    GruppoAscolto->PulisciAnteprima();
     if (platform::FileEsiste(GruppoIngresso->FOutputPath->text().trimmed().toStdString()))
         GruppoAscolto->FAnteprima->setEnabled(true);
     GruppoAscolto->Stato("Preascolto fermato. Premi Ascolta per ripartire dall’inizio.",
                          "Preview stopped. Press Play to restart from the beginning.");
 }
 
-void TFormTrasformaAudioMidi::TimelinePaint() {
-    QPainter pittore(GruppoAscolto->FTimeline);
-    const int w = GruppoAscolto->FTimeline->width();
-    const int y = GruppoAscolto->FTimeline->height() / 2;
-    pittore.fillRect(GruppoAscolto->FTimeline->rect(), Qt::white);
-    const int sinistra = 10;
-    const int destra = w < 21 ? 11 : w - 10;
-    const QColor colore = GruppoAscolto->FTimeline->isEnabled() ? TemaAcc : QColor(192, 192, 192);
-    pittore.setPen(QPen(QColor(192, 192, 192), 4));
-    pittore.drawLine(sinistra, y, destra, y);
-    int x = sinistra;
-    if (GruppoAscolto->FDurataAnteprima > 0) {
-        const double quota = std::min(GruppoAscolto->FDurataAnteprima, std::max(0, GruppoAscolto->FPosizioneTimeline)) /
-                             double(GruppoAscolto->FDurataAnteprima);
-        x = sinistra + static_cast<int>(platform::Arrotonda((destra - sinistra) * quota));
-    }
-    pittore.setPen(QPen(colore, 4));
-    pittore.drawLine(sinistra, y, x, y);
-    pittore.setBrush(colore);
-    pittore.drawEllipse(QRect(x - 7, y - 7, 14, 14));
-}
-
-void TFormTrasformaAudioMidi::TimelineMouseDown(int x) {
-    if (!GruppoAscolto->FTimeline->isEnabled()) return;
-    GruppoAscolto->FTrascinaTimeline = true;
-    GruppoAscolto->ImpostaTimelineDaX(x);
-}
-
-void TFormTrasformaAudioMidi::TimelineMouseMove(int x) {
-    if (GruppoAscolto->FTrascinaTimeline) GruppoAscolto->ImpostaTimelineDaX(x);
-}
-
 void TFormTrasformaAudioMidi::SeekAnteprima(int x) {
     if (GruppoAscolto->FTrascinaTimeline) GruppoAscolto->ImpostaTimelineDaX(x);
     GruppoAscolto->FTrascinaTimeline = false;
-    ApplicaSpostamentoAnteprima();
-}
-
-void TFormTrasformaAudioMidi::ApplicaSpostamentoAnteprima() {
-    if (GruppoAscolto->FAggiornandoTimeline || !platform::FileEsiste(GruppoAscolto->FWavAnteprima) ||
-        GruppoAscolto->FRenderAnteprima)
-        return;
-    GruppoAscolto->FPosizioneAnteprima = GruppoAscolto->FPosizioneTimeline;
-    if (GruppoAscolto->FPlayerAnteprima.InEsecuzione()) {
-        AvviaRiproduzione(GruppoAscolto->FPosizioneAnteprima);
-    } else if (GruppoAscolto->FAnteprimaInPausa) {
-        GruppoAscolto->FAnteprima->setEnabled(true);
-        GruppoAscolto->FStop->setEnabled(true);
-        GruppoAscolto->FPause->setEnabled(false);
-    } else {
-        AvviaRiproduzione(GruppoAscolto->FPosizioneAnteprima);
-    }
-}
-
-void TFormTrasformaAudioMidi::PulisciAnteprima() {
-    GruppoAscolto->FTimerAnteprima->stop();
-    GruppoAscolto->FermaPlayer();
-    // fluidsynth is stopped and waited for, so that it writes nothing into the folder after
-    // the folder is gone.
-    if (GruppoAscolto->FRenderAnteprima && GruppoAscolto->FRenderAnteprima->InEsecuzione())
-        GruppoAscolto->FRenderAnteprima->Ferma(kAttesaFermaMs);
-    GruppoAscolto->FRenderAnteprima.reset();
-    if (!GruppoAscolto->FCartellaAnteprima.empty()) {
-        Elimina(GruppoAscolto->FMidiAnteprima);
-        Elimina(GruppoAscolto->FWavAnteprima);
-        std::error_code errore;
-        fs::remove(GruppoAscolto->FCartellaAnteprima, errore);
-    }
-    GruppoAscolto->FCartellaAnteprima.clear();
-    GruppoAscolto->FMidiAnteprima.clear();
-    GruppoAscolto->FWavAnteprima.clear();
-    GruppoAscolto->FPosizioneAnteprima = 0;
-    GruppoAscolto->FDurataAnteprima = 0;
-    GruppoAscolto->FAnteprimaInPausa = false;
-    GruppoAscolto->FTrascinaTimeline = false;
-    GruppoAscolto->MuoviTimeline(0);
-    GruppoAscolto->FTimeline->setEnabled(false);
-    GruppoAscolto->FAnteprima->setEnabled(false);
-    GruppoAscolto->FPause->setEnabled(false);
-    GruppoAscolto->FStop->setEnabled(false);
+    GruppoAscolto->ApplicaSpostamentoAnteprima();
 }

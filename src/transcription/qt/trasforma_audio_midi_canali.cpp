@@ -53,12 +53,28 @@ std::string TestoRigaCanale(int32_t canale, int32_t programma) {
                        "Channel " + numero + " — GM " + std::to_string(programma + 1));
 }
 
+// The song's record as the switches and the channel list show it.
+TImpostazioniBrano ImpostazioniBranoAttuali(const TOpzioniAudioMidi& opzioni, const TCanaliAudioMidi& canali) {
+    TImpostazioniBrano brano;
+    brano.EscludiCanali = opzioni.FOptCanali->isChecked();
+    brano.VolumeMidi = opzioni.FOptVolumeMidi->isChecked();
+    brano.TonalitaMidi = opzioni.FOptTonalitaMidi->isChecked();
+    brano.ProgrammaGM = opzioni.FOptProgrammaGM->isChecked();
+    brano.Varianti = opzioni.LeggiOpzioniVarianti(canali.FCorrezioni);
+    for (int r = 0; r < canali.FCanali->count() && r < static_cast<int>(canali.FCanaliUsati.size()); ++r) {
+        const int32_t n = canali.FCanaliUsati[r];
+        brano.Canali.push_back({n, canali.FCanali->item(r)->checkState() == Qt::Checked, canali.FVolumeCanale[n],
+                                canali.FTrasposizioneCanale[n], canali.FProgrammaCanale[n]});
+    }
+    return brano;
+}
+
 }  // namespace
 
 void TFormTrasformaAudioMidi::CaricaRisultatoMidi(const std::string& percorso) {
     bool letto = false;
     Caricando(FCaricamento, [&] {
-        PulisciAnteprima();
+        GruppoAscolto->PulisciAnteprima();
         GruppoIngresso->FOutputPath->setText(Q(percorso));
         GruppoCanali->FCanali->clear();
         GruppoCanali->FCanaliUsati.clear();
@@ -108,8 +124,6 @@ void TFormTrasformaAudioMidi::CaricaRisultatoMidi(const std::string& percorso) {
     AggiornaControlliCanale();
     SalvaImpostazioniBrano();
 }
-
-void TFormTrasformaAudioMidi::CanaleSelezionato() { AggiornaControlliCanale(); }
 
 void TFormTrasformaAudioMidi::AggiornaControlliCanale() {
     if (FCaricamento) return;
@@ -178,7 +192,7 @@ void TFormTrasformaAudioMidi::AggiornaCanaliInAnteprima(QObject* mittente) {
                              "Settings changed: cancelling the current render. Press Play after cancellation.");
         return;
     }
-    AggiornaControlliVariante();
+    GruppoOpzioni->AggiornaControlliVariante();
     SalvaImpostazioniGenerali();
     SalvaImpostazioniBrano();
     AggiornaControlliCanale();
@@ -190,7 +204,7 @@ void TFormTrasformaAudioMidi::AggiornaCanaliInAnteprima(QObject* mittente) {
     const bool pausa = GruppoAscolto->FAnteprimaInPausa && std::filesystem::exists(GruppoAscolto->FWavAnteprima);
     const bool render = GruppoAscolto->FRenderAnteprima && GruppoAscolto->FRenderAnteprima->InEsecuzione();
     if (!suona && !pausa && !render) {
-        PulisciAnteprima();
+        GruppoAscolto->PulisciAnteprima();
         GruppoAscolto->FAnteprima->setEnabled(true);
         GruppoAscolto->Stato("Opzioni MIDI salvate; saranno applicate al prossimo ascolto.",
                              "MIDI options saved; they will be applied on the next playback.");
@@ -205,15 +219,9 @@ void TFormTrasformaAudioMidi::AggiornaCanaliInAnteprima(QObject* mittente) {
                                        : pausa ? GruppoAscolto->FPosizioneAnteprima
                                                : 0;
     GruppoAscolto->FAvviaDopoRender = suona || render || daCapo;
-    PulisciAnteprima();
+    GruppoAscolto->PulisciAnteprima();
     GruppoAscolto->Stato("Aggiorno il preascolto con le opzioni MIDI…", "Updating preview with the MIDI options…");
     AvviaAnteprima();
-}
-
-void TFormTrasformaAudioMidi::AggiornaControlliVariante() {
-    GruppoOpzioni->FStileMidiCombo->setEnabled(GruppoOpzioni->FOptStileMidi->isChecked());
-    GruppoOpzioni->FRiverberoMidiCombo->setEnabled(GruppoOpzioni->FOptRiverberoMidi->isChecked());
-    GruppoOpzioni->FKitBatteriaCombo->setEnabled(GruppoOpzioni->FOptKitBatteriaMidi->isChecked());
 }
 
 void TFormTrasformaAudioMidi::SincronizzaCorrezioniAvanzate() {
@@ -236,46 +244,18 @@ void TFormTrasformaAudioMidi::CorrezioneAvanzataCambiata() {
     AggiornaCanaliInAnteprima(GruppoOpzioni->FCorrezioniAvanzate);
 }
 
-TVociVarianti TFormTrasformaAudioMidi::VociVarianti() const {
-    return {GruppoOpzioni->FStileMidiCombo->count(), GruppoOpzioni->FRiverberoMidiCombo->count(),
-            GruppoOpzioni->FKitBatteriaCombo->count()};
-}
-
-TOpzioniVarianti TFormTrasformaAudioMidi::LeggiOpzioniVarianti() const {
-    TOpzioniVarianti o;
-    o.UsaStileVarianteMidi = GruppoOpzioni->FOptStileMidi->isChecked();
-    o.UsaMandataRiverberoMidi = GruppoOpzioni->FOptRiverberoMidi->isChecked();
-    o.UsaKitBatteriaMidi = GruppoOpzioni->FOptKitBatteriaMidi->isChecked();
-    o.StileVarianteMidi = GruppoOpzioni->FStileMidiCombo->currentIndex();
-    o.MandataRiverberoMidi = GruppoOpzioni->FRiverberoMidiCombo->currentIndex();
-    o.KitBatteriaMidi = GruppoOpzioni->FKitBatteriaCombo->currentIndex();
-    o.Correzioni = GruppoCanali->FCorrezioni;
-    return o;
-}
-
-void TFormTrasformaAudioMidi::MostraOpzioniVarianti(const TOpzioniVarianti& o) {
-    Caricando(FCaricamento, [&] {
-        GruppoOpzioni->FOptStileMidi->setChecked(o.UsaStileVarianteMidi);
-        GruppoOpzioni->FOptRiverberoMidi->setChecked(o.UsaMandataRiverberoMidi);
-        GruppoOpzioni->FOptKitBatteriaMidi->setChecked(o.UsaKitBatteriaMidi);
-        GruppoOpzioni->FStileMidiCombo->setCurrentIndex(o.StileVarianteMidi);
-        GruppoOpzioni->FRiverberoMidiCombo->setCurrentIndex(o.MandataRiverberoMidi);
-        GruppoOpzioni->FKitBatteriaCombo->setCurrentIndex(o.KitBatteriaMidi);
-        GruppoCanali->FCorrezioni = o.Correzioni;
-    });
-}
-
 void TFormTrasformaAudioMidi::CaricaImpostazioniGenerali() {
     TImpostazioniGenerali generali;
     generali.SoundFontPath = GruppoOpzioni->FSf2Path->text().toStdString();
     generali.UsaSoundFont = GruppoOpzioni->FOptSoundFont->isChecked();
-    generali.Varianti = LeggiOpzioniVarianti();
-    if (!::CaricaImpostazioniGenerali(FPercorsoIni, generali, VociVarianti())) return;
+    generali.Varianti = GruppoOpzioni->LeggiOpzioniVarianti(GruppoCanali->FCorrezioni);
+    if (!::CaricaImpostazioniGenerali(FPercorsoIni, generali, GruppoOpzioni->VociVarianti())) return;
     Caricando(FCaricamento, [&] {
         GruppoOpzioni->FSf2Path->setText(Q(generali.SoundFontPath));
         GruppoOpzioni->FOptSoundFont->setChecked(generali.UsaSoundFont);
+        GruppoOpzioni->MostraOpzioniVarianti(generali.Varianti);
+        GruppoCanali->FCorrezioni = generali.Varianti.Correzioni;
     });
-    MostraOpzioniVarianti(generali.Varianti);
 }
 
 void TFormTrasformaAudioMidi::SalvaImpostazioniGenerali() {
@@ -283,31 +263,14 @@ void TFormTrasformaAudioMidi::SalvaImpostazioniGenerali() {
     TImpostazioniGenerali generali;
     generali.SoundFontPath = GruppoOpzioni->FSf2Path->text().trimmed().toStdString();
     generali.UsaSoundFont = GruppoOpzioni->FOptSoundFont->isChecked();
-    generali.Varianti = LeggiOpzioniVarianti();
+    generali.Varianti = GruppoOpzioni->LeggiOpzioniVarianti(GruppoCanali->FCorrezioni);
     std::string stato;
     if (!::SalvaImpostazioniGenerali(FPercorsoIni, generali, stato)) GruppoAscolto->FStatus->setText(Q(stato));
 }
 
-TImpostazioniBrano TFormTrasformaAudioMidi::ImpostazioniBranoAttuali() const {
-    TImpostazioniBrano brano;
-    brano.EscludiCanali = GruppoOpzioni->FOptCanali->isChecked();
-    brano.VolumeMidi = GruppoOpzioni->FOptVolumeMidi->isChecked();
-    brano.TonalitaMidi = GruppoOpzioni->FOptTonalitaMidi->isChecked();
-    brano.ProgrammaGM = GruppoOpzioni->FOptProgrammaGM->isChecked();
-    brano.Varianti = LeggiOpzioniVarianti();
-    for (int r = 0; r < GruppoCanali->FCanali->count() && r < static_cast<int>(GruppoCanali->FCanaliUsati.size());
-         ++r) {
-        const int32_t n = GruppoCanali->FCanaliUsati[r];
-        brano.Canali.push_back({n, GruppoCanali->FCanali->item(r)->checkState() == Qt::Checked,
-                                GruppoCanali->FVolumeCanale[n], GruppoCanali->FTrasposizioneCanale[n],
-                                GruppoCanali->FProgrammaCanale[n]});
-    }
-    return brano;
-}
-
 void TFormTrasformaAudioMidi::CaricaImpostazioniBrano(const std::string& percorsoMidi) {
-    TImpostazioniBrano brano = ImpostazioniBranoAttuali();
-    if (!::CaricaImpostazioniBrano(FPercorsoIni, percorsoMidi, brano, VociVarianti())) return;
+    TImpostazioniBrano brano = ImpostazioniBranoAttuali(*GruppoOpzioni, *GruppoCanali);
+    if (!::CaricaImpostazioniBrano(FPercorsoIni, percorsoMidi, brano, GruppoOpzioni->VociVarianti())) return;
     Caricando(FCaricamento, [&] {
         GruppoOpzioni->FOptCanali->setChecked(brano.EscludiCanali);
         GruppoOpzioni->FOptVolumeMidi->setChecked(brano.VolumeMidi);
@@ -320,9 +283,10 @@ void TFormTrasformaAudioMidi::CaricaImpostazioniBrano(const std::string& percors
             GruppoCanali->FTrasposizioneCanale[c.Canale] = c.Trasposizione;
             GruppoCanali->FProgrammaCanale[c.Canale] = c.Programma;
         }
+        GruppoOpzioni->MostraOpzioniVarianti(brano.Varianti);
+        GruppoCanali->FCorrezioni = brano.Varianti.Correzioni;
     });
-    MostraOpzioniVarianti(brano.Varianti);
-    AggiornaControlliVariante();
+    GruppoOpzioni->AggiornaControlliVariante();
     SincronizzaCorrezioniAvanzate();
 }
 
@@ -330,7 +294,7 @@ void TFormTrasformaAudioMidi::SalvaImpostazioniBrano() {
     if (FCaricamento || FPercorsoIni.empty()) return;
     const std::string midi = GruppoIngresso->FOutputPath->text().trimmed().toStdString();
     if (midi.empty()) return;
-    TImpostazioniBrano brano = ImpostazioniBranoAttuali();
+    TImpostazioniBrano brano = ImpostazioniBranoAttuali(*GruppoOpzioni, *GruppoCanali);
     std::string stato;
     if (!::SalvaImpostazioniBrano(FPercorsoIni, midi, brano, stato)) GruppoAscolto->FStatus->setText(Q(stato));
 }

@@ -67,7 +67,7 @@ void TFormTrasformaAudioMidi::ScegliAudio() {
 
 void TFormTrasformaAudioMidi::ImpostaFileAudio(const std::string& percorso) {
     if (!FileEsiste(percorso)) return;
-    PulisciAnteprima();
+    GruppoAscolto->PulisciAnteprima();
     NascondiRisultato();
     GruppoCanali->FCanali->clear();
     GruppoCanali->FCanali->setEnabled(false);
@@ -78,7 +78,7 @@ void TFormTrasformaAudioMidi::ImpostaFileAudio(const std::string& percorso) {
         ScriviDestinazioneMidi(FPercorsoIni, percorso, destinazione);
     }
     GruppoIngresso->FOutputPath->setText(QString::fromStdString(destinazione));
-    AggiornaStato();
+    GruppoIngresso->AggiornaStato();
     if (FileEsiste(destinazione)) CaricaRisultatoMidi(destinazione);
 }
 
@@ -116,7 +116,7 @@ void TFormTrasformaAudioMidi::ScegliDestinazioneMidi() {
     const auto scelto = platform::DialoghiAttivi().SalvaFile(GruppoIngresso->FOutputDialog.Titolo, cartella, nome,
                                                              GruppoIngresso->FOutputDialog.Filtri);
     if (!scelto) return;
-    PulisciAnteprima();
+    GruppoAscolto->PulisciAnteprima();
     GruppoCanali->FCanali->clear();
     GruppoCanali->FCanali->setEnabled(false);
     NascondiRisultato();
@@ -125,7 +125,7 @@ void TFormTrasformaAudioMidi::ScegliDestinazioneMidi() {
     if (FileEsiste(*scelto)) {
         CaricaRisultatoMidi(*scelto);
     } else {
-        AggiornaStato();
+        GruppoIngresso->AggiornaStato();
     }
 }
 
@@ -136,14 +136,6 @@ void TFormTrasformaAudioMidi::ApriCartellaMidi() {
         return;
     }
     ApriCartellaFile(fs::absolute(destinazione).parent_path().string(), true);
-}
-
-void TFormTrasformaAudioMidi::AggiornaStato() {
-    const bool idle = GruppoIngresso->FWorker == nullptr && GruppoIngresso->FWorkerSetup == nullptr;
-    GruppoIngresso->FConverti->setEnabled(FileEsiste(Rifilato(GruppoIngresso->FAudioPath)) &&
-                                          !Rifilato(GruppoIngresso->FOutputPath).empty() && idle);
-    GruppoIngresso->FApriCartella->setEnabled(FileEsiste(Rifilato(GruppoIngresso->FOutputPath)) &&
-                                              GruppoIngresso->FWorker == nullptr);
 }
 
 void TFormTrasformaAudioMidi::ControllaGpuNotarel() {
@@ -199,7 +191,7 @@ void TFormTrasformaAudioMidi::SetupNotarelTerminato(TNotarelSetupWorker& worker)
     GruppoIngresso->FWorkerSetup = nullptr;
     FBtnComponenti->setEnabled(true);
     FBtnComponenti->ImpostaCaption(QString::fromStdString(TestoBottoneComponenti()));
-    AggiornaStato();
+    GruppoIngresso->AggiornaStato();
     const std::string titolo = TestoLingua("Componenti di Notarel", "Notarel components");
     if (worker.FAnnullato) {
         GruppoAscolto->Stato("Installazione dei componenti annullata.", "Component installation cancelled.");
@@ -267,7 +259,7 @@ void TFormTrasformaAudioMidi::AvviaConversione() {
         GruppoIngresso->FBtnAnnulla->hide();
         GruppoIngresso->FConverti->ImpostaCaption(
             QString::fromStdString(TestoLingua("Converti in MIDI", "Convert to MIDI")));
-        AggiornaStato();
+        GruppoIngresso->AggiornaStato();
         GruppoAscolto->FStatus->setText(QString::fromStdString(
             TestoLingua("Impossibile avviare Notarel: ", "Could not start Notarel: ") + errore.what()));
     }
@@ -386,7 +378,7 @@ void TFormTrasformaAudioMidi::ConversioneTerminata(TNotarelWorker& worker) {
         platform::DialoghiAttivi().Messaggio("", TestoLingua("Errore Notarel", "Notarel error") + "\n" + dettaglio,
                                              platform::TipoMessaggio::tmErrore, platform::PulsantiMessaggio::pmOk);
     }
-    AggiornaStato();
+    GruppoIngresso->AggiornaStato();
 }
 
 bool TFormTrasformaAudioMidi::FormCloseQuery() {
@@ -408,6 +400,6 @@ bool TFormTrasformaAudioMidi::FormCloseQuery() {
     }
     SalvaImpostazioniGenerali();
     SalvaImpostazioniBrano();
-    PulisciAnteprima();
+    GruppoAscolto->PulisciAnteprima();
     return true;
 }

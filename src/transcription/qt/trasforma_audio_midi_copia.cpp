@@ -1,12 +1,9 @@
 // "Salva copia MIDI" and "Analizza criticità MIDI" of the audio-to-MIDI window: the options
 // gathered from the controls and handed to the copy command, and the check of the shown MIDI.
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 
-#include <algorithm>
 #include <filesystem>
 
 #include "midi/stili_midi.h"
@@ -20,54 +17,8 @@
 #include "transcription/qt/ingresso_audio_midi.h"
 #include "transcription/qt/opzioni_audio_midi.h"
 #include "transcription/qt/report_diagnostica.h"
+#include "transcription/qt/scelte_audio_midi.h"
 #include "transcription/qt/trasforma_audio_midi.h"
-
-TOpzioniVariante TFormTrasformaAudioMidi::OpzioniVariante() const {
-    TOpzioniVariante o;
-    o.Correzioni = GruppoCanali->FCorrezioni;
-    o.CanaliUsati = GruppoCanali->FCanaliUsati;
-    for (size_t r = 0; r < GruppoCanali->FCanaliUsati.size(); ++r) {
-        const int riga = static_cast<int>(r);
-        o.Partecipa.push_back(!GruppoOpzioni->FOptCanali->isChecked() || riga >= GruppoCanali->FCanali->count() ||
-                              GruppoCanali->FCanali->item(riga)->checkState() == Qt::Checked);
-    }
-    o.ProgrammaCanale = GruppoCanali->FProgrammaCanale;
-    o.ProgrammaOriginale = GruppoCanali->FProgrammaOriginale;
-    o.VolumeCanale = GruppoCanali->FVolumeCanale;
-    o.TrasposizioneCanale = GruppoCanali->FTrasposizioneCanale;
-    o.ProgrammaGM = GruppoOpzioni->FOptProgrammaGM->isChecked();
-    o.VolumeMidi = GruppoOpzioni->FOptVolumeMidi->isChecked();
-    o.TonalitaMidi = GruppoOpzioni->FOptTonalitaMidi->isChecked();
-    o.Stile = GruppoOpzioni->FOptStileMidi->isChecked() ? GruppoOpzioni->FStileMidiCombo->currentIndex() : 0;
-    o.Riverbero =
-        GruppoOpzioni->FOptRiverberoMidi->isChecked() ? GruppoOpzioni->FRiverberoMidiCombo->currentIndex() : 0;
-    o.Kit = GruppoOpzioni->FOptKitBatteriaMidi->isChecked() ? GruppoOpzioni->FKitBatteriaCombo->currentIndex() : 0;
-    o.NomeBrano = GruppoIngresso->FAudioPath->text().trimmed().toStdString();
-    if (o.NomeBrano.empty())
-        o.NomeBrano =
-            std::filesystem::path(GruppoIngresso->FOutputPath->text().trimmed().toStdString()).filename().string();
-    return o;
-}
-
-std::vector<int32_t> TFormTrasformaAudioMidi::CanaliEsclusi() const {
-    std::vector<int32_t> esclusi;
-    for (int i = 0; i < GruppoCanali->FCanali->count() && i < static_cast<int>(GruppoCanali->FCanaliUsati.size());
-         ++i) {
-        const int32_t ch = GruppoCanali->FCanaliUsati[i];
-        if ((GruppoOpzioni->FOptCanali->isChecked() && GruppoCanali->FCanali->item(i)->checkState() != Qt::Checked) ||
-            (GruppoOpzioni->FOptVolumeMidi->isChecked() && GruppoCanali->FVolumeCanale[ch] == 0)) {
-            esclusi.push_back(ch);
-        }
-    }
-    return esclusi;
-}
-
-bool TFormTrasformaAudioMidi::OpzioniMidiAttive() const {
-    const TOpzioniVariante o = OpzioniVariante();
-    const bool correzioni = std::find(GruppoCanali->FCorrezioni.begin(), GruppoCanali->FCorrezioni.end(), true) !=
-                            GruppoCanali->FCorrezioni.end();
-    return o.VolumeMidi || o.TonalitaMidi || o.ProgrammaGM || o.Stile > 0 || o.Kit > 0 || o.Riverbero > 0 || correzioni;
-}
 
 void TFormTrasformaAudioMidi::SalvaMidiConMute() {
     TRichiestaCopiaMidi r;
@@ -76,12 +27,15 @@ void TFormTrasformaAudioMidi::SalvaMidiConMute() {
         GruppoAscolto->Stato("Il file MIDI sorgente non è disponibile.", "The source MIDI file is not available.");
         return;
     }
-    r.Opzioni = OpzioniVariante();
-    r.Esclusi = CanaliEsclusi();
+    r.Opzioni = OpzioniVariante(*GruppoIngresso, *GruppoCanali, *GruppoOpzioni);
+    r.Esclusi =
+        GruppoCanali->CanaliEsclusi(GruppoOpzioni->FOptCanali->isChecked(), GruppoOpzioni->FOptVolumeMidi->isChecked());
     if (r.Opzioni.Stile > 0) r.NomeStile = NomeStile(StileDaIndice(r.Opzioni.Stile - 1));
-    r.Modifiche = !r.Esclusi.empty() || OpzioniMidiAttive();
+    r.Modifiche = !r.Esclusi.empty() || OpzioniMidiAttive(r.Opzioni);
     r.BilanciamentoCalcolato = !GruppoAscolto->FFirmaBilanciamento.empty();
-    r.BilanciamentoValido = r.BilanciamentoCalcolato && GruppoAscolto->FFirmaBilanciamento == FirmaBilanciamento();
+    r.BilanciamentoValido =
+        r.BilanciamentoCalcolato &&
+        GruppoAscolto->FFirmaBilanciamento == FirmaBilanciamento(*GruppoIngresso, *GruppoCanali, *GruppoOpzioni);
     r.CurveArchi = GruppoAscolto->FCurveArchi;
     const std::filesystem::path sorgente(r.Sorgente);
     const auto scelto = platform::DialoghiAttivi().SalvaFile(
@@ -114,7 +68,7 @@ void TFormTrasformaAudioMidi::AnalizzaMidi() {
     };
     lavoro.PreascoltaDa = [this](int32_t secondo) {
         if (!GruppoAscolto->FWavAnteprima.empty() && std::filesystem::exists(GruppoAscolto->FWavAnteprima)) {
-            AvviaRiproduzione(secondo);
+            GruppoAscolto->AvviaRiproduzione(secondo);
             return;
         }
         GruppoAscolto->FRiavvioPendente = true;
