@@ -46,6 +46,7 @@ public:
     void PompaBilanciamentoAnteprima();
     void FineAnteprimaBilanciata();
 
+    // The timeline drawn and dragged, through the window's event filter.
     void TimelinePaint();
     void TimelineMouseDown(int x);
     void TimelineMouseMove(int x);

@@ -106,5 +106,6 @@ private:
 
     QTimer* FTimerStileBottoni;
 
+    // True while the window fills controls itself, so that their change handlers ignore it.
     bool FCaricamento = false;
 };

@@ -1,5 +1,5 @@
-// The quick preview of the audio-to-MIDI window: the corrected preview MIDI rendered by
-// fluidsynth into a folder of its own, played by ffplay, with a timeline to pause and seek.
+// The start and stop of the audio-to-MIDI window's quick preview: the corrected preview MIDI
+// rendered by fluidsynth into a folder of its own, which the preview block then plays.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
