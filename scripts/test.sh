@@ -32,7 +32,7 @@ tsan_tests+='|^SetupNotarel\.Cancel|^ConversioneNotarel\.|^FinestraInventa\.'
 # channel balancing and of the SFZ calibration, the process launcher and the safe replacement.
 # A second list, since ctest compiles a pattern only up to a limited size.
 tsan_tests_2='^(ControlloAggiornamenti|CorpoProtetto|GestoriProtetti|BilanciamentoArchi|SondaIntonazioneTest)\.'
-tsan_tests_2+='|^(MotoreZeroBilanciatoTest|IntonazioneInsiemeTest|EseguiFFmpegTest|PoolProcessi|DiagnosiCorsa)\.'
+tsan_tests_2+='|^(MotoreZeroBilanciatoTest|IntonazioneInsiemeTest|EseguiFFmpegTest|PoolProcessi|DiagnosiCorsa|ValvolaBassi)\.'
 tsan_tests_2+='|^(FinestraAudioMidi\.TimeLeftFollowsTheEnginesProgress|RenderSfz\.AnnullatoNonLasciaIlWav)$'
 tsan_tests_2+='|^(BilanciaCanaliBrano\.CancelAtEachStageLeavesTheStemsAsRendered|Calibrazione\.StopsARenderThatHangs)$'
 tsan_tests_2+='|^(CalibrazioneCartellaFinestra\.CancelFlagStopsTheCalibration|CalibrazioneSfzReale\.FiveBanksThreeCachedAndAStop)$'

@@ -489,10 +489,11 @@ bool CorsaStereo(TCorsaMix& c) {
     }
     if (codice == kAnnullato) return Fallisci(c, kInterrotto);
     if (codice != 0 || !platform::Esiste(c.Mstereo)) return Fallisci(c, "Compensazione stereo: " + Ultimi500(c.uscita));
-    std::error_code copia;
-    fs::copy_file(c.Mstereo, c.M, fs::copy_options::overwrite_existing, copia);
-    if (copia) return Fallisci(c, "Copia mix stereo compensato fallita");
-    platform::Elimina(c.Mstereo);
+    // Both files are the run's own intermediates in one folder: the compensated mix simply
+    // takes the other's name.
+    std::error_code spostamento;
+    fs::rename(c.Mstereo, c.M, spostamento);
+    if (spostamento) return Fallisci(c, "Copia mix stereo compensato fallita");
     c.t1 = platform::TickCountMs();
     return true;
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "audio/file_lettura.h"
 #include "audio/saturazione.h"
 #include "audio/wav_scrittura.h"
+#include "platform/coda_limitata.h"
 #include "platform/stesso_file.h"
 #include "platform/unita.h"
 
@@ -90,23 +93,24 @@ void PerBlocchi(FileLettura& f, const TMixFloat& w, std::vector<float>& campioni
     }
 }
 
-// The filters and recursive states of the second pass.
-struct TColore {
-    TBiquad f1, f2, f3, f4, f5;
-    double ka, kr;
-    double inviluppoDb = -120.0;
+// One block of the second pass between its two stages: the coloured channels and what the
+// bass stage takes from them.
+struct TBloccoColore {
+    std::vector<double> Sinistro, Destro, Basso, Livello;
+};
+
+// The first stage's filters and recursive states: the tube harmonics of each channel and the
+// low-passed mid signal that the bass stage works on, with its level.
+struct TColoreIngresso {
+    TBiquad f1, f2, f5;
     double dPrec[2] = {0.0, 0.0};
     double yPrec[2] = {0.0, 0.0};
 
-    explicit TColore(double frequenza) {
+    explicit TColoreIngresso(double frequenza) {
         constexpr double q = 0.7071;
         ProgettaPassaBasso(f1, frequenza, 120.0, q);
         ProgettaPassaBasso(f2, frequenza, 120.0, q);
-        ProgettaPassaAlto(f3, frequenza, 150.0, q);
-        ProgettaPassaAlto(f4, frequenza, 150.0, q);
         ProgettaPassaBasso(f5, frequenza, 5000.0, q);
-        ka = std::exp(-1.0 / (0.02 * frequenza));
-        kr = std::exp(-1.0 / (0.15 * frequenza));
     }
 
     // Tube harmonics of one channel, DC-blocked, added in parallel.
@@ -120,10 +124,37 @@ struct TColore {
         return x + 0.85 * y;
     }
 
+    void Bassi(double m, double& basso, double& livello) {
+        basso = ElaboraBiquad(f2, false, ElaboraBiquad(f1, false, m));
+        livello = platform::DbDaGuadagno(std::max(std::fabs(basso), 0.000001));
+    }
+
+    void AzzeraStati() {
+        for (TBiquad* f : {&f1, &f2, &f5}) AzzeraDenormali(*f);
+        for (int c = 0; c < 2; ++c) {
+            AzzeraDenormale(dPrec[c]);
+            AzzeraDenormale(yPrec[c]);
+        }
+    }
+};
+
+// The second stage's: the bass compressor's envelope, its saturation and the high-passed
+// harmonics it adds.
+struct TColoreBassi {
+    TBiquad f3, f4;
+    double ka, kr;
+    double inviluppoDb = -120.0;
+
+    explicit TColoreBassi(double frequenza) {
+        constexpr double q = 0.7071;
+        ProgettaPassaAlto(f3, frequenza, 150.0, q);
+        ProgettaPassaAlto(f4, frequenza, 150.0, q);
+        ka = std::exp(-1.0 / (0.02 * frequenza));
+        kr = std::exp(-1.0 / (0.15 * frequenza));
+    }
+
     // What the bass stage adds to both channels.
-    double Bassi(double m) {
-        const double basso = ElaboraBiquad(f2, false, ElaboraBiquad(f1, false, m));
-        const double livello = platform::DbDaGuadagno(std::max(std::fabs(basso), 0.000001));
+    double Aggiunta(double basso, double livello) {
         const double k = livello > inviluppoDb ? ka : kr;
         inviluppoDb = (inviluppoDb - livello) * k + livello;
         const double oltre = inviluppoDb + 24.0;
@@ -136,13 +167,101 @@ struct TColore {
     }
 
     void AzzeraStati() {
-        for (TBiquad* f : {&f1, &f2, &f3, &f4, &f5}) AzzeraDenormali(*f);
-        for (int c = 0; c < 2; ++c) {
-            AzzeraDenormale(dPrec[c]);
-            AzzeraDenormale(yPrec[c]);
-        }
+        AzzeraDenormali(f3);
+        AzzeraDenormali(f4);
     }
 };
+
+struct TPassoColore {
+    bool Valvola;
+    bool Bassi;
+    bool Stereo;
+    double GIn;
+};
+
+// The first stage over one block read from the file.
+void ColoraIngresso(const TPassoColore& p, const std::vector<float>& campioni, TColoreIngresso& colore,
+                    TBloccoColore& b) {
+    const size_t passo = p.Stereo ? 2 : 1;
+    const size_t frame = campioni.size() / passo;
+    for (auto* v : {&b.Sinistro, &b.Destro, &b.Basso, &b.Livello}) v->resize(frame);
+    for (size_t j = 0; j < frame; ++j) {
+        double l = campioni[j * passo] * p.GIn;
+        double r = p.Stereo ? campioni[j * passo + 1] * p.GIn : l;
+        if (p.Valvola) {
+            l = colore.Valvola(l, false);
+            r = p.Stereo ? colore.Valvola(r, true) : l;
+        }
+        if (p.Bassi) colore.Bassi((l + r) / 2.0, b.Basso[j], b.Livello[j]);
+        b.Sinistro[j] = l;
+        b.Destro[j] = r;
+    }
+    colore.AzzeraStati();
+}
+
+// The second stage over one block, into the samples to write.
+void ColoraBassi(const TPassoColore& p, double gOut, TBloccoColore& b, TColoreBassi& colore,
+                 std::vector<float>& campioni) {
+    const size_t passo = p.Stereo ? 2 : 1;
+    campioni.resize(b.Sinistro.size() * passo);
+    for (size_t j = 0; j < b.Sinistro.size(); ++j) {
+        double l = b.Sinistro[j];
+        double r = b.Destro[j];
+        if (p.Bassi) {
+            const double aggiunta = colore.Aggiunta(b.Basso[j], b.Livello[j]);
+            l += aggiunta;
+            r += aggiunta;
+        }
+        campioni[j * passo] = static_cast<float>(l * gOut);
+        if (p.Stereo) campioni[j * passo + 1] = static_cast<float>(r * gOut);
+    }
+    colore.AzzeraStati();
+}
+
+using TCodaColore = TCodaLimitata<std::unique_ptr<TBloccoColore>>;
+
+// The second stage's thread: blocks from the queue into the file, until the queue ends.
+void ScriviColorati(const TPassoColore& p, double gOut, double frequenza, TCodaColore& coda,
+                    TScrittoreWavFloat& scrittore) {
+    TColoreBassi colore(frequenza);
+    std::vector<float> campioni;
+    std::unique_ptr<TBloccoColore> blocco;
+    while (coda.Prendi(blocco)) {
+        ColoraBassi(p, gOut, *blocco, colore, campioni);
+        scrittore.Scrivi(campioni);
+    }
+}
+
+// The second pass runs in two stages on two threads, block by block, each stage keeping its
+// own recursive states in the order of the samples: the output is the one a single loop
+// would give.
+void Colora(FileLettura& f, const TMixFloat& w, const TPassoColore& p, double gOut, TScrittoreWavFloat& scrittore) {
+    TCodaColore coda(4);
+    std::future<void> scrittura = std::async(std::launch::async, [&] {
+        try {
+            ScriviColorati(p, gOut, w.frequenza, coda, scrittore);
+        } catch (...) {
+            coda.Lascia();
+            throw;
+        }
+    });
+    // However the reading ends, the writer is told, so it never waits for a block.
+    struct TFineLettura {
+        TCodaColore& coda;
+        ~TFineLettura() { coda.Chiudi(); }
+    };
+    {
+        const TFineLettura fine{coda};
+        TColoreIngresso colore(w.frequenza);
+        std::vector<float> campioni;
+        PerBlocchi(f, w, campioni, [&] {
+            auto blocco = std::make_unique<TBloccoColore>();
+            ColoraIngresso(p, campioni, colore, *blocco);
+            coda.Metti(std::move(blocco));
+        });
+    }
+    scrittura.get();
+}
 
 void Elabora(const std::string& ingresso, const std::string& uscita, bool valvola, bool bassi) {
     FileLettura f(ingresso);
@@ -156,28 +275,8 @@ void Elabora(const std::string& ingresso, const std::string& uscita, bool valvol
     const double gIn = 0.8 / picco;
     const double gOut = 1.0 / gIn;
 
-    TColore colore(w.frequenza);
-    const bool stereo = w.canali == 2;
     TScrittoreWavFloat scrittore(uscita, w.canali, w.frequenza, w.byteUtili / (w.canali * 4));
-    PerBlocchi(f, w, campioni, [&] {
-        for (size_t i = 0; i < campioni.size(); i += w.canali) {
-            double l = campioni[i] * gIn;
-            double r = stereo ? campioni[i + 1] * gIn : l;
-            if (valvola) {
-                l = colore.Valvola(l, false);
-                r = stereo ? colore.Valvola(r, true) : l;
-            }
-            if (bassi) {
-                const double aggiunta = colore.Bassi((l + r) / 2.0);
-                l += aggiunta;
-                r += aggiunta;
-            }
-            campioni[i] = static_cast<float>(l * gOut);
-            if (stereo) campioni[i + 1] = static_cast<float>(r * gOut);
-        }
-        colore.AzzeraStati();
-        scrittore.Scrivi(campioni);
-    });
+    Colora(f, w, {valvola, bassi, w.canali == 2, gIn}, gOut, scrittore);
     scrittore.Chiudi();
 }
 

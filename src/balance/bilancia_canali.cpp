@@ -173,9 +173,10 @@ void SalvaGuadagniStore(const TLavoroBilancio& x) {
 // With recupero, the stems the gains rewrote are measured for the part recovery while the
 // cymbal check runs; the recovery takes those measures over unless the check rewrites the
 // stem again.
-void Applica(const TLavoroBilancio& x, const TControlliBilanciamento& controlli, bool recupero) {
+void Applica(const TLavoroBilancio& x, const TControlliBilanciamento& controlli, bool recupero,
+             const std::function<void()>& accanto = {}) {
     const uint64_t inizio = platform::TickCountMs();
-    if (!ApplicaGuadagniBilancio(x, controlli.Annulla)) return;
+    if (!ApplicaGuadagniBilancio(x, controlli.Annulla, accanto)) return;
     LogDiagnosi("TEMPI bilanciamento - applicazione guadagni parallela: " +
                 std::to_string(platform::TickCountMs() - inizio) + " ms");
     if (!recupero) return;
@@ -218,10 +219,18 @@ void Bilancia(const std::vector<std::string>& stem, double soglia, const TContro
     if (!midi.empty()) SalvaGuadagniStore(x);
     if (FermaSeAnnullato(controlli)) return;
     const bool recupero = !curve && RegolaVolumeAttiva('W');
-    Applica(x, controlli, recupero);
-    if (FermaSeAnnullato(controlli)) return;
-    PiattiBilancio(x, controlli, midi);
-    if (FermaSeAnnullato(controlli)) return;
+    // The drum step reads and may rewrite the drum stem alone: when that stem takes nothing
+    // from the gains, it runs while the other stems take theirs. The part recovery instead
+    // measures the rewritten stems during the drum step, so it keeps the gains first.
+    if (!recupero && PiattiSenzaGuadagni(x)) {
+        Applica(x, controlli, false, [&] { PiattiBilancio(x, controlli, midi); });
+        if (FermaSeAnnullato(controlli)) return;
+    } else {
+        Applica(x, controlli, recupero);
+        if (FermaSeAnnullato(controlli)) return;
+        PiattiBilancio(x, controlli, midi);
+        if (FermaSeAnnullato(controlli)) return;
+    }
     if (curve) {
         LogDiagnosi("recupero statico delle parti escluso: guadagno gia deciso per ruolo nel tempo");
     } else if (recupero) {

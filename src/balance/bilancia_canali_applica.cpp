@@ -44,24 +44,21 @@ std::unique_ptr<platform::Processo> AvviaStem(const TStemBilancio& stem) {
 
 }  // namespace
 
-bool ApplicaGuadagniBilancio(const TLavoroBilancio& lavoro, const std::atomic<bool>* annulla) {
+bool ApplicaGuadagniBilancio(const TLavoroBilancio& lavoro, const std::atomic<bool>* annulla,
+                             const std::function<void()>& accanto) {
     TProcessiGuadagno gruppo{lavoro, {}};
     const size_t n = lavoro.Stem.size();
     gruppo.Processi.resize(n);
     // Every copy starts before a cancel is looked at: a start that fails is an error even then.
-    bool avviati = false;
+    for (size_t i = 0; i < n; ++i) gruppo.Processi[i] = AvviaStem(lavoro.Stem[i]);
+    if (accanto) accanto();
     platform::OpzioniPool opzioni;
     opzioni.slot = n;
     opzioni.pausaMs = 10;
     opzioni.attesaFermaMs = kAttesaFermaMs;
-    opzioni.annullato = [&] { return avviati && Annullato(annulla); };
+    opzioni.annullato = [&] { return Annullato(annulla); };
     platform::TPoolProcessi pool(
-        n, opzioni,
-        [&](size_t i) {
-            gruppo.Processi[i] = AvviaStem(lavoro.Stem[i]);
-            avviati = i + 1 == n;
-            return gruppo.Processi[i].get();
-        },
+        n, opzioni, [&](size_t i) { return gruppo.Processi[i].get(); },
         [](size_t, platform::Processo&, platform::EsitoAttesa) -> platform::Processo* { return nullptr; });
     // Nothing is put in place before every copy is ready, so a cancel in the meantime leaves
     // the whole song as it was rendered.

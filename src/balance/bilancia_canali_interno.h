@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,18 @@ bool CurveRuoliBilancio(TLavoroBilancio& lavoro, const std::string& midi, int32_
 // puts the processed copies in place in list order. A cancel seen while they run stops them
 // all and leaves every stem as it was: false. Throws "Avvio bilanciamento per ruolo non
 // riuscito" / "Avvio applicazione guadagno non riuscito" when one cannot start and passes on
-// the errors of the swap; the processes not yet waited for are stopped either way.
-bool ApplicaGuadagniBilancio(const TLavoroBilancio& lavoro, const std::atomic<bool>* annulla);
+// the errors of the swap; the processes not yet waited for are stopped either way. `accanto`,
+// when given, runs on this thread once every process has started and before they are waited
+// for: work on other files than theirs; what it throws stops them too.
+bool ApplicaGuadagniBilancio(const TLavoroBilancio& lavoro, const std::atomic<bool>* annulla,
+                             const std::function<void()>& accanto = {});
 
 // Step of the drums and cymbals, when a counted stem is the drum stem.
 void PiattiBilancio(TLavoroBilancio& lavoro, const TControlliBilanciamento& controlli, const std::string& midi);
+
+// True when the drum step has a drum stem to check and that stem takes no gain and no script,
+// so that nothing else writes the files it reads.
+bool PiattiSenzaGuadagni(const TLavoroBilancio& lavoro);
 
 // Deletes every command script of the run when it goes out of scope.
 struct TPuliziaScript {

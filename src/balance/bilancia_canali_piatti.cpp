@@ -46,6 +46,13 @@ void ModiArrangiamentoPiatti(const std::string& midi, bool& rock, bool& disco) {
     disco = rock && tipo == "DiscoFunk";
 }
 
+bool PiattiSenzaGuadagni(const TLavoroBilancio& x) {
+    const int32_t batteria = StemBatteria(x);
+    if (batteria < 0) return false;
+    const TStemBilancio& stem = x.Stem[static_cast<size_t>(batteria)];
+    return stem.Script.empty() && stem.Guadagno == 0.0;
+}
+
 void PiattiBilancio(TLavoroBilancio& x, const TControlliBilanciamento& controlli, const std::string& midi) {
     const int32_t batteria = StemBatteria(x);
     if (batteria < 0) return;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "platform/file_binario.h"
 #include "platform/formato_numeri.h"
@@ -22,11 +23,18 @@ bool ScriviComandiRuoli(const std::string& nomeFile, const TProfiloLoudness& cur
     if (curva.empty()) return false;
     std::string testo;
     testo.reserve(curva.size() * 40);
+    std::string precedente;
     for (size_t i = 0; i < curva.size(); ++i) {
+        // asendcmd looks at every command for every frame it passes, so a script of one line a
+        // window costs time in the square of the song's length; a window that keeps the gain
+        // of the one before changes nothing in the samples and gets no line.
+        std::string guadagno = platform::FormatFloat("0.000000", platform::GuadagnoDaDb(curva[i]));
+        if (i > 0 && guadagno == precedente) continue;
         testo += platform::FormatFloat("0.000", static_cast<double>(i) * 0.1);
         testo += " volume@ruoli volume ";
-        testo += platform::FormatFloat("0.000000", platform::GuadagnoDaDb(curva[i]));
+        testo += guadagno;
         testo += ";\n";
+        precedente = std::move(guadagno);
     }
     if (!platform::ScriviFileBinario(nomeFile, std::vector<uint8_t>(testo.begin(), testo.end()))) {
         throw std::system_error(errno ? errno : EIO, std::generic_category(), nomeFile);

@@ -17,8 +17,9 @@ inline constexpr size_t kMaxFinestreCurva = 432000;
 double MedianaInviluppo(const TProfiloLoudness& profilo);
 
 // Writes the asendcmd script that makes the volume filter named "ruoli" follow the curve:
-// per window "<time, 3 decimals> volume@ruoli volume <linear gain, 6 decimals>;" and a line
-// feed, replacing any file of that name. False, writing nothing, for an empty curve; a file
+// per window whose gain differs from the window before (and for the first)
+// "<time, 3 decimals> volume@ruoli volume <linear gain, 6 decimals>;" and a line feed,
+// replacing any file of that name. False, writing nothing, for an empty curve; a file
 // that cannot be written throws std::system_error.
 bool ScriviComandiRuoli(const std::string& nomeFile, const TProfiloLoudness& curva);
 

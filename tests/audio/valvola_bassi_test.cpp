@@ -133,6 +133,26 @@ TEST_F(ValvolaBassi, TubeAddsEvenHarmonicsWithoutOffsetPerChannel) {
     EXPECT_LT(destro, 1e-9);  // the silent right channel keeps only the decayed offset
 }
 
+// A mix of many blocks goes through the two stages and comes out whole and the same on every
+// run, stereo and mono, whatever each stage's thread does when.
+TEST_F(ValvolaBassi, ALongMixComesOutTheSameOnEveryRun) {
+    for (const uint16_t canali : {uint16_t{2}, uint16_t{1}}) {
+        SCOPED_TRACE(canali);
+        const int64_t frame = 5 * 16384 + 777;
+        std::vector<double> mix = Sinusoide(60.0, 0.5, kHz, frame, canali);
+        const std::vector<double> alto = Sinusoide(2500.0, 0.2, kHz, frame, canali);
+        for (size_t i = 0; i < mix.size(); ++i) mix[i] += alto[i] * (i % 3 == 0 ? 1.0 : -0.5);
+        ScriviWavFloat(ingresso, canali, kHz, mix);
+        ASSERT_TRUE(Applica(true, true)) << messaggio;
+        const std::vector<double> prima = LeggiTuttiCampioni(uscita);
+        ASSERT_EQ(prima.size(), mix.size());
+        for (int giro = 0; giro < 3; ++giro) {
+            ASSERT_TRUE(Applica(true, true)) << messaggio;
+            EXPECT_EQ(LeggiTuttiCampioni(uscita), prima);
+        }
+    }
+}
+
 TEST_F(ValvolaBassi, RefusesWithItsReasonAndLeavesNoOutput) {
     auto rifiuto = [&](bool valvola, bool bassi) {
         ScriviFile(uscita, {'o', 'l', 'd'});

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "analysis/bilancia_livelli.h"
 #include "audio/stato_mixer.h"
@@ -324,6 +325,31 @@ TEST_F(BilanciaCanaliBrano, RoleCurveAppliedThroughItsScript) {
     EXPECT_NE(log.find("recupero statico delle parti escluso: guadagno gia deciso per ruolo nel tempo"),
               std::string::npos);
     EXPECT_EQ(ScriptRuoliTemporanei(), 0u);
+}
+
+// The drum step reads only the drum stem: with no gain on it, the step runs while the other
+// stems take theirs, so it starts before the bass's copy is put in place (the ffmpeg stand-in
+// makes that copy take a second); the copy still lands afterwards.
+TEST_F(BilanciaCanaliBrano, TheDrumStepRunsWhileTheOtherStemsTakeTheirGains) {
+    if (!BranoDenso().Pronto) GTEST_SKIP() << "dense song not rendered";
+    Usa(BranoDenso());
+    griglia_.Righe[2][2] = "Piano (0)";
+    griglia_.Righe[3][2] = "Basso (33)";
+    griglia_.Righe[3][3] = "100";
+    FFmpegSuCopie("sleep 1");
+    std::optional<bool> bassoAlPostoAiPiatti;
+    controlli_.Stato = [&](const std::string& testo) {
+        if (testo == "Controllo batteria contestuale...") bassoAlPostoAiPiatti = Leggi(stem_[1]) != originali_[1];
+    };
+
+    BilanciaCanali(stem_, midi_, controlli_);
+
+    ASSERT_TRUE(bassoAlPostoAiPiatti.has_value());
+    EXPECT_FALSE(*bassoAlPostoAiPiatti);
+    EXPECT_NE(Leggi(stem_[1]), originali_[1]);
+    EXPECT_EQ(Leggi(stem_[2]), originali_[2]);
+    EXPECT_TRUE(UltimoBilancia.UltimoBilanciaValido);
+    EXPECT_EQ(Avanzi(), std::vector<std::string>{});
 }
 
 // Engine 0's step writes the four reports beside the log and balances with threshold 0.

@@ -30,6 +30,13 @@ TEST(CurveRuoli, CommandScriptLinesExactly) {
               "0.200 volume@ruoli volume 3.981072;\n"
               "0.300 volume@ruoli volume 0.001000;\n");
 
+    // A window that keeps the gain before it needs no command.
+    ASSERT_TRUE(ScriviComandiRuoli(script, {0.0, -6.0, -6.0, -6.0, 0.0, 0.0}));
+    EXPECT_EQ(Leggi(script),
+              "0.000 volume@ruoli volume 1.000000;\n"
+              "0.100 volume@ruoli volume 0.501187;\n"
+              "0.400 volume@ruoli volume 1.000000;\n");
+
     ASSERT_TRUE(ScriviComandiRuoli(script, {-3.0}));  // replaces the longer file
     EXPECT_EQ(Leggi(script), "0.000 volume@ruoli volume 0.707946;\n");
 
@@ -41,7 +48,9 @@ TEST(CurveRuoli, CommandScriptLinesExactly) {
 TEST(CurveRuoli, LongScriptKeepsTimesExact) {
     CartellaTest cartella;
     const std::string script = cartella.file("lungo.txt");
-    ASSERT_TRUE(ScriviComandiRuoli(script, TProfiloLoudness(36001, 0.0)));
+    TProfiloLoudness curva(36001, 0.0);
+    for (size_t i = 1; i < curva.size(); i += 2) curva[i] = -1.0;
+    ASSERT_TRUE(ScriviComandiRuoli(script, curva));
     const std::string testo = Leggi(script);
     EXPECT_NE(testo.find("\n3600.000 volume@ruoli volume 1.000000;\n"), std::string::npos);
     EXPECT_NE(testo.find("\n1234.500 volume@ruoli"), std::string::npos);

@@ -3,7 +3,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -165,6 +168,42 @@ TEST_F(GuadagnoStem, AFilterAndACurveScriptRunThroughFFmpeg) {
     EXPECT_NEAR(profili[0][18], base - 12.0, 0.2);
     EXPECT_NEAR(profili[0][28], base + 6.0, 0.2);
     EXPECT_TRUE(fs::exists(script));  // the script is its caller's
+}
+
+// The script leaves out the windows that keep the gain before them: the stem comes out with
+// the very samples that a script with a line for every window gives.
+TEST_F(GuadagnoStem, AScriptWithoutRepeatedGainsGivesTheSamplesOfALineAWindow) {
+    TProfiloLoudness curva(30, 0.0);
+    for (size_t i = 7; i < 19; ++i) curva[i] = -4.5;
+    for (size_t i = 19; i < 26; ++i) curva[i] = i % 2 ? 3.0 : -1.0;
+    const std::string script = cartella_.file("zor_ruoli_corto.txt");
+    ASSERT_TRUE(ScriviComandiRuoli(script, curva));
+    // The same gains written out window by window.
+    std::istringstream righe(Leggi(script));
+    std::map<size_t, std::string> guadagni;
+    for (std::string tempo, filtro, comando, valore; righe >> tempo >> filtro >> comando >> valore;) {
+        guadagni[static_cast<size_t>(std::lround(std::stod(tempo) * 10))] = valore;
+    }
+    ASSERT_LT(guadagni.size(), curva.size());
+    std::ofstream lungo(cartella_.file("zor_ruoli_lungo.txt"));
+    std::string attuale;
+    for (size_t i = 0; i < curva.size(); ++i) {
+        if (guadagni.count(i)) attuale = guadagni[i];
+        char tempo[16];
+        std::snprintf(tempo, sizeof tempo, "%.3f", static_cast<double>(i) * 0.1);
+        lungo << tempo << " volume@ruoli volume " << attuale << "\n";
+    }
+    lungo.close();
+
+    const std::string corto = Stem("corto_ch2.wav", 0.25);
+    const std::string pieno = Stem("pieno_ch3.wav", 0.25);
+    for (const auto& [stem, nome] : {std::pair{corto, script}, std::pair{pieno, cartella_.file("zor_ruoli_lungo.txt")}}) {
+        auto p = AvviaGuadagnoWav(stem, FiltroComandiRuoli(nome), cartella_.percorso().string(), 0.0);
+        ASSERT_TRUE(p);
+        AttendiGuadagnoWav(std::move(p), stem);
+    }
+    EXPECT_EQ(LeggiTuttiCampioni(corto), LeggiTuttiCampioni(pieno));
+    EXPECT_NE(LeggiTuttiCampioni(corto), Sinusoide(1000, 0.25, 48000, 3 * 48000, 2));
 }
 
 TEST_F(GuadagnoStem, FailingFFmpegLeavesTheStemAsItWas) {
