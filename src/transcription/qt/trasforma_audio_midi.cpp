@@ -257,7 +257,7 @@ void TFormTrasformaAudioMidi::CollegaEventi() {
     clic(GruppoIngresso->FApriCartella, [this] { ApriCartellaMidi(); });
     clic(GruppoIngresso->FConverti, [this] { AvviaConversione(); });
     clic(GruppoIngresso->FBtnAnnulla, [this] { AnnullaConversione(); });
-    clic(GruppoIngresso->FBtnChiudi, [this] { close(); });
+    clic(GruppoIngresso->FBtnChiudi, [this] { ChiudiForm(); });
     clic(FBtnComponenti, [this] { ControllaGpuNotarel(); });
     clic(GruppoOpzioni->FSf2Browse, [this] { ScegliSoundFont(); });
     clic(GruppoAscolto->FAnteprima, [this] { AvviaAnteprima(); });
@@ -273,7 +273,7 @@ void TFormTrasformaAudioMidi::CollegaEventi() {
     connect(GruppoIngresso->FOutputPath, &QLineEdit::textChanged, this,
             platform::Protetto([this] { GruppoIngresso->AggiornaStato(); }));
     connect(GruppoCanali->FCanali, &QListWidget::currentRowChanged, this,
-            platform::Protetto([this] { AggiornaControlliCanale(); }));
+            platform::Protetto([this] { CanaleSelezionato(); }));
     connect(GruppoCanali->FCanali, &QListWidget::itemChanged, this,
             platform::Protetto([this] { AggiornaCanaliInAnteprima(GruppoCanali->FCanali); }));
     connect(GruppoOpzioni->FProgrammaCanaleCombo, &QComboBox::currentIndexChanged, this,
@@ -349,6 +349,8 @@ bool TFormTrasformaAudioMidi::eventFilter(QObject* oggetto, QEvent* evento) {
     }
     return QWidget::eventFilter(oggetto, evento);
 }
+
+void TFormTrasformaAudioMidi::ChiudiForm() { close(); }
 
 void TFormTrasformaAudioMidi::closeEvent(QCloseEvent* evento) {
     if (!FormCloseQuery()) {

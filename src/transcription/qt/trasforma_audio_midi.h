@@ -85,7 +85,10 @@ private:
     void AvviaSetupNotarel(bool soloModelli);
     void AvviaWorkerConversione(const std::string& audio, const std::string& destinazione);
 
+    void ChiudiForm();
+
     // The channel editor and the options.
+    void CanaleSelezionato();
     void AggiornaControlliCanale();
     void ModificaCanale(QObject* mittente);
     void AggiornaCanaliInAnteprima(QObject* mittente);

@@ -125,6 +125,8 @@ void TFormTrasformaAudioMidi::CaricaRisultatoMidi(const std::string& percorso) {
     SalvaImpostazioniBrano();
 }
 
+void TFormTrasformaAudioMidi::CanaleSelezionato() { AggiornaControlliCanale(); }
+
 void TFormTrasformaAudioMidi::AggiornaControlliCanale() {
     if (FCaricamento) return;
     const int riga = GruppoCanali->RigaSelezionata();
