@@ -134,13 +134,15 @@ void ForzaPresetSf2Canale(std::string& midiTemp, const std::string& banco, int32
     midiTemp = forzato;
 }
 
+void ApplicaSceltaBatteria(std::optional<int32_t> kit, std::optional<bool> secca) {
+    if (kit) StatoProteggiCanto().KitBatteriaGlobale = *kit;
+    if (secca) StatoProteggiCanto().BatteriaSenzaRiverbero = *secca;
+}
+
 std::string PreparaProteggiCantoCanale(const std::string& midi, bool proteggi, int32_t guida,
                                        const TFinestraCanali* finestra) {
     ImpostaSorgenteRuoli(midi);
-    if (finestra != nullptr) {
-        StatoProteggiCanto().KitBatteriaGlobale = finestra->KitBatteria;
-        StatoProteggiCanto().BatteriaSenzaRiverbero = finestra->BatteriaSenzaRiverbero;
-    }
+    if (finestra != nullptr) ApplicaSceltaBatteria(finestra->KitBatteria, finestra->BatteriaSenzaRiverbero);
     std::string messaggio;
     std::string sorgente = MidiProtettoPerCanali(midi, proteggi, guida, messaggio);
     if (!messaggio.empty()) LogDiagnosi("proteggi il canto (canali separati): " + messaggio);

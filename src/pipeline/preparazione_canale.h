@@ -44,6 +44,10 @@ std::string Sf2CanaleSuonabile(const std::string& bancoCella, const std::string&
 // the temporary MIDI (replaced in place; unchanged otherwise).
 void ForzaPresetSf2Canale(std::string& midiTemp, const std::string& banco, int32_t canale);
 
+// Copies the window's drum choice into the voice-protection switches the drum-kit pass and the
+// mix read; an absent value leaves its switch as it is.
+void ApplicaSceltaBatteria(std::optional<int32_t> kit, std::optional<bool> secca);
+
 // The song copy the channels are isolated from (voice protection, drum kit, dry drums), or
 // the given path when there is nothing to protect. Copies the window's drum choices first.
 std::string PreparaProteggiCantoCanale(const std::string& midi, bool proteggi, int32_t guida,

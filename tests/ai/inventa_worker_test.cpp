@@ -56,18 +56,10 @@ TEST(InventaProgresso, PartLinesOfTheSplit) {
     EXPECT_TRUE(PartiDaUscita("nessuna parte\n").empty());
 }
 
-// The pipeline on stand-ins of the engine's programs: python is the system's python3, with a
-// demucs.separate module of the test's on its path that copies the song into both stems; the
-// helper scripts are the project's zor_audio.py and small ones of the test; stable-audio
-// writes a WAV of the asked length from its init audio. Each stand-in records its arguments.
-class InventaWorker : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SetLanguage(langIT);
-        const fs::path moduli = dir_.file("moduli/demucs");
-        fs::create_directories(moduli);
-        std::ofstream(moduli / "__init__.py") << "";
-        std::ofstream(moduli / "separate.py") << R"(import os, shutil, sys, time
+// The stand-in of demucs.separate: answers "--scelta" with SCELTA; otherwise records its
+// arguments, prints two progress chunks and copies the song into both stems; CUDA_ROTTA fails
+// it on the GPU, LENTO=demucs makes it hang.
+const char* const kDemucsFinto = R"(import os, shutil, sys, time
 a = sys.argv[1:]
 if a == ["--scelta"]: print(os.environ["SCELTA"]); sys.exit(0)
 open(os.environ["REGISTRO"], "a").write("demucs " + " ".join(a) + "\n")
@@ -82,22 +74,16 @@ os.makedirs(d, exist_ok=True)
 shutil.copy(song, os.path.join(d, "no_vocals.wav")); shutil.copy(song, os.path.join(d, "vocals.wav"))
 print("100%|##########", flush=True)
 )";
-        ambiente_.Imposta("PYTHONPATH", dir_.file("moduli"));
-        ambiente_.Imposta("REGISTRO", registro_);
-        ambiente_.Imposta("CUDA_ROTTA", "");
-        ambiente_.Imposta("LENTO", "");
-        ambiente_.Imposta("SCELTA", "SEPARAZIONE|htdemucs|");
-        ambiente_.Imposta("GPU", "GPU|none|nessuna scheda|0");
-        ambiente_.Imposta("TESTI_CODICE", "0");
-        python_ = ScriviProgrammaFinto(dir_.file("bin"), "python", "exec /usr/bin/python3 \"$@\"");
-        fs::create_directories(helper_);
-        fs::copy_file(std::string(TOBRISA_SOURCE_DIR) + "/resources/share/tools/inventa/zor_audio.py", helper_ + "zor_audio.py");
-        std::ofstream(helper_ + "zor_gpu.py") << "import os\nprint('probe')\nprint(os.environ['GPU'])\n";
-        std::ofstream(helper_ + "zor_pesi.py") << R"(import os, sys
+
+// The weights download: records its arguments and prints one progress chunk.
+const char* const kPesiFinto = R"(import os, sys
 open(os.environ["REGISTRO"], "a").write("pesi " + " ".join(sys.argv[1:]) + "\n")
 print("50%|###", flush=True)
 )";
-        std::ofstream(helper_ + "zor_trascrivi.py") << R"(import json, os, sys, time
+
+// The transcription: records its arguments and writes one segment, or fails with TESTI_CODICE
+// after a long message; LENTO=testi makes it hang.
+const char* const kTrascriviFinto = R"(import json, os, sys, time
 a = sys.argv[1:]
 open(os.environ["REGISTRO"], "a").write("trascrivi " + " ".join(a) + "\n")
 print("37%|", flush=True)
@@ -105,8 +91,10 @@ if os.environ.get("LENTO") == "testi": time.sleep(30)
 if os.environ["TESTI_CODICE"] != "0": print("x" * 1000 + "modello mancante"); sys.exit(int(os.environ["TESTI_CODICE"]))
 json.dump({"segments": [{"start": 1, "end": 2, "text": " ciao", "words": [[1, 2, " ciao"]]}]}, open(a[a.index("-o") + 1], "w"))
 )";
-        stable_ = dir_.file("bin/stable-audio");
-        std::ofstream(stable_) << R"(#!/usr/bin/python3
+
+// stable-audio: records its arguments and writes a WAV of the asked length from its init audio;
+// CUDA_ROTTA fails it on the GPU, LENTO=stable makes it hang.
+const char* const kStableAudioFinto = R"(#!/usr/bin/python3
 import os, sys, time, wave
 a = sys.argv[1:]
 open(os.environ["REGISTRO"], "a").write("stable " + " ".join(a) + "\n")
@@ -121,86 +109,34 @@ o = wave.open(a[a.index("-o") + 1], "wb"); o.setnchannels(w.getnchannels()); o.s
 o.writeframes(dati); o.close()
 print("50%|##", flush=True); time.sleep(0.2); print("100%|####", flush=True)
 )";
-        fs::permissions(stable_, fs::perms::owner_all);
-        tempPrima_ = Temp();
-    }
+
+// What one run of the job reported.
+struct TCorsa {
+    std::vector<int32_t> Percenti;
+    std::vector<std::string> Passi;
+    bool Finita = false, Ok = false, Annullato = false, TestiOk = false;
+    std::string Errore, ErroreTesti, NotaGpu;
+};
+
+// The pipeline on stand-ins of the engine's programs: python is the system's python3, with a
+// demucs.separate module of the test's on its path that copies the song into both stems; the
+// helper scripts are the project's zor_audio.py and small ones of the test; stable-audio
+// writes a WAV of the asked length from its init audio. Each stand-in records its arguments.
+class InventaWorker : public ::testing::Test {
+protected:
+    void SetUp() override;
     void TearDown() override { SetLanguage(langIT); }
 
-    std::set<std::string> Temp() const {
-        std::set<std::string> nomi;
-        for (const auto& v : fs::directory_iterator(platform::CartellaTemporanea())) nomi.insert(v.path().filename().string());
-        return nomi;
-    }
+    // The names in the private temporary folder.
+    std::set<std::string> Temp() const;
     // A mono 16-bit song of the given seconds at 8 kHz.
-    std::string Canzone(int secondi, const std::string& nome = "canzone.wav") {
-        const std::string percorso = dir_.file("musica/" + nome);
-        fs::create_directories(fs::path(percorso).parent_path());
-        TFormatoWavProva f;
-        f.Canali = 1;
-        f.Frequenza = 8000;
-        ScriviWavProva(percorso, f, Sinusoide(220, 0.3, 8000, int64_t{8000} * secondi));
-        return percorso;
-    }
-    TIngressiInventa Genera(const std::string& canzone, const std::string& modello) {
-        TIngressiInventa in;
-        in.Python = python_;
-        in.StableAudio = stable_;
-        in.Ingresso = canzone;
-        in.Variazione = 0.2;
-        in.Destinazione = dir_.file("uscita/nuova.wav");
-        in.Modello = modello;
-        in.CartellaHelper = helper_;
-        in.CartellaDati = dir_.file("pesi");
-        in.Lingua = "it";
-        in.IndirizzoPesi = "https://esempio.invalid/zor_pesi";
-        return in;
-    }
-    struct TCorsa {
-        std::vector<int32_t> Percenti;
-        std::vector<std::string> Passi;
-        bool Finita = false, Ok = false, Annullato = false, TestiOk = false;
-        std::string Errore, ErroreTesti, NotaGpu;
-    };
+    std::string Canzone(int secondi, const std::string& nome = "canzone.wav");
+    TIngressiInventa Genera(const std::string& canzone, const std::string& modello);
     // Runs the job to its end; with fermaIn, it is stopped once that stand-in has started
     // (its line is in the record), however long the steps before it took.
-    TCorsa Esegui(const TIngressiInventa& in, const char* fermaIn = nullptr) {
-        TCorsa c;
-        TInventaWorker w({[&](int32_t p, const std::string& passo, int32_t, int64_t) {
-                              c.Percenti.push_back(p);
-                              if (c.Passi.empty() || c.Passi.back() != passo) c.Passi.push_back(passo);
-                          },
-                          [&](bool ok, bool annullato, const std::string& dest, const std::string& errore, bool testiOk,
-                              const std::string& erroreTesti) {
-                              EXPECT_EQ(dest, in.Destinazione);
-                              c.Finita = true;
-                              c.Ok = ok;
-                              c.Annullato = annullato;
-                              c.Errore = errore;
-                              c.TestiOk = testiOk;
-                              c.ErroreTesti = erroreTesti;
-                          }},
-                         in);
-        w.Avvia();
-        if (fermaIn != nullptr) {
-            const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (Registro(fermaIn).empty() && std::chrono::steady_clock::now() < limite)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            w.Termina();
-        }
-        w.Attendi();
-        c.NotaGpu = w.Log.NotaGpu;
-        EXPECT_TRUE(c.Finita);
-        EXPECT_EQ(Temp(), tempPrima_) << "no work folder left";
-        EXPECT_FALSE(fs::exists(dir_.file("uscita/nuova.zor-part.wav")));
-        EXPECT_TRUE(ProcessiRimasti(dir_.percorso().string()).empty());
-        return c;
-    }
-    std::vector<std::string> Registro(const char* programma) const {
-        std::vector<std::string> righe;
-        for (const std::string& r : Righe(registro_))
-            if (r.rfind(std::string(programma) + " ", 0) == 0) righe.push_back(r.substr(std::string(programma).size() + 1));
-        return righe;
-    }
+    TCorsa Esegui(const TIngressiInventa& in, const char* fermaIn = nullptr);
+    // The recorded argument lines of one stand-in, without its name.
+    std::vector<std::string> Registro(const char* programma) const;
     static int32_t Secondi(const std::string& wav) {
         return static_cast<int32_t>(LeggiTuttiCampioni(wav).size() / 8000);
     }
@@ -210,6 +146,105 @@ print("50%|##", flush=True); time.sleep(0.2); print("100%|####", flush=True)
     std::string registro_ = dir_.file("registro.txt"), helper_ = dir_.file("helper") + "/", python_, stable_;
     std::set<std::string> tempPrima_;
 };
+
+void InventaWorker::SetUp() {
+    SetLanguage(langIT);
+    const fs::path moduli = dir_.file("moduli/demucs");
+    fs::create_directories(moduli);
+    std::ofstream(moduli / "__init__.py") << "";
+    std::ofstream(moduli / "separate.py") << kDemucsFinto;
+    ambiente_.Imposta("PYTHONPATH", dir_.file("moduli"));
+    ambiente_.Imposta("REGISTRO", registro_);
+    ambiente_.Imposta("CUDA_ROTTA", "");
+    ambiente_.Imposta("LENTO", "");
+    ambiente_.Imposta("SCELTA", "SEPARAZIONE|htdemucs|");
+    ambiente_.Imposta("GPU", "GPU|none|nessuna scheda|0");
+    ambiente_.Imposta("TESTI_CODICE", "0");
+    python_ = ScriviProgrammaFinto(dir_.file("bin"), "python", "exec /usr/bin/python3 \"$@\"");
+    fs::create_directories(helper_);
+    fs::copy_file(std::string(TOBRISA_SOURCE_DIR) + "/resources/share/tools/inventa/zor_audio.py",
+                  helper_ + "zor_audio.py");
+    std::ofstream(helper_ + "zor_gpu.py") << "import os\nprint('probe')\nprint(os.environ['GPU'])\n";
+    std::ofstream(helper_ + "zor_pesi.py") << kPesiFinto;
+    std::ofstream(helper_ + "zor_trascrivi.py") << kTrascriviFinto;
+    stable_ = dir_.file("bin/stable-audio");
+    std::ofstream(stable_) << kStableAudioFinto;
+    fs::permissions(stable_, fs::perms::owner_all);
+    tempPrima_ = Temp();
+}
+
+std::set<std::string> InventaWorker::Temp() const {
+    std::set<std::string> nomi;
+    for (const auto& v : fs::directory_iterator(platform::CartellaTemporanea()))
+        nomi.insert(v.path().filename().string());
+    return nomi;
+}
+
+std::string InventaWorker::Canzone(int secondi, const std::string& nome) {
+    const std::string percorso = dir_.file("musica/" + nome);
+    fs::create_directories(fs::path(percorso).parent_path());
+    TFormatoWavProva f;
+    f.Canali = 1;
+    f.Frequenza = 8000;
+    ScriviWavProva(percorso, f, Sinusoide(220, 0.3, 8000, int64_t{8000} * secondi));
+    return percorso;
+}
+
+TIngressiInventa InventaWorker::Genera(const std::string& canzone, const std::string& modello) {
+    TIngressiInventa in;
+    in.Python = python_;
+    in.StableAudio = stable_;
+    in.Ingresso = canzone;
+    in.Variazione = 0.2;
+    in.Destinazione = dir_.file("uscita/nuova.wav");
+    in.Modello = modello;
+    in.CartellaHelper = helper_;
+    in.CartellaDati = dir_.file("pesi");
+    in.Lingua = "it";
+    in.IndirizzoPesi = "https://esempio.invalid/zor_pesi";
+    return in;
+}
+
+TCorsa InventaWorker::Esegui(const TIngressiInventa& in, const char* fermaIn) {
+    TCorsa c;
+    TInventaWorker w({[&](int32_t p, const std::string& passo, int32_t, int64_t) {
+                          c.Percenti.push_back(p);
+                          if (c.Passi.empty() || c.Passi.back() != passo) c.Passi.push_back(passo);
+                      },
+                      [&](bool ok, bool annullato, const std::string& dest, const std::string& errore, bool testiOk,
+                          const std::string& erroreTesti) {
+                          EXPECT_EQ(dest, in.Destinazione);
+                          c.Finita = true;
+                          c.Ok = ok;
+                          c.Annullato = annullato;
+                          c.Errore = errore;
+                          c.TestiOk = testiOk;
+                          c.ErroreTesti = erroreTesti;
+                      }},
+                     in);
+    w.Avvia();
+    if (fermaIn != nullptr) {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Registro(fermaIn).empty() && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        w.Termina();
+    }
+    w.Attendi();
+    c.NotaGpu = w.Log.NotaGpu;
+    EXPECT_TRUE(c.Finita);
+    EXPECT_EQ(Temp(), tempPrima_) << "no work folder left";
+    EXPECT_FALSE(fs::exists(dir_.file("uscita/nuova.zor-part.wav")));
+    EXPECT_TRUE(ProcessiRimasti(dir_.percorso().string()).empty());
+    return c;
+}
+
+std::vector<std::string> InventaWorker::Registro(const char* programma) const {
+    const std::string prefisso = std::string(programma) + " ";
+    std::vector<std::string> righe;
+    for (const std::string& r : Righe(registro_))
+        if (r.rfind(prefisso, 0) == 0) righe.push_back(r.substr(prefisso.size()));
+    return righe;
+}
 
 // One generation run with the lyrics: the ranges 0-20, 20-30, 30-100, the result, its title
 // file, the transcription and the run report; every program's command line.

@@ -259,13 +259,20 @@ TEST_F(PreascoltoMotoreZero, RigaDiComandoEOmbre) {
 // The whole road with the real fluidsynth and ffmpeg, once as a single run and once
 // balanced part by part: W is made, levelled, handed to the player and kept; the working
 // files are gone.
-class PreascoltoMotoreZeroVero : public PreascoltoMotoreZero,
-                                 public ::testing::WithParamInterface<bool> {};
+class PreascoltoMotoreZeroVero : public PreascoltoMotoreZero, public ::testing::WithParamInterface<bool> {
+protected:
+    // Skips where fluidsynth, ffmpeg or the SoundFont is missing.
+    void SetUp() override;
+};
 
-TEST_P(PreascoltoMotoreZeroVero, BranoLivellatoESuonato) {
+void PreascoltoMotoreZeroVero::SetUp() {
+    PreascoltoMotoreZero::SetUp();
     if (!fs::exists(kTimGM6mb) || platform::CercaEseguibile("fluidsynth").empty() ||
         platform::CercaEseguibile("ffmpeg").empty())
         GTEST_SKIP() << "fluidsynth, ffmpeg or TimGM6mb missing";
+}
+
+TEST_P(PreascoltoMotoreZeroVero, BranoLivellatoESuonato) {
     const bool bilanciato = GetParam();
     Impostazioni(bilanciato ? "BilanciaVolumi=1\nRaddoppioStrumenti=1\n"
                             : "BilanciaVolumi=0\nLivellaStrumenti=0\nRaddoppioStrumenti=1\n");

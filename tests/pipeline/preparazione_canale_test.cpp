@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "analysis/midi_protetto.h"
 #include "analysis/stato_proteggi_canto.h"
@@ -268,6 +269,30 @@ TEST_F(PreparazioneCanaleTest, SinglePresetBankIsForcedIntoTheTemporaryMidi) {
     std::string manca = dir_.file("nessuno.mid");
     ForzaPresetSf2Canale(manca, unico, 2);
     EXPECT_EQ(manca, dir_.file("nessuno.mid"));
+}
+
+// Each given value lands in its switch; an absent one keeps what an earlier choice set.
+TEST_F(PreparazioneCanaleTest, DrumChoiceWritesOnlyTheGivenSwitches) {
+    struct Caso {
+        const char* Nome;
+        std::optional<int32_t> Kit;
+        std::optional<bool> Secca;
+        int32_t KitAtteso;
+        bool SeccaAttesa;
+    };
+    const Caso casi[] = {
+        {"both", 25, false, 25, false},
+        {"kit only", -1, std::nullopt, -1, true},
+        {"dry only", std::nullopt, false, 8, false},
+        {"neither", std::nullopt, std::nullopt, 8, true},
+    };
+    for (const Caso& c : casi) {
+        StatoProteggiCanto().KitBatteriaGlobale = 8;
+        StatoProteggiCanto().BatteriaSenzaRiverbero = true;
+        ApplicaSceltaBatteria(c.Kit, c.Secca);
+        EXPECT_EQ(StatoProteggiCanto().KitBatteriaGlobale, c.KitAtteso) << c.Nome;
+        EXPECT_EQ(StatoProteggiCanto().BatteriaSenzaRiverbero, c.SeccaAttesa) << c.Nome;
+    }
 }
 
 TEST_F(PreparazioneCanaleTest, ProtectedSourceTakesTheWindowDrumChoices) {

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QCoreApplication>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "analysis/stato_proteggi_canto.h"
 #include "services/cartelle.h"
@@ -83,6 +86,41 @@ TEST_F(ControlliBrevinto, KitSfzSoloConIlMotoreSfzENellaCellaDellaBatteria) {
     ScegliMotore(1);
     EXPECT_EQ(kit->count(), 9);
     EXPECT_EQ(kit->currentIndex(), 5);
+}
+
+// Each drum control copies into the analysis state only what it decides: the reverb box the
+// dry switch, a kit set from the settings or a style that the list already shows the kit, a
+// kit picked in the list (or set to another voice) both.
+TEST_F(ControlliBrevinto, ScelteDellaBatteriaNelloStatoDellAnalisi) {
+    QComboBox* kit = Trova<QComboBox>("cb_drumkit");
+    QCheckBox* riverbero = Trova<QCheckBox>("cb_riverbatt");
+    struct Caso {
+        const char* Nome;
+        int32_t VoceIniziale;
+        bool RiverberoAcceso;
+        std::function<void()> Azione;
+        int32_t KitAtteso;
+        bool SeccaAttesa;
+    };
+    const Caso casi[] = {
+        {"riverbero acceso", 0, false, [&] { riverbero->click(); }, 8, false},
+        {"kit impostato, gia' in lista", 5, true, [&] { finestra_->Suono->ImpostaKitBatteria(25); }, 25, true},
+        {"kit impostato, altra voce", 0, true, [&] { finestra_->Suono->ImpostaKitBatteria(25); }, 25, false},
+        {"kit scelto", 0, true, [&] { kit->setCurrentIndex(5); }, 25, false},
+    };
+    for (const Caso& c : casi) {
+        {
+            const QSignalBlocker bloccoKit(kit);
+            const QSignalBlocker bloccoRiverbero(riverbero);
+            kit->setCurrentIndex(c.VoceIniziale);
+            riverbero->setChecked(c.RiverberoAcceso);
+        }
+        StatoProteggiCanto().KitBatteriaGlobale = 8;
+        StatoProteggiCanto().BatteriaSenzaRiverbero = true;
+        c.Azione();
+        EXPECT_EQ(StatoProteggiCanto().KitBatteriaGlobale, c.KitAtteso) << c.Nome;
+        EXPECT_EQ(StatoProteggiCanto().BatteriaSenzaRiverbero, c.SeccaAttesa) << c.Nome;
+    }
 }
 
 TEST_F(ControlliBrevinto, OttavaDelBassoSegueLaTonalita) {

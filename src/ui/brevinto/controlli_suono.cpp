@@ -13,11 +13,11 @@
 #include <iterator>
 #include <utility>
 
-#include "analysis/stato_proteggi_canto.h"
 #include "audio/motore_sfizz.h"
 #include "pipeline/controlli_render.h"
 #include "pipeline/griglia_canali.h"
 #include "pipeline/kit_sfz.h"
+#include "pipeline/preparazione_canale.h"
 #include "platform/dialoghi.h"
 #include "platform/qt/chiamate_accodate.h"
 #include "platform/qt/tema.h"
@@ -103,7 +103,7 @@ void TControlliSuono::CreaControlliBatteria() {
     cb_riverbatt->setGeometry(Sc(524), Sc(272), Sc(80), Sc(24));
     PopolaKitBatteria(GetLanguage() == langEN);
     connect(cb_riverbatt, &QCheckBox::toggled, this, platform::Protetto([this] {
-                StatoProteggiCanto().BatteriaSenzaRiverbero = BatteriaSenzaRiverberoScelta();
+                ApplicaSceltaBatteria(std::nullopt, BatteriaSenzaRiverberoScelta());
                 finestra_.Impostazioni->SalvaImpostazioni();
             }));
 }
@@ -147,8 +147,7 @@ void TControlliSuono::cb_drumkitChange() {
         finestra_.P_sf2->MostraGriglia(griglia);
         SalvaSidecarGrigliaSilenzioso(finestra_.f_midikar->FileName(), griglia);
     }
-    StatoProteggiCanto().KitBatteriaGlobale = KitBatteriaScelto();
-    StatoProteggiCanto().BatteriaSenzaRiverbero = BatteriaSenzaRiverberoScelta();
+    ApplicaSceltaBatteria(KitBatteriaScelto(), BatteriaSenzaRiverberoScelta());
     finestra_.Impostazioni->SalvaImpostazioni();
 }
 
@@ -211,7 +210,7 @@ bool TControlliSuono::BatteriaSenzaRiverberoScelta() const { return !cb_riverbat
 void TControlliSuono::ImpostaKitBatteria(int32_t programma) {
     const int32_t voce = VoceDaKit(programma);
     if (voce < cb_drumkit->count()) cb_drumkit->setCurrentIndex(voce);
-    StatoProteggiCanto().KitBatteriaGlobale = KitBatteriaScelto();
+    ApplicaSceltaBatteria(KitBatteriaScelto(), std::nullopt);
 }
 
 void TControlliSuono::AggiornaValoriTrackbar() {

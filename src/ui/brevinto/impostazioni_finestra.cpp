@@ -11,12 +11,12 @@
 #include <filesystem>
 
 #include "analysis/analisi_canali.h"
-#include "analysis/stato_proteggi_canto.h"
 #include "midi/tracce_dichiarate.h"
 #include "pipeline/configurazione_sidecar.h"
 #include "pipeline/griglia_canali.h"
 #include "pipeline/intonazione_render.h"
 #include "pipeline/opzioni_brano.h"
+#include "pipeline/preparazione_canale.h"
 #include "platform/dialoghi.h"
 #include "platform/file_ini.h"
 #include "platform/file_semplici.h"
@@ -100,7 +100,7 @@ void TImpostazioniFinestra::CaricaImpostazioniSalvate() {
         const QSignalBlocker blocco(finestra_.Suono->cb_riverbatt);
         finestra_.Suono->cb_riverbatt->setChecked(imp.RiverberoBatteria);
     }
-    StatoProteggiCanto().BatteriaSenzaRiverbero = !imp.RiverberoBatteria;
+    ApplicaSceltaBatteria(std::nullopt, !imp.RiverberoBatteria);
     ImpostaSlider(finestra_.Suono->tb_tonalita, imp.Tonalita);
     ImpostaSlider(finestra_.Suono->tb_chmute, imp.ChMute);
     ImpostaSlider(finestra_.Suono->tb_chmute2ch, imp.ChMute2);
