@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/arrotonda.h"
+#include "platform/file_semplici.h"
 #include "platform/qt/controlli.h"
 #include "platform/tempo.h"
 #include "platform/testo_ascii.h"
@@ -29,11 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Rifilato(const QLineEdit* campo) { return campo->text().trimmed().toStdString(); }
-
-bool FileEsiste(const std::string& percorso) {
-    std::error_code errore;
-    return !percorso.empty() && fs::is_regular_file(percorso, errore);
-}
 
 // <folder>/<name>_Files/<name>.mid beside the recording.
 std::string DestinazionePredefinita(const std::string& audio) {
@@ -66,7 +62,7 @@ void TFormTrasformaAudioMidi::ScegliAudio() {
 }
 
 void TFormTrasformaAudioMidi::ImpostaFileAudio(const std::string& percorso) {
-    if (!FileEsiste(percorso)) return;
+    if (!platform::FileEsiste(percorso)) return;
     GruppoAscolto->PulisciAnteprima();
     NascondiRisultato();
     GruppoCanali->FCanali->clear();
@@ -79,7 +75,7 @@ void TFormTrasformaAudioMidi::ImpostaFileAudio(const std::string& percorso) {
     }
     GruppoIngresso->FOutputPath->setText(QString::fromStdString(destinazione));
     GruppoIngresso->AggiornaStato();
-    if (FileEsiste(destinazione)) CaricaRisultatoMidi(destinazione);
+    if (platform::FileEsiste(destinazione)) CaricaRisultatoMidi(destinazione);
 }
 
 void TFormTrasformaAudioMidi::FormDropFiles(const std::vector<std::string>& nomi) {
@@ -122,7 +118,7 @@ void TFormTrasformaAudioMidi::ScegliDestinazioneMidi() {
     NascondiRisultato();
     GruppoIngresso->FOutputPath->setText(QString::fromStdString(*scelto));
     ScriviDestinazioneMidi(FPercorsoIni, Rifilato(GruppoIngresso->FAudioPath), Rifilato(GruppoIngresso->FOutputPath));
-    if (FileEsiste(*scelto)) {
+    if (platform::FileEsiste(*scelto)) {
         CaricaRisultatoMidi(*scelto);
     } else {
         GruppoIngresso->AggiornaStato();
@@ -131,7 +127,7 @@ void TFormTrasformaAudioMidi::ScegliDestinazioneMidi() {
 
 void TFormTrasformaAudioMidi::ApriCartellaMidi() {
     const std::string destinazione = Rifilato(GruppoIngresso->FOutputPath);
-    if (!FileEsiste(destinazione)) {
+    if (!platform::FileEsiste(destinazione)) {
         GruppoAscolto->Stato("Il file MIDI non è ancora disponibile.", "The MIDI file is not available yet.");
         return;
     }
@@ -238,7 +234,7 @@ void TFormTrasformaAudioMidi::AvviaConversione() {
     if (GruppoIngresso->FWorkerSetup != nullptr) return;
     const std::string audio = Rifilato(GruppoIngresso->FAudioPath);
     const std::string destinazione = Rifilato(GruppoIngresso->FOutputPath);
-    if (!FileEsiste(audio)) {
+    if (!platform::FileEsiste(audio)) {
         GruppoAscolto->Stato("Scegli prima un file audio valido.", "Choose a valid audio file first.");
         return;
     }
@@ -290,7 +286,7 @@ void TFormTrasformaAudioMidi::AvviaWorkerConversione(const std::string& audio, c
             "(non serve internet).",
             "Before rendering, Notarel will be prepared automatically from the components already installed on "
             "this computer (no internet connection is needed).");
-    } else if (FileEsiste(destinazione)) {
+    } else if (platform::FileEsiste(destinazione)) {
         GruppoAscolto->Stato("Conversione in corso. Il MIDI esistente sarà sostituito solo al completamento.",
                              "Conversion in progress. The existing MIDI will be replaced only when complete.");
     } else {
@@ -346,7 +342,7 @@ void TFormTrasformaAudioMidi::ConversioneTerminata(TNotarelWorker& worker) {
     }
     GruppoIngresso->FWorker = nullptr;
     AbilitaIngressi(true);
-    GruppoIngresso->FApriCartella->setEnabled(FileEsiste(Rifilato(GruppoIngresso->FOutputPath)));
+    GruppoIngresso->FApriCartella->setEnabled(platform::FileEsiste(Rifilato(GruppoIngresso->FOutputPath)));
     GruppoIngresso->FBtnAnnulla->setEnabled(false);
     GruppoIngresso->FBtnAnnulla->hide();
     GruppoIngresso->FBtnAnnulla->ImpostaCaption(QString::fromStdString(TestoLingua("Annulla", "Cancel")));
