@@ -43,8 +43,9 @@ tsan_tests_2+='|^(SostituzioneSicura\.KillAtAnyMomentLeavesAWholeFile|DecisioneI
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 
 sanitizer_step() {
+  # The benchmarks are built with the release step, the build they are meant to run in.
   cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DTOBRISA_SANITIZE=ON -DTOBRISA_WERROR=ON -DTOBRISA_TESTDATA="$testdata"
+    -DTOBRISA_SANITIZE=ON -DTOBRISA_WERROR=ON -DTOBRISA_BENCH=OFF -DTOBRISA_TESTDATA="$testdata"
   cmake --build "$root/build-test"
   cd "$root/build-test"
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1" \
