@@ -61,7 +61,10 @@ release_step() {
 }
 
 tsan_step() {
+  # -O1 with line tables only: the races and their stacks are found the same, and the build
+  # takes half the time of -O2 with full debug information.
   cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DTOBRISA_TSAN=ON -DTOBRISA_WERROR=ON -DTOBRISA_BENCH=OFF -DTOBRISA_TESTDATA="$testdata"
   cmake --build "$root/build-tsan" --target tobrisa_tests_core tobrisa_tests_ui sfizz_render
   cd "$root/build-tsan"
